@@ -1,0 +1,38 @@
+# Shared build rules: warnings, floating point, sanitizers, and the globbed libraries.
+
+add_compile_options(-Wall -Wextra -ffp-contract=off)
+include_directories(${CMAKE_SOURCE_DIR})
+
+if(ORVANDEL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(ORVANDEL_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# A static library from every .cpp under `dir`, except program entries (`*_main.cpp`).
+function(orvandel_library name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+  list(FILTER sources EXCLUDE REGEX "_main\\.cpp$")
+  if(NOT sources)
+    set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${sources})
+endfunction()
+
+function(orvandel_optional_subdirectory dir)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endfunction()
+
+# Debian's Dear ImGui ships a static library with its back ends built in.
+function(orvandel_find_imgui)
+  find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
+  find_library(IMGUI_LIBRARY NAMES imgui REQUIRED)
+  add_library(orvandel_imgui INTERFACE)
+  target_include_directories(orvandel_imgui INTERFACE ${IMGUI_INCLUDE_DIR})
+  target_link_libraries(orvandel_imgui INTERFACE ${IMGUI_LIBRARY})
+endfunction()

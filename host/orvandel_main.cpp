@@ -1,0 +1,2 @@
+// Program entry of the host. The title application is started from here.
+int main() { return 0; }
