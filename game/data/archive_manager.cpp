@@ -256,6 +256,11 @@ int ArchiveManager::GetFileArchive(int file_id) const {
   return static_cast<int>((entries_[static_cast<uint32_t>(file_id)].location >> 24) & 0x7F);
 }
 
+int32_t ArchiveManager::GetBlobOffset(int file_id) const {
+  if (file_id < 0 || static_cast<uint32_t>(file_id) >= file_count_) return -1;
+  return entries_[static_cast<uint32_t>(file_id)].blob_offset;
+}
+
 bool ArchiveManager::CheckFileId(int file_id) {
   if (file_id >= 0 && static_cast<uint32_t>(file_id) < file_count_) return true;
   QuitOnDataFault(guest_data::kIndexFileName, "file id %d is at or above the file count %u", file_id, file_count_);

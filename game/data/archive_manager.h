@@ -42,6 +42,8 @@ class ArchiveManager : public ResourceCache {
   uint32_t GetFileCount() const { return file_count_; }
   int GetFileArchive(int file_id) const;
   int GetArchiveCount() const { return archive_count_; }
+  // The cached offset of the file's blob in its archive body; -1 before its first read.
+  int32_t GetBlobOffset(int file_id) const;
 
   ResourceRecord* FindRecord(int file_id) override;
   Stream* OpenFile(int file_id) override;
