@@ -18,9 +18,9 @@ void PutU32(Bytes& out, uint32_t value) {
 
 }  // namespace
 
-Bytes LzmaCompress(const Bytes& data) {
+Bytes LzmaCompress(const Bytes& data, uint32_t preset) {
   lzma_options_lzma options;
-  if (lzma_lzma_preset(&options, 6) != 0) throw std::runtime_error("lzma preset");
+  if (lzma_lzma_preset(&options, preset) != 0) throw std::runtime_error("lzma preset");
   // A dictionary no larger than the data keeps the decoder's memory small.
   uint32_t dictionary = 4096;
   while (dictionary < data.size() && dictionary < (1u << 26)) dictionary <<= 1;
@@ -51,6 +51,25 @@ Bytes LzmaCompress(const Bytes& data) {
   lzma_end(&encoder);
   if (ret != LZMA_STREAM_END) throw std::runtime_error("lzma encode");
   return out;
+}
+
+Bytes TextFileBytes(const std::vector<Bytes>& strings) {
+  Bytes out = {static_cast<uint8_t>(strings.size())};
+  for (const Bytes& s : strings) {
+    if (s.size() < 255) {
+      out.push_back(static_cast<uint8_t>(s.size()));
+    } else {
+      out.insert(out.end(), {255, static_cast<uint8_t>(s.size()), static_cast<uint8_t>(s.size() >> 8)});
+    }
+    out.insert(out.end(), s.begin(), s.end());
+  }
+  return out;
+}
+
+Bytes TextFileBytes(const std::vector<std::string>& strings) {
+  std::vector<Bytes> bytes;
+  for (const std::string& s : strings) bytes.emplace_back(s.begin(), s.end());
+  return TextFileBytes(bytes);
 }
 
 ArchiveBuilder::ArchiveBuilder(int archive_count)
@@ -92,7 +111,7 @@ Bytes ArchiveBuilder::ArchiveBody(int archive) const {
   PutU32(out, 0);
   for (const File& file : files_) {
     if (file.archive != archive) continue;
-    const Bytes data = file.blob_kind == kLzma ? LzmaCompress(file.bytes) : file.bytes;
+    const Bytes data = file.blob_kind == kLzma ? LzmaCompress(file.bytes, lzma_preset_) : file.bytes;
     PutU32(out, static_cast<uint32_t>(data.size()) | file.blob_kind << 30);
     if (file.blob_kind != kStored) PutU32(out, file.blob_kind == kLzma ? static_cast<uint32_t>(file.bytes.size()) : 0);
     out.insert(out.end(), data.begin(), data.end());
@@ -102,7 +121,7 @@ Bytes ArchiveBuilder::ArchiveBody(int archive) const {
 
 Bytes ArchiveBuilder::ArchiveFile(int archive) const {
   const uint32_t kind = storage_kinds_.at(static_cast<size_t>(archive));
-  if (kind == kLzmaArchive) return LzmaCompress(ArchiveBody(archive));
+  if (kind == kLzmaArchive) return LzmaCompress(ArchiveBody(archive), lzma_preset_);
   return ArchiveBody(archive);
 }
 

@@ -16,7 +16,12 @@ enum BlobKind : uint32_t { kStored = 0, kLzma = 1, kEmpty2 = 2, kEmpty3 = 3 };
 enum StorageKind : uint32_t { kStoredArchive = 0, kLzmaArchive = 1 };
 
 // The game's LZMA stream: 5 property bytes, 8-byte little-endian unpacked size, then the data.
-Bytes LzmaCompress(const Bytes& data);
+Bytes LzmaCompress(const Bytes& data, uint32_t preset = 6);
+
+// A text file of the string table: count byte, then each string with its length (255 and a u16
+// length for strings of 255 bytes or more).
+Bytes TextFileBytes(const std::vector<Bytes>& strings);
+Bytes TextFileBytes(const std::vector<std::string>& strings);
 
 class ArchiveBuilder {
  public:
@@ -24,6 +29,8 @@ class ArchiveBuilder {
   explicit ArchiveBuilder(int archive_count = 1);
 
   void SetStorageKind(int archive, uint32_t kind);
+  // The LZMA preset of compressed blobs and archives (0 fastest to 9).
+  void SetLzmaPreset(uint32_t preset) { lzma_preset_ = preset; }
   // Appends a file to `archive` as its next blob; returns its file id.
   int Add(const std::string& name, const Bytes& bytes, uint32_t blob_kind = kStored, int archive = 0);
   int Add(const std::string& name, const std::string& text, uint32_t blob_kind = kStored, int archive = 0);
@@ -50,6 +57,7 @@ class ArchiveBuilder {
   std::vector<File> files_;
   std::vector<uint32_t> storage_kinds_;
   std::vector<uint32_t> blob_counts_;
+  uint32_t lzma_preset_ = 6;
 };
 
 bool WriteFile(const std::string& path, const Bytes& bytes);

@@ -13,19 +13,7 @@ using archive_builder::ArchiveBuilder;
 using archive_builder::Bytes;
 using data_test::GameFolderTest;
 
-// A text file: count, then each string with its length byte (255 and a u16 for long ones).
-Bytes TextFile(const std::vector<Bytes>& strings) {
-  Bytes out = {static_cast<uint8_t>(strings.size())};
-  for (const Bytes& s : strings) {
-    if (s.size() < 255) {
-      out.push_back(static_cast<uint8_t>(s.size()));
-    } else {
-      out.insert(out.end(), {255, static_cast<uint8_t>(s.size()), static_cast<uint8_t>(s.size() >> 8)});
-    }
-    out.insert(out.end(), s.begin(), s.end());
-  }
-  return out;
-}
+using archive_builder::TextFileBytes;
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
@@ -37,9 +25,9 @@ class StringTableTest : public GameFolderTest {
     for (int file = 0; file < 3; ++file) {
       std::vector<Bytes> strings;
       for (int i = 0; i < 4; ++i) strings.push_back(Text("en" + std::to_string(file) + "." + std::to_string(i)));
-      builder.Add("en" + std::to_string(file), TextFile(strings), archive_builder::kStored, 0);
+      builder.Add("en" + std::to_string(file), TextFileBytes(strings), archive_builder::kStored, 0);
       builder.Add("other" + std::to_string(file), "x", archive_builder::kStored, 1);
-      builder.Add("fr" + std::to_string(file), TextFile({Text("fr" + std::to_string(file))}), archive_builder::kLzma, 2);
+      builder.Add("fr" + std::to_string(file), TextFileBytes({Text("fr" + std::to_string(file))}), archive_builder::kLzma, 2);
     }
     return Load(builder);
   }
@@ -103,7 +91,7 @@ struct LoadedText {
 
 TEST_F(StringTableTest, TextFileStorage) {
   const Bytes long_text(300, 'L');
-  const LoadedText text(TextFile({long_text, {0xFF, 0xFE, 0x41, 0x00}, {0xFF, 0xFE, 0x00, 0x02, 0x42, 0x00}, {}, {0xE9}}));
+  const LoadedText text(TextFileBytes({long_text, {0xFF, 0xFE, 0x41, 0x00}, {0xFF, 0xFE, 0x00, 0x02, 0x42, 0x00}, {}, {0xE9}}));
   ASSERT_EQ(text.record.string_count, 5);
   Bytes expected_long = long_text;
   expected_long.insert(expected_long.end(), {0, 0});
