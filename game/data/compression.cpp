@@ -107,6 +107,10 @@ int LzmaDecodeFromStream(Stream& stream, uint32_t packed_size, void* destination
     return kCompressLzmaFailure;
   }
   std::unique_ptr<void, decltype(&std::free)> options(filters[0].options, &std::free);
+  // The dictionary never needs to exceed the output; the header's own value may ask for up to 4 GiB.
+  auto* lzma_options = static_cast<lzma_options_lzma*>(filters[0].options);
+  lzma_options->dict_size =
+      std::clamp<uint32_t>(*destination_size, LZMA_DICT_SIZE_MIN, std::max<uint32_t>(lzma_options->dict_size, LZMA_DICT_SIZE_MIN));
   lzma_stream decoder = LZMA_STREAM_INIT;
   if (lzma_raw_decoder(&decoder, filters) != LZMA_OK) return kCompressLzmaFailure;
 

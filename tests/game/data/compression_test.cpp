@@ -98,6 +98,17 @@ TEST(CompressionTest, LzmaDecodesThroughManyInputBlocks) {
   EXPECT_EQ(out, source);
 }
 
+TEST(CompressionTest, LzmaDictionaryIsBoundedByTheOutput) {
+  const Bytes source = SampleData(5000);
+  Bytes packed = archive_builder::LzmaCompress(source);
+  for (int i = 1; i <= 4; ++i) packed[i] = 0xFF;  // a 4 GiB dictionary in the header
+  MemoryStream stream(kStreamRead, static_cast<int>(packed.size()), packed.data());
+  Bytes out(source.size());
+  uint32_t size = static_cast<uint32_t>(out.size());
+  ASSERT_EQ(LzmaDecodeFromStream(stream, static_cast<uint32_t>(packed.size()), out.data(), &size), kCompressOk);
+  EXPECT_EQ(out, source);
+}
+
 TEST(CompressionTest, LzmaFailuresAreReported) {
   const Bytes source = SampleData(50000);
   const Bytes packed = archive_builder::LzmaCompress(source);
