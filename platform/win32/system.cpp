@@ -72,13 +72,14 @@ void CoUninitialize() {
 int control::ComInitializationDepth() { return tComDepth; }
 
 Dword GetModuleFileNameW(wchar_t* buffer, Dword size) {
-  std::wstring path;
+  std::optional<std::wstring> given;
   {
     auto& s = detail::State();
     std::lock_guard lock(s.mutex);
-    if (s.module_file_name) path = *s.module_file_name;
+    given = s.module_file_name;
   }
-  if (path.empty()) {
+  std::wstring path = given.value_or(std::wstring());
+  if (!given) {
     std::error_code error;
     const auto target = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) path = WideFromUtf8Lossy(target.native());
