@@ -40,8 +40,10 @@ const std::vector<std::wstring>& RequiredGameFiles() {
 }
 
 bool IsRegularFile(const std::wstring& path) {
+  // A name no file can have; a NUL would otherwise cut the name short and test another file.
+  if (path.find(L'\0') != std::wstring::npos) return false;
   const auto bytes = win32::Utf8FromWide(path);
-  if (!bytes) return false;  // a name no file can have
+  if (!bytes) return false;
   const std::filesystem::path file(*bytes);
   std::error_code error;
   const auto status = std::filesystem::status(file, error);

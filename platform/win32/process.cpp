@@ -40,6 +40,12 @@ Handle AddHandle(HandleEntry entry) {
   return handle;
 }
 
+// A name as exec takes it: a NUL inside would silently cut it short.
+std::optional<std::string> CString(std::wstring_view text) {
+  if (text.find(L'\0') != std::wstring_view::npos) return std::nullopt;
+  return Utf8FromWide(text);
+}
+
 Dword ExitCodeFromStatus(int status) {
   if (WIFEXITED(status)) return static_cast<Dword>(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return 128u + static_cast<Dword>(WTERMSIG(status));
@@ -116,15 +122,15 @@ bool CreateProcessW(std::wstring_view application_name, std::span<const std::wst
     SetLastError(kErrorInvalidParameter);
     return false;
   }
-  const auto program = Utf8FromWide(application_name);
-  const auto directory = Utf8FromWide(current_directory);
+  const auto program = CString(application_name);
+  const auto directory = CString(current_directory);
   if (!program || !directory) {
     SetLastError(kErrorInvalidName);
     return false;
   }
   std::vector<std::string> argv;
   for (const auto& argument : arguments) {
-    auto bytes = Utf8FromWide(argument);
+    auto bytes = CString(argument);
     if (!bytes) {
       SetLastError(kErrorInvalidParameter);
       return false;

@@ -192,6 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
              .picker_shows = 2},
         Case{.name = "RememberedPathEndingInLineBreakFails", .remembered = "valid", .remembered_suffix = "\n",
              .messages = {kMissing}, .picker_shows = 1},
+        Case{.name = "RememberedPathHoldingNulFails", .remembered = "valid/default.xex",
+             .remembered_suffix = std::string("\0/x", 3), .messages = {kMissing}, .picker_shows = 1},
         Case{.name = "RememberedFileNotUtf8GivesAccessMessage", .remembered_bytes = std::string("/tmp/\xff\xfe"),
              .exit_code = 1, .messages = {kAccess}},
         Case{.name = "RelativeFolderIsPassedOnAndRememberedAbsolute", .argument = "./valid/../valid",

@@ -102,6 +102,12 @@ TEST_F(ProcessTest, FailedStartsReportTheirErrorNumber) {
     EXPECT_EQ(info.process, kNullHandle);
   }
   EXPECT_FALSE(fs::exists(record()));
+
+  const std::vector<std::wstring> cut = {L"host", std::wstring(L"a\0b", 3)};
+  ProcessInformation info;
+  EXPECT_FALSE(CreateProcessW(Wide(ORVANDEL_TEST_HOST), cut, L"", &info));
+  EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
+  EXPECT_FALSE(fs::exists(record()));
 }
 
 }  // namespace
