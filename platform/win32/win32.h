@@ -34,8 +34,6 @@ inline constexpr Dword kErrorInvalidName = 123;
 inline constexpr Dword kErrorBadExeFormat = 193;
 inline constexpr Dword kErrorFilenameExcedRange = 206;
 inline constexpr Dword kErrorStillActive = 259;
-inline constexpr Dword kErrorDirectory = 267;
-inline constexpr Dword kErrorCancelled = 1223;
 
 Dword GetLastError();
 void SetLastError(Dword error);
@@ -51,7 +49,7 @@ std::wstring WideFromUtf8Lossy(std::string_view bytes);
 
 // --- COM --------------------------------------------------------------------------------------
 
-enum class ComResult { kOk, kAlreadyInitialized, kNotInitialized, kCancelled, kFailed };
+enum class ComResult { kOk, kAlreadyInitialized, kCancelled, kFailed };
 enum class ComApartment { kSingleThreaded };
 
 // Per thread and counted, like the real thing: every successful call needs its CoUninitialize.

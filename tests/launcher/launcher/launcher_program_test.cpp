@@ -2,6 +2,7 @@
 // starts it: no test controls, no terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -48,6 +49,25 @@ class LauncherProgramTest : public ::testing::Test {
     int status;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // Runs the launcher on a terminal that types `typed`; returns its exit code and what it wrote.
+  std::pair<int, std::string> RunOnTerminal(const std::string& typed) {
+    const std::string program = (bin() / "launcher").string();
+    int master;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid < 0) return {-1, ""};
+    if (pid == 0) {
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      _exit(126);
+    }
+    [[maybe_unused]] auto written = write(master, typed.data(), typed.size());
+    std::string shown;
+    char buffer[256];
+    for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
+    close(master);
+    int status;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, shown};
   }
   std::string Stderr() const { return ReadFile(root() / "stderr").value_or(""); }
 
@@ -96,6 +116,20 @@ TEST_F(LauncherProgramTest, PickerWithNothingToAskOnCancels) {
   EXPECT_EQ(Stderr(), "");
   EXPECT_FALSE(fs::exists(root() / "record"));
   EXPECT_TRUE(fs::is_directory(data()));
+}
+
+TEST_F(LauncherProgramTest, PickerAsksOnTheTerminal) {
+  ScopedEnv path("PATH", "");
+  const auto [cancelled, prompt] = RunOnTerminal("\n");
+  EXPECT_EQ(cancelled, 0);
+  EXPECT_NE(prompt.find("Select your extracted game folder (containing default.xex)"), std::string::npos);
+  EXPECT_FALSE(fs::exists(root() / "record"));
+
+  const auto [code, shown] = RunOnTerminal((root() / "nowhere").string() + "\n" + game().string() + "\n");
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(shown.find("There is no folder"), std::string::npos);
+  EXPECT_TRUE(fs::exists(root() / "record"));
+  EXPECT_EQ(ReadFile(data() / "game-folder.txt"), game().string());
 }
 
 }  // namespace
