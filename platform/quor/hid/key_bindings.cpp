@@ -133,4 +133,10 @@ KeyboardPadState ReadKeyboardPad(const IKeyBindingRegistry& bindings,
   return state;
 }
 
+std::optional<KeyboardPadState> ReadKeyboardPadInKeyboardMode(const IInputSystem& input,
+                                                              const std::function<bool(uint32_t)>& is_key_down) {
+  if (!input.GetKeyboardMode()) return std::nullopt;
+  return ReadKeyboardPad(input.GetKeyBindings(), is_key_down);
+}
+
 }  // namespace quor::hid

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,5 +51,8 @@ struct KeyboardPadState {
 // virtual-key number (0x10 to 0x12 for Shift, Ctrl and Alt).
 KeyboardPadState ReadKeyboardPad(const IKeyBindingRegistry& bindings,
                                  const std::function<bool(uint32_t)>& is_key_down);
+// The same, but only in keyboard mode ("hid.mnk_mode"); otherwise the keyboard drives no pad.
+std::optional<KeyboardPadState> ReadKeyboardPadInKeyboardMode(const IInputSystem& input,
+                                                              const std::function<bool(uint32_t)>& is_key_down);
 
 }  // namespace quor::hid

@@ -43,6 +43,11 @@ class UIControl {
   size_t DialogCount() const;
   size_t ListenerCount() const;
 
+  // The real window's state (window back end only; 0 and false without a window).
+  int WindowWidth() const;
+  int WindowHeight() const;
+  bool WindowFullscreen() const;
+
  private:
   UISystem& ui_;
 };

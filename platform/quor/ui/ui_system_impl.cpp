@@ -631,4 +631,20 @@ size_t UIControl::ListenerCount() const {
   return ui_.impl_->listeners->entries.size();
 }
 
+int UIControl::WindowWidth() const {
+  int w = 0, h = 0;
+  if (ui_.impl_->window) SDL_GetWindowSize(ui_.impl_->window, &w, &h);
+  return w;
+}
+
+int UIControl::WindowHeight() const {
+  int w = 0, h = 0;
+  if (ui_.impl_->window) SDL_GetWindowSize(ui_.impl_->window, &w, &h);
+  return h;
+}
+
+bool UIControl::WindowFullscreen() const {
+  return ui_.impl_->window && (SDL_GetWindowFlags(ui_.impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
 }  // namespace quor::ui

@@ -158,6 +158,10 @@ TEST_F(InputSystemTest, KeyboardPadFollowsHeldKeysAndBindings) {
         ReadKeyboardPad(input_.GetKeyBindings(), [&](uint32_t vk) { return c.held.contains(vk); });
     EXPECT_EQ(state, c.expected) << "buttons " << state.buttons << " x " << state.thumb_lx << " y " << state.thumb_ly;
   }
+  auto space_held = [](uint32_t vk) { return vk == 0x20; };
+  EXPECT_FALSE(ReadKeyboardPadInKeyboardMode(input_, space_held));
+  ASSERT_TRUE(registry_.SetText("hid.mnk_mode", "true"));
+  EXPECT_EQ(ReadKeyboardPadInKeyboardMode(input_, space_held), (KeyboardPadState{kPadA, 0, 0}));
 }
 
 }  // namespace

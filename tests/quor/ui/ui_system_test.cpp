@@ -7,6 +7,9 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <imgui.h>
 
 #include "platform/quor/ui/ui_control.h"
@@ -252,6 +255,48 @@ TEST(UIKeysTest, NumberingNamesAndVirtualKeys) {
   std::set<std::string> names;
   for (int key = k::kFirst; key <= k::kLast; ++key) names.insert(k::GetKeyName(key));
   EXPECT_EQ(names.size(), size_t(k::kCount));
+}
+
+}  // namespace
+}  // namespace quor::ui
+
+namespace quor::ui {
+namespace {
+
+// Needs a display (the CI run has none; run under Xvfb to include it).
+TEST(UIWindowTest, WindowFollowsTheDisplaySettings) {
+  if (ChooseUIBackend() != UIBackend::kWindow) GTEST_SKIP() << "no display";
+#ifdef __SANITIZE_ADDRESS__
+  // The desktop's GL and bus libraries keep allocations past their unloading.
+  __lsan::ScopedDisabler system_libraries_leak;
+#endif
+  SettingsRegistry registry;
+  DeclareUISettings(registry);
+  ASSERT_TRUE(registry.SetText("ui.fullscreen", "false"));
+  ASSERT_TRUE(registry.SetText("ui.window_width", "800"));
+  ASSERT_TRUE(registry.SetText("ui.window_height", "450"));
+  UISystem ui(registry, UIBackend::kWindow);
+  EXPECT_FALSE(ui.IsAvailable());
+  ASSERT_TRUE(ui.Start());
+  UIControl control(ui);
+  int draws = 0, closed = 0;
+  ui.ShowDialog(std::make_unique<ProbeDialog>(&draws, &closed, 1000));
+  ASSERT_TRUE(ui.Frame());
+  EXPECT_EQ(draws, 1);
+  EXPECT_EQ(control.WindowWidth(), 800);
+  EXPECT_EQ(control.WindowHeight(), 450);
+  EXPECT_FALSE(control.WindowFullscreen());
+
+  ASSERT_TRUE(registry.SetText("ui.window_width", "960"));
+  ASSERT_TRUE(registry.SetText("ui.window_height", "540"));
+  ASSERT_TRUE(ui.Frame());
+  EXPECT_EQ(control.WindowWidth(), 960);
+  ASSERT_TRUE(registry.SetText("ui.fullscreen", "true"));
+  ASSERT_TRUE(ui.Frame());
+  EXPECT_TRUE(control.WindowFullscreen());
+  ui.Stop();
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(ui.IsAvailable());
 }
 
 }  // namespace
