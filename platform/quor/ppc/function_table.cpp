@@ -4,7 +4,6 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/quor/log.h"
 #include "platform/quor/ppc/guest_memory.h"
 #include "platform/quor/ppc/ppc_control.h"
 
@@ -32,9 +31,7 @@ std::string Hex(uint64_t value) {
 
 // What an unbound target resolves to: calling it ends the title instead of jumping anywhere.
 void UnboundCall(PPCContext& ctx, uint8_t*) {
-  const std::string message = "Guest call to unbound address " + Hex(ctx.indirect_target) + " (from " + Hex(ctx.lr) + ")";
-  log::Write("core", log::kError, "{}", message);
-  throw GuestFault(message);
+  throw GuestFault("Guest call to unbound address " + Hex(ctx.indirect_target) + " (from " + Hex(ctx.lr) + ")");
 }
 
 }  // namespace
@@ -60,9 +57,7 @@ PPCFunc* ResolveFunction(uint32_t guest_address) {
 }
 
 void Trap(PPCContext& ctx, uint8_t*) {
-  const std::string message = "Guest trap (return address " + Hex(ctx.lr) + ")";
-  log::Write("core", log::kError, "{}", message);
-  throw GuestFault(message);
+  throw GuestFault("Guest trap (return address " + Hex(ctx.lr) + ")");
 }
 
 Result<void> FillFunctionTable(const PPCImage& image) {
