@@ -8,8 +8,10 @@
 #include <thread>
 
 #include "platform/quor/app/app_control.h"
+#include "platform/quor/hid/input_system_impl.h"
 #include "platform/quor/log.h"
 #include "platform/quor/title_state.h"
+#include "platform/quor/ui/ui_system_impl.h"
 
 namespace quor::app {
 namespace {
@@ -33,7 +35,13 @@ Factories& TheFactories() {
 
 void OnInterrupt(int) { g_interrupted.store(true); }
 
-control::UIParts MakeDefaultUI(SettingsRegistry&) { return {}; }
+control::UIParts MakeUI(SettingsRegistry& registry, ui::UIBackend backend) {
+  auto system = std::make_unique<ui::UISystem>(registry, backend);
+  control::UIParts parts;
+  if (system->Start()) parts.frame = [raw = system.get()] { return raw->Frame(); };
+  parts.ui = std::move(system);
+  return parts;
+}
 
 }  // namespace
 
@@ -51,6 +59,8 @@ Result<void> App::Init(const CLIArgList& args) {
   };
   SettingsRegistry& registry = settings();
   DeclarePathSettings(registry);
+  ui::DeclareUISettings(registry);
+  hid::DeclareInputSettings(registry);
   if (auto configured = OnConfigure(registry); !configured) return fail(configured.error());
 
   // The file is read before the command line applies, so its path comes from the command line.
@@ -79,12 +89,12 @@ Result<void> App::Init(const CLIArgList& args) {
     input_factory = factories.input;
   }
   if (requirements.ui) {
-    control::UIParts parts = ui_factory ? ui_factory(registry) : MakeDefaultUI(registry);
+    control::UIParts parts = ui_factory ? ui_factory(registry) : MakeUI(registry, ui::ChooseUIBackend());
     ui_ = std::move(parts.ui);
     ui_frame_ = std::move(parts.frame);
   }
   if (requirements.input)
-    input_ = input_factory ? input_factory(registry) : nullptr;
+    input_ = input_factory ? input_factory(registry) : std::make_unique<hid::InputSystem>(registry);
 
   if (auto initialised = OnInit(); !initialised) return fail(initialised.error());
   return {};
@@ -176,6 +186,10 @@ void SetInputFactory(InputFactory factory) {
   Factories& factories = TheFactories();
   std::lock_guard lock(factories.mutex);
   factories.input = std::move(factory);
+}
+
+void UseUIBackend(ui::UIBackend backend) {
+  SetUIFactory([backend](SettingsRegistry& registry) { return MakeUI(registry, backend); });
 }
 
 void SetExitGraceMilliseconds(int milliseconds) { g_exit_grace_ms.store(milliseconds); }
