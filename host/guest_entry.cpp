@@ -1,12 +1,13 @@
 #include "host/guest_entry.h"
 
-#include "platform/quor/ppc/function_table.h"
+#include "game/framework/main.h"
+#include "platform/sdk/sys/startup.h"
 
 namespace host {
 
 // The guest code section holds the translated functions.
-__attribute__((section("qguest"))) void GuestEntry(quor::ppc::PPCContext& ctx, uint8_t* base) {
-  quor::ppc::Trap(ctx, base);
+__attribute__((section("qguest"))) void GuestEntry(quor::ppc::PPCContext& ctx, uint8_t*) {
+  ctx.r[3] = static_cast<uint32_t>(SdkStartUp(&GameMain));
 }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/quor/kernel/title_exit.h"
 #include "platform/quor/log.h"
 #include "platform/quor/ppc/function_table.h"
 #include "platform/quor/ppc/guest_memory.h"
@@ -70,16 +71,17 @@ void TitleApp::RunTitle(uint32_t entry) {
   ppc::PPCContext ctx;
   ctx.r[1] = ppc::kTitleStackBase + ppc::kTitleStackSize - 0x100;
   try {
-    ppc::CallIndirect(ctx, ppc::GuestBase(), entry, ppc::CurrentBounds());
-    RequestTitleExit(static_cast<int32_t>(ctx.r[3]));
+    // A title launch unwinds the guest thread; RunGuestThread stops that unwinding here.
+    const bool unwound = kernel::RunGuestThread([&] { ppc::CallIndirect(ctx, ppc::GuestBase(), entry, ppc::CurrentBounds()); });
+    if (!unwound) RequestTitleExit(static_cast<int32_t>(ctx.r[3]));
   } catch (const abi::__forced_unwind&) {
     throw;  // a thread exit unwinds through here and must go on
   } catch (const std::exception& error) {
     log::Write("core", log::kError, "The title ended with an error: {}", error.what());
     RequestTitleExit(1);
   } catch (...) {
-    // The title ended itself by unwinding its thread (title launch); its exit code is set.
-    RequestTitleExit(0);
+    log::Write("core", log::kError, "The title ended with an unknown error.");
+    RequestTitleExit(1);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/quor/app/app_control.h"
+#include "platform/quor/kernel/title_exit.h"
 #include "platform/quor/log_control.h"
 #include "platform/quor/ppc/function_table.h"
 #include "platform/quor/title_state.h"
@@ -93,12 +94,14 @@ void EntryWaitsForExit(ppc::PPCContext& ctx, uint8_t*) {
   ctx.r[3] = 0;
 }
 
-struct ThrownUnwind {};
 // The title ending itself by unwinding its thread, as a title launch does.
 void EntryUnwinds(ppc::PPCContext&, uint8_t*) {
   RequestTitleExit(3);
-  throw ThrownUnwind{};
+  throw kernel::TitleExitUnwind{};
 }
+
+struct NotAnException {};
+void EntryThrowsSomethingElse(ppc::PPCContext&, uint8_t*) { throw NotAnException{}; }
 
 ppc::PPCImage ImageWithEntry(const ppc::FunctionMapping* mappings) {
   return ppc::PPCImage{kCode, 0x4D5C1C, 0x82000000, 0x5E0000, mappings, {}, nullptr, nullptr};
@@ -225,6 +228,14 @@ TEST_F(TitleAppTest, AnUnwoundTitleThreadEndsTheTitleWithItsRequestedCode) {
   dir_.Write("default.xex", "image");
   RecordingApp app(image, registry_);
   EXPECT_EQ(RunLife(app, Args({"--game_data_root", dir_.path().string()})), 3);
+}
+
+TEST_F(TitleAppTest, AnythingElseUnwindingTheTitleThreadIsAnError) {
+  const ppc::FunctionMapping mappings[] = {{kCode, reinterpret_cast<uint64_t>(&EntryThrowsSomethingElse)}, {0, 0}};
+  const ppc::PPCImage image = ImageWithEntry(mappings);
+  dir_.Write("default.xex", "image");
+  RecordingApp app(image, registry_);
+  EXPECT_EQ(RunLife(app, Args({"--game_data_root", dir_.path().string()})), 1);
 }
 
 TEST_F(TitleAppTest, RunEndsOnInterruptOrWindowCloseOnceTheTitleHasEnded) {
