@@ -8,7 +8,11 @@
 #include <unistd.h>
 
 #include "platform/quor/hid/key_bindings.h"
+#include "platform/quor/hid/keyboard_pad_source.h"
+#include "platform/quor/kernel/xam_control.h"
 #include "platform/quor/log_control.h"
+#include "platform/quor/ui/ui_control.h"
+#include "platform/quor/ui/ui_keys.h"
 
 namespace quor::hid {
 namespace {
@@ -162,6 +166,43 @@ TEST_F(InputSystemTest, KeyboardPadFollowsHeldKeysAndBindings) {
   EXPECT_FALSE(ReadKeyboardPadInKeyboardMode(input_, space_held));
   ASSERT_TRUE(registry_.SetText("hid.mnk_mode", "true"));
   EXPECT_EQ(ReadKeyboardPadInKeyboardMode(input_, space_held), (KeyboardPadState{kPadA, 0, 0}));
+}
+
+}  // namespace
+}  // namespace quor::hid
+
+namespace quor::hid {
+namespace {
+
+TEST(KeyboardPadSourceTest, HeldKeysReachPadZeroOnlyInKeyboardMode) {
+  kernel::ResetXam();
+  SettingsRegistry registry;
+  ui::DeclareUISettings(registry);
+  InputSystem input(registry);
+  ui::UISystem ui(registry, ui::UIBackend::kHeadless);
+  ui::UIControl control(ui);
+  XamPadState state;
+  {
+    ScopeGuard installed = InstallKeyboardPad(input, ui);
+    control.KeyDown(ui::keys::Letter('D'));
+    control.KeyDown(ui::keys::kSpace);
+    control.RunFrame();
+    EXPECT_EQ(XamInputGetState(0, 0, &state), kXamDeviceNotConnected);  // keyboard mode is off
+
+    ASSERT_TRUE(registry.SetText("hid.mnk_mode", "true"));
+    ASSERT_EQ(XamInputGetState(0, 0, &state), kXamSuccess);
+    EXPECT_EQ(state.gamepad.buttons, kPadA);
+    EXPECT_EQ(state.gamepad.left_x, 32767);
+    EXPECT_EQ(state.gamepad.left_y, 0);
+    EXPECT_EQ(XamInputGetState(1, 0, &state), kXamDeviceNotConnected);
+
+    control.KeyUp(ui::keys::kSpace);
+    control.RunFrame();
+    ASSERT_EQ(XamInputGetState(0, 0, &state), kXamSuccess);
+    EXPECT_EQ(state.gamepad.buttons, 0);
+  }
+  EXPECT_EQ(XamInputGetState(0, 0, &state), kXamDeviceNotConnected);
+  kernel::ResetXam();
 }
 
 }  // namespace
