@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/quor/kernel/kernel_control.h"
 #include "platform/quor/kernel/title_exit.h"
 #include "platform/quor/log.h"
 #include "platform/quor/ppc/function_table.h"
@@ -58,6 +59,10 @@ Result<void> TitleApp::LaunchTitle() {
   if (auto filled = ppc::FillFunctionTable(image_); !filled) return fail(filled.error());
   if (auto stack = ppc::CommitGuestRange(ppc::kTitleStackBase, ppc::kTitleStackSize); !stack)
     return fail(stack.error());
+
+  // The title's "game:" paths name the game data folder; its command line starts with the image.
+  kernel::SetGameDataRoot(image_path.parent_path().string());
+  kernel::SetTitleCommandLine(kImageName);
 
   OnTitleLaunch();
   log::Write("core", log::kInfo, "{}: starting the title from {}.", name(), image_path.string());

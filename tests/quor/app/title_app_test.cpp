@@ -11,6 +11,7 @@
 
 #include "platform/quor/app/app_control.h"
 #include "platform/quor/kernel/title_exit.h"
+#include "platform/quor/kernel/xam.h"
 #include "platform/quor/log_control.h"
 #include "platform/quor/ppc/function_table.h"
 #include "platform/quor/title_state.h"
@@ -78,9 +79,11 @@ class RecordingApp : public TitleApp {
 };
 
 std::atomic<int> g_entry_runs{0};
+std::string g_title_path;
 
 void EntryReturns7(ppc::PPCContext& ctx, uint8_t*) {
   ++g_entry_runs;
+  g_title_path = XamTranslateTitlePath("game:\\info.bar");
   ctx.r[3] = 7;
 }
 
@@ -147,6 +150,8 @@ TEST_F(TitleAppTest, InitCallsTheHooksInOrderAndTheTitleRunsToItsExitCode) {
   EXPECT_EQ(app.calls, (std::vector<std::string>{"configure", "action:known", "action:known", "init", "shutdown"}));
   EXPECT_EQ(registry_.GetInt("test.value"), 5);
   EXPECT_TRUE(app.errors.empty());
+  // The title's "game:" device is the game data folder.
+  EXPECT_EQ(fs::path(g_title_path), fs::absolute(dir_.path()) / "info.bar");
 }
 
 TEST_F(TitleAppTest, MissingOrUnreadableGameImageFailsNamingTheFile) {
