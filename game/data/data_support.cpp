@@ -3,12 +3,15 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 
-#include "game/data/archive_manager.h"
 #include "game/data/data_fault_control.h"
+#include "game/framework/engine.h"
+#include "game/framework/game_globals.h"
+#include "game/framework/game_operator_new.h"
+#include "platform/quor/kernel/dbg_print.h"
+#include "platform/quor/kernel/xam.h"
 
 namespace {
 
@@ -19,15 +22,19 @@ std::atomic<void (*)()> g_quit_handler{nullptr};
 
 }  // namespace
 
-void* DataAlloc(size_t n) { return std::malloc(n); }
-void DataFree(void* block) { std::free(block); }
+void* DataAlloc(size_t n) { return GameOperatorNew(n); }
+void DataFree(void* block) { GameOperatorDelete(block); }
 
-void LockEngineForFile() {}
-void UnlockEngineForFile() {}
+void LockEngineForFile() { Engine::Lock(); }
+void UnlockEngineForFile() { Engine::Unlock(); }
 
-std::vector<const char*> g_roots;
-std::vector<const char*> FileSearchRoots() { return g_roots; }
-void AddFileSearchRootTemporary(const char* root) { g_roots.push_back(root); }
+std::vector<const char*> FileSearchRoots() { return GetSearchRootList().roots; }
+
+std::FILE* OpenRuntimeFile(const char* path, const char* mode) {
+  // A "game:" path that would leave the game folder translates to nothing and opens nothing.
+  const std::string host = XamTranslateTitlePath(path);
+  return host.empty() ? nullptr : std::fopen(host.c_str(), mode);
+}
 
 void QuitOnDataFault(const char* file, const char* format, ...) {
   char fault[512];
@@ -40,12 +47,12 @@ void QuitOnDataFault(const char* file, const char* format, ...) {
     ++g_fault_count;
     g_last_fault = std::string(file) + ": " + fault;
   }
-  std::fprintf(stderr, "data file \"%s\": %s\n", file, fault);
+  DbgPrint("data file \"%s\": %s", file, fault);
   if (void (*handler)() = g_quit_handler.load()) {
     handler();
     return;
   }
-  std::abort();
+  Engine::Quit();
 }
 
 namespace data_fault_control {
