@@ -38,4 +38,53 @@ inline constexpr float kIntToFloatScaleE = 1.0f / 1024.0f;
 inline constexpr float kIntToFloatScaleF = 1.0f / 100.0f;
 inline constexpr float kVectorThirdComponent = 0.0f;
 
+
+// Renderer (device, configuration, bars, gamma, camera).
+inline constexpr float kZero = 0.0f;
+inline constexpr float kOne = 1.0f;
+inline constexpr const char* kRendererConfigFileName = "renderer.cfg";
+inline constexpr const char* kParticleDefinitionFileName = "particles.bin";
+inline constexpr const char* kEffectListFileName = "effects.lst";
+inline constexpr const char* kBarTextureFileName = "black.dds";
+inline constexpr const char* kDefaultScreenPassName = "ScreenCopy";
+// The entry used when the configuration file has no entry for the mode and no 1280 x 720 one.
+inline constexpr float kDefaultConfigAspect = 16.0f / 9.0f;
+inline constexpr float kDefaultConfigGamma[3] = {0.0f, 0.0f, 0.0f};
+inline constexpr float kBarScale = 0.5f;
+inline constexpr float kScreenWidth = 1280.0f;
+inline constexpr float kScreenHeight = 720.0f;
+// Widescreen screen matrix: translation 1, scale sx and factor f (times the entry's aspect), translation 2.
+inline constexpr float kScreenMatrixTranslate1X = -640.0f;
+inline constexpr float kScreenMatrixTranslate1Y = -360.0f;
+inline constexpr float kScreenMatrixScale = 1.0f;
+inline constexpr float kScreenMatrixAspectFactor = 9.0f / 16.0f;
+inline constexpr float kScreenMatrixTranslate2X = 640.0f;
+inline constexpr float kScreenMatrixTranslate2Y = 360.0f;
+inline constexpr float kAlphaScale = 255.0f;
+inline constexpr double kCloseScale = 0.5;
+inline constexpr float kHudScaleX = 0.75f;
+inline constexpr float kColourScale = 1.0f / 255.0f;
+inline constexpr double kGammaBase = 2.0;
+inline constexpr float kRampScale = 65535.0f;
+inline constexpr float kInitialAppliedGamma = -1.0f;
+inline constexpr float kDepthCaptureParams[3] = {1.0f, 0.0f, 0.001f};
+// Clip-space depth is remapped to -(z - w): 1 at the near plane, 0 at the far one.
+inline constexpr float kClipBelowY = -1.0f;
+inline constexpr float kCameraFieldOfView = 0.785398163f;
+inline constexpr float kCameraNear = 1.0f;
+inline constexpr float kCameraFar = 10000.0f;
+inline constexpr float kCameraEyeY = 100.0f;
+inline constexpr float kCameraEyeZ = -300.0f;
+// Screen tiling: a u32 rectangle count at byte 24, then {left, top, right, bottom} rectangles.
+struct ScreenTileRect {
+  uint32_t left, top, right, bottom;
+};
+struct ScreenTilingTable {
+  uint32_t reserved[6];
+  uint32_t count;
+  ScreenTileRect rects[4];
+};
+inline constexpr ScreenTilingTable kScreenTiling = {
+    {0, 0, 0, 0, 0, 0}, 4, {{0, 0, 1280, 180}, {0, 180, 1280, 360}, {0, 360, 1280, 540}, {0, 540, 1280, 720}}};
+
 }  // namespace guest_data
