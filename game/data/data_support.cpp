@@ -29,8 +29,6 @@ std::vector<const char*> g_roots;
 std::vector<const char*> FileSearchRoots() { return g_roots; }
 void AddFileSearchRootTemporary(const char* root) { g_roots.push_back(root); }
 
-ArchiveManager* GetArchiveManager() { return nullptr; }
-
 void QuitOnDataFault(const char* file, const char* format, ...) {
   char fault[512];
   va_list args;

@@ -88,3 +88,19 @@ inline constexpr ScreenTilingTable kScreenTiling = {
     {0, 0, 0, 0, 0, 0}, 4, {{0, 0, 1280, 180}, {0, 180, 1280, 360}, {0, 360, 1280, 540}, {0, 540, 1280, 720}}};
 
 }  // namespace guest_data
+
+namespace guest_data {
+
+// Framework.
+inline constexpr const char* kFileSearchRoot = "game:";                 // the game's single search root
+inline constexpr const char* kRelaunchImageName = "game:\\default.xex"; // the title image Engine::Relaunch launches
+inline constexpr float kInitialFrameRate = 60.0f;                       // FrameRateCounter before its first window
+inline constexpr float kRandomFloatScale = 1.0f / 65536.0f;             // NextFloat k1
+inline constexpr double kRandomFloatBias = 0.0;                         // NextFloat k2
+inline constexpr double kRandomFloatFactor = 1.0;                       // NextFloat k3
+inline constexpr double kStickDeadZone = 7849.0 * 7849.0;               // squared stick deflection treated as centre
+// The order in which InputManager reports the 14 button masks of a packet.
+inline constexpr uint16_t kPadButtonOrder[14] = {0x1000, 0x2000, 0x4000, 0x8000, 0x0100, 0x0200, 0x0010,
+                                                 0x0020, 0x0040, 0x0080, 0x0001, 0x0002, 0x0004, 0x0008};
+
+}  // namespace guest_data
