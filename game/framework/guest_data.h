@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/sdk/gfx/gfx.h"
+
 namespace guest_data {
 
 // Files (data files and archives).
@@ -86,6 +88,73 @@ struct ScreenTilingTable {
 };
 inline constexpr ScreenTilingTable kScreenTiling = {
     {0, 0, 0, 0, 0, 0}, 4, {{0, 0, 1280, 180}, {0, 180, 1280, 360}, {0, 360, 1280, 540}, {0, 540, 1280, 720}}};
+
+
+// Renderer effects: the six effect files, the macro pairs every renderer effect is built with, and the
+// names of the effect handle table by handle number (null: never looked up).
+inline constexpr const char* kScreenEffectFileName = "screen.fx";
+inline constexpr const char* kAuxiliaryEffect1FileName = "auxiliary1.fx";
+inline constexpr const char* kAuxiliaryEffect2FileName = "auxiliary2.fx";
+inline constexpr const char* kMainEffectFileName = "main.fx";
+inline constexpr const char* kMaterialEffect1FileName = "skinned1.fx";
+inline constexpr const char* kMaterialEffect2FileName = "skinned2.fx";
+inline constexpr const char* kMacroValueOn = "1";
+inline constexpr const char* kMacroValueSlots = "4";
+inline constexpr const char* kEffectMacros[8][2] = {
+    {"CONSOLE", "1"},          {"MAX_LIGHTS", kMacroValueSlots}, {"MAX_BONES_PER_VERTEX", kMacroValueSlots},
+    {"SHADOW_SLOTS", "2"},     {"USE_SHADOWS", kMacroValueOn},   {"USE_CLIP_PLANES", kMacroValueOn},
+    {"SCREEN_WIDTH", "1280"},  {nullptr, nullptr}};
+inline constexpr const char* kTechniqueSkinned = "Skinned";
+inline constexpr const char* kTechniqueDepthCast = "DepthCast";
+inline constexpr const char* kTechniqueShadowReceive = "ShadowReceive";
+inline constexpr const char* kTechniqueDepthOnly = "DepthOnly";
+inline constexpr const char* kEffectHandleNames[72] = {
+    "LightColours", "LightPositions", nullptr, "EyePosition", "SceneColour", "LightScales", nullptr,
+    "SceneParams", "ObjectColour", "WorldVector0", "WorldVector1", "WorldVector2", "MaterialColour",
+    "MaterialScalar", "MaterialTexture0", "MaterialTexture1", "MaterialTexture2", "ShadowViewProjection0",
+    "ShadowViewProjection1", "World", "WorldInverseTranspose", "ObjectOpacity", "ShadowLightPosition0",
+    "ShadowLightDirection0", "ShadowLightPosition1", "ShadowLightDirection1", "WorldViewProjection",
+    "ViewProjection", "MaterialFlagA", "MaterialBlend", "EffectVector", "MaterialFlagB", nullptr, nullptr, nullptr,
+    nullptr, "WorldInts", "WorldFloats0", "WorldFloats1", "WorldFloats2", "WorldFloats3", "WorldFloats4",
+    "ShadowMap0", "DepthCapture0", "DepthCapture1", "DepthCapture2", "DepthCapture3", "ScreenAdjustA",
+    "ScreenAdjustB", "ScreenAdjustC", "MaterialLightCount", "MaterialMode", "MaterialFlagC", "MaterialFlagD",
+    "MaterialFlagE", "MaterialFlagF", "TextColour", "Auxiliary", "Text", "Sprite", "Main", kTechniqueSkinned,
+    kTechniqueSkinned, kTechniqueDepthCast, kTechniqueShadowReceive, kTechniqueDepthCast, kTechniqueDepthCast,
+    kTechniqueShadowReceive, kTechniqueShadowReceive, kTechniqueDepthOnly, kTechniqueDepthOnly,
+    kTechniqueDepthOnly};
+// The capture textures are bound under these main-effect parameters; the first is handle 42's name.
+inline constexpr const char* kCaptureHandleNames[2] = {"ShadowMap0", "ShadowMap1"};
+
+// The renderer's nine vertex declarations (element type words are the runtime's).
+inline constexpr uint32_t kDeclFloat1 = 0x2C83A4, kDeclFloat2 = 0x2C23A5, kDeclFloat3 = 0x2A23B9,
+                          kDeclFloat4 = 0x1A23A6, kDeclColour = 0x182886, kDeclUByte4 = 0x1A2286;
+inline constexpr GfxVertexElement kDeclEnd = {0xFF, 0, 0xFFFFFFFFu, 0, 0, 0, 0};
+enum : uint8_t { kUsePosition = 0, kUseWeight = 1, kUseIndices = 2, kUseNormal = 3, kUseTexCoord = 5,
+                 kUseTangent = 6, kUseColour = 10 };
+inline constexpr GfxVertexElement kVertexElements[9][7] = {
+    // 1: 2D sprites and glyphs, 32 bytes.
+    {{0, 0, kDeclFloat4, 0, kUsePosition, 0, 0}, {0, 16, kDeclColour, 0, kUseColour, 0, 0},
+     {0, 20, kDeclFloat2, 0, kUseTexCoord, 0, 0}, {0, 28, kDeclFloat1, 0, kUseTexCoord, 1, 0}, kDeclEnd},
+    // 2: depth casting.
+    {{0, 0, kDeclFloat3, 0, kUsePosition, 0, 0}, kDeclEnd},
+    // 3 and 4: the auxiliary effects' quads.
+    {{0, 0, kDeclFloat3, 0, kUsePosition, 0, 0}, {0, 12, kDeclFloat2, 0, kUseTexCoord, 0, 0}, kDeclEnd},
+    {{0, 0, kDeclFloat3, 0, kUsePosition, 0, 0}, {0, 12, kDeclColour, 0, kUseColour, 0, 0}, kDeclEnd},
+    // 5, 6, 7: level geometry layouts A, B, C; 7 is also the rigid model layout.
+    {{0, 0, kDeclFloat3, 0, kUsePosition, 0, 0}, {0, 12, kDeclFloat3, 0, kUseNormal, 0, 0},
+     {0, 24, kDeclFloat2, 0, kUseTexCoord, 0, 0}, kDeclEnd},
+    {{0, 0, kDeclFloat3, 0, kUsePosition, 0, 0}, {0, 12, kDeclFloat3, 0, kUseNormal, 0, 0},
+     {0, 24, kDeclColour, 0, kUseColour, 0, 0}, {0, 28, kDeclFloat2, 0, kUseTexCoord, 0, 0}, kDeclEnd},
+    {{0, 0, kDeclFloat3, 0, kUsePosition, 0, 0}, {0, 12, kDeclFloat3, 0, kUseNormal, 0, 0},
+     {0, 24, kDeclFloat2, 0, kUseTexCoord, 0, 0}, {0, 32, kDeclFloat3, 0, kUseTangent, 0, 0}, kDeclEnd},
+    // 8: single-bone skinned; 9: multi-bone skinned.
+    {{0, 0, kDeclFloat3, 0, kUsePosition, 0, 0}, {0, 12, kDeclUByte4, 0, kUseIndices, 0, 0},
+     {0, 16, kDeclFloat3, 0, kUseNormal, 0, 0}, {0, 28, kDeclFloat2, 0, kUseTexCoord, 0, 0},
+     {0, 36, kDeclFloat3, 0, kUseTangent, 0, 0}, kDeclEnd},
+    {{0, 0, kDeclFloat3, 0, kUsePosition, 0, 0}, {0, 12, kDeclFloat3, 0, kUseWeight, 0, 0},
+     {0, 24, kDeclUByte4, 0, kUseIndices, 0, 0}, {0, 28, kDeclFloat3, 0, kUseNormal, 0, 0},
+     {0, 40, kDeclFloat2, 0, kUseTexCoord, 0, 0}, {0, 48, kDeclFloat3, 0, kUseTangent, 0, 0}, kDeclEnd},
+};
 
 }  // namespace guest_data
 

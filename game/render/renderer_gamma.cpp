@@ -16,7 +16,7 @@ float Clamp01(float x) {
 
 }  // namespace
 
-void ComputeGammaRamp(uint16_t* ramp, float a, float b, float c) {
+void ComputeGammaRamp(GfxGammaRamp* ramp, float a, float b, float c) {
   using namespace guest_data;
   const float p = static_cast<float>(std::pow(kGammaBase, static_cast<double>(c)));
   const float d = kBarScale * b;
@@ -35,8 +35,8 @@ void ComputeGammaRamp(uint16_t* ramp, float a, float b, float c) {
     const float w = Clamp01(v + d);
     const float scaled = w * kRampScale;
     const uint16_t entry = static_cast<uint16_t>(static_cast<uint32_t>(SaturateToInt32(scaled)) & 0xFFFF);
-    ramp[i] = entry;
-    ramp[kGammaRampEntries + i] = entry;
-    ramp[2 * kGammaRampEntries + i] = entry;
+    ramp->red[i] = entry;
+    ramp->green[i] = entry;
+    ramp->blue[i] = entry;
   }
 }

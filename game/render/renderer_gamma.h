@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
+#include "platform/sdk/gfx/gfx.h"
+
 inline constexpr int kGammaRampEntries = 256;
 
-// Red, green and blue arrays of 256 entries one after the other (768 entries); all three get the same
-// values. A: gamma, B: brightness, C: contrast.
-void ComputeGammaRamp(uint16_t* ramp, float a, float b, float c);
+// All three arrays get the same values. A: gamma, B: brightness, C: contrast.
+void ComputeGammaRamp(GfxGammaRamp* ramp, float a, float b, float c);

@@ -4,16 +4,21 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
+// The three arrays laid end to end, as the runtime takes them.
 struct Ramp {
   uint16_t e[3 * kGammaRampEntries];
 };
 
 Ramp Compute(float a, float b, float c) {
+  GfxGammaRamp ramp;
+  ComputeGammaRamp(&ramp, a, b, c);
   Ramp r;
-  ComputeGammaRamp(r.e, a, b, c);
+  static_assert(sizeof r == sizeof ramp);
+  std::memcpy(&r, &ramp, sizeof r);
   return r;
 }
 
