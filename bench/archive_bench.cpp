@@ -10,10 +10,10 @@
 #include <string>
 
 #include "game/data/archive_manager.h"
+#include "game/framework/game_globals.h"
 #include "game/framework/guest_data.h"
 #include "tests/support/archive_builder.h"
 
-void AddFileSearchRootTemporary(const char* root);
 
 namespace {
 
@@ -44,7 +44,7 @@ struct Folder {
       builder.Add("file" + std::to_string(f) + ".bin", text);
     }
     builder.Write(path);
-    AddFileSearchRootTemporary(path.c_str());
+    AddFileSearchRoot(GetSearchRootList(), path.c_str());
     packed = builder.ArchiveFile(0);
     unpacked = builder.ArchiveBody(0).size();
   }

@@ -236,6 +236,7 @@ void ArchiveManager::ReadFile(MemoryStream& destination, int file_id) {
 }
 
 int ArchiveManager::FindFile(const char* name) const {
+  if (name == nullptr) return -1;
   std::string working = name;
   while (true) {
     auto found = file_name_map_.find(working);

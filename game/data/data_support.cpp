@@ -3,12 +3,15 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 
-#include "game/data/archive_manager.h"
 #include "game/data/data_fault_control.h"
+#include "game/framework/engine.h"
+#include "game/framework/game_globals.h"
+#include "game/framework/game_operator_new.h"
+#include "platform/quor/kernel/dbg_print.h"
+#include "platform/quor/kernel/xam.h"
 
 namespace {
 
@@ -17,17 +20,47 @@ int g_fault_count = 0;
 std::string g_last_fault;
 std::atomic<void (*)()> g_quit_handler{nullptr};
 
+constexpr const char kGameDevice[] = "game:";
+
+// The folder of the title image: the first word of the title's command line, as the console passes it.
+std::string TitleImageFolder() {
+  const char* command_line = XamGetTitleCommandLine();
+  std::string image;
+  if (command_line != nullptr) {
+    const char* p = command_line;
+    if (*p == '"') {
+      for (++p; *p != '\0' && *p != '"'; ++p) image += *p;
+    } else {
+      for (; *p != '\0' && *p != ' ' && *p != '\t'; ++p) image += *p;
+    }
+  }
+  const size_t slash = image.find_last_of("/\\");
+  return slash == std::string::npos ? std::string(".") : image.substr(0, slash);
+}
+
 }  // namespace
 
-void* DataAlloc(size_t n) { return std::malloc(n); }
-void DataFree(void* block) { std::free(block); }
+void* DataAlloc(size_t n) { return GameOperatorNew(n); }
+void DataFree(void* block) { GameOperatorDelete(block); }
 
-void LockEngineForFile() {}
-void UnlockEngineForFile() {}
+void LockEngineForFile() { Engine::Lock(); }
+void UnlockEngineForFile() { Engine::Unlock(); }
 
-std::vector<const char*> g_roots;
-std::vector<const char*> FileSearchRoots() { return g_roots; }
-void AddFileSearchRootTemporary(const char* root) { g_roots.push_back(root); }
+std::vector<const char*> FileSearchRoots() { return GetSearchRootList().roots; }
+
+std::FILE* OpenRuntimeFile(const char* path, const char* mode) {
+  std::string host = path;
+  // "game:" is the folder the title was started from; the rest of the path is the same on the host.
+  if (host.compare(0, sizeof kGameDevice - 1, kGameDevice) == 0) {
+    std::string rest = host.substr(sizeof kGameDevice - 1);
+    while (!rest.empty() && (rest.front() == '\\' || rest.front() == '/')) rest.erase(0, 1);
+    host = TitleImageFolder() + "/" + rest;
+    for (char& c : host) {
+      if (c == '\\') c = '/';
+    }
+  }
+  return std::fopen(host.c_str(), mode);
+}
 
 void QuitOnDataFault(const char* file, const char* format, ...) {
   char fault[512];
@@ -40,12 +73,12 @@ void QuitOnDataFault(const char* file, const char* format, ...) {
     ++g_fault_count;
     g_last_fault = std::string(file) + ": " + fault;
   }
-  std::fprintf(stderr, "data file \"%s\": %s\n", file, fault);
+  DbgPrint("data file \"%s\": %s", file, fault);
   if (void (*handler)() = g_quit_handler.load()) {
     handler();
     return;
   }
-  std::abort();
+  Engine::Quit();
 }
 
 namespace data_fault_control {

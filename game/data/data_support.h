@@ -3,6 +3,7 @@
 // search roots and the quit path for malformed files.
 
 #include <cstddef>
+#include <cstdio>
 #include <vector>
 
 void* DataAlloc(size_t n);  // GameOperatorNew: null on failure
@@ -15,6 +16,8 @@ void UnlockEngineForFile();
 
 // The file search roots, in order.
 std::vector<const char*> FileSearchRoots();
+// The runtime library's fopen: the device "game:" is the folder the title image was started from.
+std::FILE* OpenRuntimeFile(const char* path, const char* mode);
 
 // A malformed or unreadable game file: writes a log line naming the file and the fault, then ends the
 // title through Engine::Quit. Should the quit return (a test's quit path), the caller carries on with a

@@ -45,7 +45,7 @@ void FileStream::Open(const char* path, int flags) {
   const char* mode = FopenMode(flags);
   if (std::strchr(path, ':') != nullptr) {
     quit_on_error_ = false;
-    if (mode != nullptr) file_ = std::fopen(path, mode);
+    if (mode != nullptr) file_ = OpenRuntimeFile(path, mode);
   } else {
     quit_on_error_ = true;
     for (const char* root : FileSearchRoots()) {
@@ -54,7 +54,7 @@ void FileStream::Open(const char* path, int flags) {
       full += path;
       if (mode != nullptr) {
         EngineLockScope lock;
-        file_ = std::fopen(full.c_str(), mode);
+        file_ = OpenRuntimeFile(full.c_str(), mode);
       }
       if (file_ != nullptr) {
         path_ = full;

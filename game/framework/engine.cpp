@@ -1,5 +1,6 @@
 #include "game/framework/engine.h"
 
+#include "game/data/archive_manager.h"
 #include "game/framework/game.h"
 #include "game/framework/game_globals.h"
 #include "game/framework/game_operator_new.h"
@@ -41,7 +42,12 @@ void Engine::Init() {
   // 1. The main thread.
   main_thread_id_ = Sys_GetCurrentThreadId();
 
-  // 2. Archive manager: index loaded, archive 6 opened (the data files wire it here).
+  // 2. Archive manager: index loaded, archive 6 opened; the other archives load on first use.
+  archive_manager_ = GameNew<ArchiveManager>();
+  if (archive_manager_ != nullptr) {
+    archive_manager_->LoadIndex();
+    archive_manager_->OpenArchive(6);
+  }
 
   // 3. Renderer and its initialisation, which creates the graphics devices. The engine does not run
   // on a renderer that failed half way: what it made is released and the title ends.
@@ -70,6 +76,7 @@ void Engine::Init() {
   frame_rate_counter_.SetLastSampleTime(GetTimeMs());
 
   // 9. String table of text archive 0.
+  string_table_.Load(0);
 
   // 10. Online library start-up.
 
@@ -184,7 +191,12 @@ void Engine::Destroy() {
   // 3. Top state manager.
   GameDelete(top_state_manager_);
   top_state_manager_ = nullptr;
-  // 4. String table.  5. Sound manager.  6. Archive manager.
+  // 4. String table.
+  string_table_.Unload();
+  // 5. Sound manager.
+  // 6. Archive manager (with the resource records still cached in it).
+  GameDelete(archive_manager_);
+  archive_manager_ = nullptr;
   // 7. Renderer.
   if (renderer_ != nullptr) {
     renderer_->Destroy();

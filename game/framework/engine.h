@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "game/data/string_table.h"
 #include "game/framework/frame_clock.h"
 #include "game/framework/input_event_set.h"
 #include "platform/sdk/sys/sys.h"
@@ -43,6 +44,7 @@ class Engine {
   InputEventSet& input_events() { return input_events_; }
   InputManager* input_manager() const { return input_manager_; }
   ArchiveManager* archive_manager() const { return archive_manager_; }
+  StringTable& string_table() { return string_table_; }
   Renderer* renderer() const { return renderer_; }
   SoundManager* sound_manager() const { return sound_manager_; }
   StorageManager* storage_manager() const { return storage_manager_; }
@@ -62,6 +64,7 @@ class Engine {
   InputEventSet input_events_;
   InputManager* input_manager_ = nullptr;
   ArchiveManager* archive_manager_ = nullptr;
+  StringTable string_table_;
   Renderer* renderer_ = nullptr;
   SoundManager* sound_manager_ = nullptr;
   StorageManager* storage_manager_ = nullptr;

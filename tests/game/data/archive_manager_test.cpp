@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "game/framework/guest_data.h"
+#include "platform/quor/kernel/title_exit.h"
+#include "platform/quor/log_control.h"
+#include "platform/quor/title_state.h"
 #include "tests/game/data/game_folder.h"
 
 namespace {
@@ -276,6 +279,25 @@ TEST_F(ArchiveManagerTest, MalformedFilesEndTheTitle) {
     ExpectFault(c.file, c.fault);
     EXPECT_EQ(stream.size(), 0);
   }
+}
+
+// Without a test's handler the fault takes the title's quit path: a log line, then the title ends by
+// unwinding the calling thread.
+TEST_F(ArchiveManagerTest, FaultEndsTheTitleThroughTheQuitPath) {
+  data_fault_control::SetQuitHandler(nullptr);
+  quor::app::ResetTitleState();
+  quor::log::control::BeginCapture();
+  ArchiveManager manager;
+  EXPECT_THROW(manager.LoadIndex(), quor::kernel::TitleExitUnwind);
+  quor::log::control::EndCapture();
+  EXPECT_TRUE(quor::app::TitleExitRequested());
+  quor::app::ResetTitleState();
+  bool logged = false;
+  for (const auto& line : quor::log::control::CapturedLines()) {
+    logged = logged || (line.category == "game" && line.text.find("data file \"info.bar\": cannot be opened") == 0);
+  }
+  EXPECT_TRUE(logged);
+  EXPECT_EQ(manager.GetFileCount(), 0u);
 }
 
 struct CountedRecord : ResourceRecord {

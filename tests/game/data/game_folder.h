@@ -12,19 +12,23 @@
 
 #include "game/data/archive_manager.h"
 #include "game/data/data_fault_control.h"
+#include "game/framework/game_globals.h"
+#include "game/framework/guest_data.h"
+#include "platform/quor/kernel/kernel_control.h"
 #include "tests/support/archive_builder.h"
 
-void AddFileSearchRootTemporary(const char* root);
 
 namespace data_test {
 
-// One search root per process (the first root decides); each test rewrites its files.
+// One game folder per process, reached as the game reaches it: through the search root "game:", the
+// folder of the title image (the first root decides); each test rewrites its files.
 inline const std::string& Root() {
   static const std::string root =
       (std::filesystem::temp_directory_path() / ("orvandel-data-" + std::to_string(getpid()))).string();
   static const bool registered = [] {
     std::filesystem::create_directories(root);
-    AddFileSearchRootTemporary(root.c_str());
+    quor::kernel::SetTitleCommandLine(root + "/default.xex");
+    AddFileSearchRoot(GetSearchRootList(), guest_data::kFileSearchRoot);
     std::atexit([] {
       std::error_code error;
       std::filesystem::remove_all(root, error);

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "game/data/string_table.h"
+#include "game/framework/engine.h"
+#include "game/framework/game.h"
 #include "tests/game/data/game_folder.h"
 
 namespace {
@@ -39,6 +41,25 @@ TEST_F(ArchiveToolsTest, SampleGameLoadsAndEveryFileReadsByName) {
   char16_t wide[16];
   TextToWide(wide, 16, GetString(0x0000));
   EXPECT_EQ(std::u16string(wide), u"D\u00e9marrer");
+  EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
+}
+
+TEST_F(ArchiveToolsTest, EngineStartsOnTheSampleGame) {
+  ASSERT_EQ(RunProgram(std::string(MAKE_SAMPLE_GAME_PROGRAM) + " " + data_test::Root()), 0);
+  {
+    Application application;
+    ASSERT_TRUE(application.Init());
+    ArchiveManager* manager = GetArchiveManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetArchiveCount(), 9);
+    EXPECT_EQ(GetEngine()->string_table().archive(), 0);
+    EXPECT_STREQ(GetString(0x0000), "Start");
+    const int id = manager->FindFile("readme_txt");
+    ASSERT_GE(id, 0);
+    MemoryStream readme = MemoryStream::OpenArchiveFile(id);
+    EXPECT_EQ(Contents(readme), "A synthetic sample game folder made by the build.\n");
+  }
+  EXPECT_STREQ(GetString(0x0000), "");
   EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
 }
 
