@@ -10,6 +10,7 @@
 #include "game/render/renderer.h"
 #include "game/render/renderer_gamma.h"
 #include "platform/quor/kernel/title_exit.h"
+#include "platform/quor/title_state.h"
 #include "platform/sdk/gfx/gfx_control.h"
 #include "tests/game/data/game_folder.h"
 #include "tests/support/renderer_files.h"
@@ -32,6 +33,7 @@ class RendererEngineTest : public data_test::GameFolderTest {
   }
   void TearDown() override {
     application_.reset();
+    quor::app::ResetTitleState();
     EXPECT_EQ(gfx::control::LiveDevices(), live_devices_);
     GameFolderTest::TearDown();
   }
@@ -200,6 +202,20 @@ TEST_F(RendererEngineTest, TechniqueAndWorldMatricesReachTheEffects) {
   EXPECT_FLOAT_EQ(colour[0], 1.0f);
   EXPECT_EQ(colour[1], 0.0f);
   EXPECT_FLOAT_EQ(colour[3], 128.0f / 255.0f);
+}
+
+TEST_F(RendererEngineTest, RelaunchLetsGoOfTheDevicesThisThreadOwns) {
+  Start();
+  const uint32_t self = Gfx_CurrentThreadId();
+  ASSERT_EQ(Gfx_QueryThreadOwnership(renderer_->mainDevice), self);
+  ASSERT_EQ(Gfx_QueryThreadOwnership(renderer_->GetLoaderDevice()), self);
+  EXPECT_THROW(Engine::Relaunch(), quor::kernel::TitleExitUnwind);
+  EXPECT_TRUE(quor::app::TitleExitRequested());
+  EXPECT_EQ(Gfx_QueryThreadOwnership(renderer_->mainDevice), 0u);
+  EXPECT_EQ(Gfx_QueryThreadOwnership(renderer_->GetLoaderDevice()), 0u);
+  // Teardown runs on the main thread, which takes its devices back first.
+  renderer_->AcquireDeviceForThread(0);
+  renderer_->AcquireDeviceForThread(1);
 }
 
 TEST_F(RendererEngineTest, FailedRendererStartEndsTheTitleWithNothingLeft) {
