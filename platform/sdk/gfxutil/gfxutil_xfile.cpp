@@ -141,6 +141,9 @@ bool TokenizeText(const char* p, const char* end, std::vector<Token>& out, std::
     } else if (c == ';' || c == ',') {
       out.push_back(Token{Token::kSeparator});
       ++p;
+    } else if (c == '[' || c == ']' || (c == '.' && (p + 1 >= end || !std::isdigit(static_cast<unsigned char>(p[1]))))) {
+      out.push_back(Token{Token::kOther});  // only template declarations use these
+      ++p;
     } else if (c == '<') {
       const void* close = std::memchr(p, '>', static_cast<size_t>(end - p));
       if (!close) {
