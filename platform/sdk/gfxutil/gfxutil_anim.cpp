@@ -116,15 +116,15 @@ double GfxAnimSet::GetPeriodicPosition(double position) const {
 int32_t GfxAnimSet::GetAnimationNameByIndex(uint32_t index, const char** name) const {
   if (!name || index >= animations_.size()) return kGfxUtilInvalidCall;
   *name = animations_[index].target.c_str();
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxAnimSet::GetAnimationIndexByName(const char* name, uint32_t* index) const {
   if (!name || !index) return kGfxUtilInvalidCall;
   auto it = by_name_.find(name);
-  if (it == by_name_.end()) return kGfxUtilFail;
+  if (it == by_name_.end()) return kGfxFail;
   *index = it->second;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxAnimSet::GetPose(double periodic_position, uint32_t animation, Pose* pose) const {
@@ -137,7 +137,7 @@ int32_t GfxAnimSet::GetPose(double periodic_position, uint32_t animation, Pose* 
     gfxutil::anim::Bracket(a.matrix, ticks, k0, k1, t);
     pose->is_matrix = true;
     for (int i = 0; i < 16; ++i) pose->matrix[i] = k0->value[i] + (k1->value[i] - k0->value[i]) * t;
-    return kGfxUtilOk;
+    return kGfxOk;
   }
   if (!a.scale.empty()) {
     const gfxutil::anim::Vec3Key *k0, *k1;
@@ -157,7 +157,7 @@ int32_t GfxAnimSet::GetPose(double periodic_position, uint32_t animation, Pose* 
     gfxutil::anim::Lerp3(k0->value, k1->value, t, pose->translation);
     pose->has_translation = true;
   }
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 GfxAnimController::GfxAnimController(uint32_t max_outputs, uint32_t max_sets, uint32_t max_tracks, uint32_t max_events)
@@ -183,12 +183,12 @@ int32_t GfxAnimController::RegisterAnimationOutput(const char* name, float* matr
     if (o.name == name) {
       o.matrix = matrix;
       o.rest = gfxutil::anim::MatrixToPose(matrix);
-      return kGfxUtilOk;
+      return kGfxOk;
     }
   }
   if (outputs_.size() >= max_outputs_) return kGfxUtilInvalidCall;
   outputs_.push_back(Output{name, matrix, gfxutil::anim::MatrixToPose(matrix)});
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxAnimController::RegisterAnimationSet(GfxAnimSet* set) {
@@ -196,7 +196,7 @@ int32_t GfxAnimController::RegisterAnimationSet(GfxAnimSet* set) {
   if (std::find(sets_.begin(), sets_.end(), set) != sets_.end()) return kGfxUtilInvalidCall;
   set->AddRef();
   sets_.push_back(set);
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxAnimController::GetAnimationSet(uint32_t index, GfxAnimSet** set) {
@@ -205,7 +205,7 @@ int32_t GfxAnimController::GetAnimationSet(uint32_t index, GfxAnimSet** set) {
   if (index >= sets_.size()) return kGfxUtilInvalidCall;
   *set = sets_[index];
   (*set)->AddRef();
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxAnimController::GetAnimationSetByName(const char* name, GfxAnimSet** set) {
@@ -215,10 +215,10 @@ int32_t GfxAnimController::GetAnimationSetByName(const char* name, GfxAnimSet** 
     if (std::strcmp(s->GetName(), name) == 0) {
       *set = s;
       s->AddRef();
-      return kGfxUtilOk;
+      return kGfxOk;
     }
   }
-  return kGfxUtilFail;
+  return kGfxFail;
 }
 
 int32_t GfxAnimController::AdvanceTime(double time_delta, void* /*callback_handler*/) {
@@ -227,12 +227,12 @@ int32_t GfxAnimController::AdvanceTime(double time_delta, void* /*callback_handl
   for (Track& t : tracks_)
     if (t.desc.enable) t.desc.position += time_delta * t.desc.speed;
   WritePoses();
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxAnimController::ResetTime() {
   time_ = 0.0;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 void GfxAnimController::RunEvents() {
@@ -270,7 +270,7 @@ void GfxAnimController::WritePoses() {
     for (const Track& track : tracks_) {
       if (!track.set || !track.desc.enable || !(track.desc.weight > 0.0f)) continue;
       uint32_t index;
-      if (track.set->GetAnimationIndexByName(output.name.c_str(), &index) != kGfxUtilOk) continue;
+      if (track.set->GetAnimationIndexByName(output.name.c_str(), &index) != kGfxOk) continue;
       Pose pose;
       track.set->GetPose(track.set->GetPeriodicPosition(track.desc.position), index, &pose);
       if (!pose.is_matrix) {
@@ -317,7 +317,7 @@ int32_t GfxAnimController::SetTrackAnimationSet(uint32_t track, GfxAnimSet* set)
   if (set) set->AddRef();
   if (tracks_[track].set) tracks_[track].set->Release();
   tracks_[track].set = set;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxAnimController::GetTrackAnimationSet(uint32_t track, GfxAnimSet** set) {
@@ -326,44 +326,44 @@ int32_t GfxAnimController::GetTrackAnimationSet(uint32_t track, GfxAnimSet** set
   GFX_CHECK_TRACK(track);
   *set = tracks_[track].set;
   if (*set) (*set)->AddRef();
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxAnimController::SetTrackSpeed(uint32_t track, float speed) {
   GFX_CHECK_TRACK(track);
   tracks_[track].desc.speed = speed;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxAnimController::SetTrackWeight(uint32_t track, float weight) {
   GFX_CHECK_TRACK(track);
   tracks_[track].desc.weight = weight;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxAnimController::SetTrackPosition(uint32_t track, double position) {
   GFX_CHECK_TRACK(track);
   tracks_[track].desc.position = position;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxAnimController::SetTrackEnable(uint32_t track, bool enable) {
   GFX_CHECK_TRACK(track);
   tracks_[track].desc.enable = enable;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxAnimController::SetTrackPriority(uint32_t track, GfxTrackPriority priority) {
   GFX_CHECK_TRACK(track);
   tracks_[track].desc.priority = priority;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxAnimController::GetTrackDesc(uint32_t track, GfxTrackDesc* desc) const {
   if (!desc) return kGfxUtilInvalidCall;
   GFX_CHECK_TRACK(track);
   *desc = tracks_[track].desc;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 uint32_t GfxAnimController::KeyTrackWeight(uint32_t track, float weight, double start, double duration,
@@ -378,7 +378,7 @@ uint32_t GfxAnimController::KeyTrackWeight(uint32_t track, float weight, double 
 int32_t GfxAnimController::UnkeyAllTrackEvents(uint32_t track) {
   GFX_CHECK_TRACK(track);
   std::erase_if(events_, [track](const WeightEvent& e) { return e.track == track; });
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 #undef GFX_CHECK_TRACK
@@ -389,7 +389,7 @@ int32_t GfxAnimController::CloneAnimationController(uint32_t max_outputs, uint32
   *clone = nullptr;
   if (max_sets < sets_.size()) return kGfxUtilInvalidCall;
   auto* copy = new (std::nothrow) GfxAnimController(max_outputs, max_sets, max_tracks, max_events);
-  if (!copy) return kGfxUtilOutOfMemory;
+  if (!copy) return kGfxOutOfMemory;
   for (GfxAnimSet* s : sets_) copy->RegisterAnimationSet(s);
   for (uint32_t i = 0; i < max_tracks && i < tracks_.size(); ++i) {
     copy->SetTrackAnimationSet(i, tracks_[i].set);
@@ -397,14 +397,14 @@ int32_t GfxAnimController::CloneAnimationController(uint32_t max_outputs, uint32
   }
   copy->time_ = time_;
   *clone = copy;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxUtil_CreateAnimationController(uint32_t max_outputs, uint32_t max_sets, uint32_t max_tracks,
                                           uint32_t max_events, GfxAnimController** controller) {
   if (!controller) return kGfxUtilInvalidCall;
   *controller = new (std::nothrow) GfxAnimController(max_outputs, max_sets, max_tracks, max_events);
-  return *controller ? kGfxUtilOk : kGfxUtilOutOfMemory;
+  return *controller ? kGfxOk : kGfxOutOfMemory;
 }
 
 uint32_t GfxUtil_AnimationControllerRelease(GfxAnimController* controller) {

@@ -8,11 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/sdk/gfx/gfx.h"
 #include "platform/sdk/gfxutil/gfxutil_quaternion.h"
 
-inline constexpr int32_t kGfxUtilOk = 0;
-inline constexpr int32_t kGfxUtilFail = static_cast<int32_t>(0x80004005u);
-inline constexpr int32_t kGfxUtilOutOfMemory = static_cast<int32_t>(0x8007000Eu);
+// The runtime's status words, and the library's answer to a call with bad arguments.
 inline constexpr int32_t kGfxUtilInvalidCall = static_cast<int32_t>(0x8876086Cu);
 
 enum GfxTransition : uint32_t { kGfxTransitionLinear = 0 };

@@ -29,7 +29,7 @@ void CollectPositions(const GfxFrame* frame, const float* parent, std::vector<fl
       GfxMesh* mesh = c->mesh_data.mesh;
       if (!mesh) continue;
       void* data = nullptr;
-      if (mesh->LockVertexBuffer(kGfxLockReadOnly, &data) != kGfxUtilOk) continue;
+      if (mesh->LockVertexBuffer(kGfxLockReadOnly, &data) != kGfxOk) continue;
       const auto* bytes = static_cast<const uint8_t*>(data);
       for (uint32_t v = 0; v < mesh->GetNumVertices(); ++v) {
         float p[3];
@@ -73,7 +73,7 @@ GfxFrame* GfxUtil_FrameFind(const GfxFrame* root, const char* name) {
 int32_t GfxUtil_FrameDestroy(GfxFrame* root, GfxAllocateHierarchy* allocator) {
   if (!allocator) return kGfxUtilInvalidCall;
   DestroyTree(root, allocator);
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxUtil_FrameCalculateBoundingSphere(const GfxFrame* root, GfxVector3* centre, float* radius) {
@@ -88,7 +88,7 @@ int32_t GfxUtil_FrameCalculateBoundingSphere(const GfxFrame* root, GfxVector3* c
 
 int32_t GfxUtil_FrameRegisterNamedMatrices(GfxFrame* root, GfxAnimController* controller) {
   if (!root || !controller) return kGfxUtilInvalidCall;
-  int32_t result = kGfxUtilOk;
+  int32_t result = kGfxOk;
   std::vector<GfxFrame*> pending{root};
   while (!pending.empty()) {
     GfxFrame* frame = pending.back();
@@ -97,7 +97,7 @@ int32_t GfxUtil_FrameRegisterNamedMatrices(GfxFrame* root, GfxAnimController* co
       if (frame->name) {
         const int32_t r =
             controller->RegisterAnimationOutput(frame->name, gfxutil::MatrixFloats(&frame->transformation_matrix));
-        if (r != kGfxUtilOk) result = r;
+        if (r != kGfxOk) result = r;
       }
       if (frame->first_child) pending.push_back(frame->first_child);
     }

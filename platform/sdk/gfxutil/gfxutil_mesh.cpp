@@ -103,7 +103,7 @@ uint32_t GfxBuffer::Release() {
 int32_t GfxUtil_CreateBuffer(size_t size, GfxBuffer** buffer) {
   if (!buffer) return kGfxUtilInvalidCall;
   *buffer = new (std::nothrow) GfxBuffer(size);
-  return *buffer ? kGfxUtilOk : kGfxUtilOutOfMemory;
+  return *buffer ? kGfxOk : kGfxOutOfMemory;
 }
 
 int32_t GfxMesh::Create(uint32_t faces, uint32_t vertices, uint32_t options, const GfxVertexElement* declaration,
@@ -120,9 +120,9 @@ int32_t GfxMesh::Create(uint32_t faces, uint32_t vertices, uint32_t options, con
   if (!(options & kGfxMesh32Bit) && vertices > 0x10000u) return kGfxUtilInvalidCall;
   const size_t index_width = (options & kGfxMesh32Bit) ? 4 : 2;
   if (size_t{vertices} * stride > kMaxVertexBytes || size_t{faces} * 3 * index_width > kMaxVertexBytes)
-    return kGfxUtilOutOfMemory;
+    return kGfxOutOfMemory;
   auto* m = new (std::nothrow) GfxMesh();
-  if (!m) return kGfxUtilOutOfMemory;
+  if (!m) return kGfxOutOfMemory;
   m->faces_ = faces;
   m->vertices_ = vertices;
   m->stride_ = stride;
@@ -134,7 +134,7 @@ int32_t GfxMesh::Create(uint32_t faces, uint32_t vertices, uint32_t options, con
   m->attributes_.assign(faces, 0);
   ++g_live_meshes;
   *mesh = m;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 GfxMesh::~GfxMesh() { --g_live_meshes; }
@@ -148,14 +148,14 @@ uint32_t GfxMesh::Release() {
 int32_t GfxMesh::GetDevice(GfxDevice** device) {
   if (!device) return kGfxUtilInvalidCall;
   *device = device_;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxMesh::GetDeclaration(GfxVertexElement declaration[kGfxMaxDeclLength]) const {
   if (!declaration) return kGfxUtilInvalidCall;
   std::copy(declaration_.begin(), declaration_.end(), declaration);
   declaration[declaration_.size()] = kGfxDeclEnd;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxMesh::UpdateSemantics(const GfxVertexElement* declaration) {
@@ -166,46 +166,46 @@ int32_t GfxMesh::UpdateSemantics(const GfxVertexElement* declaration) {
     if (size == 0 || (declaration[i].stream == 0 && declaration[i].offset + size > stride_)) return kGfxUtilInvalidCall;
   }
   declaration_.assign(declaration, declaration + length);
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxMesh::LockVertexBuffer(uint32_t /*flags*/, void** data) {
   if (!data) return kGfxUtilInvalidCall;
   ++vertex_locks_;
   *data = vertex_bytes_.data();
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxMesh::UnlockVertexBuffer() {
   if (vertex_locks_ == 0) return kGfxUtilInvalidCall;
   --vertex_locks_;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxMesh::LockIndexBuffer(uint32_t /*flags*/, void** data) {
   if (!data) return kGfxUtilInvalidCall;
   ++index_locks_;
   *data = index_bytes_.data();
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxMesh::UnlockIndexBuffer() {
   if (index_locks_ == 0) return kGfxUtilInvalidCall;
   --index_locks_;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxMesh::LockAttributeBuffer(uint32_t /*flags*/, uint32_t** data) {
   if (!data) return kGfxUtilInvalidCall;
   ++attribute_locks_;
   *data = attributes_.data();
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxMesh::UnlockAttributeBuffer() {
   if (attribute_locks_ == 0) return kGfxUtilInvalidCall;
   --attribute_locks_;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 uint32_t GfxMesh::Index(uint32_t face, uint32_t corner) const {
@@ -234,7 +234,7 @@ int32_t GfxMesh::GetAttributeTable(GfxAttributeRange* table, uint32_t* count) co
   if (!count) return kGfxUtilInvalidCall;
   if (table) std::copy(table_.begin(), table_.end(), table);
   *count = static_cast<uint32_t>(table_.size());
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxMesh::SetAttributeTable(const GfxAttributeRange* table, uint32_t count) {
@@ -245,7 +245,7 @@ int32_t GfxMesh::SetAttributeTable(const GfxAttributeRange* table, uint32_t coun
       return kGfxUtilInvalidCall;
   table_.assign(table, table + count);
   table_from_optimize_ = true;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxMesh::DrawSubset(uint32_t attrib_id) {
@@ -256,7 +256,7 @@ int32_t GfxMesh::DrawSubset(uint32_t attrib_id) {
   if (table_from_optimize_) {
     for (const GfxAttributeRange& r : table_)
       if (r.attrib_id == attrib_id && r.face_count) issue(r.face_start, r.face_count, r.vertex_start, r.vertex_count);
-    return kGfxUtilOk;
+    return kGfxOk;
   }
   // Without a table every run of consecutive faces with the id is one draw.
   for (uint32_t f = 0; f < faces_;) {
@@ -268,7 +268,7 @@ int32_t GfxMesh::DrawSubset(uint32_t attrib_id) {
     while (f < faces_ && attributes_[f] == attrib_id) ++f;
     issue(start, f - start, 0, vertices_);
   }
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxMesh::CloneMesh(uint32_t options, const GfxVertexElement* declaration, GfxDevice* device,
@@ -276,7 +276,7 @@ int32_t GfxMesh::CloneMesh(uint32_t options, const GfxVertexElement* declaration
   if (!clone) return kGfxUtilInvalidCall;
   *clone = nullptr;
   GfxMesh* copy = nullptr;
-  if (int32_t r = Create(faces_, vertices_, options, declaration, device, &copy); r != kGfxUtilOk) return r;
+  if (int32_t r = Create(faces_, vertices_, options, declaration, device, &copy); r != kGfxOk) return r;
   copy->fvf_ = 0;
   for (const GfxVertexElement& to : copy->declaration_) {
     if (to.stream != 0) continue;
@@ -292,14 +292,14 @@ int32_t GfxMesh::CloneMesh(uint32_t options, const GfxVertexElement* declaration
   copy->table_ = table_;
   copy->table_from_optimize_ = table_from_optimize_;
   *clone = copy;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxMesh::CloneMeshFVF(uint32_t options, uint32_t fvf, GfxDevice* device, GfxMesh** clone) {
   GfxVertexElement declaration[kGfxMaxDeclLength];
   if (!GfxUtil_DeclaratorFromFVF(fvf, declaration)) return kGfxUtilInvalidCall;
   const int32_t r = CloneMesh(options, declaration, device, clone);
-  if (r == kGfxUtilOk) (*clone)->fvf_ = fvf;
+  if (r == kGfxOk) (*clone)->fvf_ = fvf;
   return r;
 }
 
@@ -339,7 +339,7 @@ int32_t GfxMesh::GenerateAdjacency(float epsilon, uint32_t* adjacency) {
       auto it = edges.find(key(point[b], point[a]));  // the neighbour runs the shared edge the other way
       if (it != edges.end() && it->second != f) adjacency[f * 3 + c] = it->second;
     }
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxMesh::OptimizeInplace(uint32_t flags, const uint32_t* adjacency_in, uint32_t* adjacency_out,
@@ -398,7 +398,7 @@ int32_t GfxMesh::OptimizeInplace(uint32_t flags, const uint32_t* adjacency_in, u
     std::copy(adjacency.begin(), adjacency.end(), adjacency_out);
   }
   if (face_remap) std::copy(new_to_old_face.begin(), new_to_old_face.end(), face_remap);
-  if (vertex_remap && GfxUtil_CreateBuffer(new_to_old_vertex.size() * 4, vertex_remap) == kGfxUtilOk)
+  if (vertex_remap && GfxUtil_CreateBuffer(new_to_old_vertex.size() * 4, vertex_remap) == kGfxOk)
     std::memcpy((*vertex_remap)->GetBufferPointer(), new_to_old_vertex.data(), new_to_old_vertex.size() * 4);
   // One range per run of faces with the same id, spanning the vertices those faces use.
   table_.clear();
@@ -417,7 +417,7 @@ int32_t GfxMesh::OptimizeInplace(uint32_t flags, const uint32_t* adjacency_in, u
     table_.push_back(r);
   }
   table_from_optimize_ = true;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 uint32_t GfxUtil_MeshAddRef(GfxMesh* mesh) { return mesh ? mesh->AddRef() : 0; }
@@ -493,7 +493,7 @@ int32_t GfxUtil_CleanMesh(GfxMesh* mesh, const uint32_t* adjacency_in, GfxMesh**
   GfxMesh* out = nullptr;
   if (int32_t r = GfxMesh::Create(static_cast<uint32_t>(kept.size()), mesh->GetNumVertices(), mesh->GetOptions(),
                                   declaration, device, &out);
-      r != kGfxUtilOk)
+      r != kGfxOk)
     return r;
   out->set_fvf(mesh->GetFVF());
   std::memcpy(out->vertex_data(), mesh->vertex_data(), size_t{mesh->GetNumVertices()} * mesh->GetNumBytesPerVertex());
@@ -509,11 +509,11 @@ int32_t GfxUtil_CleanMesh(GfxMesh* mesh, const uint32_t* adjacency_in, GfxMesh**
   if (adjacency_out) std::copy(adjacency.begin(), adjacency.end(), adjacency_out);
   if (errors && kept.size() != faces) {
     const std::string text = std::to_string(faces - kept.size()) + " degenerate faces removed";
-    if (GfxUtil_CreateBuffer(text.size() + 1, errors) == kGfxUtilOk)
+    if (GfxUtil_CreateBuffer(text.size() + 1, errors) == kGfxOk)
       std::memcpy((*errors)->GetBufferPointer(), text.c_str(), text.size() + 1);
   }
   *clean = out;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxUtil_ComputeNormals(GfxMesh* mesh, const uint32_t* /*adjacency*/) {
@@ -548,7 +548,7 @@ int32_t GfxUtil_ComputeNormals(GfxMesh* mesh, const uint32_t* /*adjacency*/) {
       for (int k = 0; k < 3; ++k) out[k] = s[k] / length;
     std::memcpy(data + size_t{v} * stride + normal->offset, out, sizeof(out));
   }
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxUtil_ComputeBoundingSphere(const GfxVector3* first_position, uint32_t count, uint32_t stride,
@@ -576,7 +576,7 @@ int32_t GfxUtil_ComputeBoundingSphere(const GfxVector3* first_position, uint32_t
   }
   std::memcpy(centre, c, sizeof(c));
   *radius = std::sqrt(r2);
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 namespace gfxutil::mesh_control {

@@ -7,23 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdk/gfx/gfx.h"
 #include "platform/sdk/gfxutil/gfxutil_anim.h"
 #include "platform/sdk/gfxutil/gfxutil_mesh_types.h"
 
-struct GfxDevice;
-
-// Vertex declaration element; a declaration ends with an element whose stream is 0xFF.
-struct GfxVertexElement {
-  uint16_t stream;
-  uint16_t offset;
-  uint32_t type;
-  uint8_t method;
-  uint8_t usage;
-  uint8_t usage_index;
-  uint8_t pad;
-};
 inline constexpr uint32_t kGfxMaxDeclLength = 65;  // elements, end marker included
-inline constexpr GfxVertexElement kGfxDeclEnd = {0xFF, 0, 0xFFFFFFFFu, 0, 0, 0, 0};
+inline constexpr GfxVertexElement kGfxDeclEnd = {kGfxDeclEndStream, 0, 0xFFFFFFFFu, 0, 0, 0, 0};
 
 // Element types (the console's numbers) and usages.
 inline constexpr uint32_t kGfxDeclTypeFloat1 = 0x2C83A4;

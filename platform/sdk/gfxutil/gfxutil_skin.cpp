@@ -34,11 +34,11 @@ uint32_t WeightSlots(uint32_t type) {
 int32_t GfxSkinInfo::Create(uint32_t vertices, uint32_t bones, GfxSkinInfo** skin) {
   if (!skin) return kGfxUtilInvalidCall;
   *skin = new (std::nothrow) GfxSkinInfo();
-  if (!*skin) return kGfxUtilOutOfMemory;
+  if (!*skin) return kGfxOutOfMemory;
   (*skin)->vertices_ = vertices;
   (*skin)->bones_.resize(bones);
   for (Bone& b : (*skin)->bones_) gfxutil::SetIdentity(&b.offset);
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 uint32_t GfxSkinInfo::Release() {
@@ -56,7 +56,7 @@ int32_t GfxSkinInfo::SetBoneName(uint32_t bone, const char* name) {
   if (bone >= bones_.size() || !name) return kGfxUtilInvalidCall;
   bones_[bone].name = name;
   bones_[bone].named = true;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 const GfxMatrix* GfxSkinInfo::GetBoneOffsetMatrix(uint32_t bone) const {
@@ -66,7 +66,7 @@ const GfxMatrix* GfxSkinInfo::GetBoneOffsetMatrix(uint32_t bone) const {
 int32_t GfxSkinInfo::SetBoneOffsetMatrix(uint32_t bone, const GfxMatrix* matrix) {
   if (bone >= bones_.size() || !matrix) return kGfxUtilInvalidCall;
   bones_[bone].offset = *matrix;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 uint32_t GfxSkinInfo::GetNumBoneInfluences(uint32_t bone) const {
@@ -77,7 +77,7 @@ int32_t GfxSkinInfo::GetBoneInfluence(uint32_t bone, uint32_t* vertices, float* 
   if (bone >= bones_.size() || !vertices || !weights) return kGfxUtilInvalidCall;
   std::copy(bones_[bone].vertices.begin(), bones_[bone].vertices.end(), vertices);
   std::copy(bones_[bone].weights.begin(), bones_[bone].weights.end(), weights);
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxSkinInfo::SetBoneInfluence(uint32_t bone, uint32_t count, const uint32_t* vertices, const float* weights) {
@@ -86,7 +86,7 @@ int32_t GfxSkinInfo::SetBoneInfluence(uint32_t bone, uint32_t count, const uint3
     if (vertices[i] >= vertices_) return kGfxUtilInvalidCall;
   bones_[bone].vertices.assign(vertices, vertices + count);
   bones_[bone].weights.assign(weights, weights + count);
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxSkinInfo::GetMaxVertexInfluences(uint32_t* max) const {
@@ -96,7 +96,7 @@ int32_t GfxSkinInfo::GetMaxVertexInfluences(uint32_t* max) const {
     for (size_t i = 0; i < b.vertices.size(); ++i)
       if (b.weights[i] > 0.0f) ++counts[b.vertices[i]];
   *max = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxSkinInfo::ConvertToIndexedBlendedMesh(GfxMesh* mesh, uint32_t options, uint32_t palette_size,
@@ -204,7 +204,7 @@ int32_t GfxSkinInfo::ConvertToIndexedBlendedMesh(GfxMesh* mesh, uint32_t options
   GfxDevice* device = nullptr;
   mesh->GetDevice(&device);
   GfxMesh* out = nullptr;
-  if (int32_t r = GfxMesh::Create(faces, new_vertices, options, decl, device, &out); r != kGfxUtilOk) return r;
+  if (int32_t r = GfxMesh::Create(faces, new_vertices, options, decl, device, &out); r != kGfxOk) return r;
 
   const uint32_t in_stride = mesh->GetNumBytesPerVertex(), out_stride = out->GetNumBytesPerVertex();
   const uint32_t copy_bytes = std::min(in_stride, out_stride);  // added elements lie past the source's end
@@ -245,7 +245,7 @@ int32_t GfxSkinInfo::ConvertToIndexedBlendedMesh(GfxMesh* mesh, uint32_t options
   const size_t header = combinations.size() * sizeof(GfxBoneCombination);
   GfxBuffer* buffer = nullptr;
   if (int32_t r = GfxUtil_CreateBuffer(header + combinations.size() * palette_size * sizeof(uint32_t), &buffer);
-      r != kGfxUtilOk) {
+      r != kGfxOk) {
     out->Release();
     return r;
   }
@@ -268,11 +268,11 @@ int32_t GfxSkinInfo::ConvertToIndexedBlendedMesh(GfxMesh* mesh, uint32_t options
       }
   }
   if (face_remap) std::copy(new_to_old_face.begin(), new_to_old_face.end(), face_remap);
-  if (vertex_remap && GfxUtil_CreateBuffer(new_to_old_vertex.size() * 4, vertex_remap) == kGfxUtilOk)
+  if (vertex_remap && GfxUtil_CreateBuffer(new_to_old_vertex.size() * 4, vertex_remap) == kGfxOk)
     std::memcpy((*vertex_remap)->GetBufferPointer(), new_to_old_vertex.data(), new_to_old_vertex.size() * 4);
   if (max_vertex_influences) *max_vertex_influences = largest;
   *bone_combination_count = static_cast<uint32_t>(combinations.size());
   *bone_combinations = buffer;
   *blended = out;
-  return kGfxUtilOk;
+  return kGfxOk;
 }

@@ -188,7 +188,7 @@ int32_t MakeMesh(const MeshData& data, uint32_t options, GfxDevice* device, GfxM
   GfxUtil_DeclaratorFromFVF(fvf, decl);
   const uint32_t vertices = data.vertex_count(), faces = static_cast<uint32_t>(data.triangles.size() / 3);
   GfxMesh* mesh = nullptr;
-  if (const int32_t r = GfxMesh::Create(faces, vertices, options, decl, device, &mesh); r != kGfxUtilOk) {
+  if (const int32_t r = GfxMesh::Create(faces, vertices, options, decl, device, &mesh); r != kGfxOk) {
     error = "mesh of " + std::to_string(vertices) + " vertices and " + std::to_string(faces) +
             " faces cannot be made with options " + std::to_string(options);
     return r;
@@ -212,12 +212,12 @@ int32_t MakeMesh(const MeshData& data, uint32_t options, GfxDevice* device, GfxM
     mesh->attributes()[f] = data.attributes[f];
   }
   *out = mesh;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t MakeSkin(const MeshData& data, GfxSkinInfo** out) {
   GfxSkinInfo* skin = nullptr;
-  if (int32_t r = GfxSkinInfo::Create(data.vertex_count(), static_cast<uint32_t>(data.bones.size()), &skin); r != kGfxUtilOk)
+  if (int32_t r = GfxSkinInfo::Create(data.vertex_count(), static_cast<uint32_t>(data.bones.size()), &skin); r != kGfxOk)
     return r;
   for (uint32_t b = 0; b < data.bones.size(); ++b) {
     const BoneData& bone = data.bones[b];
@@ -226,7 +226,7 @@ int32_t MakeSkin(const MeshData& data, GfxSkinInfo** out) {
     skin->SetBoneInfluence(b, static_cast<uint32_t>(bone.vertices.size()), bone.vertices.data(), bone.weights.data());
   }
   *out = skin;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 bool ReadMatrix(const Object& frame, float* m, std::string& error) {
@@ -319,17 +319,17 @@ class HierarchyBuilder {
     GfxFrame** next = slot;
     if (!meshes.empty()) {
       // Meshes outside any frame hang off an unnamed frame in front of the others.
-      if (int32_t r = NewFrame(nullptr, next); r != kGfxUtilOk) return r;
+      if (int32_t r = NewFrame(nullptr, next); r != kGfxOk) return r;
       GfxMeshContainer** tail = &(*next)->mesh_container;
       for (const Object* m : meshes)
-        if (int32_t r = AddMesh(*m, tail); r != kGfxUtilOk) return r;
+        if (int32_t r = AddMesh(*m, tail); r != kGfxOk) return r;
       next = &(*next)->sibling;
     }
     for (const Object* f : frames) {
-      if (int32_t r = BuildFrame(*f, next, 0); r != kGfxUtilOk) return r;
+      if (int32_t r = BuildFrame(*f, next, 0); r != kGfxOk) return r;
       next = &(*next)->sibling;
     }
-    return kGfxUtilOk;
+    return kGfxOk;
   }
 
   const std::string& error() const { return error_; }
@@ -337,7 +337,7 @@ class HierarchyBuilder {
  private:
   int32_t Error(std::string what) {
     error_ = std::move(what);
-    return kGfxUtilFail;
+    return kGfxFail;
   }
 
   int32_t NewFrame(const char* name, GfxFrame** slot) {
@@ -352,16 +352,16 @@ class HierarchyBuilder {
     frame->sibling = nullptr;
     frame->first_child = nullptr;
     *slot = frame;
-    return kGfxUtilOk;
+    return kGfxOk;
   }
 
   int32_t BuildFrame(const Object& object, GfxFrame** slot, int depth) {
     if (depth > kMaxFrameDepth) return Error("frames nested too deeply");
-    if (int32_t r = NewFrame(object.name.empty() ? nullptr : object.name.c_str(), slot); r != kGfxUtilOk) return r;
+    if (int32_t r = NewFrame(object.name.empty() ? nullptr : object.name.c_str(), slot); r != kGfxOk) return r;
     GfxFrame* frame = *slot;
     float m[16];
     gfxutil::SetIdentity(reinterpret_cast<GfxMatrix*>(m));
-    if (!ReadMatrix(object, m, error_)) return kGfxUtilFail;
+    if (!ReadMatrix(object, m, error_)) return kGfxFail;
     std::memcpy(gfxutil::MatrixFloats(&frame->transformation_matrix), m, sizeof(m));
     GfxMeshContainer** tail = &frame->mesh_container;
     GfxFrame** child_slot = &frame->first_child;
@@ -369,23 +369,23 @@ class HierarchyBuilder {
       const Object* o = doc_.Resolve(c);
       if (!o) return Error("unresolved reference '" + c.reference + "' in frame '" + object.name + "'");
       if (o->type == "Mesh") {
-        if (int32_t r = AddMesh(*o, tail); r != kGfxUtilOk) return r;
+        if (int32_t r = AddMesh(*o, tail); r != kGfxOk) return r;
       } else if (o->type == "Frame" && c.object) {
-        if (int32_t r = BuildFrame(*o, child_slot, depth + 1); r != kGfxUtilOk) return r;
+        if (int32_t r = BuildFrame(*o, child_slot, depth + 1); r != kGfxOk) return r;
         child_slot = &(*child_slot)->sibling;
       }
     }
-    return kGfxUtilOk;
+    return kGfxOk;
   }
 
   int32_t AddMesh(const Object& object, GfxMeshContainer**& tail) {
     MeshData data;
-    if (!ReadMesh(doc_, object, data, error_)) return kGfxUtilFail;
+    if (!ReadMesh(doc_, object, data, error_)) return kGfxFail;
     GfxMesh* mesh = nullptr;
-    if (int32_t r = MakeMesh(data, options_, device_, &mesh, error_); r != kGfxUtilOk) return r;
+    if (int32_t r = MakeMesh(data, options_, device_, &mesh, error_); r != kGfxOk) return r;
     GfxSkinInfo* skin = nullptr;
     if (!data.bones.empty()) {
-      if (int32_t r = MakeSkin(data, &skin); r != kGfxUtilOk) {
+      if (int32_t r = MakeSkin(data, &skin); r != kGfxOk) {
         mesh->Release();
         return Error("out of memory");
       }
@@ -416,7 +416,7 @@ class HierarchyBuilder {
       *tail = container;
       tail = &container->next;
     }
-    return kGfxUtilOk;
+    return kGfxOk;
   }
 
   const Document& doc_;
@@ -518,23 +518,23 @@ int32_t GfxUtil_LoadMeshHierarchyFromXInMemory(const void* data, uint32_t size, 
   std::string error;
   if (!gfxutil::xfile::Parse(data, size, doc, error)) {
     LogFailure(error);
-    return kGfxUtilFail;
+    return kGfxFail;
   }
   HierarchyBuilder builder(doc, options, device, allocator);
   GfxFrame* built = nullptr;
   int32_t result = builder.Build(&built);
   std::vector<GfxAnimSet*> sets;
-  if (result == kGfxUtilOk && !ReadAnimationSets(doc, sets, error)) {
-    result = kGfxUtilFail;
-  } else if (result != kGfxUtilOk) {
+  if (result == kGfxOk && !ReadAnimationSets(doc, sets, error)) {
+    result = kGfxFail;
+  } else if (result != kGfxOk) {
     error = builder.error();
   }
-  if (result == kGfxUtilOk && controller && !sets.empty()) {
+  if (result == kGfxOk && controller && !sets.empty()) {
     const uint32_t outputs = std::max(1u, GfxUtil_FrameNumNamedMatrices(built));
     GfxAnimController* c = nullptr;
     result = GfxUtil_CreateAnimationController(outputs, static_cast<uint32_t>(sets.size()), kGfxLoaderTracks,
                                                kGfxLoaderEvents, &c);
-    if (result == kGfxUtilOk) {
+    if (result == kGfxOk) {
       GfxUtil_FrameRegisterNamedMatrices(built, c);
       for (GfxAnimSet* s : sets) c->RegisterAnimationSet(s);
       c->SetTrackAnimationSet(0, sets.front());
@@ -547,13 +547,13 @@ int32_t GfxUtil_LoadMeshHierarchyFromXInMemory(const void* data, uint32_t size, 
     }
   }
   for (GfxAnimSet* s : sets) s->Release();
-  if (result != kGfxUtilOk) {
+  if (result != kGfxOk) {
     LogFailure(error);
     GfxUtil_FrameDestroy(built, allocator);
     return result;
   }
   *root = built;
-  return kGfxUtilOk;
+  return kGfxOk;
 }
 
 int32_t GfxUtil_LoadMeshFromXInMemory(const void* data, uint32_t size, uint32_t options, GfxDevice* device,
@@ -570,15 +570,15 @@ int32_t GfxUtil_LoadMeshFromXInMemory(const void* data, uint32_t size, uint32_t 
   gfxutil::SetIdentity(reinterpret_cast<GfxMatrix*>(identity));
   if (!gfxutil::xfile::Parse(data, size, doc, error) || !CollectMeshes(doc, doc.top, identity, 0, parts, error)) {
     LogFailure(error);
-    return kGfxUtilFail;
+    return kGfxFail;
   }
   if (parts.empty()) {
     LogFailure("no mesh");
-    return kGfxUtilFail;
+    return kGfxFail;
   }
   const MeshData merged = Merge(parts);
   GfxMesh* out = nullptr;
-  if (int32_t r = MakeMesh(merged, options, device, &out, error); r != kGfxUtilOk) {
+  if (int32_t r = MakeMesh(merged, options, device, &out, error); r != kGfxOk) {
     LogFailure(error);
     return r;
   }
@@ -590,7 +590,7 @@ int32_t GfxUtil_LoadMeshFromXInMemory(const void* data, uint32_t size, uint32_t 
   if (materials) {
     size_t names = 0;
     for (const MaterialData& m : merged.materials) names += m.has_texture ? m.texture.size() + 1 : 0;
-    ok = GfxUtil_CreateBuffer(count * sizeof(GfxXMaterial) + names, &material_buffer) == kGfxUtilOk;
+    ok = GfxUtil_CreateBuffer(count * sizeof(GfxXMaterial) + names, &material_buffer) == kGfxOk;
     if (ok) {
       auto* records = static_cast<GfxXMaterial*>(material_buffer->GetBufferPointer());
       char* text = reinterpret_cast<char*>(records + count);
@@ -606,11 +606,11 @@ int32_t GfxUtil_LoadMeshFromXInMemory(const void* data, uint32_t size, uint32_t 
     }
   }
   if (ok && effect_instances) {
-    ok = GfxUtil_CreateBuffer(count * sizeof(GfxEffectInstance), &effect_buffer) == kGfxUtilOk;
+    ok = GfxUtil_CreateBuffer(count * sizeof(GfxEffectInstance), &effect_buffer) == kGfxOk;
     if (ok) std::memset(effect_buffer->GetBufferPointer(), 0, effect_buffer->GetBufferSize());
   }
   if (ok && adjacency) {
-    ok = GfxUtil_CreateBuffer(size_t{out->GetNumFaces()} * 3 * sizeof(uint32_t), &adjacency_buffer) == kGfxUtilOk;
+    ok = GfxUtil_CreateBuffer(size_t{out->GetNumFaces()} * 3 * sizeof(uint32_t), &adjacency_buffer) == kGfxOk;
     if (ok) out->GenerateAdjacency(0.0f, static_cast<uint32_t*>(adjacency_buffer->GetBufferPointer()));
   }
   if (!ok) {
@@ -618,12 +618,12 @@ int32_t GfxUtil_LoadMeshFromXInMemory(const void* data, uint32_t size, uint32_t 
       if (b) b->Release();
     out->Release();
     LogFailure("out of memory");
-    return kGfxUtilOutOfMemory;
+    return kGfxOutOfMemory;
   }
   if (materials) *materials = material_buffer;
   if (effect_instances) *effect_instances = effect_buffer;
   if (adjacency) *adjacency = adjacency_buffer;
   if (num_materials) *num_materials = count;
   *mesh = out;
-  return kGfxUtilOk;
+  return kGfxOk;
 }

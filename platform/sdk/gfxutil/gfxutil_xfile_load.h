@@ -1,7 +1,7 @@
 #pragma once
 // Loading X-format file images (text or binary, uncompressed): a whole frame hierarchy with its meshes, skins
 // and animation through the game's allocate-hierarchy object, or one mesh with its materials.
-// A malformed file gives kGfxUtilFail and a log line ("gfxutil" category); nothing it built is left behind.
+// A malformed file gives kGfxFail and a log line ("gfxutil" category); nothing it built is left behind.
 
 #include <cstdint>
 
