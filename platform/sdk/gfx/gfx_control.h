@@ -1,0 +1,114 @@
+#pragma once
+// Test and viewer access to the graphics runtime: the per-frame log of clears, draws, resolves and presents,
+// the ownership errors a device has seen, and the device's private state.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sdk/gfx/gfx.h"
+
+namespace gfx::control {
+
+enum class EventKind { kClear, kDraw, kResolve, kBeginTiling, kEndTiling, kPresent };
+
+// Pointers identify the objects bound at the time; they are not held and may be stale later.
+struct DrawRecord {
+  uint32_t primitive = 0;
+  uint32_t vertex_count = 0;     // vertices, or indices for an indexed draw
+  uint32_t primitive_count = 0;
+  uint32_t start = 0;            // first vertex, or first index
+  int32_t base_vertex = 0;
+  bool indexed = false;
+  bool user_vertices = false;    // Gfx_DrawVerticesUP: `vertices` holds the copied bytes
+  uint32_t stride = 0;
+  std::vector<uint8_t> vertices;
+  std::array<uint32_t, kGfxRsCount> render_states{};
+  std::array<uint32_t, kGfxUnmappedRenderStates> unmapped_states{};
+  std::array<GfxTexture*, kGfxSamplerCount> textures{};
+  std::array<std::array<uint32_t, kGfxSsCount>, kGfxSamplerCount> sampler_states{};
+  uint32_t fetch_dirty = 0;      // fetch constants changed since the previous draw
+  GfxVertexDeclaration* declaration = nullptr;
+  GfxVertexBuffer* stream0 = nullptr;
+  GfxVertexShader* vertex_shader = nullptr;
+  GfxPixelShader* pixel_shader = nullptr;
+  std::array<GfxSurface*, kGfxRenderTargetCount> render_targets{};
+  GfxSurface* depth_stencil = nullptr;
+  GfxViewport viewport{};
+  bool tiling = false;
+  std::shared_ptr<const GfxShaderConstants> constants;  // as last pushed by an effect
+};
+
+struct ClearRecord {
+  uint32_t flags = 0;
+  uint32_t rect_count = 0;
+  std::array<float, 4> colour{};  // red, green, blue, alpha
+  uint32_t argb = 0;
+  float depth = 0;
+  uint32_t stencil = 0;
+};
+
+struct ResolveRecord {
+  uint32_t flags = 0;
+  bool whole_surface = true;
+  GfxRect source{};
+  GfxSurface* source_surface = nullptr;
+  GfxTexture* destination = nullptr;
+  std::array<float, 4> clear_colour{};
+  float clear_depth = 0;
+  uint32_t clear_stencil = 0;
+  uint32_t tile_count = 0;  // Gfx_BeginTiling
+};
+
+struct PresentRecord {
+  GfxTexture* front_buffer = nullptr;
+  uint32_t flags = 0;
+  bool flushed = false;  // Gfx_FlushBeforeSwap was called this frame
+};
+
+struct Event {
+  explicit Event(EventKind k) : kind(k) {}
+  EventKind kind;
+  uint32_t thread = 0;
+  ClearRecord clear;
+  DrawRecord draw;
+  ResolveRecord resolve;
+  PresentRecord present;
+};
+
+// The events since the last present.
+std::vector<Event> CurrentFrame(GfxDevice* device);
+// Frames ended by a present, oldest first; the last kKeptFrames are kept.
+inline constexpr size_t kKeptFrames = 4;
+std::vector<std::vector<Event>> CompletedFrames(GfxDevice* device);
+uint64_t FramesPresented(GfxDevice* device);
+
+// Calls the device refused or that came from the wrong thread.
+struct DeviceError {
+  std::string call;
+  std::string what;
+  uint32_t thread = 0;
+  uint32_t owner = 0;
+};
+std::vector<DeviceError> Errors(GfxDevice* device);
+void ClearErrors(GfxDevice* device);
+
+uint32_t DeviceType(GfxDevice* device);
+uint32_t DeviceReferences(GfxDevice* device);
+GfxPresentParameters Parameters(GfxDevice* device);
+GfxRingBufferParameters RingBuffer(GfxDevice* device);
+GfxGammaRamp GammaRamp(GfxDevice* device);
+uint32_t GammaUpdates(GfxDevice* device);
+GfxCommandBuffer* RecordingBuffer(GfxDevice* device);
+
+// Objects alive now, over all devices.
+int LiveDevices();
+int LiveResources();
+
+// The next Gfx_CreateDevice / Gfx_GetAdapterDeviceCaps fails with kGfxFail.
+void FailNextCreateDevice();
+void FailNextCaps();
+
+}  // namespace gfx::control

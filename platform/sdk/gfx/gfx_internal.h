@@ -1,0 +1,26 @@
+#pragma once
+// Shared inside the graphics runtime and the utility library's texture code.
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/sdk/gfx/gfx.h"
+
+namespace gfx::internal {
+
+extern std::atomic<int> g_live_resources;
+
+struct LevelInfo {
+  uint32_t width = 0, height = 0;
+  uint32_t pitch = 0;  // bytes per row of blocks
+  uint32_t rows = 0;   // rows of blocks
+  uint64_t size = 0;   // bytes of the level (all slices)
+  uint64_t offset = 0; // level 0 from the base data, other levels from the mip data
+};
+// Layout of a level of `t`; false when the level does not exist.
+bool LevelLayout(const GfxTexture& t, uint32_t level, LevelInfo* info);
+uint64_t TotalSize(const GfxTexture& t);
+// Checks the extents and fills in a level count of 0 as the full chain; false for a shape the runtime refuses.
+bool CheckTextureShape(uint32_t width, uint32_t height, uint32_t depth, uint32_t* levels);
+
+}  // namespace gfx::internal
