@@ -12,19 +12,11 @@ bool NameMatches(const char* frame_name, const char* name) {
   return frame_name && name && std::strcmp(frame_name, name) == 0;
 }
 
-void Multiply(const float* a, const float* b, float* out) {
-  float r[16];
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      r[i * 4 + j] = a[i * 4] * b[j] + a[i * 4 + 1] * b[4 + j] + a[i * 4 + 2] * b[8 + j] + a[i * 4 + 3] * b[12 + j];
-  std::memcpy(out, r, sizeof(r));
-}
-
 // Every mesh position of the tree, placed by local x parent.
-void CollectPositions(const GfxFrame* frame, const float* parent, std::vector<float>& points) {
+void CollectPositions(const GfxFrame* frame, const GfxMatrix& parent, std::vector<GfxVector3>& points) {
   for (; frame; frame = frame->sibling) {
-    float combined[16];
-    Multiply(gfxutil::MatrixFloats(&frame->transformation_matrix), parent, combined);
+    GfxMatrix combined;
+    GfxUtil_MatrixMultiply(&combined, &frame->transformation_matrix, &parent);
     for (const GfxMeshContainer* c = frame->mesh_container; c; c = c->next) {
       GfxMesh* mesh = c->mesh_data.mesh;
       if (!mesh) continue;
@@ -32,12 +24,10 @@ void CollectPositions(const GfxFrame* frame, const float* parent, std::vector<fl
       if (mesh->LockVertexBuffer(kGfxLockReadOnly, &data) != kGfxOk) continue;
       const auto* bytes = static_cast<const uint8_t*>(data);
       for (uint32_t v = 0; v < mesh->GetNumVertices(); ++v) {
-        float p[3];
-        std::memcpy(p, bytes + size_t{v} * mesh->GetNumBytesPerVertex(), sizeof(p));
-        float w = p[0] * combined[3] + p[1] * combined[7] + p[2] * combined[11] + combined[15];
-        if (w == 0.0f) w = 1.0f;
-        for (int k = 0; k < 3; ++k)
-          points.push_back((p[0] * combined[k] + p[1] * combined[4 + k] + p[2] * combined[8 + k] + combined[12 + k]) / w);
+        GfxVector3 p;
+        std::memcpy(&p, bytes + size_t{v} * mesh->GetNumBytesPerVertex(), sizeof(p));
+        GfxUtil_Vec3TransformCoord(&p, &p, &combined);
+        points.push_back(p);
       }
       mesh->UnlockVertexBuffer();
     }
@@ -78,12 +68,12 @@ int32_t GfxUtil_FrameDestroy(GfxFrame* root, GfxAllocateHierarchy* allocator) {
 
 int32_t GfxUtil_FrameCalculateBoundingSphere(const GfxFrame* root, GfxVector3* centre, float* radius) {
   if (!root || !centre || !radius) return kGfxUtilInvalidCall;
-  float identity[16];
-  gfxutil::SetIdentity(reinterpret_cast<GfxMatrix*>(identity));
-  std::vector<float> points;
+  GfxMatrix identity;
+  GfxUtil_MatrixIdentity(&identity);
+  std::vector<GfxVector3> points;
   CollectPositions(root, identity, points);
-  return GfxUtil_ComputeBoundingSphere(reinterpret_cast<const GfxVector3*>(points.data()),
-                                       static_cast<uint32_t>(points.size() / 3), sizeof(GfxVector3), centre, radius);
+  return GfxUtil_ComputeBoundingSphere(points.data(), static_cast<uint32_t>(points.size()), sizeof(GfxVector3),
+                                       centre, radius);
 }
 
 int32_t GfxUtil_FrameRegisterNamedMatrices(GfxFrame* root, GfxAnimController* controller) {

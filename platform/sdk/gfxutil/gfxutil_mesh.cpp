@@ -128,6 +128,7 @@ int32_t GfxMesh::Create(uint32_t faces, uint32_t vertices, uint32_t options, con
   m->stride_ = stride;
   m->options_ = options;
   m->device_ = device;
+  Gfx_Device_AddRef(device);  // a mesh keeps its device alive
   m->declaration_.assign(declaration, declaration + length);
   m->vertex_bytes_.assign(size_t{vertices} * stride, 0);
   m->index_bytes_.assign(size_t{faces} * 3 * index_width, 0);
@@ -137,7 +138,10 @@ int32_t GfxMesh::Create(uint32_t faces, uint32_t vertices, uint32_t options, con
   return kGfxOk;
 }
 
-GfxMesh::~GfxMesh() { --g_live_meshes; }
+GfxMesh::~GfxMesh() {
+  Gfx_Device_Release(device_);
+  --g_live_meshes;
+}
 
 uint32_t GfxMesh::Release() {
   const uint32_t left = --references_;
@@ -148,6 +152,7 @@ uint32_t GfxMesh::Release() {
 int32_t GfxMesh::GetDevice(GfxDevice** device) {
   if (!device) return kGfxUtilInvalidCall;
   *device = device_;
+  Gfx_Device_AddRef(device_);
   return kGfxOk;
 }
 
@@ -250,8 +255,11 @@ int32_t GfxMesh::SetAttributeTable(const GfxAttributeRange* table, uint32_t coun
 
 int32_t GfxMesh::DrawSubset(uint32_t attrib_id) {
   auto issue = [&](uint32_t first_face, uint32_t face_count, uint32_t min_vertex, uint32_t vertex_count) {
-    std::lock_guard lock(g_draw_mutex);
-    g_draws.push_back({this, device_, attrib_id, first_face * 3, face_count, min_vertex, vertex_count});
+    {
+      std::lock_guard lock(g_draw_mutex);
+      g_draws.push_back({this, device_, attrib_id, first_face * 3, face_count, min_vertex, vertex_count});
+    }
+    Gfx_DrawIndexedVertices(device_, kGfxTriangleList, 0, first_face * 3, face_count * 3);
   };
   if (table_from_optimize_) {
     for (const GfxAttributeRange& r : table_)
@@ -488,11 +496,9 @@ int32_t GfxUtil_CleanMesh(GfxMesh* mesh, const uint32_t* adjacency_in, GfxMesh**
   }
   GfxVertexElement declaration[kGfxMaxDeclLength];
   mesh->GetDeclaration(declaration);
-  GfxDevice* device = nullptr;
-  mesh->GetDevice(&device);
   GfxMesh* out = nullptr;
   if (int32_t r = GfxMesh::Create(static_cast<uint32_t>(kept.size()), mesh->GetNumVertices(), mesh->GetOptions(),
-                                  declaration, device, &out);
+                                  declaration, mesh->device(), &out);
       r != kGfxOk)
     return r;
   out->set_fvf(mesh->GetFVF());

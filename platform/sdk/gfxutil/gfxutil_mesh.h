@@ -103,7 +103,7 @@ class GfxMesh {
   // table has one range per attribute id, in id order.
   int32_t GetAttributeTable(GfxAttributeRange* table, uint32_t* count) const;
   int32_t SetAttributeTable(const GfxAttributeRange* table, uint32_t count);
-  // Issues the draws of every range with this attribute id on the mesh's device.
+  // Issues an indexed triangle-list draw on the mesh's device for every range with this attribute id.
   int32_t DrawSubset(uint32_t attrib_id);
 
   int32_t CloneMesh(uint32_t options, const GfxVertexElement* declaration, GfxDevice* device, GfxMesh** clone);
@@ -124,6 +124,7 @@ class GfxMesh {
   const std::vector<GfxVertexElement>& declaration() const { return declaration_; }
   void set_fvf(uint32_t fvf) { fvf_ = fvf; }
   bool vertices_locked() const { return vertex_locks_ > 0; }
+  GfxDevice* device() const { return device_; }  // no reference added
 
  private:
   GfxMesh() = default;

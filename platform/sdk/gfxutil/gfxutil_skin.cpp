@@ -37,7 +37,7 @@ int32_t GfxSkinInfo::Create(uint32_t vertices, uint32_t bones, GfxSkinInfo** ski
   if (!*skin) return kGfxOutOfMemory;
   (*skin)->vertices_ = vertices;
   (*skin)->bones_.resize(bones);
-  for (Bone& b : (*skin)->bones_) gfxutil::SetIdentity(&b.offset);
+  for (Bone& b : (*skin)->bones_) GfxUtil_MatrixIdentity(&b.offset);
   return kGfxOk;
 }
 
@@ -201,10 +201,8 @@ int32_t GfxSkinInfo::ConvertToIndexedBlendedMesh(GfxMesh* mesh, uint32_t options
 
   const uint32_t new_vertices = static_cast<uint32_t>(new_to_old_vertex.size());
   if (new_vertices > 0x10000u) options |= kGfxMesh32Bit;
-  GfxDevice* device = nullptr;
-  mesh->GetDevice(&device);
   GfxMesh* out = nullptr;
-  if (int32_t r = GfxMesh::Create(faces, new_vertices, options, decl, device, &out); r != kGfxOk) return r;
+  if (int32_t r = GfxMesh::Create(faces, new_vertices, options, decl, mesh->device(), &out); r != kGfxOk) return r;
 
   const uint32_t in_stride = mesh->GetNumBytesPerVertex(), out_stride = out->GetNumBytesPerVertex();
   const uint32_t copy_bytes = std::min(in_stride, out_stride);  // added elements lie past the source's end

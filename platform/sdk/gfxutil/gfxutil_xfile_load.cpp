@@ -229,7 +229,8 @@ int32_t MakeSkin(const MeshData& data, GfxSkinInfo** out) {
   return kGfxOk;
 }
 
-bool ReadMatrix(const Object& frame, float* m, std::string& error) {
+bool ReadMatrix(const Object& frame, GfxMatrix& matrix, std::string& error) {
+  float* m = gfxutil::MatrixFloats(&matrix);
   for (const Child& c : frame.children) {
     if (!c.object || c.object->type != "FrameTransformMatrix") continue;
     ValueReader r(*c.object);
@@ -359,10 +360,8 @@ class HierarchyBuilder {
     if (depth > kMaxFrameDepth) return Error("frames nested too deeply");
     if (int32_t r = NewFrame(object.name.empty() ? nullptr : object.name.c_str(), slot); r != kGfxOk) return r;
     GfxFrame* frame = *slot;
-    float m[16];
-    gfxutil::SetIdentity(reinterpret_cast<GfxMatrix*>(m));
-    if (!ReadMatrix(object, m, error_)) return kGfxFail;
-    std::memcpy(gfxutil::MatrixFloats(&frame->transformation_matrix), m, sizeof(m));
+    GfxUtil_MatrixIdentity(&frame->transformation_matrix);
+    if (!ReadMatrix(object, frame->transformation_matrix, error_)) return kGfxFail;
     GfxMeshContainer** tail = &frame->mesh_container;
     GfxFrame** child_slot = &frame->first_child;
     for (const Child& c : object.children) {
@@ -427,8 +426,10 @@ class HierarchyBuilder {
 };
 
 // Every mesh of the file with the combined matrix of the frame that holds it.
-bool CollectMeshes(const Document& doc, const std::vector<Child>& children, const float* parent, int depth,
-                   std::vector<std::pair<MeshData, std::vector<float>>>& out, std::string& error) {
+using PlacedMeshes = std::vector<std::pair<MeshData, GfxMatrix>>;
+
+bool CollectMeshes(const Document& doc, const std::vector<Child>& children, const GfxMatrix& parent, int depth,
+                   PlacedMeshes& out, std::string& error) {
   if (depth > kMaxFrameDepth) return Fail(error, "frames nested too deeply");
   for (const Child& c : children) {
     const Object* o = doc.Resolve(c);
@@ -436,36 +437,37 @@ bool CollectMeshes(const Document& doc, const std::vector<Child>& children, cons
     if (o->type == "Mesh") {
       MeshData data;
       if (!ReadMesh(doc, *o, data, error)) return false;
-      out.emplace_back(std::move(data), std::vector<float>(parent, parent + 16));
+      out.emplace_back(std::move(data), parent);
     } else if (o->type == "Frame" && c.object) {
-      float local[16], combined[16];
-      gfxutil::SetIdentity(reinterpret_cast<GfxMatrix*>(local));
+      GfxMatrix local, combined;
+      GfxUtil_MatrixIdentity(&local);
       if (!ReadMatrix(*o, local, error)) return false;
-      for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-          combined[i * 4 + j] = local[i * 4] * parent[j] + local[i * 4 + 1] * parent[4 + j] +
-                                local[i * 4 + 2] * parent[8 + j] + local[i * 4 + 3] * parent[12 + j];
+      GfxUtil_MatrixMultiply(&combined, &local, &parent);
       if (!CollectMeshes(doc, o->children, combined, depth + 1, out, error)) return false;
     }
   }
   return true;
 }
 
-void Transform(const float* m, float* p, bool direction) {
-  const float x = p[0], y = p[1], z = p[2];
-  for (int k = 0; k < 3; ++k) p[k] = x * m[k] + y * m[4 + k] + z * m[8 + k] + (direction ? 0.0f : m[12 + k]);
+// A position (with translation) or a normal (direction only, kept at unit length) placed by `m`.
+void Transform(const GfxMatrix& m, float* p, bool direction) {
+  GfxVector3 v{p[0], p[1], p[2]};
   if (direction) {
-    const float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
-    if (length > 0.0f)
-      for (int k = 0; k < 3; ++k) p[k] /= length;
+    GfxUtil_Vec3TransformNormal(&v, &v, &m);
+    GfxUtil_Vec3Normalize(&v, &v);
+  } else {
+    GfxUtil_Vec3TransformCoord(&v, &v, &m);
   }
+  p[0] = v.x;
+  p[1] = v.y;
+  p[2] = v.z;
 }
 
 // One mesh from several: each placed by its matrix, its materials appended after the previous meshes'.
-MeshData Merge(std::vector<std::pair<MeshData, std::vector<float>>>& parts) {
+MeshData Merge(PlacedMeshes& parts) {
   if (parts.size() == 1) {
     MeshData& only = parts.front().first;
-    const float* m = parts.front().second.data();
+    const GfxMatrix& m = parts.front().second;
     for (size_t v = 0; v < only.vertex_count(); ++v) {
       Transform(m, &only.positions[v * 3], false);
       if (!only.normals.empty()) Transform(m, &only.normals[v * 3], true);
@@ -481,13 +483,13 @@ MeshData Merge(std::vector<std::pair<MeshData, std::vector<float>>>& parts) {
     const uint32_t material_base = static_cast<uint32_t>(out.materials.size());
     for (uint32_t v = 0; v < data.vertex_count(); ++v) {
       float p[3] = {data.positions[v * 3], data.positions[v * 3 + 1], data.positions[v * 3 + 2]};
-      Transform(matrix.data(), p, false);
+      Transform(matrix, p, false);
       out.positions.insert(out.positions.end(), p, p + 3);
       if (normals) {
         float n[3] = {0.0f, 0.0f, 0.0f};
         if (!data.normals.empty()) {
           std::copy_n(&data.normals[v * 3], 3, n);
-          Transform(matrix.data(), n, true);
+          Transform(matrix, n, true);
         }
         out.normals.insert(out.normals.end(), n, n + 3);
       }
@@ -565,9 +567,9 @@ int32_t GfxUtil_LoadMeshFromXInMemory(const void* data, uint32_t size, uint32_t 
   *mesh = nullptr;
   Document doc;
   std::string error;
-  std::vector<std::pair<MeshData, std::vector<float>>> parts;
-  float identity[16];
-  gfxutil::SetIdentity(reinterpret_cast<GfxMatrix*>(identity));
+  PlacedMeshes parts;
+  GfxMatrix identity;
+  GfxUtil_MatrixIdentity(&identity);
   if (!gfxutil::xfile::Parse(data, size, doc, error) || !CollectMeshes(doc, doc.top, identity, 0, parts, error)) {
     LogFailure(error);
     return kGfxFail;

@@ -28,7 +28,7 @@ struct Rig {
   GfxMatrix bone;
 
   explicit Rig(uint32_t tracks = 2) {
-    gfxutil::SetIdentity(&bone);
+    GfxUtil_MatrixIdentity(&bone);
     EXPECT_EQ(GfxUtil_CreateAnimationController(4, 4, tracks, 8, &controller), kGfxOk);
     EXPECT_EQ(controller->RegisterAnimationOutput("bone", gfxutil::MatrixFloats(&bone)), kGfxOk);
   }
@@ -165,7 +165,7 @@ TEST(AnimControllerTest, ACloneAdvancesIndependently) {
   GfxAnimController* clone = nullptr;
   ASSERT_EQ(rig.controller->CloneAnimationController(4, 4, 2, 8, &clone), kGfxOk);
   GfxMatrix other;
-  gfxutil::SetIdentity(&other);
+  GfxUtil_MatrixIdentity(&other);
   ASSERT_EQ(clone->RegisterAnimationOutput("bone", gfxutil::MatrixFloats(&other)), kGfxOk);
   GfxAnimSet* shared = nullptr;
   ASSERT_EQ(clone->GetAnimationSet(0, &shared), kGfxOk);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/sdk/gfx/gfx_control.h"
 #include "platform/sdk/gfxutil/gfxutil_mesh.h"
 #include "platform/sdk/gfxutil/gfxutil_mesh_control.h"
 #include "platform/sdk/gfxutil/gfxutil_skin.h"
@@ -128,6 +129,35 @@ TEST(MeshTest, AdjacencyOptimisationAndAttributeTable) {
   EXPECT_EQ(gfxutil::mesh_control::Draws()[0].primitive_count, 2u);
   GfxUtil_MeshDrawSubset(m.mesh, 5);
   EXPECT_EQ(gfxutil::mesh_control::Draws().size(), 1u);  // no such subset: nothing drawn
+}
+
+TEST(MeshTest, DrawSubsetDrawsOnTheMeshDeviceWhichItKeepsAlive) {
+  GfxPresentParameters parameters{};
+  parameters.back_buffer_width = 64;
+  parameters.back_buffer_height = 64;
+  GfxDevice* device = nullptr;
+  ASSERT_EQ(Gfx_CreateDevice(0, kGfxDeviceDisplay, nullptr, 0, &parameters, &device), kGfxOk);
+  const uint32_t before = gfx::control::DeviceReferences(device);
+  {
+    MeshPtr m;
+    ASSERT_EQ(GfxMesh::Create(3, 7, 0, kPositionNormal, device, &m.mesh), kGfxOk);
+    m->attributes() = {0, 1, 1};
+    EXPECT_EQ(gfx::control::DeviceReferences(device), before + 1);
+    GfxDevice* queried = GfxUtil_MeshGetDevice(m.mesh);
+    EXPECT_EQ(queried, device);
+    EXPECT_EQ(gfx::control::DeviceReferences(device), before + 2);  // the query adds one for the caller
+    Gfx_Device_Release(queried);
+    ASSERT_EQ(m->DrawSubset(1), kGfxOk);
+    const auto frame = gfx::control::CurrentFrame(device);
+    ASSERT_EQ(frame.size(), 1u);
+    ASSERT_EQ(frame[0].kind, gfx::control::EventKind::kDraw);
+    EXPECT_TRUE(frame[0].draw.indexed);
+    EXPECT_EQ(frame[0].draw.primitive, kGfxTriangleList);
+    EXPECT_EQ(frame[0].draw.start, 3u);
+    EXPECT_EQ(frame[0].draw.primitive_count, 2u);
+  }
+  EXPECT_EQ(gfx::control::DeviceReferences(device), before);
+  Gfx_Device_Release(device);
 }
 
 TEST(MeshTest, CleanMeshDropsDegenerateFacesAndRemapsAdjacencyInPlace) {

@@ -156,7 +156,7 @@ int32_t RecordingAllocator::CreateFrame(const char* name, GfxFrame** frame) {
   calls.push_back(call);
   auto* f = new GfxFrame{};
   f->name = CopyName(name);
-  gfxutil::SetIdentity(&f->transformation_matrix);
+  GfxUtil_MatrixIdentity(&f->transformation_matrix);
   ++live_frames;
   *frame = f;
   return 0;
