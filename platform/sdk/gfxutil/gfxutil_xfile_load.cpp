@@ -389,7 +389,8 @@ class HierarchyBuilder {
         return Error("out of memory");
       }
     }
-    std::vector<uint32_t> adjacency(size_t{mesh->GetNumFaces()} * 3);
+    // Never a null array, even for a mesh without faces: callers copy 3 x faces entries from it.
+    std::vector<uint32_t> adjacency(std::max<size_t>(1, size_t{mesh->GetNumFaces()} * 3));
     mesh->GenerateAdjacency(0.0f, adjacency.data());
     std::vector<GfxXMaterial> materials(data.materials.size());
     for (size_t i = 0; i < materials.size(); ++i) {
