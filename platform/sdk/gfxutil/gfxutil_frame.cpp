@@ -19,7 +19,7 @@ void CollectPositions(const GfxFrame* frame, const GfxMatrix& parent, std::vecto
     GfxUtil_MatrixMultiply(&combined, &frame->transformation_matrix, &parent);
     for (const GfxMeshContainer* c = frame->mesh_container; c; c = c->next) {
       GfxMesh* mesh = c->mesh_data.mesh;
-      if (!mesh) continue;
+      if (!mesh || mesh->GetNumBytesPerVertex() < sizeof(GfxVector3)) continue;
       void* data = nullptr;
       if (mesh->LockVertexBuffer(kGfxLockReadOnly, &data) != kGfxOk) continue;
       const auto* bytes = static_cast<const uint8_t*>(data);

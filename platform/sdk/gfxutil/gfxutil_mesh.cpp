@@ -58,7 +58,16 @@ const float* Position(const GfxMesh& mesh, uint32_t vertex) {
 
 uint32_t GfxUtil_GetDeclTypeSize(uint32_t type) {
   if (uint32_t n = FloatCount(type)) return n * 4;
-  if (type == kGfxDeclTypeColor || type == kGfxDeclTypeUByte4) return 4;
+  switch (type) {
+    case kGfxDeclTypeColor:
+    case kGfxDeclTypeUByte4:
+    case kGfxDeclTypeUByte4N:
+    case kGfxDeclTypeShort2:
+    case kGfxDeclTypeFloat16x2: return 4;
+    case kGfxDeclTypeShort4:
+    case kGfxDeclTypeFloat16x4: return 8;
+    default: break;
+  }
   return 0;
 }
 
@@ -312,24 +321,50 @@ int32_t GfxMesh::CloneMeshFVF(uint32_t options, uint32_t fvf, GfxDevice* device,
 }
 
 int32_t GfxMesh::GenerateAdjacency(float epsilon, uint32_t* adjacency) {
-  if (!adjacency) return kGfxUtilInvalidCall;
-  // Vertices closer than epsilon count as one point: sort by x, then compare neighbours within epsilon.
-  std::vector<uint32_t> order(vertices_);
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return Position(*this, a)[0] < Position(*this, b)[0]; });
+  if (!adjacency || stride_ < 12) return kGfxUtilInvalidCall;  // positions are the first three floats
+  // Vertices within epsilon of an earlier vertex (on every axis) count as that point. Positions go into a grid
+  // of epsilon-sized cells, so only the 27 cells around a vertex are searched.
   std::vector<uint32_t> point(vertices_);
-  std::iota(point.begin(), point.end(), 0u);
-  const float eps = std::max(epsilon, 0.0f);
-  for (size_t i = 0; i < order.size(); ++i) {
-    const uint32_t a = order[i];
-    if (point[a] != a) continue;
-    const float* pa = Position(*this, a);
-    for (size_t j = i + 1; j < order.size(); ++j) {
-      const uint32_t b = order[j];
-      const float* pb = Position(*this, b);
-      if (pb[0] - pa[0] > eps) break;
-      if (point[b] == b && std::fabs(pb[1] - pa[1]) <= eps && std::fabs(pb[2] - pa[2]) <= eps) point[b] = a;
+  const float eps = epsilon > 0.0f ? epsilon : 0.0f;
+  auto cell = [eps](float v) -> int64_t {
+    if (std::isnan(v)) return int64_t{1} << 60;  // far from every real cell, and safe to step from
+    if (eps == 0.0f) {
+      uint32_t bits;
+      v = v == 0.0f ? 0.0f : v;  // -0 and +0 are one point
+      std::memcpy(&bits, &v, 4);
+      return bits;
     }
+    return static_cast<int64_t>(std::clamp(std::floor(v / eps), -1e15f, 1e15f));
+  };
+  struct CellKey {
+    int64_t x, y, z;
+    bool operator==(const CellKey&) const = default;
+  };
+  struct CellHash {
+    size_t operator()(const CellKey& k) const {
+      return std::hash<int64_t>()(k.x) ^ (std::hash<int64_t>()(k.y) * 31) ^ (std::hash<int64_t>()(k.z) * 1009);
+    }
+  };
+  std::unordered_multimap<CellKey, uint32_t, CellHash> grid;
+  grid.reserve(vertices_);
+  const int reach = eps == 0.0f ? 0 : 1;
+  for (uint32_t v = 0; v < vertices_; ++v) {
+    const float* p = Position(*this, v);
+    const CellKey c{cell(p[0]), cell(p[1]), cell(p[2])};
+    point[v] = v;
+    for (int dx = -reach; dx <= reach && point[v] == v; ++dx)
+      for (int dy = -reach; dy <= reach && point[v] == v; ++dy)
+        for (int dz = -reach; dz <= reach && point[v] == v; ++dz) {
+          auto [first, last] = grid.equal_range(CellKey{c.x + dx, c.y + dy, c.z + dz});
+          for (auto it = first; it != last; ++it) {
+            const float* q = Position(*this, it->second);
+            if (std::fabs(q[0] - p[0]) <= eps && std::fabs(q[1] - p[1]) <= eps && std::fabs(q[2] - p[2]) <= eps) {
+              point[v] = it->second;
+              break;
+            }
+          }
+        }
+    if (point[v] == v) grid.emplace(c, v);
   }
   std::unordered_map<uint64_t, uint32_t> edges;  // directed edge (from point, to point) -> face
   edges.reserve(size_t{faces_} * 3);

@@ -160,6 +160,29 @@ TEST(MeshTest, DrawSubsetDrawsOnTheMeshDeviceWhichItKeepsAlive) {
   Gfx_Device_Release(device);
 }
 
+TEST(MeshTest, AdjacencyJoinsSplitVerticesWithinEpsilon) {
+  // Two triangles whose shared edge uses separate vertices 2/3 and 4/5, the second pair moved by `shift`.
+  struct Case {
+    float shift, epsilon;
+    bool joined;
+  };
+  const Case cases[] = {{0.0f, 0.0f, true}, {0.001f, 0.0f, false}, {0.001f, 0.01f, true}, {0.05f, 0.01f, false}};
+  for (const Case& c : cases) {
+    MeshPtr m;
+    ASSERT_EQ(GfxMesh::Create(2, 6, 0, kPositionNormal, nullptr, &m.mesh), kGfxOk);
+    const float p[6][3] = {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 0},
+                           {c.shift, 1, 0}, {1 + c.shift, c.shift, 0}};
+    for (uint32_t v = 0; v < 6; ++v) std::memcpy(m->vertex_data() + v * 24, p[v], 12);
+    const uint32_t faces[2][3] = {{0, 2, 3}, {5, 4, 1}};  // edge 2->3 meets edge 5->4 run the other way
+    for (uint32_t f = 0; f < 2; ++f)
+      for (uint32_t k = 0; k < 3; ++k) m->SetIndex(f, k, faces[f][k]);
+    uint32_t adjacency[6];
+    ASSERT_EQ(m->GenerateAdjacency(c.epsilon, adjacency), kGfxOk);
+    EXPECT_EQ(adjacency[1] == 1u, c.joined) << c.shift << " " << c.epsilon;
+    EXPECT_EQ(adjacency[3] == 0u, c.joined) << c.shift << " " << c.epsilon;
+  }
+}
+
 TEST(MeshTest, CleanMeshDropsDegenerateFacesAndRemapsAdjacencyInPlace) {
   MeshPtr m;
   MakeQuadAndTriangle(m, {0, 0, 2});
