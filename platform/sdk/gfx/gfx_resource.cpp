@@ -119,6 +119,7 @@ bool LevelLayout(const GfxTexture& t, uint32_t level, LevelInfo* info) {
     li.width = w;
     li.height = h;
     li.pitch = (w + f.block_width - 1) / f.block_width * f.block_bytes;
+    if (l == 0 && t.pitch > li.pitch) li.pitch = t.pitch;  // a header laid out with wider rows
     li.rows = (h + f.block_width - 1) / f.block_width;
     li.size = static_cast<uint64_t>(li.pitch) * li.rows * d;
     li.offset = offset;  // level 0: from base; others: from the first mip

@@ -1,0 +1,50 @@
+#pragma once
+// The declarations of an effect, read from effect source text or from a compiled blob. Both are game data:
+// anything malformed is refused with a reason, never read past its end.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sdk/gfxutil/gfxutil_effect.h"
+
+namespace gfxutil {
+
+struct PassDecl {
+  std::string name;
+  std::string vertex_shader;  // empty: none
+  std::string pixel_shader;
+};
+struct TechniqueDecl {
+  std::string name;
+  std::vector<PassDecl> passes;
+};
+struct ParameterDecl {
+  GfxParameterDesc desc;
+  std::vector<float> initial;  // numbers of the initialiser, in order
+};
+struct EffectDeclarations {
+  std::vector<ParameterDecl> parameters;
+  std::vector<TechniqueDecl> techniques;
+};
+
+// The value of a parameter; holds a reference on its texture.
+struct EffectValue {
+  EffectValue() = default;
+  EffectValue(const EffectValue&) = delete;
+  EffectValue& operator=(const EffectValue&) = delete;
+  ~EffectValue();
+  void SetTexture(GfxTexture* t);
+  std::vector<float> floats;
+  std::vector<int32_t> ints;
+  GfxTexture* texture = nullptr;
+};
+
+bool IsEffectBlob(const void* data, size_t bytes);
+bool ReadEffectSource(std::string_view text, const GfxMacro* macros, GfxInclude* include, EffectDeclarations* out,
+                      std::string* error);
+bool ReadEffectBlob(const void* data, size_t bytes, EffectDeclarations* out, std::string* error);
+std::vector<uint8_t> WriteEffectBlob(const EffectDeclarations& declarations);
+
+}  // namespace gfxutil
