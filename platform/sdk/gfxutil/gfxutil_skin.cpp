@@ -105,7 +105,8 @@ int32_t GfxSkinInfo::ConvertToIndexedBlendedMesh(GfxMesh* mesh, uint32_t options
                                                  uint32_t* max_vertex_influences, uint32_t* bone_combination_count,
                                                  GfxBuffer** bone_combinations, GfxMesh** blended) {
   if (vertex_remap) *vertex_remap = nullptr;
-  if (!mesh || !blended || !bone_combinations || !bone_combination_count || palette_size == 0)
+  // Palette indices are stored in bytes.
+  if (!mesh || !blended || !bone_combinations || !bone_combination_count || palette_size == 0 || palette_size > 256)
     return kGfxUtilInvalidCall;
   *blended = nullptr;
   *bone_combinations = nullptr;

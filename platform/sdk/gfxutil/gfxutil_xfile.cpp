@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace gfxutil::xfile {
 namespace {
@@ -398,6 +399,9 @@ float ValueReader::F32() {
     ok_ = false;
     return 0.0f;
   }
+  // Values beyond the float range become infinities rather than an out-of-range conversion.
+  if (v->number > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+  if (v->number < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
   return static_cast<float>(v->number);
 }
 

@@ -52,7 +52,10 @@ bool Fail(std::string& error, std::string what) {
 }
 
 uint32_t PackColour(float r, float g, float b, float a) {
-  auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  auto byte = [](float v) {
+    const float unit = v > 0.0f ? std::min(v, 1.0f) : 0.0f;  // NaN counts as 0
+    return static_cast<uint32_t>(std::lround(unit * 255.0f));
+  };
   return (byte(a) << 24) | (byte(r) << 16) | (byte(g) << 8) | byte(b);
 }
 
