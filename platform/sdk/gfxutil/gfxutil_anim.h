@@ -2,6 +2,7 @@
 // Animation sets (keyed scale, rotation, translation and matrix tracks per named output) and the animation
 // controller that mixes up to its track count of sets by weight and writes the pose into registered matrices.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -85,7 +86,7 @@ class GfxAnimSet {
 
  private:
   ~GfxAnimSet() = default;
-  uint32_t references_ = 1;
+  std::atomic<uint32_t> references_{1};  // shared between the loading thread and the main thread
   std::string name_;
   double ticks_per_second_;
   bool loops_;
@@ -161,7 +162,7 @@ class GfxAnimController {
   void RunEvents();
   void WritePoses();
 
-  uint32_t references_ = 1;
+  std::atomic<uint32_t> references_{1};  // shared between the loading thread and the main thread
   uint32_t max_outputs_, max_sets_, max_events_;
   double time_ = 0.0;
   uint32_t next_event_handle_ = 1;

@@ -3,6 +3,7 @@
 // (subset) id, the attribute table, and the operations the loaders and the renderer use on them.
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -75,7 +76,7 @@ class GfxBuffer {
 
  private:
   ~GfxBuffer() = default;
-  uint32_t references_ = 1;
+  std::atomic<uint32_t> references_{1};  // shared between the loading thread and the main thread
   std::vector<uint8_t> bytes_;
 };
 int32_t GfxUtil_CreateBuffer(size_t size, GfxBuffer** buffer);
@@ -136,7 +137,7 @@ class GfxMesh {
   ~GfxMesh();
   void RebuildAttributeTable();
 
-  uint32_t references_ = 1;
+  std::atomic<uint32_t> references_{1};  // shared between the loading thread and the main thread
   uint32_t faces_ = 0, vertices_ = 0, stride_ = 0, fvf_ = 0, options_ = 0;
   GfxDevice* device_ = nullptr;
   std::vector<GfxVertexElement> declaration_;  // without the end marker

@@ -2,6 +2,7 @@
 // Skin information: the bones of a skinned mesh (name, offset matrix, influenced vertices and weights) and its
 // conversion into an indexed blended mesh drawn bone combination by bone combination with a matrix palette.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,7 +62,7 @@ class GfxSkinInfo {
   GfxSkinInfo() = default;
   ~GfxSkinInfo() = default;
 
-  uint32_t references_ = 1;
+  std::atomic<uint32_t> references_{1};  // shared between the loading thread and the main thread
   uint32_t vertices_ = 0;
   std::vector<Bone> bones_;
 };
