@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "platform/sdk/gfx/gfx.h"
+#include "platform/sdk/gfx/gfx_control.h"
+
+namespace {
+
+using gfx::control::EventKind;
+
+class GfxDeviceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    live_ = gfx::control::LiveResources();
+    GfxPresentParameters p{};
+    p.back_buffer_width = 64;
+    p.back_buffer_height = 32;
+    p.back_buffer_format = 0x18280186;
+    p.enable_auto_depth_stencil = 1;
+    p.auto_depth_stencil_format = kGfxFormatD24S8;
+    ASSERT_EQ(Gfx_CreateDevice(0, kGfxDeviceDisplay, nullptr, 1, &p, &device_), kGfxOk);
+  }
+  void TearDown() override {
+    EXPECT_EQ(Gfx_Device_Release(device_), 0u);
+    EXPECT_EQ(gfx::control::LiveResources(), live_) << "a resource leaked or was freed twice";
+  }
+
+  GfxDevice* device_ = nullptr;
+  int live_ = 0;
+};
+
+TEST_F(GfxDeviceTest, OwnershipMovesBetweenThreadsAndTheWrongThreadIsSeen) {
+  const uint32_t main_id = Gfx_CurrentThreadId();
+  EXPECT_NE(main_id, 0u);
+  EXPECT_EQ(Gfx_QueryThreadOwnership(device_), main_id);  // the creating thread owns the device
+
+  uint32_t worker_id = 0;
+  std::thread worker([&] {
+    worker_id = Gfx_CurrentThreadId();
+    Gfx_AcquireThreadOwnership(device_);  // takes it whatever the previous owner
+  });
+  worker.join();
+  ASSERT_NE(worker_id, main_id);
+  EXPECT_EQ(Gfx_QueryThreadOwnership(device_), worker_id);
+
+  Gfx_Clear(device_, 0, nullptr, kGfxClearAllTargets, 0, 0, 0);
+  auto errors = gfx::control::Errors(device_);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].call, "Gfx_Clear");
+  EXPECT_EQ(errors[0].thread, main_id);
+  EXPECT_EQ(errors[0].owner, worker_id);
+
+  std::thread releaser([&] { Gfx_ReleaseThreadOwnership(device_); });
+  releaser.join();
+  EXPECT_EQ(Gfx_QueryThreadOwnership(device_), 0u);
+  Gfx_SetZEnable(device_, 1);  // nobody owns it now
+  EXPECT_EQ(gfx::control::Errors(device_).size(), 2u);
+
+  Gfx_AcquireThreadOwnership(device_);
+  Gfx_SetZEnable(device_, 1);
+  EXPECT_EQ(gfx::control::Errors(device_).size(), 2u);
+}
+
+TEST_F(GfxDeviceTest, TargetGettersAddAReference) {
+  GfxSurface* surface = Gfx_CreateEdramSurface(32, 32, 0x18280186, 0, nullptr);
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(surface->references, 1u);
+  Gfx_SetRenderTarget(device_, 0, surface);
+  EXPECT_EQ(surface->references, 2u);
+  GfxSurface* got = Gfx_GetRenderTarget(device_, 0);
+  EXPECT_EQ(got, surface);
+  EXPECT_EQ(surface->references, 3u);
+  EXPECT_EQ(Gfx_Resource_Release(got), 2u);
+  EXPECT_EQ(Gfx_GetRenderTarget(device_, 1), nullptr);
+
+  GfxSurface* depth = Gfx_GetDepthStencilSurface(device_);  // the automatic one
+  ASSERT_NE(depth, nullptr);
+  EXPECT_EQ(depth->references, 2u);
+  Gfx_SetDepthStencilSurface(device_, nullptr);
+  EXPECT_EQ(Gfx_GetDepthStencilSurface(device_), nullptr);
+  EXPECT_EQ(Gfx_Resource_Release(depth), 0u);  // freed: the device gave up its reference
+
+  // The caller drops its reference while the surface is bound; the device keeps it alive until unbound.
+  EXPECT_EQ(Gfx_Resource_Release(surface), 1u);
+  Gfx_SetRenderTarget(device_, 0, nullptr);
+  EXPECT_EQ(gfx::control::LiveResources(), live_ + 0);
+
+  // Releasing past zero is refused, not a double free.
+  GfxVertexDeclaration* decl = Gfx_CreateVertexDeclaration(std::vector<GfxVertexElement>{{0xFF, 0, 0, 0, 0, 0, 0}}.data());
+  ASSERT_NE(decl, nullptr);
+  GfxTexture header;
+  header.references = 0;
+  EXPECT_EQ(Gfx_Resource_Release(&header), 0u);
+  EXPECT_EQ(Gfx_Resource_Release(decl), 0u);
+}
+
+TEST_F(GfxDeviceTest, FrameLogOfAClearAStripAndAPresent) {
+  GfxTexture* texture = Gfx_CreateTexture(4, 4, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 3);
+  ASSERT_NE(texture, nullptr);
+  Gfx_Clear(device_, 0, nullptr, 15, 0xFF000000, 0.5f, 0);
+  Gfx_SetCullMode(device_, 2);
+  Gfx_SetSamplerMinFilter(device_, 0, 1);
+  Gfx_SetTexture(device_, 0, texture, 0x80000000u);
+  float vertices[4][4] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}};
+  Gfx_DrawVerticesUP(device_, kGfxTriangleStrip, 4, vertices, sizeof vertices[0]);
+  vertices[0][0] = 99;  // the device copied them
+  Gfx_SetCullMode(device_, 0);
+  Gfx_SetTexture(device_, 0, nullptr);
+  Gfx_FlushBeforeSwap(device_);
+  Gfx_Swap(device_, texture, 0);
+
+  EXPECT_TRUE(gfx::control::CurrentFrame(device_).empty());
+  const auto frames = gfx::control::CompletedFrames(device_);
+  ASSERT_EQ(frames.size(), 1u);
+  const auto& f = frames[0];
+  ASSERT_EQ(f.size(), 3u);
+  EXPECT_EQ(f[0].kind, EventKind::kClear);
+  EXPECT_EQ(f[0].clear.flags, 15u);
+  EXPECT_EQ(f[0].clear.argb, 0xFF000000u);
+  EXPECT_EQ(f[0].clear.depth, 0.5f);
+  ASSERT_EQ(f[1].kind, EventKind::kDraw);
+  const auto& d = f[1].draw;
+  EXPECT_EQ(d.primitive, kGfxTriangleStrip);
+  EXPECT_EQ(d.vertex_count, 4u);
+  EXPECT_EQ(d.primitive_count, 2u);
+  EXPECT_EQ(d.render_states[kGfxRsCullMode], 2u);  // the state at draw time, not at present
+  EXPECT_EQ(d.textures[0], texture);
+  EXPECT_EQ(d.fetch_dirty & 0x80000000u, 0x80000000u);
+  ASSERT_EQ(d.vertices.size(), sizeof vertices);
+  float first;
+  std::memcpy(&first, d.vertices.data(), sizeof first);
+  EXPECT_EQ(first, 0.0f);
+  EXPECT_EQ(f[2].kind, EventKind::kPresent);
+  EXPECT_EQ(f[2].present.front_buffer, texture);
+  EXPECT_TRUE(f[2].present.flushed);
+  EXPECT_EQ(gfx::control::FramesPresented(device_), 1u);
+  EXPECT_TRUE(gfx::control::Errors(device_).empty());
+  Gfx_Resource_Release(texture);
+}
+
+TEST_F(GfxDeviceTest, BadDrawsAreRefusedAndRecorded) {
+  const float v[3] = {0, 0, 0};
+  Gfx_DrawVerticesUP(device_, kGfxTriangleList, 3, nullptr, 12);
+  Gfx_DrawVerticesUP(device_, kGfxTriangleList, 2, v, 12);  // not one triangle
+  Gfx_DrawVerticesUP(device_, 77, 3, v, 12);
+  GfxVertexBuffer* vb = Gfx_CreateVertexBuffer(64, 0, 0);
+  Gfx_SetStreamSource(device_, 0, vb, 0, 16);
+  Gfx_DrawVertices(device_, kGfxPointList, 2, 3);  // 5 vertices of 16 bytes > 64
+  Gfx_DrawVertices(device_, kGfxPointList, 0, 4);
+  Gfx_SetStreamSource(device_, 0, nullptr, 0, 0);
+  Gfx_Resource_Release(vb);
+  const auto frame = gfx::control::CurrentFrame(device_);
+  ASSERT_EQ(frame.size(), 1u);
+  EXPECT_EQ(frame[0].draw.vertex_count, 4u);
+  EXPECT_EQ(gfx::control::Errors(device_).size(), 4u);
+}
+
+TEST_F(GfxDeviceTest, ResolveCopiesTheTargetAndClearsIt) {
+  GfxTexture* texture = Gfx_CreateTexture(64, 32, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 3);
+  ASSERT_NE(texture, nullptr);
+  const GfxRect rect{0, 0, 8, 8};
+  Gfx_Clear(device_, 1, &rect, kGfxClearTarget0, 0xFF112233, 0, 0);
+  const float clear[4] = {0, 0, 1, 1};  // blue
+  Gfx_Resolve(device_, kGfxResolveClearColour, nullptr, texture, nullptr, 0, 0, clear, 0, 0, nullptr);
+  const uint8_t* texels = Gfx_GetLevelData(texture, 0);
+  EXPECT_EQ(texels[0], 0x33);  // B, G, R, A
+  EXPECT_EQ(texels[1], 0x22);
+  EXPECT_EQ(texels[2], 0x11);
+  EXPECT_EQ(texels[3], 0xFF);
+  EXPECT_EQ(texels[8 * 4], 0x00);  // outside the cleared rectangle
+
+  // The target was cleared to blue: a second resolve shows it.
+  Gfx_Resolve(device_, 0, nullptr, texture, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+  EXPECT_EQ(texels[0], 0xFF);
+  EXPECT_EQ(texels[2], 0x00);
+  const auto frame = gfx::control::CurrentFrame(device_);
+  ASSERT_EQ(frame.size(), 3u);
+  EXPECT_EQ(frame[1].kind, EventKind::kResolve);
+  EXPECT_EQ(frame[1].resolve.destination, texture);
+  EXPECT_TRUE(frame[1].resolve.whole_surface);
+
+  // A caller-laid header without memory is reported, not written through a null pointer.
+  GfxTexture header;
+  header.format = kGfxFormatA8R8G8B8;
+  header.width = header.height = 8;
+  header.levels = 1;
+  header.references = 1;
+  Gfx_Resolve(device_, 0, nullptr, &header, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+  EXPECT_EQ(gfx::control::Errors(device_).size(), 1u);
+  Gfx_Resource_Release(texture);
+}
+
+TEST_F(GfxDeviceTest, SurfacesReportTheirOnChipSizeAndMustFit) {
+  GfxSurface* tile = Gfx_CreateEdramSurface(640, 384, 0x18280186, 2, nullptr);  // 4x: 1280 x 768 samples
+  ASSERT_NE(tile, nullptr);
+  EXPECT_EQ(tile->edram_size, 16u * 48u * kGfxEdramTileBytes);
+  const GfxSurfaceParameters after{tile->edram_size / kGfxEdramTileBytes, 0, 0};
+  GfxSurface* depth = Gfx_CreateEdramSurface(640, 384, kGfxFormatD24S8, 2, &after);
+  ASSERT_NE(depth, nullptr);
+  EXPECT_EQ(depth->placement.base, 768u);
+  const GfxSurfaceParameters too_far{kGfxEdramTiles - 10, 0, 0};
+  EXPECT_EQ(Gfx_CreateEdramSurface(640, 384, 0x18280186, 2, &too_far), nullptr);
+  EXPECT_EQ(Gfx_CreateEdramSurface(0, 16, 0x18280186, 0, nullptr), nullptr);
+  Gfx_Resource_Release(tile);
+  Gfx_Resource_Release(depth);
+}
+
+TEST_F(GfxDeviceTest, GammaRampOnlyUpdatesWhenItChanges) {
+  GfxGammaRamp ramp = gfx::control::GammaRamp(device_);
+  Gfx_SetGammaRamp(device_, 0, &ramp);
+  EXPECT_EQ(gfx::control::GammaUpdates(device_), 0u);
+  ramp.green[10] = 7;
+  Gfx_SetGammaRamp(device_, 0, &ramp);
+  Gfx_SetGammaRamp(device_, 0, &ramp);
+  EXPECT_EQ(gfx::control::GammaUpdates(device_), 1u);
+  EXPECT_EQ(gfx::control::GammaRamp(device_).green[10], 7);
+}
+
+TEST(GfxRecordingDevice, DrawsNeedARecordingBufferWithRoom) {
+  GfxDevice* device = nullptr;
+  ASSERT_EQ(Gfx_CreateDevice(0, kGfxDeviceCommandBuffer, nullptr, 0, nullptr, &device), kGfxOk);
+  const float v[9] = {};
+  Gfx_DrawVerticesUP(device, kGfxTriangleList, 3, v, 12);
+  EXPECT_EQ(gfx::control::Errors(device).size(), 1u);
+  GfxCommandBuffer* buffer = Gfx_CreateCommandBuffer(64, 0);
+  ASSERT_EQ(Gfx_BeginCommandBuffer(device, buffer, 0, 0, 0, nullptr, 0), kGfxOk);
+  Gfx_DrawVerticesUP(device, kGfxTriangleList, 3, v, 12);  // 16 + 36 bytes
+  Gfx_DrawVerticesUP(device, kGfxTriangleList, 3, v, 12);  // does not fit
+  EXPECT_EQ(gfx::control::CurrentFrame(device).size(), 1u);
+  EXPECT_EQ(gfx::control::Errors(device).size(), 2u);
+  EXPECT_EQ(Gfx_EndCommandBuffer(device, buffer), kGfxOk);
+  EXPECT_EQ(Gfx_Device_Release(device), 0u);
+  Gfx_DestroyCommandBuffer(buffer);
+}
+
+TEST(GfxCreation, CapsAndFailures) {
+  GfxCaps caps;
+  ASSERT_EQ(Gfx_GetAdapterDeviceCaps(0, kGfxDeviceDisplay, &caps), kGfxOk);
+  uint32_t at180;
+  std::memcpy(&at180, reinterpret_cast<const uint8_t*>(&caps) + 180, 4);
+  EXPECT_GT(at180, 0u);
+  gfx::control::FailNextCaps();
+  EXPECT_LT(Gfx_GetAdapterDeviceCaps(0, kGfxDeviceDisplay, &caps), 0);
+  GfxDevice* device = reinterpret_cast<GfxDevice*>(1);
+  gfx::control::FailNextCreateDevice();
+  EXPECT_LT(Gfx_CreateDevice(0, kGfxDeviceDisplay, nullptr, 0, nullptr, &device), 0);
+  EXPECT_EQ(device, nullptr);
+  EXPECT_LT(Gfx_CreateDevice(0, 3, nullptr, 0, nullptr, &device), 0);
+
+  EXPECT_EQ(Gfx_CreateTexture(0, 4, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 3), nullptr);
+  EXPECT_EQ(Gfx_CreateTexture(4, 4, 1, 4, 0, kGfxFormatA8R8G8B8, 0, 3), nullptr);  // 4x4 has 3 levels
+  GfxTexture* t = Gfx_CreateTexture(8, 4, 1, 0, 0, kGfxFormatDxt1, 0, 3);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->levels, 4u);
+  GfxSurfaceDesc desc;
+  ASSERT_EQ(Gfx_GetLevelDesc(t, 1, &desc), kGfxOk);
+  EXPECT_EQ(desc.width, 4u);
+  EXPECT_EQ(desc.height, 2u);
+  EXPECT_EQ(desc.size, 8u);  // one 4x4 block
+  EXPECT_EQ(Gfx_GetLevelDesc(t, 4, &desc), kGfxFail);
+  EXPECT_EQ(t->data_size, 16u + 8u + 8u + 8u);
+  Gfx_Resource_Release(t);
+}
+
+}  // namespace
