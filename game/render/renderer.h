@@ -15,7 +15,7 @@ class ParticleEngine;
 class TextRenderer;
 class Sprite;
 class GfxEffectPool;
-struct GfxMesh;
+class GfxMesh;
 
 inline constexpr uint32_t kRendererOk = 0;
 inline constexpr uint32_t kRendererFail = 0x80004005;

@@ -4,6 +4,7 @@
 #include "game/framework/guest_data.h"
 #include "game/render/effect.h"
 #include "game/render/renderer.h"
+#include "platform/sdk/gfxutil/gfxutil_mesh.h"
 
 namespace {
 
@@ -79,4 +80,16 @@ int32_t Renderer::FindEffectIndex(const char*) {
   // The effect library indexes its effects by name; it is wired in here with the library itself, and
   // without a library no name has an index.
   return -1;
+}
+
+void Renderer::QueryMeshNormalTangent(GfxMesh* mesh, uint8_t* has_normal, uint8_t* has_tangent) {
+  *has_normal = 0;
+  *has_tangent = 0;
+  if (mesh == nullptr) return;
+  GfxVertexElement declaration[kGfxMaxDeclLength];
+  if (GfxUtil_MeshGetDeclaration(mesh, declaration) < 0) return;
+  for (uint32_t i = 0; i < GfxUtil_GetDeclLength(declaration); ++i) {
+    if (declaration[i].usage == kGfxUsageNormal) *has_normal = 1;
+    if (declaration[i].usage == kGfxUsageTangent) *has_tangent = 1;
+  }
 }

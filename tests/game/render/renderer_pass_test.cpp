@@ -3,6 +3,7 @@
 #include <map>
 
 #include "game/render/renderer.h"
+#include "platform/sdk/gfxutil/gfxutil_mesh.h"
 #include "platform/sdk/gfx/gfx_control.h"
 #include "tests/game/render/device_renderer.h"
 
@@ -226,6 +227,42 @@ TEST_F(RendererPassTest, ApplyMaterialChoosesDeclarationAndDepthWrites) {
     EXPECT_EQ(Gfx_GetDestBlend(r_.mainDevice), c.dest_blend);
     EXPECT_EQ(Gfx_GetZWriteEnable(r_.mainDevice), c.z_write);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RendererPassTest, MeshNormalAndTangentAreFoundInItsDeclaration) {
+  const GfxVertexElement end{0xFF, 0, 0xFFFFFFFFu, 0, 0, 0, 0};
+  struct Case {
+    std::vector<uint8_t> usages;
+    uint8_t normal, tangent;
+  };
+  const Case cases[] = {{{kGfxUsagePosition, kGfxUsageNormal, kGfxUsageNormal}, 1, 0},
+                        {{kGfxUsagePosition, kGfxUsageTangent}, 0, 1},
+                        {{kGfxUsagePosition, kGfxUsageTexCoord}, 0, 0}};
+  for (const Case& c : cases) {
+    std::vector<GfxVertexElement> declaration;
+    uint16_t offset = 0;
+    uint8_t index = 0;
+    for (uint8_t usage : c.usages) {
+      declaration.push_back({0, offset, 0x2A23B9, 0, usage, index++, 0});
+      offset += 12;
+    }
+    declaration.push_back(end);
+    GfxMesh* mesh = nullptr;
+    ASSERT_EQ(GfxMesh::Create(1, 3, 0, declaration.data(), r_.mainDevice, &mesh), kGfxOk);
+    uint8_t normal = 9, tangent = 9;
+    r_.QueryMeshNormalTangent(mesh, &normal, &tangent);
+    EXPECT_EQ(normal, c.normal);
+    EXPECT_EQ(tangent, c.tangent);
+    mesh->Release();
+  }
+  uint8_t normal = 9, tangent = 9;
+  r_.QueryMeshNormalTangent(nullptr, &normal, &tangent);
+  EXPECT_EQ(normal, 0);
+  EXPECT_EQ(tangent, 0);
 }
 
 }  // namespace
