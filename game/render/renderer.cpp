@@ -269,6 +269,9 @@ void Renderer::ReleaseResources() {
   ReleaseResource(vertexDeclarations[3]);
   ReleaseResource(vertexDeclarations[0]);
   ReleaseResource(vertexDeclarations[2]);
+  // References a scene or capture left unfinished still holds.
+  ReleaseResource(savedRenderTarget);
+  ReleaseResource(savedDepthSurface);
   ReleaseResource(captureDepthSurface);
   ReleaseCaptureTexture(0);
   ReleaseCaptureTexture(1);

@@ -32,6 +32,15 @@ void TileRects(GfxRect rects[4]) {
   }
 }
 
+// Render target 0 and the depth-stencil surface into the saved slots, each with a reference. A bracket
+// left unfinished still holds references there; they are dropped rather than lost.
+void SaveTargets(GfxDevice* device, GfxSurface*& target, GfxSurface*& depth) {
+  if (target != nullptr) Gfx_Resource_Release(target);
+  if (depth != nullptr) Gfx_Resource_Release(depth);
+  target = Gfx_GetRenderTarget(device, 0);
+  depth = Gfx_GetDepthStencilSurface(device);
+}
+
 void Rebind(GfxDevice* device, GfxSurface*& saved, bool depth) {
   if (depth) {
     if (saved == nullptr) return;
@@ -105,8 +114,7 @@ void Renderer::BeginScene(uint8_t tiled_scene) {
   tiled = tiled_scene;
   if (tiled_scene == 0) return;
   GfxDevice* d = mainDevice;
-  savedRenderTarget = Gfx_GetRenderTarget(d, 0);
-  savedDepthSurface = Gfx_GetDepthStencilSurface(d);
+  SaveTargets(d, savedRenderTarget, savedDepthSurface);
   Gfx_SetRenderTarget(d, 0, tileColourSurface);
   Gfx_SetDepthStencilSurface(d, tileDepthSurface);
   savedHiZWriteEnable = Gfx_GetHiZWriteEnable(d);
@@ -150,11 +158,7 @@ void Renderer::BeginDepthCapturePass(uint32_t slot) {
   // The texture about to be rendered must not be an input meanwhile.
   if (mainEffect != nullptr) mainEffect->SetTexture(captureHandles[slot & 1], nullptr);
   for (uint32_t i = 0; i < 4; ++i) Gfx_SetTexture(d, i, nullptr, 0x80000000u >> i);
-  // A capture left unfinished still holds references on its saved targets; drop them before saving anew.
-  if (savedDepthSurface != nullptr) Gfx_Resource_Release(savedDepthSurface);
-  if (savedRenderTarget != nullptr) Gfx_Resource_Release(savedRenderTarget);
-  savedRenderTarget = Gfx_GetRenderTarget(d, 0);
-  savedDepthSurface = Gfx_GetDepthStencilSurface(d);
+  SaveTargets(d, savedRenderTarget, savedDepthSurface);
   Gfx_SetColorWriteEnable(d, 0);
   Gfx_SetRenderTarget(d, 0, nullptr);
   Gfx_SetDepthStencilSurface(d, captureDepthSurface);

@@ -7,6 +7,7 @@
 #include "game/render/renderer.h"
 #include "game/render/renderer_gamma.h"
 #include "platform/sdk/gfx/gfx_control.h"
+#include "platform/sdk/sys/sys_control.h"
 #include "tests/game/render/device_renderer.h"
 
 namespace {
@@ -23,6 +24,7 @@ class RendererInitTest : public testing::Test {
 
   const int live_devices_ = gfx::control::LiveDevices();
   const int live_resources_ = gfx::control::LiveResources();
+  const int physical_blocks_ = sdk::sys::PhysicalBlocksInUse();
 };
 
 TEST_F(RendererInitTest, InitBuildsTheDevicesAndSurfacesAndReleaseGivesEverythingBack) {
@@ -64,15 +66,22 @@ TEST_F(RendererInitTest, InitBuildsTheDevicesAndSurfacesAndReleaseGivesEverythin
       EXPECT_EQ(t->width, 512u);
       EXPECT_NE(t->base_data, nullptr);
     }
+    EXPECT_EQ(sdk::sys::PhysicalBlocksInUse(), physical_blocks_ + 3);
     EXPECT_EQ(r.captureDepthTexture->format, 0x1A220197u);
     for (GfxVertexDeclaration* d : r.vertexDeclarations) EXPECT_NE(d, nullptr);
     // The gamma of the chosen entry is applied once at the end.
     EXPECT_EQ(gfx::control::GammaUpdates(r.mainDevice), 1u);
 
+    // A scene and a capture left open hold references that teardown still gives back.
+    r.BeginScene(1);
+    r.SetPass(1);
+
     r.ReleaseResources();
     EXPECT_EQ(r.initialised, 0u);
     EXPECT_EQ(r.mainDevice, nullptr);
+    EXPECT_TRUE(r.vertexDeclarations[8] == nullptr && r.captureTextures[1] == nullptr);
   }
+  EXPECT_EQ(sdk::sys::PhysicalBlocksInUse(), physical_blocks_);
   EXPECT_EQ(gfx::control::LiveDevices(), live_devices_);
   EXPECT_EQ(gfx::control::LiveResources(), live_resources_);
 }
