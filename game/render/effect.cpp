@@ -86,11 +86,9 @@ int32_t EffectInclude::Close(const void* data) {
 Effect* LoadEffect(Effect* out, Renderer* renderer, int file_id, const GfxMacro* macros, uint32_t flags,
                    GfxEffectPool* pool) {
   out->Release();
-  const char* name = GetArchiveManager() != nullptr ? GetArchiveManager()->GetFileName(file_id) : "";
-  if (file_id < 0 || GetArchiveManager() == nullptr) {
-    RendererLog("an effect file is missing from the game files");
-    return out;
-  }
+  // A missing file (id -1) is the caller's to report: it knows the name.
+  if (file_id < 0 || GetArchiveManager() == nullptr) return out;
+  const char* name = GetArchiveManager()->GetFileName(file_id);
   MemoryStream stream = MemoryStream::OpenArchiveFile(file_id);
   const int size = stream.size() > 0 ? stream.size() : 0;
   EffectInclude include;

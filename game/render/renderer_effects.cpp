@@ -4,6 +4,7 @@
 #include "game/framework/guest_data.h"
 #include "game/render/effect.h"
 #include "game/render/renderer.h"
+#include "game/render/renderer_kernel.h"
 #include "platform/sdk/gfxutil/gfxutil_mesh.h"
 
 namespace {
@@ -18,7 +19,10 @@ int Renderer::CreateEffects() {
 
   auto load = [&](Effect*& field, const char* file_name) {
     Effect* effect = new (std::nothrow) Effect;
-    if (effect != nullptr) LoadEffect(effect, this, FileId(file_name), macros, 0, effectPool);
+    const int id = FileId(file_name);
+    // Drawing goes on without a missing effect (its forwarders do nothing), so it is only logged.
+    if (id < 0) RendererLog("effect file \"%s\" is not in the game files", file_name);
+    if (effect != nullptr) LoadEffect(effect, this, id, macros, 0, effectPool);
     field = effect;
   };
   auto declare = [&](int number) {

@@ -10,6 +10,7 @@
 #include "game/render/renderer.h"
 #include "game/render/renderer_gamma.h"
 #include "platform/quor/kernel/title_exit.h"
+#include "platform/quor/log_control.h"
 #include "platform/quor/title_state.h"
 #include "platform/sdk/gfx/gfx_control.h"
 #include "tests/game/data/game_folder.h"
@@ -202,6 +203,54 @@ TEST_F(RendererEngineTest, TechniqueAndWorldMatricesReachTheEffects) {
   EXPECT_FLOAT_EQ(colour[0], 1.0f);
   EXPECT_EQ(colour[1], 0.0f);
   EXPECT_FLOAT_EQ(colour[3], 128.0f / 255.0f);
+}
+
+TEST_F(RendererEngineTest, MissingEffectFilesAreLoggedAndDrawingGoesOnWithoutThem) {
+  archive_builder::ArchiveBuilder builder(7);
+  builder.Add(guest_data::kRendererConfigFileName, renderer_files::ConfigBytes({ConfigEntry{}}),
+              archive_builder::kStored, 6);
+  ASSERT_TRUE(builder.Write(data_test::Root()));
+  quor::log::control::BeginCapture();
+  application_ = std::make_unique<Application>();
+  ASSERT_TRUE(application_->Init());
+  quor::log::control::EndCapture();
+  renderer_ = GetEngine()->renderer();
+  ASSERT_NE(renderer_, nullptr);
+  EXPECT_TRUE(quor::log::control::Captured(std::string("\"") + guest_data::kMainEffectFileName + "\""));
+  ASSERT_NE(renderer_->mainEffect, nullptr);
+  EXPECT_EQ(renderer_->mainEffect->Get(), nullptr);
+  EXPECT_EQ(renderer_->GetHandle(19), 0u);
+
+  Renderer& r = *renderer_;
+  GfxMatrix m;
+  GfxUtil_MatrixIdentity(&m);
+  r.SetWorldMatrix(&m);
+  r.SetProjectionMatrix(&m);
+  r.SetPass(6);
+  r.ApplyMaterial(0x1008);
+  r.SetPass(1);
+  r.SetPass(2);
+  r.FinishCapturePass();
+  r.SetTextColour(0xFFFFFFFF);
+  r.SetScreenAdjust(1, 2, 3);
+  r.Present();
+  EXPECT_TRUE(gfx::control::Errors(r.mainDevice).empty());
+}
+
+TEST_F(RendererEngineTest, ConfigurationCountBeyondTheFileIsAFaultNamingTheFile) {
+  // A configuration that claims three entries and holds one.
+  archive_builder::Bytes config = renderer_files::ConfigBytes({ConfigEntry{}});
+  config[0] = 3;
+  archive_builder::ArchiveBuilder broken(7);
+  broken.Add(guest_data::kRendererConfigFileName, config, archive_builder::kStored, 6);
+  for (const auto& [name, text] : renderer_files::EffectFiles()) broken.Add(name, text, archive_builder::kStored, 6);
+  ASSERT_TRUE(broken.Write(data_test::Root()));
+  application_ = std::make_unique<Application>();
+  ASSERT_TRUE(application_->Init());  // the test's quit returns
+  ExpectFault(guest_data::kRendererConfigFileName, "entry count");
+  renderer_ = GetEngine()->renderer();
+  ASSERT_NE(renderer_, nullptr);
+  EXPECT_EQ(renderer_->config.width, 1280u);
 }
 
 TEST_F(RendererEngineTest, RelaunchLetsGoOfTheDevicesThisThreadOwns) {
