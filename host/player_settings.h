@@ -22,7 +22,8 @@ class PlayerSettings : public quor::ui::DialogBase {
   bool capturing() const { return capturing_; }
 
  private:
-  void SetSetting(std::string_view key, std::string_view value);
+  // True when the registry took the value.
+  bool SetSetting(std::string_view key, std::string_view value);
 
   quor::ui::IUISystem* ui_;
   quor::hid::IInputSystem* input_;

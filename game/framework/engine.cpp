@@ -66,6 +66,7 @@ void Engine::Init() {
 
   // 6. Input manager.
   input_manager_ = GameNew<InputManager>();
+  if (input_manager_ == nullptr) DbgPrint("Engine: out of memory for the input manager; the controller is not read");
 
   // 7. Frame clock at 60 steps per second, from now.
   frame_clock_.SetRate(60);

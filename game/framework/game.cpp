@@ -60,6 +60,7 @@ bool Application::Init() {
 }
 
 void Application::Run() {
+  if (game_ == nullptr) return;
   while (!quit_flag_) {
     game_->Frame();
     // The window's close button and interrupts end the loop as the front end's exit does.

@@ -15,4 +15,7 @@ bool IsVirtualClock();
 // The command line the title starts with (image name first, as the console passes it).
 void SetTitleCommandLine(std::string command_line);
 
+// The game data folder that "game:" paths name.
+void SetGameDataRoot(std::string folder);
+
 }  // namespace quor::kernel

@@ -14,6 +14,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/quor/kernel/title_exit.h"
 #include "platform/quor/log.h"
 
 namespace quor::kernel {
@@ -168,6 +169,8 @@ Handle CreateThread(uint32_t /*stack_size*/, ThreadStart start, void* parameter,
       code = start(parameter);
     } catch (const ThreadExitUnwind& exit) {
       code = exit.exit_code;
+    } catch (const TitleExitUnwind&) {
+      code = 0;  // the title was ended from this thread; the exit request is recorded
     }
     FinishThread(record, code);
     t_self.reset();

@@ -1,6 +1,7 @@
 #include "platform/quor/kernel/xam.h"
 
 #include <array>
+#include <string_view>
 #include <map>
 #include <mutex>
 
@@ -31,6 +32,7 @@ struct Xam {
   std::vector<uint32_t> achievements_shown;
   std::optional<std::string> last_launch;
   std::string command_line = "default.xex";
+  std::string game_root = ".";
 };
 
 Xam& X() {
@@ -99,6 +101,11 @@ void ResetXam() {
 void SetTitleCommandLine(std::string command_line) {
   std::lock_guard lock(X().mutex);
   X().command_line = std::move(command_line);
+}
+
+void SetGameDataRoot(std::string folder) {
+  std::lock_guard lock(X().mutex);
+  X().game_root = folder.empty() ? "." : std::move(folder);
 }
 
 }  // namespace quor::kernel
@@ -181,3 +188,24 @@ const char* XamGetTitleCommandLine() {
 }
 
 bool XamTitleExitRequested() { return quor::app::TitleExitRequested(); }
+
+std::string XamTranslateTitlePath(const char* path) {
+  if (path == nullptr) return {};
+  constexpr std::string_view kDevice = "game:";
+  const std::string_view text(path);
+  if (text.size() < kDevice.size() || text.substr(0, kDevice.size()) != kDevice) return std::string(text);
+  std::string_view rest = text.substr(kDevice.size());
+  std::string relative;
+  // Each component is checked: file names come from the game's files, which are outside input.
+  while (!rest.empty()) {
+    const size_t end = rest.find_first_of("\\/");
+    const std::string_view part = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") return {};
+    if (!relative.empty()) relative += '/';
+    relative += part;
+  }
+  std::lock_guard lock(X().mutex);
+  return relative.empty() ? X().game_root : X().game_root + "/" + relative;
+}

@@ -3,6 +3,7 @@
 // and the title's command line and exit request.
 
 #include <cstdint>
+#include <string>
 
 inline constexpr uint32_t kXamSuccess = 0;
 inline constexpr uint32_t kXamIoPending = 997;
@@ -55,3 +56,7 @@ const char* XamGetTitleCommandLine();
 // True once the title has been asked to end (window closed, interrupt, title launch); the game's
 // run loop ends orderly when it sees it.
 bool XamTitleExitRequested();
+
+// The host path of a title path: "game:" names the game data folder (backslashes become slashes);
+// other paths are the host's own. Empty for a "game:" path that would leave the folder ("..").
+std::string XamTranslateTitlePath(const char* path);

@@ -2,6 +2,7 @@
 // The UI system quor's title application runs: Dear ImGui over a real window (SDL2 + OpenGL) when
 // a display is present, or headless, where tests drive the frames and key events (ui_control.h).
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,8 @@ class UISystem : public IUISystem {
   // One frame: window events become key events for the listeners, the dialogs are drawn and the
   // frame is shown. False once the window's close button has been pressed.
   bool Frame();
+  // Closes the window and every dialog (calling OnClosed); call it while the dialogs' owners
+  // still live. Destroying the system without Stop drops the dialogs without OnClosed.
   void Stop();
 
   bool IsAvailable() const override;
@@ -41,7 +44,13 @@ class UISystem : public IUISystem {
   int GetWindowWidth() const override;
   int GetWindowHeight() const override;
 
+  // Whether the key with that virtual-key number is held (0x10 to 0x12 stand for either side's
+  // Shift, Ctrl and Alt). Safe to call from any thread.
+  bool IsVirtualKeyDown(uint32_t virtual_key) const;
+  UIBackend backend() const;
+
   struct Impl;
+  friend class UIControl;
 
  private:
   std::unique_ptr<Impl> impl_;

@@ -7,6 +7,10 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/quor/kernel/title_exit.h"
+#include "platform/quor/kernel/xam.h"
+#include "platform/quor/title_state.h"
+
 namespace k = quor::kernel;
 
 namespace {
@@ -134,6 +138,23 @@ TEST(KernelSync, OverlappedPendingThenCompleted) {
   k::WaitForObject(worker, k::kInfinite, false);
   k::CloseHandle(worker);
   k::CloseHandle(overlapped.event);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t LaunchFromWorker(void*) { XamLoaderLaunchTitle("other.xex", 0); }
+
+TEST(KernelThreads, ATitleLaunchFromAWorkerEndsOnlyThatThread) {
+  k::Handle thread = k::CreateThread(0, &LaunchFromWorker, nullptr, nullptr);
+  ASSERT_EQ(k::WaitForObject(thread, 5000, false), k::kWaitObject0);
+  uint32_t code = 1;
+  k::GetExitCodeThread(thread, &code);
+  EXPECT_EQ(code, 0u);
+  EXPECT_TRUE(quor::app::TitleExitRequested());
+  k::CloseHandle(thread);
+  quor::app::ResetTitleState();
 }
 
 }  // namespace

@@ -100,3 +100,27 @@ TEST(KernelClock, VirtualClockMovesOnlyWhenAdvanced) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TitlePaths, GamePathsMapIntoTheDataFolderAndNeverLeaveIt) {
+  k::SetGameDataRoot("/data/game");
+  struct Case {
+    const char* path;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"game:\\info.bar", "/data/game/info.bar"},
+      {"game:/sub\\data000.bar", "/data/game/sub/data000.bar"},
+      {"game:", "/data/game"},
+      {"game:\\.\\a", "/data/game/a"},
+      {"game:\\..\\secret", ""},
+      {"game:\\a\\..\\..\\b", ""},
+      {"relative/file", "relative/file"},
+      {"gam", "gam"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(XamTranslateTitlePath(c.path), c.expected) << c.path;
+  k::SetGameDataRoot("");
+}
+
+}  // namespace
