@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/archive_builder.h"
+#include "tests/support/renderer_files.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
                 archive_builder::kStored, a);
   }
   builder.Add("startup.cfg", Text("sample game\n"), archive_builder::kStored, 6);
+  // The renderer's configuration (one 1280 x 720 entry) and effects.
+  renderer_files::AddRendererFiles(builder, {renderer_files::ConfigEntry{}}, 6);
   builder.Add("readme.txt", Text("A synthetic sample game folder made by the build.\n"), archive_builder::kLzma, 7);
   builder.Add("empty.bin", Bytes{}, archive_builder::kStored, 8);
 

@@ -8,6 +8,7 @@
 #include "game/framework/input_manager.h"
 #include "game/framework/notification_pump.h"
 #include "game/framework/state_machine.h"
+#include "game/render/renderer.h"
 #include "platform/quor/kernel/dbg_print.h"
 #include "platform/quor/kernel/title_exit.h"
 #include "platform/quor/kernel/xam.h"
@@ -48,7 +49,16 @@ void Engine::Init() {
     archive_manager_->OpenArchive(6);
   }
 
-  // 3. Renderer and its initialisation, which creates the graphics devices.
+  // 3. Renderer and its initialisation, which creates the graphics devices. The engine does not run
+  // on a renderer that failed half way: what it made is released and the title ends.
+  renderer_ = GameNew<Renderer>();
+  if (renderer_ != nullptr && renderer_->Init() != kRendererOk) {
+    DbgPrint("Engine: the renderer could not be initialised; the title ends");
+    renderer_->Destroy();
+    GameDelete(renderer_);
+    renderer_ = nullptr;
+    Quit();
+  }
 
   // 4. Font: texture and metrics into the renderer's text renderer.
 
@@ -142,7 +152,15 @@ void Engine::Quit() {
 void Engine::Relaunch() {
   Engine* engine = GetEngine();
   if (engine != nullptr) Sys_EnterCriticalSection(&engine->lock_);
-  // The graphics devices owned by this thread are released here once the renderer exists.
+  // The devices this thread owns are let go, so that the launch finds them free.
+  if (engine != nullptr && engine->renderer_ != nullptr) {
+    Renderer* renderer = engine->renderer_;
+    const uint32_t self = Gfx_CurrentThreadId();
+    if (renderer->mainDevice != nullptr && Gfx_QueryThreadOwnership(renderer->mainDevice) == self)
+      Gfx_ReleaseThreadOwnership(renderer->mainDevice);
+    GfxDevice* loader = renderer->GetLoaderDevice();
+    if (loader != nullptr && Gfx_QueryThreadOwnership(loader) == self) Gfx_ReleaseThreadOwnership(loader);
+  }
   try {
     Sys_LaunchNewImage(guest_data::kRelaunchImageName, 0);
   } catch (const quor::kernel::TitleExitUnwind&) {
@@ -181,6 +199,11 @@ void Engine::Destroy() {
   GameDelete(archive_manager_);
   archive_manager_ = nullptr;
   // 7. Renderer.
+  if (renderer_ != nullptr) {
+    renderer_->Destroy();
+    GameDelete(renderer_);
+    renderer_ = nullptr;
+  }
   // 8. Input manager.
   GameDelete(input_manager_);
   input_manager_ = nullptr;

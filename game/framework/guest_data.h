@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/sdk/gfx/gfx.h"
+
 namespace guest_data {
 
 // Files (data files and archives).
@@ -37,6 +39,122 @@ inline constexpr float kIntToFloatScaleD = 1.0f / 256.0f;
 inline constexpr float kIntToFloatScaleE = 1.0f / 1024.0f;
 inline constexpr float kIntToFloatScaleF = 1.0f / 100.0f;
 inline constexpr float kVectorThirdComponent = 0.0f;
+
+
+// Renderer (device, configuration, bars, gamma, camera).
+inline constexpr float kZero = 0.0f;
+inline constexpr float kOne = 1.0f;
+inline constexpr const char* kRendererConfigFileName = "renderer.cfg";
+inline constexpr const char* kParticleDefinitionFileName = "particles.bin";
+inline constexpr const char* kEffectListFileName = "effects.lst";
+inline constexpr const char* kBarTextureFileName = "black.dds";
+inline constexpr const char* kDefaultScreenPassName = "ScreenCopy";
+// The entry used when the configuration file has no entry for the mode and no 1280 x 720 one.
+inline constexpr float kDefaultConfigAspect = 16.0f / 9.0f;
+inline constexpr float kDefaultConfigGamma[3] = {0.0f, 0.0f, 0.0f};
+inline constexpr float kBarScale = 0.5f;
+inline constexpr float kScreenWidth = 1280.0f;
+inline constexpr float kScreenHeight = 720.0f;
+// Widescreen screen matrix: translation 1, scale sx and factor f (times the entry's aspect), translation 2.
+inline constexpr float kScreenMatrixTranslate1X = -640.0f;
+inline constexpr float kScreenMatrixTranslate1Y = -360.0f;
+inline constexpr float kScreenMatrixScale = 1.0f;
+inline constexpr float kScreenMatrixAspectFactor = 9.0f / 16.0f;
+inline constexpr float kScreenMatrixTranslate2X = 640.0f;
+inline constexpr float kScreenMatrixTranslate2Y = 360.0f;
+inline constexpr float kAlphaScale = 255.0f;
+inline constexpr double kCloseScale = 0.5;
+inline constexpr float kHudScaleX = 0.75f;
+inline constexpr float kColourScale = 1.0f / 255.0f;
+inline constexpr double kGammaBase = 2.0;
+inline constexpr float kRampScale = 65535.0f;
+inline constexpr float kInitialAppliedGamma = -1.0f;
+inline constexpr float kDepthCaptureParams[3] = {1.0f, 0.0f, 0.001f};
+// Clip-space depth is remapped to -(z - w): 1 at the near plane, 0 at the far one.
+inline constexpr float kClipBelowY = -1.0f;
+inline constexpr float kCameraFieldOfView = 0.785398163f;
+inline constexpr float kCameraNear = 1.0f;
+inline constexpr float kCameraFar = 10000.0f;
+inline constexpr float kCameraEyeY = 100.0f;
+inline constexpr float kCameraEyeZ = -300.0f;
+// Screen tiling: a u32 rectangle count at byte 24, then {left, top, right, bottom} rectangles.
+struct ScreenTileRect {
+  uint32_t left, top, right, bottom;
+};
+struct ScreenTilingTable {
+  uint32_t reserved[6];
+  uint32_t count;
+  ScreenTileRect rects[4];
+};
+inline constexpr ScreenTilingTable kScreenTiling = {
+    {0, 0, 0, 0, 0, 0}, 4, {{0, 0, 1280, 180}, {0, 180, 1280, 360}, {0, 360, 1280, 540}, {0, 540, 1280, 720}}};
+
+
+// Renderer effects: the six effect files, the macro pairs every renderer effect is built with, and the
+// names of the effect handle table by handle number (null: never looked up).
+inline constexpr const char* kScreenEffectFileName = "screen.fx";
+inline constexpr const char* kAuxiliaryEffect1FileName = "auxiliary1.fx";
+inline constexpr const char* kAuxiliaryEffect2FileName = "auxiliary2.fx";
+inline constexpr const char* kMainEffectFileName = "main.fx";
+inline constexpr const char* kMaterialEffect1FileName = "skinned1.fx";
+inline constexpr const char* kMaterialEffect2FileName = "skinned2.fx";
+inline constexpr const char* kMacroValueOn = "1";
+inline constexpr const char* kMacroValueSlots = "4";
+inline constexpr const char* kEffectMacros[8][2] = {
+    {"CONSOLE", "1"},          {"MAX_LIGHTS", kMacroValueSlots}, {"MAX_BONES_PER_VERTEX", kMacroValueSlots},
+    {"SHADOW_SLOTS", "2"},     {"USE_SHADOWS", kMacroValueOn},   {"USE_CLIP_PLANES", kMacroValueOn},
+    {"SCREEN_WIDTH", "1280"},  {nullptr, nullptr}};
+inline constexpr const char* kTechniqueSkinned = "Skinned";
+inline constexpr const char* kTechniqueDepthCast = "DepthCast";
+inline constexpr const char* kTechniqueShadowReceive = "ShadowReceive";
+inline constexpr const char* kTechniqueDepthOnly = "DepthOnly";
+inline constexpr const char* kEffectHandleNames[72] = {
+    "LightColours", "LightPositions", nullptr, "EyePosition", "SceneColour", "LightScales", nullptr,
+    "SceneParams", "ObjectColour", "WorldVector0", "WorldVector1", "WorldVector2", "MaterialColour",
+    "MaterialScalar", "MaterialTexture0", "MaterialTexture1", "MaterialTexture2", "ShadowViewProjection0",
+    "ShadowViewProjection1", "World", "WorldInverseTranspose", "ObjectOpacity", "ShadowLightPosition0",
+    "ShadowLightDirection0", "ShadowLightPosition1", "ShadowLightDirection1", "WorldViewProjection",
+    "ViewProjection", "MaterialFlagA", "MaterialBlend", "EffectVector", "MaterialFlagB", nullptr, nullptr, nullptr,
+    nullptr, "WorldInts", "WorldFloats0", "WorldFloats1", "WorldFloats2", "WorldFloats3", "WorldFloats4",
+    "ShadowMap0", "DepthCapture0", "DepthCapture1", "DepthCapture2", "DepthCapture3", "ScreenAdjustA",
+    "ScreenAdjustB", "ScreenAdjustC", "MaterialLightCount", "MaterialMode", "MaterialFlagC", "MaterialFlagD",
+    "MaterialFlagE", "MaterialFlagF", "TextColour", "Auxiliary", "Text", "Sprite", "Main", kTechniqueSkinned,
+    kTechniqueSkinned, kTechniqueDepthCast, kTechniqueShadowReceive, kTechniqueDepthCast, kTechniqueDepthCast,
+    kTechniqueShadowReceive, kTechniqueShadowReceive, kTechniqueDepthOnly, kTechniqueDepthOnly,
+    kTechniqueDepthOnly};
+// The capture textures are bound under these main-effect parameters; the first is handle 42's name.
+inline constexpr const char* kCaptureHandleNames[2] = {"ShadowMap0", "ShadowMap1"};
+
+// The renderer's nine vertex declarations (element type words are the runtime's).
+inline constexpr uint32_t kDeclFloat1 = 0x2C83A4, kDeclFloat2 = 0x2C23A5, kDeclFloat3 = 0x2A23B9,
+                          kDeclFloat4 = 0x1A23A6, kDeclColour = 0x182886, kDeclUByte4 = 0x1A2286;
+inline constexpr GfxVertexElement kDeclEnd = {0xFF, 0, 0xFFFFFFFFu, 0, 0, 0, 0};
+enum : uint8_t { kUsePosition = 0, kUseWeight = 1, kUseIndices = 2, kUseNormal = 3, kUseTexCoord = 5,
+                 kUseTangent = 6, kUseColour = 10 };
+inline constexpr GfxVertexElement kVertexElements[9][7] = {
+    // 1: 2D sprites and glyphs, 32 bytes.
+    {{0, 0, kDeclFloat4, 0, kUsePosition, 0, 0}, {0, 16, kDeclColour, 0, kUseColour, 0, 0},
+     {0, 20, kDeclFloat2, 0, kUseTexCoord, 0, 0}, {0, 28, kDeclFloat1, 0, kUseTexCoord, 1, 0}, kDeclEnd},
+    // 2: depth casting.
+    {{0, 0, kDeclFloat3, 0, kUsePosition, 0, 0}, kDeclEnd},
+    // 3 and 4: the auxiliary effects' quads.
+    {{0, 0, kDeclFloat3, 0, kUsePosition, 0, 0}, {0, 12, kDeclFloat2, 0, kUseTexCoord, 0, 0}, kDeclEnd},
+    {{0, 0, kDeclFloat3, 0, kUsePosition, 0, 0}, {0, 12, kDeclColour, 0, kUseColour, 0, 0}, kDeclEnd},
+    // 5, 6, 7: level geometry layouts A, B, C; 7 is also the rigid model layout.
+    {{0, 0, kDeclFloat3, 0, kUsePosition, 0, 0}, {0, 12, kDeclFloat3, 0, kUseNormal, 0, 0},
+     {0, 24, kDeclFloat2, 0, kUseTexCoord, 0, 0}, kDeclEnd},
+    {{0, 0, kDeclFloat3, 0, kUsePosition, 0, 0}, {0, 12, kDeclFloat3, 0, kUseNormal, 0, 0},
+     {0, 24, kDeclColour, 0, kUseColour, 0, 0}, {0, 28, kDeclFloat2, 0, kUseTexCoord, 0, 0}, kDeclEnd},
+    {{0, 0, kDeclFloat3, 0, kUsePosition, 0, 0}, {0, 12, kDeclFloat3, 0, kUseNormal, 0, 0},
+     {0, 24, kDeclFloat2, 0, kUseTexCoord, 0, 0}, {0, 32, kDeclFloat3, 0, kUseTangent, 0, 0}, kDeclEnd},
+    // 8: single-bone skinned; 9: multi-bone skinned.
+    {{0, 0, kDeclFloat3, 0, kUsePosition, 0, 0}, {0, 12, kDeclUByte4, 0, kUseIndices, 0, 0},
+     {0, 16, kDeclFloat3, 0, kUseNormal, 0, 0}, {0, 28, kDeclFloat2, 0, kUseTexCoord, 0, 0},
+     {0, 36, kDeclFloat3, 0, kUseTangent, 0, 0}, kDeclEnd},
+    {{0, 0, kDeclFloat3, 0, kUsePosition, 0, 0}, {0, 12, kDeclFloat3, 0, kUseWeight, 0, 0},
+     {0, 24, kDeclUByte4, 0, kUseIndices, 0, 0}, {0, 28, kDeclFloat3, 0, kUseNormal, 0, 0},
+     {0, 40, kDeclFloat2, 0, kUseTexCoord, 0, 0}, {0, 48, kDeclFloat3, 0, kUseTangent, 0, 0}, kDeclEnd},
+};
 
 }  // namespace guest_data
 

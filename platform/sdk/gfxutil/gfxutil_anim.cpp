@@ -1,0 +1,412 @@
+#include "platform/sdk/gfxutil/gfxutil_anim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace gfxutil::anim {
+namespace {
+
+template <typename Key>
+void SortKeys(std::vector<Key>& keys) {
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
+}
+
+// The two keys around `time` and the fraction between them; times outside the keys hold the end key.
+template <typename Key>
+void Bracket(const std::vector<Key>& keys, double time, const Key*& a, const Key*& b, float& fraction) {
+  auto after = std::upper_bound(keys.begin(), keys.end(), time, [](double t, const Key& k) { return t < k.time; });
+  if (after == keys.begin()) {
+    a = b = &keys.front();
+    fraction = 0.0f;
+  } else if (after == keys.end()) {
+    a = b = &keys.back();
+    fraction = 0.0f;
+  } else {
+    b = &*after;
+    a = &*(after - 1);
+    const double span = b->time - a->time;
+    fraction = span > 0.0 ? static_cast<float>((time - a->time) / span) : 0.0f;
+  }
+}
+
+void Lerp3(const float* a, const float* b, float t, float* out) {
+  for (int i = 0; i < 3; ++i) out[i] = a[i] + (b[i] - a[i]) * t;
+}
+
+}  // namespace
+
+void PoseToMatrix(const Pose& pose, float* m) {
+  if (pose.is_matrix) {
+    std::memcpy(m, pose.matrix, sizeof(pose.matrix));
+    return;
+  }
+  float r[16] = {};
+  gfxutil::QuaternionToRotationRows(pose.rotation, r);
+  // Scale, then rotate, then translate a row vector: M = S x R x T.
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) m[row * 4 + col] = pose.scale[row] * r[row * 4 + col];
+    m[row * 4 + 3] = 0.0f;
+  }
+  m[12] = pose.translation[0];
+  m[13] = pose.translation[1];
+  m[14] = pose.translation[2];
+  m[15] = 1.0f;
+}
+
+Pose MatrixToPose(const float* m) {
+  Pose pose;
+  float rows[16] = {};
+  for (int row = 0; row < 3; ++row) {
+    const float* r = m + row * 4;
+    const float length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+    pose.scale[row] = length;
+    for (int col = 0; col < 3; ++col) rows[row * 4 + col] = length > 0.0f ? r[col] / length : (row == col ? 1.0f : 0.0f);
+  }
+  pose.rotation = gfxutil::QuaternionFromRotationRows(rows);
+  pose.translation[0] = m[12];
+  pose.translation[1] = m[13];
+  pose.translation[2] = m[14];
+  return pose;
+}
+
+}  // namespace gfxutil::anim
+
+using gfxutil::anim::Pose;
+
+GfxAnimSet::GfxAnimSet(std::string name, double ticks_per_second, bool loops,
+                       std::vector<gfxutil::anim::Animation> animations)
+    : name_(std::move(name)),
+      ticks_per_second_(ticks_per_second > 0.0 ? ticks_per_second : 1.0),
+      loops_(loops),
+      animations_(std::move(animations)) {
+  double last = 0.0;
+  for (uint32_t i = 0; i < animations_.size(); ++i) {
+    auto& a = animations_[i];
+    gfxutil::anim::SortKeys(a.scale);
+    gfxutil::anim::SortKeys(a.rotation);
+    gfxutil::anim::SortKeys(a.translation);
+    gfxutil::anim::SortKeys(a.matrix);
+    if (!a.scale.empty()) last = std::max(last, a.scale.back().time);
+    if (!a.rotation.empty()) last = std::max(last, a.rotation.back().time);
+    if (!a.translation.empty()) last = std::max(last, a.translation.back().time);
+    if (!a.matrix.empty()) last = std::max(last, a.matrix.back().time);
+    by_name_.emplace(a.target, i);
+  }
+  period_ = last / ticks_per_second_;
+}
+
+uint32_t GfxAnimSet::AddRef() { return ++references_; }
+
+uint32_t GfxAnimSet::Release() {
+  const uint32_t left = --references_;
+  if (left == 0) delete this;
+  return left;
+}
+
+double GfxAnimSet::GetPeriodicPosition(double position) const {
+  if (!(period_ > 0.0)) return 0.0;
+  if (!loops_) return std::clamp(position, 0.0, period_);
+  double p = std::fmod(position, period_);
+  if (p < 0.0) p += period_;
+  return p;
+}
+
+int32_t GfxAnimSet::GetAnimationNameByIndex(uint32_t index, const char** name) const {
+  if (!name || index >= animations_.size()) return kGfxUtilInvalidCall;
+  *name = animations_[index].target.c_str();
+  return kGfxOk;
+}
+
+int32_t GfxAnimSet::GetAnimationIndexByName(const char* name, uint32_t* index) const {
+  if (!name || !index) return kGfxUtilInvalidCall;
+  auto it = by_name_.find(name);
+  if (it == by_name_.end()) return kGfxFail;
+  *index = it->second;
+  return kGfxOk;
+}
+
+int32_t GfxAnimSet::GetPose(double periodic_position, uint32_t animation, Pose* pose) const {
+  if (!pose || animation >= animations_.size()) return kGfxUtilInvalidCall;
+  const auto& a = animations_[animation];
+  const double ticks = periodic_position * ticks_per_second_;
+  float t;
+  if (!a.matrix.empty()) {
+    const gfxutil::anim::MatrixKey *k0, *k1;
+    gfxutil::anim::Bracket(a.matrix, ticks, k0, k1, t);
+    pose->is_matrix = true;
+    for (int i = 0; i < 16; ++i) pose->matrix[i] = k0->value[i] + (k1->value[i] - k0->value[i]) * t;
+    return kGfxOk;
+  }
+  if (!a.scale.empty()) {
+    const gfxutil::anim::Vec3Key *k0, *k1;
+    gfxutil::anim::Bracket(a.scale, ticks, k0, k1, t);
+    gfxutil::anim::Lerp3(k0->value, k1->value, t, pose->scale);
+    pose->has_scale = true;
+  }
+  if (!a.rotation.empty()) {
+    const gfxutil::anim::RotationKey *k0, *k1;
+    gfxutil::anim::Bracket(a.rotation, ticks, k0, k1, t);
+    GfxUtil_QuaternionSlerp(&pose->rotation, &k0->value, &k1->value, t);
+    pose->has_rotation = true;
+  }
+  if (!a.translation.empty()) {
+    const gfxutil::anim::Vec3Key *k0, *k1;
+    gfxutil::anim::Bracket(a.translation, ticks, k0, k1, t);
+    gfxutil::anim::Lerp3(k0->value, k1->value, t, pose->translation);
+    pose->has_translation = true;
+  }
+  return kGfxOk;
+}
+
+GfxAnimController::GfxAnimController(uint32_t max_outputs, uint32_t max_sets, uint32_t max_tracks, uint32_t max_events)
+    : max_outputs_(max_outputs), max_sets_(max_sets), max_events_(max_events), tracks_(max_tracks) {}
+
+GfxAnimController::~GfxAnimController() {
+  for (Track& t : tracks_)
+    if (t.set) t.set->Release();
+  for (GfxAnimSet* s : sets_) s->Release();
+}
+
+uint32_t GfxAnimController::AddRef() { return ++references_; }
+
+uint32_t GfxAnimController::Release() {
+  const uint32_t left = --references_;
+  if (left == 0) delete this;
+  return left;
+}
+
+int32_t GfxAnimController::RegisterAnimationOutput(const char* name, float* matrix) {
+  if (!name || !matrix) return kGfxUtilInvalidCall;
+  for (Output& o : outputs_) {
+    if (o.name == name) {
+      o.matrix = matrix;
+      o.rest = gfxutil::anim::MatrixToPose(matrix);
+      return kGfxOk;
+    }
+  }
+  if (outputs_.size() >= max_outputs_) return kGfxUtilInvalidCall;
+  outputs_.push_back(Output{name, matrix, gfxutil::anim::MatrixToPose(matrix)});
+  return kGfxOk;
+}
+
+int32_t GfxAnimController::RegisterAnimationSet(GfxAnimSet* set) {
+  if (!set || sets_.size() >= max_sets_) return kGfxUtilInvalidCall;
+  if (std::find(sets_.begin(), sets_.end(), set) != sets_.end()) return kGfxUtilInvalidCall;
+  set->AddRef();
+  sets_.push_back(set);
+  return kGfxOk;
+}
+
+int32_t GfxAnimController::GetAnimationSet(uint32_t index, GfxAnimSet** set) {
+  if (!set) return kGfxUtilInvalidCall;
+  *set = nullptr;
+  if (index >= sets_.size()) return kGfxUtilInvalidCall;
+  *set = sets_[index];
+  (*set)->AddRef();
+  return kGfxOk;
+}
+
+int32_t GfxAnimController::GetAnimationSetByName(const char* name, GfxAnimSet** set) {
+  if (!set || !name) return kGfxUtilInvalidCall;
+  *set = nullptr;
+  for (GfxAnimSet* s : sets_) {
+    if (std::strcmp(s->GetName(), name) == 0) {
+      *set = s;
+      s->AddRef();
+      return kGfxOk;
+    }
+  }
+  return kGfxFail;
+}
+
+int32_t GfxAnimController::AdvanceTime(double time_delta, void* /*callback_handler*/) {
+  time_ += time_delta;
+  RunEvents();
+  for (Track& t : tracks_)
+    if (t.desc.enable) t.desc.position += time_delta * t.desc.speed;
+  WritePoses();
+  return kGfxOk;
+}
+
+int32_t GfxAnimController::ResetTime() {
+  time_ = 0.0;
+  return kGfxOk;
+}
+
+void GfxAnimController::RunEvents() {
+  for (auto it = events_.begin(); it != events_.end();) {
+    if (time_ < it->start) {
+      ++it;
+      continue;
+    }
+    GfxTrackDesc& desc = tracks_[it->track].desc;
+    if (!it->started) {
+      // The ramp starts from whatever weight the track has when its start time is reached.
+      it->from = desc.weight;
+      it->started = true;
+    }
+    const double progress = it->duration > 0.0 ? (time_ - it->start) / it->duration : 1.0;
+    if (progress >= 1.0) {
+      desc.weight = it->target;
+      it = events_.erase(it);
+    } else {
+      desc.weight = it->from + (it->target - it->from) * static_cast<float>(progress);
+      ++it;
+    }
+  }
+}
+
+void GfxAnimController::WritePoses() {
+  struct Contribution {
+    float weight;
+    Pose pose;
+  };
+  std::vector<Contribution> parts;
+  for (Output& output : outputs_) {
+    parts.clear();
+    bool any_matrix = false;
+    for (const Track& track : tracks_) {
+      if (!track.set || !track.desc.enable || !(track.desc.weight > 0.0f)) continue;
+      uint32_t index;
+      if (track.set->GetAnimationIndexByName(output.name.c_str(), &index) != kGfxOk) continue;
+      Pose pose;
+      track.set->GetPose(track.set->GetPeriodicPosition(track.desc.position), index, &pose);
+      if (!pose.is_matrix) {
+        // Parts the animation does not key keep the output's rest pose.
+        if (!pose.has_scale) std::copy(output.rest.scale, output.rest.scale + 3, pose.scale);
+        if (!pose.has_rotation) pose.rotation = output.rest.rotation;
+        if (!pose.has_translation) std::copy(output.rest.translation, output.rest.translation + 3, pose.translation);
+      }
+      any_matrix = any_matrix || pose.is_matrix;
+      parts.push_back(Contribution{track.desc.weight, pose});
+    }
+    if (parts.empty()) continue;  // not animated by any playing track: left as it is
+    float total = 0.0f;
+    for (const Contribution& c : parts) total += c.weight;
+    if (any_matrix) {
+      float sum[16] = {};
+      for (const Contribution& c : parts) {
+        float m[16];
+        gfxutil::anim::PoseToMatrix(c.pose, m);
+        for (int i = 0; i < 16; ++i) sum[i] += m[i] * (c.weight / total);
+      }
+      std::memcpy(output.matrix, sum, sizeof(sum));
+      continue;
+    }
+    Pose mixed = parts.front().pose;
+    float accumulated = parts.front().weight;
+    for (size_t i = 1; i < parts.size(); ++i) {
+      const Contribution& c = parts[i];
+      accumulated += c.weight;
+      const float share = c.weight / accumulated;
+      gfxutil::anim::Lerp3(mixed.scale, c.pose.scale, share, mixed.scale);
+      gfxutil::anim::Lerp3(mixed.translation, c.pose.translation, share, mixed.translation);
+      GfxUtil_QuaternionSlerp(&mixed.rotation, &mixed.rotation, &c.pose.rotation, share);
+    }
+    gfxutil::anim::PoseToMatrix(mixed, output.matrix);
+  }
+}
+
+#define GFX_CHECK_TRACK(track) \
+  if ((track) >= tracks_.size()) return kGfxUtilInvalidCall
+
+int32_t GfxAnimController::SetTrackAnimationSet(uint32_t track, GfxAnimSet* set) {
+  GFX_CHECK_TRACK(track);
+  if (set) set->AddRef();
+  if (tracks_[track].set) tracks_[track].set->Release();
+  tracks_[track].set = set;
+  return kGfxOk;
+}
+
+int32_t GfxAnimController::GetTrackAnimationSet(uint32_t track, GfxAnimSet** set) {
+  if (!set) return kGfxUtilInvalidCall;
+  *set = nullptr;
+  GFX_CHECK_TRACK(track);
+  *set = tracks_[track].set;
+  if (*set) (*set)->AddRef();
+  return kGfxOk;
+}
+
+int32_t GfxAnimController::SetTrackSpeed(uint32_t track, float speed) {
+  GFX_CHECK_TRACK(track);
+  tracks_[track].desc.speed = speed;
+  return kGfxOk;
+}
+
+int32_t GfxAnimController::SetTrackWeight(uint32_t track, float weight) {
+  GFX_CHECK_TRACK(track);
+  tracks_[track].desc.weight = weight;
+  return kGfxOk;
+}
+
+int32_t GfxAnimController::SetTrackPosition(uint32_t track, double position) {
+  GFX_CHECK_TRACK(track);
+  tracks_[track].desc.position = position;
+  return kGfxOk;
+}
+
+int32_t GfxAnimController::SetTrackEnable(uint32_t track, bool enable) {
+  GFX_CHECK_TRACK(track);
+  tracks_[track].desc.enable = enable;
+  return kGfxOk;
+}
+
+int32_t GfxAnimController::SetTrackPriority(uint32_t track, GfxTrackPriority priority) {
+  GFX_CHECK_TRACK(track);
+  tracks_[track].desc.priority = priority;
+  return kGfxOk;
+}
+
+int32_t GfxAnimController::GetTrackDesc(uint32_t track, GfxTrackDesc* desc) const {
+  if (!desc) return kGfxUtilInvalidCall;
+  GFX_CHECK_TRACK(track);
+  *desc = tracks_[track].desc;
+  return kGfxOk;
+}
+
+uint32_t GfxAnimController::KeyTrackWeight(uint32_t track, float weight, double start, double duration,
+                                           GfxTransition transition) {
+  if (track >= tracks_.size() || transition != kGfxTransitionLinear || events_.size() >= max_events_) return 0;
+  const uint32_t handle = next_event_handle_++;
+  if (next_event_handle_ == 0) next_event_handle_ = 1;
+  events_.push_back(WeightEvent{handle, track, weight, start, duration});
+  return handle;
+}
+
+int32_t GfxAnimController::UnkeyAllTrackEvents(uint32_t track) {
+  GFX_CHECK_TRACK(track);
+  std::erase_if(events_, [track](const WeightEvent& e) { return e.track == track; });
+  return kGfxOk;
+}
+
+#undef GFX_CHECK_TRACK
+
+int32_t GfxAnimController::CloneAnimationController(uint32_t max_outputs, uint32_t max_sets, uint32_t max_tracks,
+                                                    uint32_t max_events, GfxAnimController** clone) {
+  if (!clone) return kGfxUtilInvalidCall;
+  *clone = nullptr;
+  if (max_sets < sets_.size()) return kGfxUtilInvalidCall;
+  auto* copy = new (std::nothrow) GfxAnimController(max_outputs, max_sets, max_tracks, max_events);
+  if (!copy) return kGfxOutOfMemory;
+  for (GfxAnimSet* s : sets_) copy->RegisterAnimationSet(s);
+  for (uint32_t i = 0; i < max_tracks && i < tracks_.size(); ++i) {
+    copy->SetTrackAnimationSet(i, tracks_[i].set);
+    copy->tracks_[i].desc = tracks_[i].desc;
+  }
+  copy->time_ = time_;
+  *clone = copy;
+  return kGfxOk;
+}
+
+int32_t GfxUtil_CreateAnimationController(uint32_t max_outputs, uint32_t max_sets, uint32_t max_tracks,
+                                          uint32_t max_events, GfxAnimController** controller) {
+  if (!controller) return kGfxUtilInvalidCall;
+  *controller = new (std::nothrow) GfxAnimController(max_outputs, max_sets, max_tracks, max_events);
+  return *controller ? kGfxOk : kGfxOutOfMemory;
+}
+
+uint32_t GfxUtil_AnimationControllerRelease(GfxAnimController* controller) {
+  return controller ? controller->Release() : 0;
+}

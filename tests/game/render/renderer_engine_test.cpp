@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "game/framework/engine.h"
+#include "game/framework/game.h"
+#include "game/framework/guest_data.h"
+#include "game/render/effect.h"
+#include "game/render/renderer.h"
+#include "game/render/renderer_gamma.h"
+#include "platform/quor/kernel/title_exit.h"
+#include "platform/quor/log_control.h"
+#include "platform/quor/title_state.h"
+#include "platform/sdk/gfx/gfx_control.h"
+#include "tests/game/data/game_folder.h"
+#include "tests/support/renderer_files.h"
+
+namespace {
+
+using renderer_files::ConfigEntry;
+
+// The engine started on a game folder with the renderer's files.
+class RendererEngineTest : public data_test::GameFolderTest {
+ protected:
+  void Start(const std::vector<ConfigEntry>& entries = {ConfigEntry{}}) {
+    archive_builder::ArchiveBuilder builder(7);
+    renderer_files::AddRendererFiles(builder, entries, 6);
+    ASSERT_TRUE(builder.Write(data_test::Root()));
+    application_ = std::make_unique<Application>();
+    ASSERT_TRUE(application_->Init());
+    renderer_ = GetEngine()->renderer();
+    ASSERT_NE(renderer_, nullptr);
+  }
+  void TearDown() override {
+    application_.reset();
+    quor::app::ResetTitleState();
+    EXPECT_EQ(gfx::control::LiveDevices(), live_devices_);
+    GameFolderTest::TearDown();
+  }
+
+  GfxEffect* Main() const { return renderer_->mainEffect->Get(); }
+
+  const int live_devices_ = gfx::control::LiveDevices();
+  std::unique_ptr<Application> application_;
+  Renderer* renderer_ = nullptr;
+};
+
+TEST_F(RendererEngineTest, EngineStartsWithEffectsAndTheirHandleTable) {
+  ConfigEntry entry;
+  entry.gamma[0] = 0.25f;
+  entry.gamma[1] = 0.125f;
+  Start({entry});
+  EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
+  EXPECT_EQ(GetRenderer(), renderer_);
+  EXPECT_EQ(renderer_->initialised, 1u);
+  for (Effect* e : {renderer_->screenEffect, renderer_->auxiliaryEffects[0], renderer_->auxiliaryEffects[1],
+                    renderer_->mainEffect, renderer_->materialEffects[0], renderer_->materialEffects[1]}) {
+    ASSERT_NE(e, nullptr);
+    EXPECT_NE(e->Get(), nullptr);
+  }
+  for (int i = 0; i < kEffectHandleCount; ++i) {
+    const bool unused = i == 2 || i == 6 || (i >= 32 && i <= 35);
+    EXPECT_EQ(renderer_->GetHandle(i) == 0, unused) << "handle " << i;
+  }
+  // Shared technique names resolve on their own effects.
+  EXPECT_EQ(renderer_->GetHandle(61), renderer_->materialEffects[0]->GetTechniqueByName(guest_data::kTechniqueSkinned));
+  EXPECT_NE(renderer_->captureHandles[0], 0u);
+  EXPECT_EQ(renderer_->captureHandles[0], renderer_->GetHandle(42));
+  EXPECT_NE(renderer_->captureHandles[1], 0u);
+
+  // Values set at creation: object colour and opacity, and the screen adjust.
+  float values[3] = {};
+  ASSERT_EQ(Main()->GetFloatArray(renderer_->GetHandle(8), values, 3), kGfxOk);
+  EXPECT_EQ(values[0], 1.0f);
+  EXPECT_EQ(values[2], 1.0f);
+  ASSERT_EQ(Main()->GetFloatArray(renderer_->GetHandle(21), values, 1), kGfxOk);
+  EXPECT_EQ(values[0], 1.0f);
+  ASSERT_EQ(renderer_->screenEffect->Get()->GetFloatArray(renderer_->GetHandle(48), values, 1), kGfxOk);
+  EXPECT_EQ(values[0], 720.0f);
+
+  // The chosen entry's gamma is on the display.
+  GfxGammaRamp expected;
+  ComputeGammaRamp(&expected, 0.25f, 0.125f, 0.0f);
+  const GfxGammaRamp shown = gfx::control::GammaRamp(renderer_->mainDevice);
+  EXPECT_EQ(std::memcmp(&shown, &expected, sizeof shown), 0);
+}
+
+TEST_F(RendererEngineTest, IncludesAreServedFromTheArchivesWithATrailingZero) {
+  Start();
+  EffectInclude include;
+  const void* data = nullptr;
+  uint32_t bytes = 0;
+  ASSERT_EQ(include.Open(0, "renderer_common.fxh", nullptr, &data, &bytes), kGfxOk);
+  const std::string text = renderer_files::EffectFiles()[0].second;
+  ASSERT_EQ(bytes, text.size());
+  EXPECT_EQ(std::memcmp(data, text.data(), bytes), 0);
+  EXPECT_EQ(static_cast<const char*>(data)[bytes], '\0');
+  include.Close(data);
+
+  EXPECT_NE(include.Open(0, "missing.fxh", nullptr, &data, &bytes), kGfxOk);
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(bytes, 0u);
+}
+
+TEST_F(RendererEngineTest, MaterialParametersFollowTheFlags) {
+  Start();
+  Renderer& r = *renderer_;
+  auto integer = [&](int handle) {
+    int32_t v = -1;
+    EXPECT_EQ(Main()->GetInt(r.GetHandle(handle), &v), kGfxOk);
+    return v;
+  };
+  auto number = [&](int handle) {
+    float v = -1;
+    EXPECT_EQ(Main()->GetFloatArray(r.GetHandle(handle), &v, 1), kGfxOk);
+    return v;
+  };
+  const std::pair<uint32_t, int32_t> modes[] = {{0x47, 4}, {0x43, 3}, {0x07, 0}, {0x44, 4}};
+  for (const auto& [flags, mode] : modes) {
+    r.SetMaterialParameters(flags, 1);
+    EXPECT_EQ(integer(51), mode) << std::hex << flags;
+  }
+
+  r.materialLightCount = 3;
+  r.SetMaterialParameters(0xC010, 0);
+  EXPECT_EQ(integer(50), 3);
+  EXPECT_EQ(integer(52), 1);
+  EXPECT_EQ(integer(53), 1);
+  EXPECT_EQ(integer(55), 1);
+  r.materialOverride = 1;
+  r.SetMaterialParameters(0xC050 | 0x2, 0);
+  for (int h : {50, 52, 53, 54, 55}) EXPECT_EQ(integer(h), 0) << h;
+  EXPECT_EQ(integer(51), 2);
+  r.materialOverride = 0;
+
+  // The material float blends toward the world's value by the blend weight.
+  const float vector[4] = {1, 2, 3, 4};
+  r.SetEffectVector(vector, 0.25f);
+  r.SetMaterialBlendWeight(1.0f)->SetMaterialParameters(0x1000, 0);
+  EXPECT_EQ(number(29), 0.25f);
+  r.SetMaterialBlendWeight(0.0f)->SetMaterialParameters(0x1000, 0);
+  EXPECT_EQ(number(29), 1.0f);
+  EXPECT_EQ(Gfx_GetDestBlend(r.mainDevice), 7u);
+  r.SetMaterialParameters(0x80, 0);
+  EXPECT_EQ(Gfx_GetDestBlend(r.mainDevice), 1u);
+  EXPECT_EQ(r.effectVectorSet, 1u);
+}
+
+TEST_F(RendererEngineTest, TechniqueAndWorldMatricesReachTheEffects) {
+  Start();
+  Renderer& r = *renderer_;
+  r.SetPass(2);
+  r.ApplyMaterial(0x8 | 0x1000);
+  EXPECT_EQ(r.currentEffect, r.materialEffects[0]);
+  EXPECT_EQ(r.currentEffect->Get()->GetCurrentTechnique(), r.GetHandle(63));
+  EXPECT_EQ(Gfx_GetVertexDeclaration(r.mainDevice), r.vertexDeclarations[1]);
+  r.FinishCapturePass();
+
+  r.SetPass(6);
+  r.ApplyMaterial(0x20008);
+  EXPECT_EQ(r.currentEffect, r.materialEffects[1]);
+  EXPECT_EQ(r.currentEffect->Get()->GetCurrentTechnique(), r.GetHandle(62));
+  r.ApplyMaterial(0);
+  EXPECT_EQ(r.currentEffect->Get()->GetCurrentTechnique(), r.GetHandle(60));
+  r.FinishCapturePass();
+
+  GfxMatrix world;
+  GfxUtil_MatrixScaling(&world, 2.0f, 2.0f, 2.0f);
+  r.SetWorldMatrix(&world);
+  float m[16];
+  ASSERT_EQ(Main()->GetFloatArray(r.GetHandle(19), m, 16), kGfxOk);
+  EXPECT_EQ(m[0], 2.0f);
+  ASSERT_EQ(Main()->GetFloatArray(r.GetHandle(20), m, 16), kGfxOk);
+  EXPECT_EQ(m[0], 0.5f);
+  // World x view x projection with the remapped identity projection: z becomes w - z.
+  GfxMatrix identity;
+  GfxUtil_MatrixIdentity(&identity);
+  r.SetViewMatrix(&identity);
+  r.SetProjectionMatrix(&identity);
+  ASSERT_EQ(Main()->GetFloatArray(r.GetHandle(26), m, 16), kGfxOk);
+  EXPECT_EQ(m[10], -2.0f);
+  EXPECT_EQ(m[14], 1.0f);
+
+  // Clip planes: two of mode 1, none of mode 3; more than the device's six are not added.
+  r.AddClipPlane(5.0f, 1);
+  r.AddClipPlane(6.0f, 1);
+  r.AddClipPlane(7.0f, 3);
+  EXPECT_EQ(r.clipPlaneCount, 2u);
+  EXPECT_EQ(r.clipPlaneMask, 3u);
+  r.SetClipPlanes();
+  EXPECT_EQ(Gfx_GetClipPlaneEnable(r.mainDevice), 3u);
+  for (int i = 0; i < 8; ++i) r.AddClipPlane(1.0f, 2);
+  EXPECT_EQ(r.clipPlaneCount, kGfxClipPlaneCount);
+  EXPECT_EQ(r.clipPlaneMask, 0x3Fu);
+  r.ClearClipPlanes();
+  EXPECT_EQ(Gfx_GetClipPlaneEnable(r.mainDevice), 0u);
+  EXPECT_EQ(r.clipPlaneCount, 0u);
+
+  r.SetTextColour(0x80FF0000);
+  float colour[4];
+  ASSERT_EQ(r.screenEffect->Get()->GetFloatArray(r.GetHandle(56), colour, 4), kGfxOk);
+  EXPECT_FLOAT_EQ(colour[0], 1.0f);
+  EXPECT_EQ(colour[1], 0.0f);
+  EXPECT_FLOAT_EQ(colour[3], 128.0f / 255.0f);
+}
+
+TEST_F(RendererEngineTest, MissingEffectFilesAreLoggedAndDrawingGoesOnWithoutThem) {
+  archive_builder::ArchiveBuilder builder(7);
+  builder.Add(guest_data::kRendererConfigFileName, renderer_files::ConfigBytes({ConfigEntry{}}),
+              archive_builder::kStored, 6);
+  ASSERT_TRUE(builder.Write(data_test::Root()));
+  quor::log::control::BeginCapture();
+  application_ = std::make_unique<Application>();
+  ASSERT_TRUE(application_->Init());
+  quor::log::control::EndCapture();
+  renderer_ = GetEngine()->renderer();
+  ASSERT_NE(renderer_, nullptr);
+  EXPECT_TRUE(quor::log::control::Captured(std::string("\"") + guest_data::kMainEffectFileName + "\""));
+  ASSERT_NE(renderer_->mainEffect, nullptr);
+  EXPECT_EQ(renderer_->mainEffect->Get(), nullptr);
+  EXPECT_EQ(renderer_->GetHandle(19), 0u);
+
+  Renderer& r = *renderer_;
+  GfxMatrix m;
+  GfxUtil_MatrixIdentity(&m);
+  r.SetWorldMatrix(&m);
+  r.SetProjectionMatrix(&m);
+  r.SetPass(6);
+  r.ApplyMaterial(0x1008);
+  r.SetPass(1);
+  r.SetPass(2);
+  r.FinishCapturePass();
+  r.SetTextColour(0xFFFFFFFF);
+  r.SetScreenAdjust(1, 2, 3);
+  r.Present();
+  EXPECT_TRUE(gfx::control::Errors(r.mainDevice).empty());
+}
+
+TEST_F(RendererEngineTest, ConfigurationCountBeyondTheFileIsAFaultNamingTheFile) {
+  // A configuration that claims three entries and holds one.
+  archive_builder::Bytes config = renderer_files::ConfigBytes({ConfigEntry{}});
+  config[0] = 3;
+  archive_builder::ArchiveBuilder broken(7);
+  broken.Add(guest_data::kRendererConfigFileName, config, archive_builder::kStored, 6);
+  for (const auto& [name, text] : renderer_files::EffectFiles()) broken.Add(name, text, archive_builder::kStored, 6);
+  ASSERT_TRUE(broken.Write(data_test::Root()));
+  application_ = std::make_unique<Application>();
+  ASSERT_TRUE(application_->Init());  // the test's quit returns
+  ExpectFault(guest_data::kRendererConfigFileName, "entry count");
+  renderer_ = GetEngine()->renderer();
+  ASSERT_NE(renderer_, nullptr);
+  EXPECT_EQ(renderer_->config.width, 1280u);
+}
+
+TEST_F(RendererEngineTest, RelaunchLetsGoOfTheDevicesThisThreadOwns) {
+  Start();
+  const uint32_t self = Gfx_CurrentThreadId();
+  ASSERT_EQ(Gfx_QueryThreadOwnership(renderer_->mainDevice), self);
+  ASSERT_EQ(Gfx_QueryThreadOwnership(renderer_->GetLoaderDevice()), self);
+  EXPECT_THROW(Engine::Relaunch(), quor::kernel::TitleExitUnwind);
+  EXPECT_TRUE(quor::app::TitleExitRequested());
+  EXPECT_EQ(Gfx_QueryThreadOwnership(renderer_->mainDevice), 0u);
+  EXPECT_EQ(Gfx_QueryThreadOwnership(renderer_->GetLoaderDevice()), 0u);
+  // Teardown runs on the main thread, which takes its devices back first.
+  renderer_->AcquireDeviceForThread(0);
+  renderer_->AcquireDeviceForThread(1);
+}
+
+TEST_F(RendererEngineTest, FailedRendererStartEndsTheTitleWithNothingLeft) {
+  archive_builder::ArchiveBuilder builder(7);
+  renderer_files::AddRendererFiles(builder, {ConfigEntry{}}, 6);
+  ASSERT_TRUE(builder.Write(data_test::Root()));
+  const int live_resources = gfx::control::LiveResources();
+  application_ = std::make_unique<Application>();
+  gfx::control::FailNextCaps();
+  EXPECT_THROW(application_->Init(), quor::kernel::TitleExitUnwind);
+  ASSERT_NE(GetEngine(), nullptr);
+  EXPECT_EQ(GetEngine()->renderer(), nullptr);
+  EXPECT_EQ(gfx::control::LiveDevices(), live_devices_);
+  EXPECT_EQ(gfx::control::LiveResources(), live_resources);
+}
+
+}  // namespace
