@@ -168,6 +168,35 @@ TEST(XFileHierarchyTest, LoadedSkinConvertsWithItsBoneTable) {
   unblended->Release();
 }
 
+// Two faces folded along their shared edge, each with its own normal: the edge's vertices are repeated.
+TEST(XFileHierarchyTest, AHardEdgeRepeatsItsVerticesWithTheirWeights) {
+  const std::string file = R"(xof 0303txt 0032
+Frame F { Mesh M {
+ 4; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;, 0.0;0.0;1.0;;
+ 2; 3;0,1,2;, 3;1,0,3;;
+ MeshNormals { 2; 0.0;0.0;-1.0;, -1.0;0.0;0.0;; 2; 3;0,0,0;, 3;1,1,1;; }
+ MeshTextureCoords { 4; 0.0;0.0;, 0.0;1.0;, 1.0;0.0;, 1.0;1.0;; }
+ SkinWeights { "B"; 2; 0,1; 1.0,0.5; 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;; }
+} })";
+  Loaded x(file);
+  ASSERT_EQ(x.result, 0);
+  GfxMeshContainer* c = x.root->mesh_container;
+  GfxMesh* mesh = c->mesh_data.mesh;
+  ASSERT_EQ(mesh->GetNumVertices(), 6u);  // vertices 0 and 1 once more for the second face
+  const uint32_t stride = mesh->GetNumBytesPerVertex();
+  for (uint32_t k = 0; k < 3; ++k) {
+    const float* v = reinterpret_cast<const float*>(mesh->vertex_data() + mesh->Index(1, k) * stride);
+    EXPECT_EQ(v[3], -1.0f) << k;  // the second face's normal (-1, 0, 0) at all its corners
+  }
+  const float* first = reinterpret_cast<const float*>(mesh->vertex_data() + mesh->Index(0, 1) * stride);
+  const float* copy = reinterpret_cast<const float*>(mesh->vertex_data() + mesh->Index(1, 0) * stride);
+  EXPECT_NE(mesh->Index(0, 1), mesh->Index(1, 0));
+  EXPECT_EQ(std::vector<float>(copy, copy + 3), std::vector<float>(first, first + 3));  // same position
+  EXPECT_EQ(copy[7], 1.0f);                                                             // same v coordinate
+  ASSERT_EQ(c->skin_info->GetNumVertices(), 6u);
+  EXPECT_EQ(c->skin_info->GetNumBoneInfluences(0), 4u);  // the weights follow the repeated vertices
+}
+
 TEST(XFileHierarchyTest, NoControllerForAFileWithoutAnimation) {
   const std::string file = "xof 0303txt 0032 Frame A { Frame B { } }";
   Loaded x(file);
