@@ -1,0 +1,44 @@
+// Writes well-formed seed inputs for each fuzz target into DIR/<target>/.
+#include <filesystem>
+#include <string>
+
+#include "tests/support/archive_builder.h"
+
+namespace {
+
+using archive_builder::ArchiveBuilder;
+using archive_builder::Bytes;
+
+void Seed(const std::string& dir, const std::string& target, const std::string& name, const Bytes& bytes) {
+  std::filesystem::create_directories(dir + "/" + target);
+  archive_builder::WriteFile(dir + "/" + target + "/" + name, bytes);
+}
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  const std::string dir = argv[1];
+  ArchiveBuilder builder;
+  builder.Add("one.txt", "first");
+  builder.Add("two_b.bin", std::string(300, 'x'), archive_builder::kLzma);
+  builder.Add("skip", "zz", archive_builder::kEmpty3);
+  builder.Add("three.bin", "third");
+  const Bytes index = builder.IndexBytes();
+  Seed(dir, "fuzz_index_names", "small",
+       Join({{static_cast<uint8_t>(index.size()), static_cast<uint8_t>(index.size() >> 8)}, index, builder.NamesBytes()}));
+  const Bytes ordinals = {4 - 1, 0, 1, 2, 3};  // four files: ordinals 0..3
+  Seed(dir, "fuzz_archive", "stored", Join({{0}, ordinals, builder.ArchiveBody(0)}));
+  Seed(dir, "fuzz_archive", "lzma", Join({{1}, ordinals, archive_builder::LzmaCompress(builder.ArchiveBody(0))}));
+  const Bytes text(2000, 'q');
+  Seed(dir, "fuzz_lzma", "text", Join({{0xD0, 0x07, 0, 0, 0}, archive_builder::LzmaCompress(text)}));
+  Seed(dir, "fuzz_text", "mixed",
+       archive_builder::TextFileBytes(std::vector<Bytes>{{'a', 'b'}, Bytes(300, 'l'), {0xFF, 0xFE, 0x41, 0x00}, {}}));
+  return 0;
+}

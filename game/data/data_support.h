@@ -1,0 +1,22 @@
+#pragma once
+// What the data-file code needs of the framework: the game's allocation, the engine lock, the file
+// search roots and the quit path for malformed files.
+
+#include <cstddef>
+#include <vector>
+
+void* DataAlloc(size_t n);  // GameOperatorNew: null on failure
+void DataFree(void* block);
+
+// The engine lock around each file operation; without an engine (tools, tests) there is nothing to
+// serialise against.
+void LockEngineForFile();
+void UnlockEngineForFile();
+
+// The file search roots, in order.
+std::vector<const char*> FileSearchRoots();
+
+// A malformed or unreadable game file: writes a log line naming the file and the fault, then ends the
+// title through Engine::Quit. Should the quit return (a test's quit path), the caller carries on with a
+// safe empty result.
+void QuitOnDataFault(const char* file, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,0 +1,174 @@
+#include "game/framework/engine.h"
+
+#include "game/framework/game.h"
+#include "game/framework/game_globals.h"
+#include "game/framework/game_operator_new.h"
+#include "game/framework/guest_data.h"
+#include "game/framework/input_manager.h"
+#include "game/framework/notification_pump.h"
+#include "game/framework/state_machine.h"
+#include "platform/quor/kernel/dbg_print.h"
+#include "platform/quor/kernel/title_exit.h"
+#include "platform/quor/kernel/xam.h"
+
+Engine::Engine() { Sys_InitializeCriticalSection(&lock_); }
+
+Engine::~Engine() { Sys_DeleteCriticalSection(&lock_); }
+
+Engine* CreateEngine() { return GameNew<Engine>(); }
+
+Engine* GetEngine() {
+  Game* game = GetGame();
+  return game != nullptr ? game->engine() : nullptr;
+}
+
+Engine* GetEngineOrNull() { return GetEngine(); }
+
+ArchiveManager* GetArchiveManager() {
+  Engine* engine = GetEngine();
+  return engine != nullptr ? engine->archive_manager() : nullptr;
+}
+
+void ShowAchievementsUI() { XamShowAchievementsUI(ActiveControllerIndex); }
+
+void Engine::SetTopStateManager(StateMachine* machine) {
+  if (top_state_manager_ != nullptr && top_state_manager_ != machine) GameDelete(top_state_manager_);
+  top_state_manager_ = machine;
+}
+
+void Engine::Init() {
+  // 1. The main thread.
+  main_thread_id_ = Sys_GetCurrentThreadId();
+
+  // 2. Archive manager: index loaded, archive 6 opened (the data files wire it here).
+
+  // 3. Renderer and its initialisation, which creates the graphics devices.
+
+  // 4. Font: texture and metrics into the renderer's text renderer.
+
+  // 5. Sound manager with its four file ids; starts the audio thread.
+
+  // 6. Input manager.
+  input_manager_ = GameNew<InputManager>();
+  if (input_manager_ == nullptr) DbgPrint("Engine: out of memory for the input manager; the controller is not read");
+
+  // 7. Frame clock at 60 steps per second, from now.
+  frame_clock_.SetRate(60);
+  frame_clock_.SetTime(GetTimeMs());
+  frame_clock_.Resync();
+
+  // 8. Frame-rate counter.
+  frame_rate_counter_.SetLastSampleTime(GetTimeMs());
+
+  // 9. String table of text archive 0.
+
+  // 10. Online library start-up.
+
+  // 11. System notification listener: 1 to 4 signed-in users read the controller.
+  CreateNotificationListener(1, 4, 0, 1);
+
+  // 12. Storage manager.
+
+  // 13. Top state manager with its three states.
+
+  // 14. State 0: with no current state it becomes current at once.
+  if (top_state_manager_ != nullptr) top_state_manager_->RequestState(0);
+}
+
+void Engine::Frame() {
+  NotificationPumpState& pump = GetNotificationPumpState();
+
+  // 1. A sign-in change that signed the active player out sends the front end and play back to the
+  // title state (after the storage manager re-reads the system settings).
+  const uint32_t changes = PumpNotifications();
+  if ((changes & 1) != 0 && ActiveControllerIndex < 32 &&
+      (pump.signed_in_mask & (uint32_t{1} << ActiveControllerIndex)) == 0) {
+    if (top_state_manager_ != nullptr) {
+      const int id = top_state_manager_->GetCurrentStateId();
+      if (id == 1 || id == 2) top_state_manager_->RequestState(0);
+    }
+  }
+
+  // 2. Storage manager tick.
+
+  // 3. The controller is read only while the signed-in user count is in range; outside it, and
+  // outside the title state, the sign-in screen is asked for once.
+  const uint32_t users = pump.signed_in_user_count;
+  if (users < pump.min_users || users > pump.max_users) {
+    const int id = top_state_manager_ != nullptr ? top_state_manager_->GetCurrentStateId() : 0;
+    if (id != 0 && !pump.system_ui_showing && !pump.sign_in_requested) pump.sign_in_requested = true;
+  } else if (input_manager_ != nullptr) {
+    input_manager_->Update(GetGame());
+  }
+
+  // 4. The clock.
+  frame_clock_.SetTime(GetTimeMs());
+  const int steps = frame_clock_.TakeSteps();
+
+  // 5. The steps; a stop flag found set after one ends them for this frame.
+  for (int step = 0; step < steps; ++step) {
+    input_events_.BeginStep();
+    if (top_state_manager_ == nullptr) continue;
+    top_state_manager_->Update();
+    const bool stop = top_state_manager_->stop_flag();
+    top_state_manager_->set_stop_flag(false);
+    if (stop) break;
+  }
+
+  // 6. A frame that ran a step is drawn (and the sound manager gets its frame).
+  if (steps > 0) {
+    last_step_frame_time_ = GetTimeMs();
+    if (top_state_manager_ != nullptr) top_state_manager_->Render(renderer_);
+  }
+
+  // 7. A quit from another thread relaunches here.
+  if (exit_request_.load()) Relaunch();
+}
+
+void Engine::Quit() {
+  Engine* engine = GetEngine();
+  if (engine == nullptr || Sys_GetCurrentThreadId() == engine->main_thread_id_) Relaunch();
+  engine->exit_request_.store(true);
+  Sys_ExitThread(0);
+}
+
+void Engine::Relaunch() {
+  Engine* engine = GetEngine();
+  if (engine != nullptr) Sys_EnterCriticalSection(&engine->lock_);
+  // The graphics devices owned by this thread are released here once the renderer exists.
+  try {
+    Sys_LaunchNewImage(guest_data::kRelaunchImageName, 0);
+  } catch (const quor::kernel::TitleExitUnwind&) {
+    // The title ends by unwinding this thread through the engine's owners, which destroy it: the
+    // lock is left so that it is not destroyed held.
+    if (engine != nullptr) Sys_LeaveCriticalSection(&engine->lock_);
+    throw;
+  }
+}
+
+void Engine::Lock() {
+  if (Engine* engine = GetEngine()) Sys_EnterCriticalSection(&engine->lock_);
+}
+
+void Engine::Unlock() {
+  if (Engine* engine = GetEngine()) Sys_LeaveCriticalSection(&engine->lock_);
+}
+
+bool Engine::IsInFrontEnd() const {
+  return top_state_manager_ != nullptr && top_state_manager_->GetCurrentStateId() == 1;
+}
+
+bool Engine::IsInGameplay() const {
+  return top_state_manager_ != nullptr && top_state_manager_->GetCurrentStateId() == 2;
+}
+
+void Engine::Destroy() {
+  // 1. Online library clean-up.  2. Storage manager.
+  // 3. Top state manager.
+  GameDelete(top_state_manager_);
+  top_state_manager_ = nullptr;
+  // 4. String table.  5. Sound manager.  6. Archive manager.  7. Renderer.
+  // 8. Input manager.
+  GameDelete(input_manager_);
+  input_manager_ = nullptr;
+}

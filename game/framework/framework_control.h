@@ -1,0 +1,9 @@
+#pragma once
+// Test control of the framework: allocation faults.
+
+namespace framework_control {
+
+// After `skip` more allocations succeed, the next `count` calls of GameOperatorNew return null.
+void FailGameAllocations(int skip, int count);
+
+}  // namespace framework_control

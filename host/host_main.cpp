@@ -1,0 +1,35 @@
+#include "host/host_main.h"
+
+#include <exception>
+
+#include "host/image_descriptor.h"
+#include "host/orvandel_app.h"
+#include "platform/quor/app/entry.h"
+
+namespace host {
+namespace {
+
+int RunApp(const quor::CLIArgList& args) {
+  OrvandelApp app("orvandel", kImageDescriptor);
+  // A failed step skips the later ones; Shutdown always runs and gives the exit code.
+  if (app.Init(args) && app.LaunchTitle()) app.Run();
+  return app.Shutdown();
+}
+
+}  // namespace
+
+int RunTitleApp(const quor::CLIArgList& args) {
+  try {
+    return RunApp(args);
+  } catch (const std::exception& error) {
+    return quor::app::detail::ReportEntryFailure(error.what());
+  } catch (...) {
+    return quor::app::detail::ReportEntryFailure("unknown exception");
+  }
+}
+
+int HostMain() { return RunTitleApp(quor::app::detail::GetWindowsCommandLine()); }
+
+int RunFromArgv(int argc, const char* const* argv) { return RunTitleApp(quor::CLIArgList::Parse(argc, argv)); }
+
+}  // namespace host

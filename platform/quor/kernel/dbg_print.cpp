@@ -1,0 +1,27 @@
+#include "platform/quor/kernel/dbg_print.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "platform/quor/log.h"
+
+void DbgPrint(const char* format, ...) {
+  if (format == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text;
+  if (length > 0) {
+    text.resize(static_cast<size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<size_t>(length));
+  }
+  va_end(args);
+  // Game lines often end in a newline of their own; the log adds one.
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  quor::log::Write("game", quor::log::kInfo, "{}", text);
+}

@@ -1,0 +1,211 @@
+#include "platform/quor/kernel/xam.h"
+
+#include <array>
+#include <string_view>
+#include <map>
+#include <mutex>
+
+#include "platform/quor/kernel/kernel_control.h"
+#include "platform/quor/kernel/objects.h"
+#include "platform/quor/kernel/title_exit.h"
+#include "platform/quor/kernel/xam_control.h"
+#include "platform/quor/log.h"
+#include "platform/quor/title_state.h"
+
+namespace quor::kernel {
+namespace {
+
+struct Pad {
+  bool plugged = false;
+  XamGamepad gamepad;
+  XamVibration motors;
+};
+
+struct Xam {
+  std::mutex mutex;
+  std::array<Pad, kXamMaxUsers> pads;
+  // What the last read reported per user; the packet number advances when it changes.
+  std::array<XamPadState, kXamMaxUsers> reported;
+  KeyboardPadSource keyboard;
+  int failing_set_states = 0;
+  std::map<uint32_t, uint32_t> devices;
+  std::vector<uint32_t> achievements_shown;
+  std::optional<std::string> last_launch;
+  std::string command_line = "default.xex";
+  std::string game_root = ".";
+};
+
+Xam& X() {
+  static Xam xam;
+  return xam;
+}
+
+}  // namespace
+
+void SetPadState(uint32_t user_index, const XamGamepad& gamepad) {
+  if (user_index >= kXamMaxUsers) return;
+  std::lock_guard lock(X().mutex);
+  X().pads[user_index].plugged = true;
+  X().pads[user_index].gamepad = gamepad;
+}
+
+void DisconnectPad(uint32_t user_index) {
+  if (user_index >= kXamMaxUsers) return;
+  std::lock_guard lock(X().mutex);
+  X().pads[user_index] = Pad{};
+}
+
+void SetKeyboardPadSource(KeyboardPadSource source) {
+  std::lock_guard lock(X().mutex);
+  X().keyboard = std::move(source);
+}
+
+XamVibration GetMotorSpeeds(uint32_t user_index) {
+  if (user_index >= kXamMaxUsers) return {};
+  std::lock_guard lock(X().mutex);
+  return X().pads[user_index].motors;
+}
+
+void FailNextSetStates(int count) {
+  std::lock_guard lock(X().mutex);
+  X().failing_set_states = count;
+}
+
+void SetContentDeviceState(uint32_t device_id, uint32_t state) {
+  std::lock_guard lock(X().mutex);
+  X().devices[device_id] = state;
+}
+
+std::vector<uint32_t> AchievementsUiShown() {
+  std::lock_guard lock(X().mutex);
+  return X().achievements_shown;
+}
+
+std::optional<std::string> LastLaunchedTitle() {
+  std::lock_guard lock(X().mutex);
+  return X().last_launch;
+}
+
+void ResetXam() {
+  std::lock_guard lock(X().mutex);
+  Xam& x = X();
+  x.pads = {};
+  x.reported = {};
+  x.keyboard = nullptr;
+  x.failing_set_states = 0;
+  x.devices.clear();
+  x.achievements_shown.clear();
+  x.last_launch.reset();
+}
+
+void SetTitleCommandLine(std::string command_line) {
+  std::lock_guard lock(X().mutex);
+  X().command_line = std::move(command_line);
+}
+
+void SetGameDataRoot(std::string folder) {
+  std::lock_guard lock(X().mutex);
+  X().game_root = folder.empty() ? "." : std::move(folder);
+}
+
+}  // namespace quor::kernel
+
+using namespace quor::kernel;
+
+uint32_t XamInputGetState(uint32_t user_index, uint32_t /*flags*/, XamPadState* state) {
+  if (state == nullptr) return kXamInvalidParameter;
+  if (user_index >= kXamMaxUsers) return kXamDeviceNotConnected;
+  std::optional<XamGamepad> gamepad;
+  KeyboardPadSource keyboard;
+  {
+    std::lock_guard lock(X().mutex);
+    if (X().pads[user_index].plugged) gamepad = X().pads[user_index].gamepad;
+    else if (user_index == 0) keyboard = X().keyboard;
+  }
+  // The keyboard source reads the input system; it is called without the pad lock held.
+  if (!gamepad && keyboard) gamepad = keyboard();
+  if (!gamepad) return kXamDeviceNotConnected;
+  std::lock_guard lock(X().mutex);
+  XamPadState& reported = X().reported[user_index];
+  if (!(reported.gamepad == *gamepad) || reported.packet_number == 0) {
+    reported.gamepad = *gamepad;
+    ++reported.packet_number;
+  }
+  *state = reported;
+  return kXamSuccess;
+}
+
+uint32_t XamInputSetState(uint32_t user_index, const XamVibration* vibration) {
+  if (vibration == nullptr) return kXamInvalidParameter;
+  if (user_index >= kXamMaxUsers) return kXamDeviceNotConnected;
+  bool keyboard_pad = false;
+  std::lock_guard lock(X().mutex);
+  if (X().failing_set_states > 0) {
+    --X().failing_set_states;
+    return kXamDeviceNotConnected;
+  }
+  keyboard_pad = user_index == 0 && static_cast<bool>(X().keyboard);
+  Pad& pad = X().pads[user_index];
+  if (!pad.plugged && !keyboard_pad) return kXamDeviceNotConnected;
+  pad.motors = *vibration;
+  return kXamSuccess;
+}
+
+uint32_t XamContentGetDeviceState(uint32_t device_id, SysOverlapped* overlapped) {
+  uint32_t state = kXamDeviceNotConnected;
+  {
+    std::lock_guard lock(X().mutex);
+    auto it = X().devices.find(device_id);
+    if (it != X().devices.end()) state = it->second;
+  }
+  if (overlapped != nullptr) CompleteOverlapped(overlapped, state, 0);
+  return state;
+}
+
+uint32_t XamShowAchievementsUI(uint32_t user_index) {
+  if (user_index >= kXamMaxUsers) return kXamInvalidParameter;
+  std::lock_guard lock(X().mutex);
+  X().achievements_shown.push_back(user_index);
+  quor::log::Write("kernel", quor::log::kInfo, "Achievements screen shown for user {}.", user_index);
+  return kXamSuccess;
+}
+
+void XamLoaderLaunchTitle(const char* image_name, uint32_t flags) {
+  const std::string name = image_name != nullptr ? image_name : "";
+  {
+    std::lock_guard lock(X().mutex);
+    X().last_launch = name;
+  }
+  quor::log::Write("kernel", quor::log::kInfo, "Title launch of \"{}\" (flags {}): the title ends.", name, flags);
+  quor::app::RequestTitleExit(0);
+  throw TitleExitUnwind{};
+}
+
+const char* XamGetTitleCommandLine() {
+  // The text is set before the title starts and kept while it runs.
+  std::lock_guard lock(X().mutex);
+  return X().command_line.c_str();
+}
+
+bool XamTitleExitRequested() { return quor::app::TitleExitRequested(); }
+
+std::string XamTranslateTitlePath(const char* path) {
+  if (path == nullptr) return {};
+  constexpr std::string_view kDevice = "game:";
+  const std::string_view text(path);
+  if (text.size() < kDevice.size() || text.substr(0, kDevice.size()) != kDevice) return std::string(text);
+  std::string_view rest = text.substr(kDevice.size());
+  std::string relative;
+  // Each component is checked: file names come from the game's files, which are outside input.
+  while (!rest.empty()) {
+    const size_t end = rest.find_first_of("\\/");
+    const std::string_view part = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") return {};
+    if (!relative.empty()) relative += '/';
+    relative += part;
+  }
+  std::lock_guard lock(X().mutex);
+  return relative.empty() ? X().game_root : X().game_root + "/" + relative;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Console system exports the game calls: controller, content devices, achievements screen, title launch,
+// and the title's command line and exit request.
+
+#include <cstdint>
+#include <string>
+
+inline constexpr uint32_t kXamSuccess = 0;
+inline constexpr uint32_t kXamIoPending = 997;
+inline constexpr uint32_t kXamDeviceNotConnected = 1167;
+inline constexpr uint32_t kXamInvalidParameter = 87;
+inline constexpr uint32_t kXamMaxUsers = 4;
+
+// The controller state record, 16 bytes in this order.
+struct XamGamepad {
+  uint16_t buttons = 0;
+  uint8_t left_trigger = 0;
+  uint8_t right_trigger = 0;
+  int16_t left_x = 0;
+  int16_t left_y = 0;
+  int16_t right_x = 0;
+  int16_t right_y = 0;
+  friend bool operator==(const XamGamepad&, const XamGamepad&) = default;
+};
+
+struct XamPadState {
+  uint32_t packet_number = 0;
+  XamGamepad gamepad;
+  friend bool operator==(const XamPadState&, const XamPadState&) = default;
+};
+static_assert(sizeof(XamPadState) == 16);
+
+struct XamVibration {
+  uint16_t left_motor_speed = 0;
+  uint16_t right_motor_speed = 0;
+};
+
+struct SysOverlapped;
+
+// 0, or kXamDeviceNotConnected when no controller answers for `user_index`.
+uint32_t XamInputGetState(uint32_t user_index, uint32_t flags, XamPadState* state);
+uint32_t XamInputSetState(uint32_t user_index, const XamVibration* vibration);
+
+// The state of a storage device: 0 when usable, kXamDeviceNotConnected when absent, or an error.
+// With an overlapped block the result is also stored there and its event set.
+uint32_t XamContentGetDeviceState(uint32_t device_id, SysOverlapped* overlapped);
+
+uint32_t XamShowAchievementsUI(uint32_t user_index);
+
+// Ends the running title and hands the console to `image_name`; does not return to the caller.
+[[noreturn]] void XamLoaderLaunchTitle(const char* image_name, uint32_t flags);
+
+// The title's command line, image name first.
+const char* XamGetTitleCommandLine();
+
+// True once the title has been asked to end (window closed, interrupt, title launch); the game's
+// run loop ends orderly when it sees it.
+bool XamTitleExitRequested();
+
+// The host path of a title path: "game:" names the game data folder (backslashes become slashes);
+// other paths are the host's own. Empty for a "game:" path that would leave the folder ("..").
+std::string XamTranslateTitlePath(const char* path);

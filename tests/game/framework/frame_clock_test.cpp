@@ -1,0 +1,67 @@
+#include "game/framework/frame_clock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FrameClock, StepsFallOnAbsoluteMultiplesOfTheStep) {
+  struct Case {
+    uint32_t now;
+    int steps;
+  };
+  FrameClock clock(60);
+  clock.SetTime(90);
+  clock.Resync();
+  // 100/16 - 90/16 = 1; 110 crosses nothing; 112 crosses 112; 200 ms later gives 4, not 12;
+  // six steps due give four.
+  const Case cases[] = {{100, 1}, {110, 0}, {112, 1}, {312, 4}, {408, 4}, {408, 0}, {390, -1}};
+  for (const Case& c : cases) {
+    clock.SetTime(c.now);
+    EXPECT_EQ(clock.TakeSteps(), c.steps) << "at " << c.now;
+  }
+}
+
+TEST(FrameClock, SetRateAndResyncDropPendingTime) {
+  FrameClock clock(1);
+  EXPECT_EQ(clock.step(), 1000);
+  clock.SetTime(5000);
+  clock.SetRate(60);
+  EXPECT_EQ(clock.step(), 16);
+  EXPECT_EQ(clock.TakeSteps(), 0);
+  clock.SetTime(5100);
+  clock.Resync();
+  EXPECT_EQ(clock.TakeSteps(), 0);
+  clock.SetTime(5104);  // 5104 is a multiple of 16
+  EXPECT_EQ(clock.TakeSteps(), 1);
+}
+
+TEST(Random, LinearCongruentialDraws) {
+  Random random;
+  random.SetSeed(0);
+  EXPECT_EQ(random.NextInRange(0, 9), 1);
+  EXPECT_EQ(random.seed(), 1u);
+  EXPECT_EQ(random.NextInRange(0, 9), 8);
+  EXPECT_EQ(random.seed(), 198u);
+  random.SetSeed(0x80000000u);  // the top bit is masked off before the modulo
+  const int value = random.NextInRange(-5, 5);
+  EXPECT_GE(value, -5);
+  EXPECT_LE(value, 5);
+  random.SetSeed(0);
+  random.NextFloat();
+  EXPECT_EQ(random.seed(), 1u);
+}
+
+TEST(FrameRateCounter, ComputesAfterMoreThanThreeSeconds) {
+  FrameRateCounter counter;
+  counter.SetLastSampleTime(1000);
+  for (int i = 0; i < 149; ++i) counter.Update(2000);
+  const float initial = counter.rate();
+  counter.Update(4000);  // exactly 3000 ms: no rate yet
+  EXPECT_EQ(counter.rate(), initial);
+  EXPECT_EQ(counter.frames(), 150);
+  counter.Update(4001);  // counts the frame that made the call
+  EXPECT_FLOAT_EQ(counter.rate(), 151.0f * 1000.0f / 3001.0f);
+  EXPECT_EQ(counter.frames(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include "game/framework/state_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/game/framework/test_states.h"
+
+namespace {
+
+class StateMachineTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> log_;
+  StateMachine machine_{4};
+  TestState a_{&machine_, 0, &log_};
+  TestState b_{&machine_, 1, &log_};
+  void SetUp() override {
+    machine_.Register(&a_);
+    machine_.Register(&b_);
+  }
+};
+
+TEST_F(StateMachineTest, FirstRequestIsImmediateAndEnterPrecedesUpdate) {
+  EXPECT_EQ(machine_.GetCurrentStateId(), -1);
+  machine_.RequestState(0);
+  EXPECT_EQ(machine_.GetCurrentStateId(), 0);
+  EXPECT_TRUE(log_.empty());
+  machine_.Update();
+  machine_.Update();
+  EXPECT_EQ(log_, (std::vector<std::string>{"enter 0", "update 0", "update 0"}));
+}
+
+TEST_F(StateMachineTest, RequestsTakeEffectAtTheNextUpdateAndTheLastWins) {
+  struct Case {
+    std::vector<int> requests;
+    std::vector<std::string> expected;
+    int pending_after_requests;
+  };
+  const Case cases[] = {
+      {{1}, {"exit 0", "enter 1", "update 1"}, 1},
+      {{1, 0}, {"exit 0", "enter 0", "update 0"}, 0},  // last wins; a self-request re-enters
+      {{1, 3}, {"update 0"}, -1},                      // an unregistered id cancels the earlier request
+  };
+  for (const Case& c : cases) {
+    log_.clear();
+    machine_.SwitchStateNow(0);
+    for (int id : c.requests) machine_.RequestState(id);
+    EXPECT_EQ(machine_.GetPendingStateId(), c.pending_after_requests);
+    machine_.Update();
+    EXPECT_EQ(log_, c.expected);
+  }
+}
+
+TEST_F(StateMachineTest, SwitchStateNowSkipsExitAndEnter) {
+  machine_.RequestState(0);
+  machine_.Update();
+  log_.clear();
+  machine_.SwitchStateNow(1);
+  machine_.Update();
+  EXPECT_EQ(log_, (std::vector<std::string>{"update 1"}));
+  EXPECT_FALSE(a_.entered());
+  EXPECT_EQ(machine_.GetPendingStateId(), -1);
+}
+
+TEST(StateMachine, NoStateForTheIdLeavesNothingToDereference) {
+  StateMachine machine(2);
+  machine.RequestState(1);  // nothing registered
+  machine.RequestState(-3);
+  machine.RequestState(99);
+  machine.Update();
+  machine.Render(nullptr);
+  EXPECT_EQ(machine.GetCurrentStateId(), -1);
+  EXPECT_EQ(machine.GetState(5), nullptr);
+  std::vector<std::string> log;
+  TestState outside(&machine, 2, &log);
+  EXPECT_FALSE(machine.Register(&outside)) << "id 2 lies outside a table of 2";
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+# The stand-in host the launcher's tests start, and the paths of the programs they run.
+if(TARGET tests_launcher AND NOT TARGET launcher_test_host)
+  add_executable(launcher_test_host ${CMAKE_CURRENT_LIST_DIR}/support/test_host_main.cpp)
+  foreach(area launcher win32)
+    if(TARGET tests_${area})
+      add_dependencies(tests_${area} launcher_test_host launcher)
+      target_compile_definitions(tests_${area} PRIVATE
+        ORVANDEL_TEST_HOST="$<TARGET_FILE:launcher_test_host>"
+        ORVANDEL_LAUNCHER_PROGRAM="$<TARGET_FILE:launcher>")
+    endif()
+  endforeach()
+endif()

@@ -1,0 +1,126 @@
+#include "platform/quor/kernel/xam.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/quor/kernel/clock.h"
+#include "platform/quor/kernel/objects.h"
+#include "platform/quor/kernel/kernel_control.h"
+#include "platform/quor/kernel/title_exit.h"
+#include "platform/quor/kernel/xam_control.h"
+#include "platform/quor/title_state.h"
+
+namespace k = quor::kernel;
+
+namespace {
+
+class XamTest : public ::testing::Test {
+ protected:
+  void SetUp() override { k::ResetXam(); }
+  void TearDown() override {
+    k::ResetXam();
+    quor::app::ResetTitleState();
+  }
+};
+
+TEST_F(XamTest, PadStateAdvancesThePacketOnlyOnChange) {
+  XamPadState state;
+  EXPECT_EQ(XamInputGetState(0, 0, &state), kXamDeviceNotConnected);
+  k::SetPadState(1, XamGamepad{.buttons = 0x1000});
+  ASSERT_EQ(XamInputGetState(1, 0, &state), kXamSuccess);
+  const uint32_t first = state.packet_number;
+  EXPECT_EQ(state.gamepad.buttons, 0x1000);
+  XamInputGetState(1, 0, &state);
+  EXPECT_EQ(state.packet_number, first);
+  k::SetPadState(1, XamGamepad{.buttons = 0x3000});
+  XamInputGetState(1, 0, &state);
+  EXPECT_EQ(state.packet_number, first + 1);
+  k::DisconnectPad(1);
+  EXPECT_EQ(XamInputGetState(1, 0, &state), kXamDeviceNotConnected);
+  EXPECT_EQ(XamInputGetState(7, 0, &state), kXamDeviceNotConnected);
+}
+
+TEST_F(XamTest, KeyboardPadFeedsUserZeroWhileItAnswers) {
+  std::optional<XamGamepad> keys;
+  k::SetKeyboardPadSource([&] { return keys; });
+  XamPadState state;
+  EXPECT_EQ(XamInputGetState(0, 0, &state), kXamDeviceNotConnected) << "keyboard mode off";
+  keys = XamGamepad{.buttons = 0x0010};
+  ASSERT_EQ(XamInputGetState(0, 0, &state), kXamSuccess);
+  EXPECT_EQ(state.gamepad.buttons, 0x0010);
+  EXPECT_EQ(XamInputGetState(1, 0, &state), kXamDeviceNotConnected);
+  k::SetPadState(0, XamGamepad{.buttons = 0x1000});
+  XamInputGetState(0, 0, &state);
+  EXPECT_EQ(state.gamepad.buttons, 0x1000) << "a plugged controller comes first";
+}
+
+TEST_F(XamTest, MotorsKeepTheLastAcceptedSpeeds) {
+  XamVibration v{1000, 2000};
+  EXPECT_EQ(XamInputSetState(0, &v), kXamDeviceNotConnected);
+  k::SetPadState(0, {});
+  k::FailNextSetStates(1);
+  EXPECT_EQ(XamInputSetState(0, &v), kXamDeviceNotConnected);
+  EXPECT_EQ(k::GetMotorSpeeds(0).left_motor_speed, 0);
+  EXPECT_EQ(XamInputSetState(0, &v), kXamSuccess);
+  EXPECT_EQ(k::GetMotorSpeeds(0).right_motor_speed, 2000);
+}
+
+TEST_F(XamTest, DevicesAndAchievements) {
+  EXPECT_EQ(XamContentGetDeviceState(5, nullptr), kXamDeviceNotConnected);
+  k::SetContentDeviceState(5, 0);
+  EXPECT_EQ(XamContentGetDeviceState(5, nullptr), kXamSuccess);
+  SysOverlapped overlapped;
+  k::SetContentDeviceState(6, 31);
+  EXPECT_EQ(XamContentGetDeviceState(6, &overlapped), 31u);
+  EXPECT_EQ(k::GetOverlappedResult(&overlapped, nullptr, false), 31u);
+  XamShowAchievementsUI(2);
+  EXPECT_EQ(k::AchievementsUiShown(), (std::vector<uint32_t>{2}));
+}
+
+TEST_F(XamTest, TitleLaunchRequestsTheExitAndUnwindsTheGuestThread) {
+  bool after_launch = false;
+  EXPECT_TRUE(k::RunGuestThread([&] {
+    XamLoaderLaunchTitle("game:\\default.xex", 0);
+    after_launch = true;
+  }));
+  EXPECT_FALSE(after_launch);
+  EXPECT_TRUE(quor::app::TitleExitRequested());
+  EXPECT_TRUE(XamTitleExitRequested());
+  EXPECT_EQ(quor::app::TitleExitCode(), 0);
+  EXPECT_EQ(k::LastLaunchedTitle(), "game:\\default.xex");
+  EXPECT_FALSE(k::RunGuestThread([] {}));
+}
+
+TEST(KernelClock, VirtualClockMovesOnlyWhenAdvanced) {
+  k::UseVirtualClock(1000);
+  EXPECT_EQ(KeGetTickCount(), 1000u);
+  k::AdvanceVirtualClock(16);
+  EXPECT_EQ(KeGetTickCount(), 1016u);
+  k::UseRealClock();
+  EXPECT_FALSE(k::IsVirtualClock());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TitlePaths, GamePathsMapIntoTheDataFolderAndNeverLeaveIt) {
+  k::SetGameDataRoot("/data/game");
+  struct Case {
+    const char* path;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"game:\\info.bar", "/data/game/info.bar"},
+      {"game:/sub\\data000.bar", "/data/game/sub/data000.bar"},
+      {"game:", "/data/game"},
+      {"game:\\.\\a", "/data/game/a"},
+      {"game:\\..\\secret", ""},
+      {"game:\\a\\..\\..\\b", ""},
+      {"relative/file", "relative/file"},
+      {"gam", "gam"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(XamTranslateTitlePath(c.path), c.expected) << c.path;
+  k::SetGameDataRoot("");
+}
+
+}  // namespace

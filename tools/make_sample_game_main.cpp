@@ -1,0 +1,66 @@
+// Writes a small synthetic game folder: the image file, the logo movie, the index, the names file and
+// nine archives holding the files the engine reads at start.
+//
+//   make_sample_game DIR
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support/archive_builder.h"
+
+namespace {
+
+using archive_builder::ArchiveBuilder;
+using archive_builder::Bytes;
+using archive_builder::TextFileBytes;
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A UTF-16 text with its byte-order mark, as the text archives of other languages hold them.
+Bytes Utf16(const std::u16string& text) {
+  Bytes out = {0xFF, 0xFE};
+  for (char16_t c : text) {
+    out.push_back(static_cast<uint8_t>(c));
+    out.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_sample_game DIR\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+
+  ArchiveBuilder builder(9);
+  // Archive 6 is loaded whole at start; it is kept LZMA-compressed as a whole.
+  builder.SetStorageKind(6, archive_builder::kLzmaArchive);
+
+  // Archive 0: the first language's texts; archives 1 to 5 the others.
+  builder.Add("menu.txt", TextFileBytes(std::vector<std::string>{"Start", "Options", "Quit", "Loading..."}),
+              archive_builder::kStored, 0);
+  builder.Add("messages.txt", TextFileBytes(std::vector<std::string>{"Saving.", "Do not switch off the console."}),
+              archive_builder::kLzma, 0);
+  const char16_t* starts[] = {u"D\u00e9marrer", u"Starten", u"Iniciar", u"Avvia", u"Start"};
+  for (int a = 1; a <= 5; ++a) {
+    builder.Add("menu_" + std::to_string(a) + ".txt", TextFileBytes(std::vector<Bytes>{Utf16(starts[a - 1])}),
+                archive_builder::kStored, a);
+  }
+  builder.Add("startup.cfg", Text("sample game\n"), archive_builder::kStored, 6);
+  builder.Add("readme.txt", Text("A synthetic sample game folder made by the build.\n"), archive_builder::kLzma, 7);
+  builder.Add("empty.bin", Bytes{}, archive_builder::kStored, 8);
+
+  bool ok = builder.Write(dir);
+  // quor only checks that the image exists and can be read.
+  ok = ok && archive_builder::WriteFile(dir + "/default.xex", Text("XEX2 sample image\n"));
+  ok = ok && archive_builder::WriteFile(dir + "/logo_veltrass.wmv", Bytes(64, 0));
+  if (!ok) {
+    std::fprintf(stderr, "make_sample_game: cannot write \"%s\"\n", dir.c_str());
+    return 1;
+  }
+  return 0;
+}
