@@ -30,7 +30,7 @@ struct Rig {
   explicit Rig(uint32_t tracks = 2) {
     GfxUtil_MatrixIdentity(&bone);
     EXPECT_EQ(GfxUtil_CreateAnimationController(4, 4, tracks, 8, &controller), kGfxOk);
-    EXPECT_EQ(controller->RegisterAnimationOutput("bone", gfxutil::MatrixFloats(&bone)), kGfxOk);
+    EXPECT_EQ(controller->RegisterAnimationOutput("bone", &bone), kGfxOk);
   }
   ~Rig() { controller->Release(); }
   void Play(uint32_t track, GfxAnimSet* set, float weight) {
@@ -71,6 +71,34 @@ TEST(AnimSetTest, SamplesBetweenKeysBySlerpAndLerp) {
   EXPECT_NEAR(rig.Angle(), kHalfTurn / 8, 1e-5f);
 }
 
+TEST(AnimSetTest, ScaleAndMatrixKeysInterpolateLinearly) {
+  Animation scaled;
+  scaled.target = "bone";
+  scaled.scale = {{0, {1, 1, 1}}, {10, {3, 5, 1}}};
+  Animation matrix;
+  matrix.target = "bone";
+  gfxutil::anim::MatrixKey k0{0, {}}, k1{10, {}};
+  for (int i = 0; i < 16; ++i) {
+    k0.value[i] = static_cast<float>(i);
+    k1.value[i] = static_cast<float>(3 * i);
+  }
+  matrix.matrix = {k0, k1};
+  {
+    Rig rig;
+    rig.Play(0, new GfxAnimSet("scale", 10.0, true, {scaled}), 1.0f);
+    rig.controller->AdvanceTime(0.5, nullptr);
+    EXPECT_FLOAT_EQ(rig.bone.m[0][0], 2.0f);
+    EXPECT_FLOAT_EQ(rig.bone.m[1][1], 3.0f);
+    EXPECT_FLOAT_EQ(rig.bone.m[2][2], 1.0f);
+  }
+  {
+    Rig rig;
+    rig.Play(0, new GfxAnimSet("matrix", 10.0, true, {matrix}), 1.0f);
+    rig.controller->AdvanceTime(0.25, nullptr);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ((&rig.bone.m[0][0])[i], 1.5f * i) << i;  // i + (3i - i) / 4
+  }
+}
+
 TEST(AnimSetTest, PeriodicPositionWrapsOrHolds) {
   GfxAnimSet* loop = MakeSet("loop", 1, 0, 1, true);
   GfxAnimSet* once = MakeSet("once", 1, 0, 1, false);
@@ -85,7 +113,7 @@ TEST(AnimSetTest, PeriodicPositionWrapsOrHolds) {
 TEST(AnimSetTest, PartsWithoutKeysKeepTheRestPose) {
   Rig rig;
   rig.bone.m[3][1] = 7.0f;  // rest translation y, registered again below
-  rig.controller->RegisterAnimationOutput("bone", gfxutil::MatrixFloats(&rig.bone));
+  rig.controller->RegisterAnimationOutput("bone", &rig.bone);
   Animation a;
   a.target = "bone";
   a.rotation = {{0, AboutY(0)}, {10, AboutY(1)}};
@@ -166,7 +194,7 @@ TEST(AnimControllerTest, ACloneAdvancesIndependently) {
   ASSERT_EQ(rig.controller->CloneAnimationController(4, 4, 2, 8, &clone), kGfxOk);
   GfxMatrix other;
   GfxUtil_MatrixIdentity(&other);
-  ASSERT_EQ(clone->RegisterAnimationOutput("bone", gfxutil::MatrixFloats(&other)), kGfxOk);
+  ASSERT_EQ(clone->RegisterAnimationOutput("bone", &other), kGfxOk);
   GfxAnimSet* shared = nullptr;
   ASSERT_EQ(clone->GetAnimationSet(0, &shared), kGfxOk);
   EXPECT_STREQ(shared->GetName(), "a");
@@ -187,9 +215,9 @@ TEST(AnimControllerTest, LimitsOnOutputsAndSets) {
   GfxAnimController* c = nullptr;
   ASSERT_EQ(GfxUtil_CreateAnimationController(1, 1, 2, 1, &c), kGfxOk);
   GfxMatrix a, b;
-  EXPECT_EQ(c->RegisterAnimationOutput("a", gfxutil::MatrixFloats(&a)), kGfxOk);
-  EXPECT_EQ(c->RegisterAnimationOutput("b", gfxutil::MatrixFloats(&b)), kGfxUtilInvalidCall);
-  EXPECT_EQ(c->RegisterAnimationOutput("a", gfxutil::MatrixFloats(&b)), kGfxOk);  // moves "a"
+  EXPECT_EQ(c->RegisterAnimationOutput("a", &a), kGfxOk);
+  EXPECT_EQ(c->RegisterAnimationOutput("b", &b), kGfxUtilInvalidCall);
+  EXPECT_EQ(c->RegisterAnimationOutput("a", &b), kGfxOk);  // moves "a"
   GfxAnimSet* s1 = MakeSet("1", 0, 0, 0);
   GfxAnimSet* s2 = MakeSet("2", 0, 0, 0);
   EXPECT_EQ(c->RegisterAnimationSet(s1), kGfxOk);
