@@ -72,15 +72,15 @@ class BinaryTokenizer {
           out.reserve(out.size() + count);
           for (uint32_t i = 0; i < count; ++i) {
             if (code == kBinIntegerList) {
-              uint32_t v;
+              uint32_t v = 0;
               Read(v);
               out.push_back(Token{Token::kInt, static_cast<double>(v)});
             } else if (doubles_) {
-              double v;
+              double v = 0;
               Read(v);
               out.push_back(Token{Token::kFloat, v});
             } else {
-              float v;
+              float v = 0;
               Read(v);
               out.push_back(Token{Token::kFloat, static_cast<double>(v)});
             }
