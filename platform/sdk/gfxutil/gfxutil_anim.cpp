@@ -177,17 +177,17 @@ uint32_t GfxAnimController::Release() {
   return left;
 }
 
-int32_t GfxAnimController::RegisterAnimationOutput(const char* name, float* matrix) {
+int32_t GfxAnimController::RegisterAnimationOutput(const char* name, GfxMatrix* matrix) {
   if (!name || !matrix) return kGfxUtilInvalidCall;
   for (Output& o : outputs_) {
     if (o.name == name) {
       o.matrix = matrix;
-      o.rest = gfxutil::anim::MatrixToPose(matrix);
+      o.rest = gfxutil::anim::MatrixToPose(&matrix->m[0][0]);
       return kGfxOk;
     }
   }
   if (outputs_.size() >= max_outputs_) return kGfxUtilInvalidCall;
-  outputs_.push_back(Output{name, matrix, gfxutil::anim::MatrixToPose(matrix)});
+  outputs_.push_back(Output{name, matrix, gfxutil::anim::MatrixToPose(&matrix->m[0][0])});
   return kGfxOk;
 }
 
@@ -292,7 +292,7 @@ void GfxAnimController::WritePoses() {
         gfxutil::anim::PoseToMatrix(c.pose, m);
         for (int i = 0; i < 16; ++i) sum[i] += m[i] * (c.weight / total);
       }
-      std::memcpy(output.matrix, sum, sizeof(sum));
+      std::memcpy(&output.matrix->m[0][0], sum, sizeof(sum));
       continue;
     }
     Pose mixed = parts.front().pose;
@@ -305,7 +305,7 @@ void GfxAnimController::WritePoses() {
       gfxutil::anim::Lerp3(mixed.translation, c.pose.translation, share, mixed.translation);
       GfxUtil_QuaternionSlerp(&mixed.rotation, &mixed.rotation, &c.pose.rotation, share);
     }
-    gfxutil::anim::PoseToMatrix(mixed, output.matrix);
+    gfxutil::anim::PoseToMatrix(mixed, &output.matrix->m[0][0]);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/sdk/gfx/gfx.h"
+#include "platform/sdk/gfxutil/gfxutil_math.h"
 #include "platform/sdk/gfxutil/gfxutil_quaternion.h"
 
 // The runtime's status words, and the library's answer to a call with bad arguments.
@@ -107,9 +108,9 @@ class GfxAnimController {
   uint32_t GetMaxNumTracks() const { return static_cast<uint32_t>(tracks_.size()); }
   uint32_t GetMaxNumEvents() const { return max_events_; }
 
-  // `matrix` (16 floats, row-major) receives the output's pose; its value now is the rest pose that
+  // `matrix` receives the output's pose; its value now is the rest pose that
   // supplies the parts an animation does not key. Registering a name again moves it to the new matrix.
-  int32_t RegisterAnimationOutput(const char* name, float* matrix);
+  int32_t RegisterAnimationOutput(const char* name, GfxMatrix* matrix);
   int32_t RegisterAnimationSet(GfxAnimSet* set);
   uint32_t GetNumAnimationSets() const { return static_cast<uint32_t>(sets_.size()); }
   // The set with one reference added for the caller.
@@ -145,7 +146,7 @@ class GfxAnimController {
   };
   struct Output {
     std::string name;
-    float* matrix;
+    GfxMatrix* matrix;
     gfxutil::anim::Pose rest;
   };
   struct WeightEvent {

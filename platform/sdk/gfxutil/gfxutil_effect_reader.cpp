@@ -15,9 +15,9 @@ namespace gfxutil {
 
 namespace {
 
-constexpr size_t kMaxTokens = size_t{1} << 20;
+constexpr size_t kMaxTokens = size_t{1} << 18;  // far above any effect file
 constexpr int kMaxIncludeDepth = 16;
-constexpr int kMaxExpansionDepth = 64;
+constexpr size_t kMaxExpansionDepth = 64;
 constexpr uint32_t kMaxElements = 65536;
 constexpr uint64_t kMaxValueFloats = uint64_t{1} << 20;
 constexpr size_t kMaxParameters = 65535;
@@ -148,7 +148,7 @@ class Preprocessor {
         i = end;
         continue;
       }
-      if (Active() && !Expand(tokens[i], {}, 0)) return false;
+      if (Active() && !Expand(tokens[i])) return false;
       ++i;
     }
     if (conditions_.size() != conditions_at_start) return Fail(error_, "#if without #endif");
@@ -170,21 +170,23 @@ class Preprocessor {
   bool Emit(const Token& t) {
     if (out_.size() >= kMaxTokens) return Fail(error_, "effect source expands too far");
     out_.push_back(t);
+    out_.back().line_start = false;
     return true;
   }
 
-  bool Expand(const Token& t, const std::set<std::string>& guard, int depth) {
+  // Expands `t` into the output; a macro is not expanded again inside its own expansion.
+  bool Expand(const Token& t) {
     if (t.kind != Kind::kIdent) return Emit(t);
     auto it = macros_.find(t.text);
-    if (it == macros_.end() || guard.count(t.text)) return Emit(t);
-    if (depth >= kMaxExpansionDepth) return Fail(error_, "macro expansion nested too deeply");
-    std::set<std::string> inner = guard;
-    inner.insert(t.text);
-    for (Token body : it->second) {
-      body.line_start = false;
-      if (!Expand(body, inner, depth + 1)) return false;
-    }
-    return true;
+    if (it == macros_.end() || std::find(expanding_.begin(), expanding_.end(), t.text) != expanding_.end())
+      return Emit(t);
+    if (expanding_.size() >= kMaxExpansionDepth) return Fail(error_, "macro expansion nested too deeply");
+    expanding_.push_back(t.text);
+    bool ok = true;
+    for (const Token& body : it->second)
+      if (!(ok = Expand(body))) break;
+    expanding_.pop_back();
+    return ok;
   }
 
   bool Directive(const std::vector<Token>& line, std::string_view text, int depth) {
@@ -285,7 +287,7 @@ class Preprocessor {
     }
     const size_t mark = out_.size();
     for (const Token& t : resolved)
-      if (!Expand(t, {}, 0)) return false;
+      if (!Expand(t)) return false;
     expr_.assign(out_.begin() + mark, out_.end());
     out_.resize(mark);
     at_ = 0;
@@ -362,6 +364,7 @@ class Preprocessor {
   std::map<std::string, std::vector<Token>> macros_;
   std::vector<Condition> conditions_;
   std::vector<Token> out_;
+  std::vector<std::string> expanding_;
   std::vector<Token> expr_;
   size_t at_ = 0;
 };

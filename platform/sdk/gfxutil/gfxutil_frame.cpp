@@ -86,7 +86,7 @@ int32_t GfxUtil_FrameRegisterNamedMatrices(GfxFrame* root, GfxAnimController* co
     for (; frame; frame = frame->sibling) {
       if (frame->name) {
         const int32_t r =
-            controller->RegisterAnimationOutput(frame->name, gfxutil::MatrixFloats(&frame->transformation_matrix));
+            controller->RegisterAnimationOutput(frame->name, &frame->transformation_matrix);
         if (r != kGfxOk) result = r;
       }
       if (frame->first_child) pending.push_back(frame->first_child);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,50 @@ bool ReadMaterial(const Object& object, MaterialData& m, std::string& error) {
   return true;
 }
 
+// Normals belong to face corners; a vertex whose corners name different normals (a hard edge) is repeated,
+// once per normal, with its position, texture coordinate, colour and skin weights.
+void SplitByNormals(MeshData& mesh, const std::vector<float>& table, const std::vector<uint32_t>& corner_normals) {
+  constexpr uint32_t kUnset = 0xFFFFFFFFu;
+  const uint32_t original = mesh.vertex_count();
+  std::vector<uint32_t> chosen(original, kUnset);
+  std::vector<uint32_t> origin;  // of each repeated vertex
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t> repeats;
+  std::vector<uint32_t> normal_of;
+  for (size_t i = 0; i < mesh.triangles.size(); ++i) {
+    const uint32_t v = mesh.triangles[i], ni = corner_normals[i];
+    if (chosen[v] == kUnset) chosen[v] = ni;
+    if (chosen[v] == ni) continue;
+    auto [it, added] = repeats.emplace(std::make_pair(v, ni), original + static_cast<uint32_t>(origin.size()));
+    if (added) {
+      origin.push_back(v);
+      normal_of.push_back(ni);
+    }
+    mesh.triangles[i] = it->second;
+  }
+  mesh.normals.assign(size_t{original + origin.size()} * 3, 0.0f);
+  for (uint32_t v = 0; v < original; ++v)
+    if (chosen[v] != kUnset) std::copy_n(&table[size_t{chosen[v]} * 3], 3, &mesh.normals[size_t{v} * 3]);
+  for (size_t r = 0; r < origin.size(); ++r) {
+    const uint32_t v = origin[r];
+    std::copy_n(&table[size_t{normal_of[r]} * 3], 3, &mesh.normals[(original + r) * 3]);
+    for (int k = 0; k < 3; ++k) mesh.positions.push_back(mesh.positions[size_t{v} * 3 + k]);
+    if (!mesh.uvs.empty())
+      for (int k = 0; k < 2; ++k) mesh.uvs.push_back(mesh.uvs[size_t{v} * 2 + k]);
+    if (!mesh.colours.empty()) mesh.colours.push_back(mesh.colours[v]);
+  }
+  if (origin.empty()) return;
+  std::vector<std::vector<uint32_t>> copies(original);
+  for (size_t r = 0; r < origin.size(); ++r) copies[origin[r]].push_back(original + static_cast<uint32_t>(r));
+  for (BoneData& bone : mesh.bones) {
+    const size_t n = bone.vertices.size();
+    for (size_t i = 0; i < n; ++i)
+      for (uint32_t copy : copies[bone.vertices[i]]) {
+        bone.vertices.push_back(copy);
+        bone.weights.push_back(bone.weights[i]);
+      }
+  }
+}
+
 // Faces are fans: a face of k corners becomes k - 2 triangles. `first_triangle[f]` maps file faces to them.
 bool ReadMesh(const Document& doc, const Object& object, MeshData& mesh, std::string& error) {
   ValueReader r(object);
@@ -104,6 +149,8 @@ bool ReadMesh(const Document& doc, const Object& object, MeshData& mesh, std::st
   if (!r.ok()) return Fail(error, "Mesh '" + object.name + "': face list cut short");
   const uint32_t triangles = static_cast<uint32_t>(mesh.triangles.size() / 3);
   mesh.attributes.assign(triangles, 0);
+  std::vector<float> normal_table;
+  std::vector<uint32_t> corner_normals;  // normal index of every triangle corner
 
   for (const Child& child : object.children) {
     const Object* o = doc.Resolve(child);
@@ -111,20 +158,24 @@ bool ReadMesh(const Document& doc, const Object& object, MeshData& mesh, std::st
     ValueReader c(*o);
     if (o->type == "MeshNormals") {
       const uint32_t n = c.Count(3);
-      std::vector<float> normals(size_t{n} * 3);
-      for (float& v : normals) v = c.F32();
+      normal_table.resize(size_t{n} * 3);
+      for (float& v : normal_table) v = c.F32();
       if (c.Count(1) != faces || !c.ok()) return Fail(error, "MeshNormals do not match the mesh's faces");
-      mesh.normals.assign(size_t{vertices} * 3, 0.0f);
+      corner_normals.assign(mesh.triangles.size(), 0);
+      std::vector<uint32_t> indices;
       for (uint32_t f = 0; f < faces; ++f) {
         if (c.Count(1) != face_size[f] || !c.ok()) return Fail(error, "MeshNormals face sizes differ from the mesh's");
-        // The face's corners, in the order the fan was cut from them.
-        const uint32_t t0 = first_triangle[f];
-        for (uint32_t k = 0; k < face_size[f]; ++k) {
-          const uint32_t ni = c.U32();
+        indices.resize(face_size[f]);
+        for (uint32_t& ni : indices) {
+          ni = c.U32();
           if (!c.ok() || ni >= n) return Fail(error, "MeshNormals index out of range");
-          const uint32_t vertex = k == 0 ? mesh.triangles[t0 * 3] : k == 1 ? mesh.triangles[t0 * 3 + 1]
-                                                                          : mesh.triangles[(t0 + k - 2) * 3 + 2];
-          std::copy_n(&normals[size_t{ni} * 3], 3, &mesh.normals[size_t{vertex} * 3]);
+        }
+        // The same fan as the positions: triangle t has the face's corners 0, t + 1 and t + 2.
+        for (uint32_t t = 0; t + 2 < face_size[f]; ++t) {
+          const size_t corner = size_t{first_triangle[f] + t} * 3;
+          corner_normals[corner] = indices[0];
+          corner_normals[corner + 1] = indices[t + 1];
+          corner_normals[corner + 2] = indices[t + 2];
         }
       }
     } else if (o->type == "MeshTextureCoords") {
@@ -181,6 +232,7 @@ bool ReadMesh(const Document& doc, const Object& object, MeshData& mesh, std::st
       mesh.bones.push_back(std::move(bone));
     }
   }
+  if (!corner_normals.empty()) SplitByNormals(mesh, normal_table, corner_normals);
   return true;
 }
 

@@ -30,7 +30,7 @@ struct Rig {
   explicit Rig(uint32_t tracks = 2) {
     GfxUtil_MatrixIdentity(&bone);
     EXPECT_EQ(GfxUtil_CreateAnimationController(4, 4, tracks, 8, &controller), kGfxOk);
-    EXPECT_EQ(controller->RegisterAnimationOutput("bone", gfxutil::MatrixFloats(&bone)), kGfxOk);
+    EXPECT_EQ(controller->RegisterAnimationOutput("bone", &bone), kGfxOk);
   }
   ~Rig() { controller->Release(); }
   void Play(uint32_t track, GfxAnimSet* set, float weight) {
@@ -85,7 +85,7 @@ TEST(AnimSetTest, PeriodicPositionWrapsOrHolds) {
 TEST(AnimSetTest, PartsWithoutKeysKeepTheRestPose) {
   Rig rig;
   rig.bone.m[3][1] = 7.0f;  // rest translation y, registered again below
-  rig.controller->RegisterAnimationOutput("bone", gfxutil::MatrixFloats(&rig.bone));
+  rig.controller->RegisterAnimationOutput("bone", &rig.bone);
   Animation a;
   a.target = "bone";
   a.rotation = {{0, AboutY(0)}, {10, AboutY(1)}};
@@ -166,7 +166,7 @@ TEST(AnimControllerTest, ACloneAdvancesIndependently) {
   ASSERT_EQ(rig.controller->CloneAnimationController(4, 4, 2, 8, &clone), kGfxOk);
   GfxMatrix other;
   GfxUtil_MatrixIdentity(&other);
-  ASSERT_EQ(clone->RegisterAnimationOutput("bone", gfxutil::MatrixFloats(&other)), kGfxOk);
+  ASSERT_EQ(clone->RegisterAnimationOutput("bone", &other), kGfxOk);
   GfxAnimSet* shared = nullptr;
   ASSERT_EQ(clone->GetAnimationSet(0, &shared), kGfxOk);
   EXPECT_STREQ(shared->GetName(), "a");
@@ -187,9 +187,9 @@ TEST(AnimControllerTest, LimitsOnOutputsAndSets) {
   GfxAnimController* c = nullptr;
   ASSERT_EQ(GfxUtil_CreateAnimationController(1, 1, 2, 1, &c), kGfxOk);
   GfxMatrix a, b;
-  EXPECT_EQ(c->RegisterAnimationOutput("a", gfxutil::MatrixFloats(&a)), kGfxOk);
-  EXPECT_EQ(c->RegisterAnimationOutput("b", gfxutil::MatrixFloats(&b)), kGfxUtilInvalidCall);
-  EXPECT_EQ(c->RegisterAnimationOutput("a", gfxutil::MatrixFloats(&b)), kGfxOk);  // moves "a"
+  EXPECT_EQ(c->RegisterAnimationOutput("a", &a), kGfxOk);
+  EXPECT_EQ(c->RegisterAnimationOutput("b", &b), kGfxUtilInvalidCall);
+  EXPECT_EQ(c->RegisterAnimationOutput("a", &b), kGfxOk);  // moves "a"
   GfxAnimSet* s1 = MakeSet("1", 0, 0, 0);
   GfxAnimSet* s2 = MakeSet("2", 0, 0, 0);
   EXPECT_EQ(c->RegisterAnimationSet(s1), kGfxOk);

@@ -127,6 +127,76 @@ TEST(XFileHierarchyTest, TextAndBinaryGiveTheSameModel) {
   }
 }
 
+// The game's path for a skinned container: clone into a skinned layout, then convert with a palette.
+TEST(XFileHierarchyTest, LoadedSkinConvertsWithItsBoneTable) {
+  Loaded x(kModelText);
+  ASSERT_EQ(x.result, 0);
+  GfxMeshContainer* c = GfxUtil_FrameFind(x.root, "Body")->mesh_container;
+  const GfxVertexElement skinned[] = {
+      {0, 0, kGfxDeclTypeFloat3, 0, kGfxUsagePosition, 0, 0},
+      {0, 12, kGfxDeclTypeFloat3, 0, kGfxUsageNormal, 0, 0},
+      {0, 24, kGfxDeclTypeFloat1, 0, kGfxUsageBlendWeight, 0, 0},
+      {0, 28, kGfxDeclTypeUByte4, 0, kGfxUsageBlendIndices, 0, 0},
+      kGfxDeclEnd,
+  };
+  GfxMesh* unblended = nullptr;
+  ASSERT_EQ(c->mesh_data.mesh->CloneMesh(c->mesh_data.mesh->GetOptions(), skinned, nullptr, &unblended), kGfxOk);
+  GfxMesh* blended = nullptr;
+  GfxBuffer* combos = nullptr;
+  uint32_t count = 0, influences = 0;
+  ASSERT_EQ(c->skin_info->ConvertToIndexedBlendedMesh(unblended, 0x4000220, 26, nullptr, nullptr, nullptr, nullptr,
+                                                      &influences, &count, &combos, &blended),
+            kGfxOk);
+  EXPECT_EQ(influences, 2u);  // vertices 3 and 4 hang on both bones
+  ASSERT_EQ(count, 2u);       // one combination per material
+  const auto* table = static_cast<const GfxBoneCombination*>(combos->GetBufferPointer());
+  EXPECT_EQ(table[0].attrib_id, 0u);
+  EXPECT_EQ(table[0].face_count, 2u);
+  EXPECT_EQ(table[1].attrib_id, 1u);
+  EXPECT_EQ(table[0].bone_id[0], 0u);  // Body
+  EXPECT_EQ(table[0].bone_id[1], 1u);  // Arm
+  EXPECT_EQ(table[0].bone_id[2], kGfxNoBone);
+  // Vertex 4 (the triangle's last corner): Arm 0.75 / (0.75 + 0.25) first, then Body.
+  const uint8_t* v = blended->vertex_data() + blended->Index(2, 2) * blended->GetNumBytesPerVertex();
+  float weight;
+  std::memcpy(&weight, v + 24, 4);
+  EXPECT_FLOAT_EQ(weight, 0.75f);
+  EXPECT_EQ(table[1].bone_id[v[28]], 1u);
+  EXPECT_EQ(table[1].bone_id[v[29]], 0u);
+  combos->Release();
+  blended->Release();
+  unblended->Release();
+}
+
+// Two faces folded along their shared edge, each with its own normal: the edge's vertices are repeated.
+TEST(XFileHierarchyTest, AHardEdgeRepeatsItsVerticesWithTheirWeights) {
+  const std::string file = R"(xof 0303txt 0032
+Frame F { Mesh M {
+ 4; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;, 0.0;0.0;1.0;;
+ 2; 3;0,1,2;, 3;1,0,3;;
+ MeshNormals { 2; 0.0;0.0;-1.0;, -1.0;0.0;0.0;; 2; 3;0,0,0;, 3;1,1,1;; }
+ MeshTextureCoords { 4; 0.0;0.0;, 0.0;1.0;, 1.0;0.0;, 1.0;1.0;; }
+ SkinWeights { "B"; 2; 0,1; 1.0,0.5; 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;; }
+} })";
+  Loaded x(file);
+  ASSERT_EQ(x.result, 0);
+  GfxMeshContainer* c = x.root->mesh_container;
+  GfxMesh* mesh = c->mesh_data.mesh;
+  ASSERT_EQ(mesh->GetNumVertices(), 6u);  // vertices 0 and 1 once more for the second face
+  const uint32_t stride = mesh->GetNumBytesPerVertex();
+  for (uint32_t k = 0; k < 3; ++k) {
+    const float* v = reinterpret_cast<const float*>(mesh->vertex_data() + mesh->Index(1, k) * stride);
+    EXPECT_EQ(v[3], -1.0f) << k;  // the second face's normal (-1, 0, 0) at all its corners
+  }
+  const float* first = reinterpret_cast<const float*>(mesh->vertex_data() + mesh->Index(0, 1) * stride);
+  const float* copy = reinterpret_cast<const float*>(mesh->vertex_data() + mesh->Index(1, 0) * stride);
+  EXPECT_NE(mesh->Index(0, 1), mesh->Index(1, 0));
+  EXPECT_EQ(std::vector<float>(copy, copy + 3), std::vector<float>(first, first + 3));  // same position
+  EXPECT_EQ(copy[7], 1.0f);                                                             // same v coordinate
+  ASSERT_EQ(c->skin_info->GetNumVertices(), 6u);
+  EXPECT_EQ(c->skin_info->GetNumBoneInfluences(0), 4u);  // the weights follow the repeated vertices
+}
+
 TEST(XFileHierarchyTest, NoControllerForAFileWithoutAnimation) {
   const std::string file = "xof 0303txt 0032 Frame A { Frame B { } }";
   Loaded x(file);
