@@ -289,8 +289,8 @@ void Gfx_AcquireThreadOwnership(GfxDevice* device) {
 
 void Gfx_ReleaseThreadOwnership(GfxDevice* device) {
   if (!device) return;
-  std::atomic_thread_fence(std::memory_order_seq_cst);
-  device->owner.store(0, std::memory_order_seq_cst);
+  // A sequentially consistent exchange is the full barrier callers rely on before another thread takes over.
+  device->owner.exchange(0, std::memory_order_seq_cst);
 }
 
 uint32_t Gfx_QueryThreadOwnership(GfxDevice* device) { return device ? device->owner.load() : 0; }
