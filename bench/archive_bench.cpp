@@ -77,8 +77,9 @@ void BM_ArchiveManagerReadEveryFile(benchmark::State& state) {
 
 void BM_LiblzmaOneCall(benchmark::State& state) {
   Folder& folder = GetFolder();
-  std::unique_ptr<uint8_t[]> out(new uint8_t[folder.unpacked]);
   for (auto _ : state) {
+    // A fresh body each time, as the archive manager makes one.
+    std::unique_ptr<uint8_t[]> out(new uint8_t[folder.unpacked]);
     lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
     lzma_properties_decode(&filters[0], nullptr, folder.packed.data(), 5);
     size_t in_position = 13, out_position = 0;
@@ -104,8 +105,8 @@ void BM_SecondReadOfTheLastBlob(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_ArchiveManagerReadEveryFile)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
-BENCHMARK(BM_LiblzmaOneCall)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_ArchiveManagerReadEveryFile)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_LiblzmaOneCall)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_SecondReadOfTheLastBlob);
 
 }  // namespace

@@ -10,26 +10,32 @@
 #include "game/data/data_support.h"
 #include "game/data/stream.h"
 
-int CompressBuffer(int kind, const void* source, uint32_t source_length, void* destination,
-                   uint32_t* destination_length) {
+namespace {
+
+// zlib's compress and uncompress share one form: destination capacity in, produced length out.
+using ZlibCall = int (*)(Bytef*, uLongf*, const Bytef*, uLong);
+
+int CallZlib(ZlibCall call, int kind, const void* source, uint32_t source_length, void* destination,
+             uint32_t* destination_length) {
   if (kind != kCompressionZlib) return kCompressUnsupported;
   uLongf length = *destination_length;
-  const int result = compress(static_cast<Bytef*>(destination), &length, static_cast<const Bytef*>(source),
-                              source_length);
-  if (result != Z_OK) return kCompressZlibFailure;
+  if (call(static_cast<Bytef*>(destination), &length, static_cast<const Bytef*>(source), source_length) != Z_OK) {
+    return kCompressZlibFailure;
+  }
   *destination_length = static_cast<uint32_t>(length);
   return kCompressOk;
 }
 
+}  // namespace
+
+int CompressBuffer(int kind, const void* source, uint32_t source_length, void* destination,
+                   uint32_t* destination_length) {
+  return CallZlib(&compress, kind, source, source_length, destination, destination_length);
+}
+
 int DecompressBuffer(int kind, const void* source, uint32_t source_length, void* destination,
                      uint32_t* destination_length) {
-  if (kind != kCompressionZlib) return kCompressUnsupported;
-  uLongf length = *destination_length;
-  const int result = uncompress(static_cast<Bytef*>(destination), &length, static_cast<const Bytef*>(source),
-                                source_length);
-  if (result != Z_OK) return kCompressZlibFailure;
-  *destination_length = static_cast<uint32_t>(length);
-  return kCompressOk;
+  return CallZlib(&uncompress, kind, source, source_length, destination, destination_length);
 }
 
 uint32_t GetCompressBound(int kind, uint32_t n) {

@@ -20,24 +20,6 @@ int g_fault_count = 0;
 std::string g_last_fault;
 std::atomic<void (*)()> g_quit_handler{nullptr};
 
-constexpr const char kGameDevice[] = "game:";
-
-// The folder of the title image: the first word of the title's command line, as the console passes it.
-std::string TitleImageFolder() {
-  const char* command_line = XamGetTitleCommandLine();
-  std::string image;
-  if (command_line != nullptr) {
-    const char* p = command_line;
-    if (*p == '"') {
-      for (++p; *p != '\0' && *p != '"'; ++p) image += *p;
-    } else {
-      for (; *p != '\0' && *p != ' ' && *p != '\t'; ++p) image += *p;
-    }
-  }
-  const size_t slash = image.find_last_of("/\\");
-  return slash == std::string::npos ? std::string(".") : image.substr(0, slash);
-}
-
 }  // namespace
 
 void* DataAlloc(size_t n) { return GameOperatorNew(n); }
@@ -49,17 +31,9 @@ void UnlockEngineForFile() { Engine::Unlock(); }
 std::vector<const char*> FileSearchRoots() { return GetSearchRootList().roots; }
 
 std::FILE* OpenRuntimeFile(const char* path, const char* mode) {
-  std::string host = path;
-  // "game:" is the folder the title was started from; the rest of the path is the same on the host.
-  if (host.compare(0, sizeof kGameDevice - 1, kGameDevice) == 0) {
-    std::string rest = host.substr(sizeof kGameDevice - 1);
-    while (!rest.empty() && (rest.front() == '\\' || rest.front() == '/')) rest.erase(0, 1);
-    host = TitleImageFolder() + "/" + rest;
-    for (char& c : host) {
-      if (c == '\\') c = '/';
-    }
-  }
-  return std::fopen(host.c_str(), mode);
+  // A "game:" path that would leave the game folder translates to nothing and opens nothing.
+  const std::string host = XamTranslateTitlePath(path);
+  return host.empty() ? nullptr : std::fopen(host.c_str(), mode);
 }
 
 void QuitOnDataFault(const char* file, const char* format, ...) {

@@ -16,7 +16,7 @@ void UnlockEngineForFile();
 
 // The file search roots, in order.
 std::vector<const char*> FileSearchRoots();
-// The runtime library's fopen: the device "game:" is the folder the title image was started from.
+// The runtime library's fopen: the device "game:" is the game data folder.
 std::FILE* OpenRuntimeFile(const char* path, const char* mode);
 
 // A malformed or unreadable game file: writes a log line naming the file and the fault, then ends the

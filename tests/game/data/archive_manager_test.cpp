@@ -298,6 +298,24 @@ TEST_F(ArchiveManagerTest, FaultEndsTheTitleThroughTheQuitPath) {
   }
   EXPECT_TRUE(logged);
   EXPECT_EQ(manager.GetFileCount(), 0u);
+
+  // A fault inside a read unwinds out of the archive's lock: the next read of that archive goes on.
+  ArchiveBuilder builder;
+  const int bad = builder.Add("bad.bin", std::string(3000, 'b'), archive_builder::kLzma);
+  const int good = builder.Add("good.bin", "good");
+  ASSERT_TRUE(builder.Write(data_test::Root()));
+  Bytes body = builder.ArchiveBody(0);
+  body[4 + 4 + 1] ^= 0xFF;  // the LZMA blob claims more unpacked bytes than its data holds
+  data_test::WriteRootFile("data000.bar", body);
+  ArchiveManager& loaded = LoadWritten();
+  MemoryStream failed;
+  EXPECT_THROW(loaded.ReadFile(failed, bad), quor::kernel::TitleExitUnwind);
+  quor::app::ResetTitleState();
+  EXPECT_EQ(failed.size(), 0);
+  MemoryStream stream;
+  data_fault_control::SetQuitHandler(&data_test::RecordingQuit);
+  loaded.ReadFile(stream, good);
+  EXPECT_EQ(Contents(stream), "good");
 }
 
 struct CountedRecord : ResourceRecord {

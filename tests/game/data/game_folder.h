@@ -12,23 +12,18 @@
 
 #include "game/data/archive_manager.h"
 #include "game/data/data_fault_control.h"
-#include "game/framework/game_globals.h"
-#include "game/framework/guest_data.h"
-#include "platform/quor/kernel/kernel_control.h"
 #include "tests/support/archive_builder.h"
-
+#include "tests/support/game_folder.h"
 
 namespace data_test {
 
 // One game folder per process, reached as the game reaches it: through the search root "game:", the
-// folder of the title image (the first root decides); each test rewrites its files.
+// game data folder (the first root decides); each test rewrites its files.
 inline const std::string& Root() {
   static const std::string root =
       (std::filesystem::temp_directory_path() / ("orvandel-data-" + std::to_string(getpid()))).string();
   static const bool registered = [] {
     std::filesystem::create_directories(root);
-    quor::kernel::SetTitleCommandLine(root + "/default.xex");
-    AddFileSearchRoot(GetSearchRootList(), guest_data::kFileSearchRoot);
     std::atexit([] {
       std::error_code error;
       std::filesystem::remove_all(root, error);
@@ -36,6 +31,7 @@ inline const std::string& Root() {
     return true;
   }();
   (void)registered;
+  test_support::UseGameFolder(root);
   return root;
 }
 
@@ -48,7 +44,7 @@ inline void RecordingQuit() {}
 class GameFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::remove_all(Root());
+    std::filesystem::remove_all(Root());  // Root() also makes "game:" name it again
     std::filesystem::create_directories(Root());
     data_fault_control::ResetFaults();
     data_fault_control::SetQuitHandler(&RecordingQuit);

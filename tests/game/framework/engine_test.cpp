@@ -18,6 +18,7 @@
 #include "platform/quor/title_state.h"
 #include "platform/sdk/sys/startup.h"
 #include "tests/game/framework/test_states.h"
+#include "tests/support/game_folder.h"
 
 namespace k = quor::kernel;
 
@@ -50,6 +51,7 @@ class EngineTest : public ::testing::Test {
   void SetUp() override {
     ResetWorld();
     k::UseVirtualClock(1008);  // a multiple of the 16 ms step
+    test_support::UseMinimalGameFolder();  // the engine loads its index and texts at start
     ASSERT_TRUE(app_.Init());
     engine_ = GetEngine();
     ASSERT_NE(engine_, nullptr);

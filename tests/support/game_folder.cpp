@@ -1,0 +1,38 @@
+#include "tests/support/game_folder.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "game/framework/game_globals.h"
+#include "game/framework/guest_data.h"
+#include "platform/quor/kernel/kernel_control.h"
+#include "tests/support/archive_builder.h"
+
+namespace test_support {
+
+void UseGameFolder(const std::string& folder) {
+  quor::kernel::SetGameDataRoot(folder);
+  if (GetSearchRootList().roots.empty()) AddFileSearchRoot(GetSearchRootList(), guest_data::kFileSearchRoot);
+}
+
+std::string UseMinimalGameFolder() {
+  static const std::string folder =
+      (std::filesystem::temp_directory_path() / ("orvandel-game-" + std::to_string(getpid()))).string();
+  static const bool written = [] {
+    archive_builder::ArchiveBuilder builder(9);
+    builder.Add("texts.txt", archive_builder::TextFileBytes(std::vector<std::string>{"text"}));
+    builder.Write(folder);
+    std::atexit([] {
+      std::error_code error;
+      std::filesystem::remove_all(folder, error);
+    });
+    return true;
+  }();
+  (void)written;
+  UseGameFolder(folder);
+  return folder;
+}
+
+}  // namespace test_support
