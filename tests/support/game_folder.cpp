@@ -9,6 +9,7 @@
 #include "game/framework/guest_data.h"
 #include "platform/quor/kernel/kernel_control.h"
 #include "tests/support/archive_builder.h"
+#include "tests/support/renderer_files.h"
 
 namespace test_support {
 
@@ -23,6 +24,8 @@ std::string UseMinimalGameFolder() {
   static const bool written = [] {
     archive_builder::ArchiveBuilder builder(9);
     builder.Add("texts.txt", archive_builder::TextFileBytes(std::vector<std::string>{"text"}));
+    // The renderer's configuration and effects: a missing one ends the title at start.
+    renderer_files::AddRendererFiles(builder, {renderer_files::ConfigEntry{}}, 6);
     builder.Write(folder);
     std::atexit([] {
       std::error_code error;
