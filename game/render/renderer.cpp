@@ -4,7 +4,6 @@
 
 #include "game/data/archive_manager.h"
 #include "game/data/data_support.h"
-#include "game/data/fixed_point.h"
 #include "game/data/memory_stream.h"
 #include "game/framework/engine.h"
 #include "game/framework/guest_data.h"

@@ -125,8 +125,8 @@ class Renderer {
   void GetSafeArea(int32_t* left, int32_t* right, int32_t* bottom, int32_t* top) const;
   void GetHudArea(int32_t* left, int32_t* right, int32_t* bottom, int32_t* top) const;
 
-  // Fields, in the order of the renderer's layout. Fields the original leaves unset at construction are
-  // cleared here, so that teardown after a failed Init releases only what was made.
+  // Fields, in the order of the renderer's layout. The constructor clears every one, also those the
+  // layout gives no starting value, so that teardown after a failed Init releases only what was made.
   uint8_t effectVectorSet;
   float materialBlendValue;
   float materialBlendWeight;

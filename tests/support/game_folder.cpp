@@ -24,7 +24,6 @@ std::string UseMinimalGameFolder() {
   static const bool written = [] {
     archive_builder::ArchiveBuilder builder(9);
     builder.Add("texts.txt", archive_builder::TextFileBytes(std::vector<std::string>{"text"}));
-    // The renderer's configuration and effects: a missing one ends the title at start.
     renderer_files::AddRendererFiles(builder, {renderer_files::ConfigEntry{}}, 6);
     builder.Write(folder);
     std::atexit([] {

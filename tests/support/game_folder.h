@@ -7,8 +7,9 @@ namespace test_support {
 
 // Makes "game:" (registered as the first file search root when there is none) name `folder`.
 void UseGameFolder(const std::string& folder);
-// Writes a small game folder the engine starts on (nine archives, a text file in archive 0, the renderer's
-// files in archive 6) into a folder of this process, removed at exit, and uses it.
+// Writes a small game folder the engine starts on (nine archives, a text file in archive 0, the
+// renderer's configuration and effects in archive 6) into a folder of this process, removed at exit,
+// and uses it.
 std::string UseMinimalGameFolder();
 
 }  // namespace test_support

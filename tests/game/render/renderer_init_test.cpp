@@ -114,6 +114,32 @@ class RendererPresentTest : public testing::Test {
   Renderer r_;
 };
 
+TEST_F(RendererPresentTest, TwoDimensionalFrameFollowsTheFrameProtocol) {
+  GfxDevice* d = r_.mainDevice;
+  r_.libraryScreenPassIndex = 4;
+  r_.BeginScene(0);
+  r_.SetPass(8);
+  render_test::DrawTriangle(d);
+  r_.FinishCapturePass();
+  r_.EndScene(-1);
+  r_.Present();
+
+  EXPECT_EQ(r_.passKind, 0u);
+  EXPECT_EQ(r_.screenPassIndex, 4);
+  const auto frame = gfx::control::CompletedFrames(d).back();
+  ASSERT_EQ(frame.size(), 3u);  // the draw, the resolve into the present texture, the present
+  const auto& draw = frame[0].draw;
+  EXPECT_EQ(frame[0].kind, gfx::control::EventKind::kDraw);
+  EXPECT_FALSE(draw.tiling);
+  EXPECT_EQ(draw.render_targets[0], r_.frameSurface);
+  EXPECT_EQ(draw.render_states[kGfxRsZEnable], 0u);
+  EXPECT_EQ(draw.render_states[kGfxRsAlphaBlendEnable], 1u);
+  EXPECT_EQ(draw.render_states[kGfxRsSrcBlend], 6u);
+  EXPECT_EQ(frame[1].resolve.destination, r_.presentTexture);
+  EXPECT_EQ(frame[2].kind, gfx::control::EventKind::kPresent);
+  EXPECT_TRUE(gfx::control::CurrentFrame(d).empty());
+}
+
 TEST_F(RendererPresentTest, PresentResolvesSwapsAndRebuildsTheRampOnlyOnChange) {
   GfxDevice* d = r_.mainDevice;
   r_.config.gammaParams[0] = 0.5f;  // v = sqrt(u)
