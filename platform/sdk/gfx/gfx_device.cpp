@@ -160,10 +160,16 @@ bool Clip(const GfxRect& r, uint32_t width, uint32_t height, GfxRect* out) {
   return true;
 }
 
+// Surfaces can be made by callers too: only memory that matches the extents is touched.
+bool Usable(const GfxSurface* s) {
+  return s->width && s->height && s->pitch >= s->width &&
+         s->pixels.size() >= static_cast<size_t>(s->pitch) * s->height;
+}
+
 void FillRect(GfxSurface* s, const GfxRect& rect, uint32_t value) {
-  const uint32_t bytes = s->width ? s->pitch / s->width : 0;
   GfxRect r;
-  if (bytes == 0 || !Clip(rect, s->width, s->height, &r)) return;
+  if (!Usable(s) || !Clip(rect, s->width, s->height, &r)) return;
+  const uint32_t bytes = s->pitch / s->width;
   uint8_t pattern[16];
   for (uint32_t i = 0; i < bytes && i < sizeof pattern; ++i) pattern[i] = static_cast<uint8_t>(value >> (8 * (i % 4)));
   for (int32_t y = r.top; y < r.bottom; ++y)
@@ -219,8 +225,8 @@ void DoResolve(GfxDevice* d, const char* call, EventKind kind, uint32_t flags, c
   if (clear_colour) std::copy(clear_colour, clear_colour + 4, e.resolve.clear_colour.begin());
   e.resolve.clear_depth = clear_depth;
   e.resolve.clear_stencil = clear_stencil;
-  if (!src) {
-    RecordError(d, call, "no surface bound for the resolve source");
+  if (!src || !Usable(src)) {
+    RecordError(d, call, "no usable surface bound for the resolve source");
   } else if (destination) {
     gfx::internal::LevelInfo li;
     uint8_t* texels = Gfx_GetLevelData(destination, level);

@@ -14,7 +14,7 @@
 #include "platform/sdk/gfxutil/gfxutil_quaternion.h"
 
 // The runtime's status words, and the library's answer to a call with bad arguments.
-inline constexpr int32_t kGfxUtilInvalidCall = static_cast<int32_t>(0x8876086Cu);
+inline constexpr int32_t kGfxUtilInvalidCall = static_cast<int32_t>(0x80070057u);
 
 enum GfxTransition : uint32_t { kGfxTransitionLinear = 0 };
 enum GfxTrackPriority : uint32_t { kGfxPriorityLow = 0, kGfxPriorityHigh = 1 };

@@ -55,9 +55,10 @@ uint32_t GfxEffectPool::Release() {
   return left;
 }
 
-std::shared_ptr<EffectValue> GfxEffectPool::Share(const GfxParameterDesc& desc) {
+std::shared_ptr<EffectValue> GfxEffectPool::Share(const GfxParameterDesc& desc, bool* created) {
   auto it = shared_.find(desc.name);
-  if (it == shared_.end()) {
+  *created = it == shared_.end();
+  if (*created) {
     auto value = NewValue(desc);
     shared_.emplace(desc.name, std::make_pair(desc, value));
     return value;
@@ -100,8 +101,9 @@ int32_t GfxUtil_CreateEffect(GfxDevice* device, const void* data, uint32_t bytes
   for (gfxutil::ParameterDecl& p : decl.parameters) {
     GfxEffect::Parameter param;
     param.desc = p.desc;
+    bool fresh = true;
     if (p.desc.shared && pool) {
-      param.value = pool->Share(p.desc);
+      param.value = pool->Share(p.desc, &fresh);
       if (!param.value) {
         quor::log::Write("gfx", quor::log::kError, "effect refused: shared parameter '{}' has another shape in the pool",
                          p.desc.name);
@@ -110,8 +112,10 @@ int32_t GfxUtil_CreateEffect(GfxDevice* device, const void* data, uint32_t bytes
       }
     } else {
       param.value = NewValue(p.desc);
-      for (uint32_t i = 0; i < p.initial.size(); ++i) Store(param.value.get(), p.desc, i, p.initial[i]);
     }
+    // A shared value takes the initialiser of the first effect that declares it.
+    if (fresh)
+      for (uint32_t i = 0; i < p.initial.size(); ++i) Store(param.value.get(), p.desc, i, p.initial[i]);
     e->parameters_.push_back(std::move(param));
   }
   for (gfxutil::TechniqueDecl& t : decl.techniques) {

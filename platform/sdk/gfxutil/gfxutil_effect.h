@@ -61,8 +61,9 @@ class GfxEffectPool {
  public:
   uint32_t AddRef() { return ++references_; }
   uint32_t Release();
-  // The value shared under `desc.name`, made on first use; null when an effect declared it with another shape.
-  std::shared_ptr<gfxutil::EffectValue> Share(const GfxParameterDesc& desc);
+  // The value shared under `desc.name`, made on first use (`*created` says so); null when an effect declared
+  // it with another shape.
+  std::shared_ptr<gfxutil::EffectValue> Share(const GfxParameterDesc& desc, bool* created);
 
  private:
   friend int32_t GfxUtil_CreateEffectPool(GfxEffectPool** pool);

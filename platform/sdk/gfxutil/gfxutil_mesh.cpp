@@ -442,7 +442,7 @@ int32_t GfxMesh::OptimizeInplace(uint32_t flags, const uint32_t* adjacency_in, u
   }
   if (face_remap) std::copy(new_to_old_face.begin(), new_to_old_face.end(), face_remap);
   if (vertex_remap && GfxUtil_CreateBuffer(new_to_old_vertex.size() * 4, vertex_remap) == kGfxOk)
-    std::memcpy((*vertex_remap)->GetBufferPointer(), new_to_old_vertex.data(), new_to_old_vertex.size() * 4);
+    std::copy(new_to_old_vertex.begin(), new_to_old_vertex.end(), static_cast<uint32_t*>((*vertex_remap)->GetBufferPointer()));
   // One range per run of faces with the same id, spanning the vertices those faces use.
   table_.clear();
   for (uint32_t f = 0; f < faces_;) {
@@ -537,7 +537,8 @@ int32_t GfxUtil_CleanMesh(GfxMesh* mesh, const uint32_t* adjacency_in, GfxMesh**
       r != kGfxOk)
     return r;
   out->set_fvf(mesh->GetFVF());
-  std::memcpy(out->vertex_data(), mesh->vertex_data(), size_t{mesh->GetNumVertices()} * mesh->GetNumBytesPerVertex());
+  // copy_n, not memcpy: a mesh without vertices has no vertex memory at all.
+  std::copy_n(mesh->vertex_data(), size_t{mesh->GetNumVertices()} * mesh->GetNumBytesPerVertex(), out->vertex_data());
   std::vector<uint32_t> adjacency(kept.size() * 3);
   for (uint32_t nf = 0; nf < kept.size(); ++nf) {
     out->attributes()[nf] = mesh->attributes()[kept[nf]];

@@ -38,10 +38,10 @@ uint32_t GfxUtil_GetDeclLength(const GfxVertexElement* declaration);
 uint32_t GfxUtil_GetDeclVertexSize(const GfxVertexElement* declaration, uint32_t stream);
 
 // Fixed vertex format bits, for meshes made from a vertex format (the loaders' meshes).
-inline constexpr uint32_t kGfxFvfXyz = 0x002;
-inline constexpr uint32_t kGfxFvfNormal = 0x010;
-inline constexpr uint32_t kGfxFvfDiffuse = 0x040;
-inline constexpr uint32_t kGfxFvfTex1 = 0x100;
+inline constexpr uint32_t kGfxFvfXyz = 0x1;
+inline constexpr uint32_t kGfxFvfNormal = 0x2;
+inline constexpr uint32_t kGfxFvfDiffuse = 0x4;
+inline constexpr uint32_t kGfxFvfTex1 = 0x8;
 // Declaration of a vertex format; false for bits this library does not build.
 bool GfxUtil_DeclaratorFromFVF(uint32_t fvf, GfxVertexElement declaration[kGfxMaxDeclLength]);
 

@@ -268,7 +268,7 @@ int32_t GfxSkinInfo::ConvertToIndexedBlendedMesh(GfxMesh* mesh, uint32_t options
   }
   if (face_remap) std::copy(new_to_old_face.begin(), new_to_old_face.end(), face_remap);
   if (vertex_remap && GfxUtil_CreateBuffer(new_to_old_vertex.size() * 4, vertex_remap) == kGfxOk)
-    std::memcpy((*vertex_remap)->GetBufferPointer(), new_to_old_vertex.data(), new_to_old_vertex.size() * 4);
+    std::copy(new_to_old_vertex.begin(), new_to_old_vertex.end(), static_cast<uint32_t*>((*vertex_remap)->GetBufferPointer()));
   if (max_vertex_influences) *max_vertex_influences = largest;
   *bone_combination_count = static_cast<uint32_t>(combinations.size());
   *bone_combinations = buffer;

@@ -1,8 +1,8 @@
 #include "platform/sdk/gfxutil/gfxutil_xfile.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -172,16 +172,16 @@ bool TokenizeText(const char* p, const char* end, std::vector<Token>& out, std::
         if (*p == '.' || *p == 'e' || *p == 'E') is_float = true;
         ++p;
       }
-      // strtod needs a terminated copy; the file image is not terminated.
-      const std::string text(start, p);
-      char* parsed_end = nullptr;
-      const double v = std::strtod(text.c_str(), &parsed_end);
-      if (parsed_end != text.c_str() + text.size() || !std::isfinite(v)) {
-        error = "bad number '" + text + "'";
+      // Parsed in place: the file image is not terminated, and big meshes hold many numbers.
+      const char* digits = (*start == '+') ? start + 1 : start;
+      double v = 0.0;
+      const auto [parsed_end, ec] = std::from_chars(digits, p, v);
+      if (ec != std::errc() || parsed_end != p || !std::isfinite(v)) {
+        error = "bad number '" + std::string(start, p) + "'";
         return false;
       }
       if (!is_float && (v < -2147483648.0 || v > 4294967295.0)) {
-        error = "integer out of range '" + text + "'";
+        error = "integer out of range '" + std::string(start, p) + "'";
         return false;
       }
       out.push_back(Token{is_float ? Token::kFloat : Token::kInt, v});

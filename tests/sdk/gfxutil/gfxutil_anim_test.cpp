@@ -71,6 +71,34 @@ TEST(AnimSetTest, SamplesBetweenKeysBySlerpAndLerp) {
   EXPECT_NEAR(rig.Angle(), kHalfTurn / 8, 1e-5f);
 }
 
+TEST(AnimSetTest, ScaleAndMatrixKeysInterpolateLinearly) {
+  Animation scaled;
+  scaled.target = "bone";
+  scaled.scale = {{0, {1, 1, 1}}, {10, {3, 5, 1}}};
+  Animation matrix;
+  matrix.target = "bone";
+  gfxutil::anim::MatrixKey k0{0, {}}, k1{10, {}};
+  for (int i = 0; i < 16; ++i) {
+    k0.value[i] = static_cast<float>(i);
+    k1.value[i] = static_cast<float>(3 * i);
+  }
+  matrix.matrix = {k0, k1};
+  {
+    Rig rig;
+    rig.Play(0, new GfxAnimSet("scale", 10.0, true, {scaled}), 1.0f);
+    rig.controller->AdvanceTime(0.5, nullptr);
+    EXPECT_FLOAT_EQ(rig.bone.m[0][0], 2.0f);
+    EXPECT_FLOAT_EQ(rig.bone.m[1][1], 3.0f);
+    EXPECT_FLOAT_EQ(rig.bone.m[2][2], 1.0f);
+  }
+  {
+    Rig rig;
+    rig.Play(0, new GfxAnimSet("matrix", 10.0, true, {matrix}), 1.0f);
+    rig.controller->AdvanceTime(0.25, nullptr);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ((&rig.bone.m[0][0])[i], 1.5f * i) << i;  // i + (3i - i) / 4
+  }
+}
+
 TEST(AnimSetTest, PeriodicPositionWrapsOrHolds) {
   GfxAnimSet* loop = MakeSet("loop", 1, 0, 1, true);
   GfxAnimSet* once = MakeSet("once", 1, 0, 1, false);

@@ -205,13 +205,20 @@ TEST_F(GfxEffectTest, ValuesSetAreWhatEachDrawSees) {
 
 TEST_F(GfxEffectTest, SharedParametersLiveInThePool) {
   GfxEffect* a = Create(kSource);
-  GfxEffect* b = Create("shared float Time; technique T { pass { } }");
+  GfxEffect* b = Create("shared float Time = 9; shared float Speed = 2; technique T { pass { } }");
+  GfxEffect* c = Create("shared float Speed = 5;");
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
-  a->SetFloat(a->GetParameterByName(0, "Time"), 3.5f);
+  ASSERT_NE(c, nullptr);
   float t = 0;
   b->GetFloatArray(b->GetParameterByName(0, "Time"), &t, 1);
+  EXPECT_EQ(t, 0.0f) << "the value existed before b's initialiser";
+  c->GetFloatArray(c->GetParameterByName(0, "Speed"), &t, 1);
+  EXPECT_EQ(t, 2.0f) << "the first declaration's initialiser";
+  a->SetFloat(a->GetParameterByName(0, "Time"), 3.5f);
+  b->GetFloatArray(b->GetParameterByName(0, "Time"), &t, 1);
   EXPECT_EQ(t, 3.5f);
+  c->Release();
   EXPECT_EQ(Create("shared float4 Time;"), nullptr) << "another shape under a shared name";
   a->Release();
   b->Release();

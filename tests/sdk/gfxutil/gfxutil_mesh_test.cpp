@@ -202,6 +202,20 @@ TEST(MeshTest, CleanMeshDropsDegenerateFacesAndRemapsAdjacencyInPlace) {
   EXPECT_EQ(m->GetNumFaces(), 3u);  // the source is untouched
 }
 
+TEST(MeshTest, AnEmptyMeshSurvivesEveryOperation) {
+  MeshPtr m;
+  ASSERT_EQ(GfxMesh::Create(0, 0, 0, kPositionNormal, nullptr, &m.mesh), kGfxOk);
+  MeshPtr clean;
+  ASSERT_EQ(GfxUtil_CleanMesh(m.mesh, nullptr, &clean.mesh, nullptr, nullptr), kGfxOk);
+  GfxBuffer* remap = nullptr;
+  EXPECT_EQ(clean->OptimizeInplace(0x7000000, nullptr, nullptr, nullptr, &remap), kGfxOk);
+  ASSERT_NE(remap, nullptr);
+  EXPECT_EQ(remap->GetBufferSize(), 0u);
+  remap->Release();
+  EXPECT_EQ(GfxUtil_ComputeNormals(clean.mesh, nullptr), kGfxOk);
+  EXPECT_EQ(clean->DrawSubset(0), kGfxOk);
+}
+
 TEST(MeshTest, LocksBalanceAndBoundingSphere) {
   MeshPtr m;
   MakeQuadAndTriangle(m, {0, 0, 0});
