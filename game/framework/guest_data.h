@@ -173,3 +173,38 @@ inline constexpr uint16_t kPadButtonOrder[14] = {0x1000, 0x2000, 0x4000, 0x8000,
                                                  0x0020, 0x0040, 0x0080, 0x0001, 0x0002, 0x0004, 0x0008};
 
 }  // namespace guest_data
+
+namespace guest_data {
+
+// Models, materials and textures.
+// The one model whose two named frames get draw flag 0x80000 when it loads.
+inline constexpr const char* kFlaggedModelFileName = "hero.x";
+inline constexpr const char* kFlaggedFrameNames[2] = {"Blade", "BladeTip"};
+// A texture name ending in one of these is a file name; any other is a descriptor material number.
+inline constexpr const char* kTextureFileEndings[2] = {".dds", ".png"};
+inline constexpr const char* kNoTextureName = "none";
+inline constexpr float kMaterialDefaultScalar = 1.0f;
+// Level geometry materials: the effect defaults naming textures 0 to 2, the colour and the scalar.
+inline constexpr const char* kMaterialTextureParameterNames[3] = {"Texture0", "Texture1", "Texture2"};
+inline constexpr const char* kMaterialColourParameterName = "MaterialColour";
+inline constexpr const char* kMaterialScalarParameterName = "MaterialScalar";
+// Skinned draws: the matrix palette and the largest vertex influence count.
+inline constexpr const char* kBonePaletteParameterName = "Bones";
+inline constexpr const char* kBoneInfluenceParameterName = "BoneInfluences";
+inline constexpr float kMeshSamplerLodBias = 0.0f;
+inline constexpr float kAdjacencyEpsilon = 1.0e-6f;
+// Variant files: a name ending in the suffix (and not already in the variant form) loads the variant.
+inline constexpr const char* kVariantSuffix = "_v";
+inline constexpr const char* kVariantForm = "_hdx_v";
+
+// Lights: K (unit), N (null component), the orthographic projection and the defaults.
+inline constexpr float kLightUnit = 1.0f;
+inline constexpr float kLightNull = 0.0f;
+inline constexpr float kLightProjectionWidth = 2048.0f;
+inline constexpr float kLightProjectionHeight = 2048.0f;
+inline constexpr float kLightNearPlane = 1.0f;
+inline constexpr float kLightFarPlane = 5000.0f;
+inline constexpr float kLightAuxiliaryDefault = 1.0f;
+inline constexpr float kLightThirdAuxiliaryDefault = 0.0f;
+
+}  // namespace guest_data

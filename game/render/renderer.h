@@ -63,6 +63,11 @@ class Renderer {
   uint32_t GetHandle(int index) const { return effectHandles[index]; }
   int32_t FindEffectIndex(const char* name);
   void QueryMeshNormalTangent(GfxMesh* mesh, uint8_t* has_normal, uint8_t* has_tangent);
+  // The source cleaned and cloned into `declaration` on `device` (null: the main device), with normals and
+  // tangent frames computed where the layout has them and the source had not; null when the clone fails.
+  // The adjacency (three per face) is updated in place.
+  GfxMesh* ConvertMesh(GfxMesh* source, uint32_t* adjacency, const GfxVertexElement* declaration,
+                       uint8_t compute_normals, uint8_t compute_tangents, uint8_t unused, GfxDevice* device);
 
   // Device ownership between threads; only the low byte of `loader` counts.
   uint32_t AcquireDeviceForThread(uint32_t loader);

@@ -95,6 +95,7 @@ technique Auxiliary { pass P0 { VertexShader = compile vs_3_0 AuxVS(); PixelShad
 const char* const kSkinnedText = R"(
 #include "renderer_common.fxh"
 float4x3 Bones[40];
+int BoneInfluences;
 technique Skinned { pass P0 { VertexShader = compile vs_3_0 SkinVS(); PixelShader = compile ps_3_0 SkinPS(); } }
 technique DepthCast { pass P0 { VertexShader = compile vs_3_0 SkinDepthVS(); PixelShader = compile ps_3_0 DepthPS(); } }
 technique ShadowReceive { pass P0 { VertexShader = compile vs_3_0 SkinShadowVS(); PixelShader = compile ps_3_0 ShadowPS(); } }

@@ -1,0 +1,37 @@
+#pragma once
+// A model's descriptor file: the X-format model file it names and its materials' textures and shading.
+
+#include <cstdint>
+
+class Stream;
+
+struct ModelDescriptorEntry {
+  uint32_t materialNumber = 0;
+  char* name = nullptr;
+  float scalar = 0.0f;
+  float colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  char* textureNames[3] = {nullptr, nullptr, nullptr};
+
+  void Read(Stream& stream);
+  void Destroy();
+};
+
+class ModelDescriptor {
+ public:
+  ModelDescriptor() = default;
+  ModelDescriptor(const ModelDescriptor&) = delete;
+  ModelDescriptor& operator=(const ModelDescriptor&) = delete;
+  ~ModelDescriptor() { Destroy(); }
+
+  void Init() { Destroy(); }
+  // Reads into an empty descriptor. A count that the stream cannot hold is a data fault (the descriptor
+  // then keeps its name and no entries).
+  void Read(Stream& stream);
+  void Destroy();
+  const char* GetFileName() const { return fileName; }
+  const ModelDescriptorEntry* FindEntry(uint32_t material_number) const;
+
+  char* fileName = nullptr;
+  ModelDescriptorEntry* entries = nullptr;
+  uint32_t entryCount = 0;
+};

@@ -1,0 +1,96 @@
+#include "game/render/texture_record.h"
+
+#include <cstring>
+#include <string>
+
+#include "game/data/archive_manager.h"
+#include "game/data/memory_stream.h"
+#include "game/framework/guest_data.h"
+#include "game/render/renderer.h"
+#include "platform/quor/kernel/dbg_print.h"
+#include "platform/sdk/gfxutil/gfxutil_texture.h"
+
+void TextureRecord::ReleaseTexture() {
+  if (texture != nullptr) Gfx_Resource_Release(texture);
+  texture = nullptr;
+}
+
+int32_t TextureRecord::Load(Stream* source, Renderer* renderer) {
+  auto* memory = dynamic_cast<MemoryStream*>(source);
+  if (memory == nullptr || renderer == nullptr || memory->size() <= 0) return kGfxFail;
+  GfxTexture* created = nullptr;
+  if (GfxUtil_CreateTextureFromFileInMemory(renderer->GetLoaderDevice(), memory->buffer(),
+                                            static_cast<uint32_t>(memory->size()), &created) < 0 ||
+      created == nullptr)
+    return kGfxFail;
+  texture = created;
+  flags = 0;
+  GfxSurfaceDesc desc{};
+  if (Gfx_GetLevelDesc(texture, 0, &desc) >= 0) {
+    switch (desc.format) {
+      case 0x1A200053: case 0x1A200153: case 0x1A200054: case 0x1A200154:
+        flags |= kTextureTranslucent;
+        break;
+      default:
+        break;
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+bool EndsWith(const std::string& text, const char* ending) {
+  const size_t n = std::strlen(ending);
+  return text.size() >= n && text.compare(text.size() - n, n, ending) == 0;
+}
+
+}  // namespace
+
+int32_t ResolveVariantFileId(int32_t file_id) {
+  ArchiveManager* manager = GetArchiveManager();
+  if (manager == nullptr || file_id < 0) return file_id;
+  const std::string name = manager->GetFileName(file_id);
+  if (!EndsWith(name, guest_data::kVariantSuffix) || EndsWith(name, guest_data::kVariantForm)) return file_id;
+  const std::string variant =
+      name.substr(0, name.size() - std::strlen(guest_data::kVariantSuffix)) + guest_data::kVariantForm;
+  const int found = manager->FindFile(variant.c_str());
+  // A missing variant would be the not-found id; the file itself is loaded instead.
+  return found >= 0 ? found : file_id;
+}
+
+TextureRecord* AcquireTexture(ArchiveManager* manager, int32_t file_id, const char*, int, Renderer* renderer) {
+  if (manager == nullptr || file_id < 0) return nullptr;
+  const int32_t variant = ResolveVariantFileId(file_id);
+  return manager->Acquire<TextureRecord>(file_id, variant, [&](TextureRecord& record, Stream* stream) {
+    if (record.Load(stream, renderer) < 0)
+      DbgPrint("AcquireTexture: \"%s\" (file %d) is not a texture that can be loaded",
+               manager->GetFileName(record.file_id), record.file_id);
+  });
+}
+
+void ReleaseTextureFrom(ArchiveManager* manager, TextureRecord* record, uint8_t destroy_now) {
+  if (record == nullptr || destroy_now == 0 || manager == nullptr) return;
+  Stream* stream = record->stream;
+  record->stream = nullptr;
+  manager->StoreRecord(record->file_id, nullptr);
+  delete record;
+  manager->CloseFile(stream);
+}
+
+void ReleaseTexture(TextureRecord* record, uint8_t destroy_now) {
+  if (record == nullptr || destroy_now == 0) return;
+  ReleaseTextureFrom(GetArchiveManager(), record, destroy_now);
+}
+
+TextureRecord* AcquireTextureByName(void*, Renderer* renderer, const char* name) {
+  if (name == nullptr || name[0] == '\0' || std::strcmp(name, guest_data::kNoTextureName) == 0) return nullptr;
+  ArchiveManager* manager = GetArchiveManager();
+  if (manager == nullptr) return nullptr;
+  const int id = manager->FindFile(name);
+  if (id < 0) {
+    DbgPrint("AcquireTextureByName: no texture file \"%s\"", name);
+    return nullptr;
+  }
+  return AcquireTexture(manager, id, __FILE__, __LINE__, renderer);
+}

@@ -1,0 +1,311 @@
+#include "game/render/model_resource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "game/framework/guest_data.h"
+#include "game/render/frame_tree.h"
+#include "game/render/texture_record.h"
+#include "platform/quor/log_control.h"
+#include "platform/sdk/gfxutil/gfxutil_mesh_control.h"
+#include "tests/game/render/model_engine.h"
+
+namespace {
+
+using render_test::ModelEngineTest;
+
+Frame* Child(Frame* parent, const char* name) {
+  for (Frame* f = parent->FirstChild(); f != nullptr; f = f->Sibling())
+    if (f->name != nullptr && std::strcmp(f->name, name) == 0) return f;
+  return nullptr;
+}
+
+bool HasElement(GfxMesh* mesh, uint8_t usage, uint32_t type) {
+  GfxVertexElement d[kGfxMaxDeclLength];
+  GfxUtil_MeshGetDeclaration(mesh, d);
+  for (uint32_t i = 0; i < GfxUtil_GetDeclLength(d); ++i)
+    if (d[i].usage == usage && (type == 0 || d[i].type == type)) return true;
+  return false;
+}
+
+class ModelResourceTest : public ModelEngineTest {
+ protected:
+  ModelResource* Sample() { return AcquireModel(manager_, Id("sample.mdl"), __FILE__, __LINE__, renderer_); }
+  // The indexed draws issued on the main device since the last present.
+  std::vector<gfx::control::DrawRecord> MainDraws() const {
+    std::vector<gfx::control::DrawRecord> out;
+    for (const auto& e : gfx::control::CurrentFrame(renderer_->mainDevice))
+      if (e.kind == gfx::control::EventKind::kDraw && e.draw.indexed) out.push_back(e.draw);
+    return out;
+  }
+};
+
+TEST_F(ModelResourceTest, LoadBuildsFramesContainersAndMaterialsOnTheLoaderDevice) {
+  Start();
+  ModelResource* model = Sample();
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
+  ASSERT_NE(model->frameRoot, nullptr);
+  EXPECT_STREQ(model->frameRoot->name, "Root");
+  Frame* body = Child(model->frameRoot, "Body");
+  Frame* skin = Child(model->frameRoot, "Skin");
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(skin, nullptr);
+  ASSERT_NE(Child(body, "Arm"), nullptr);
+  EXPECT_EQ(body->transformation_matrix.m[3][1], 2.0f);
+  EXPECT_NE(model->controller, nullptr);
+
+  // The rigid quad: converted into the rigid layout on the loader device, two materials in file order.
+  MeshContainer* rigid = body->FirstContainer();
+  ASSERT_NE(rigid, nullptr);
+  EXPECT_EQ(rigid->Next(), nullptr);
+  EXPECT_STREQ(rigid->name, "BodyMesh");
+  EXPECT_EQ(rigid->skin_info, nullptr);
+  EXPECT_EQ(rigid->Mesh()->device(), renderer_->GetLoaderDevice());
+  EXPECT_TRUE(HasElement(rigid->Mesh(), kGfxUsageTangent, 0));
+  ASSERT_EQ(rigid->num_materials, 2u);
+  TextureRecord* opaque = AcquireTexture(manager_, Id("opaque.dds"), __FILE__, __LINE__, renderer_);
+  TextureRecord* glass = AcquireTexture(manager_, Id("glass.dds"), __FILE__, __LINE__, renderer_);
+  const Material& numbered = rigid->materialArray[0];
+  EXPECT_EQ(numbered.textures.texture[0], opaque);
+  EXPECT_EQ(numbered.textures.texture[1], glass);
+  EXPECT_EQ(numbered.textures.texture[2], nullptr);
+  EXPECT_EQ(numbered.flags, kMaterialHasTexture1);
+  EXPECT_EQ(numbered.colour[0], 0.5f);
+  EXPECT_EQ(numbered.scalar, 0.25f);
+  const Material& plain = rigid->materialArray[1];
+  ASSERT_NE(plain.textures.texture[0], nullptr);
+  EXPECT_EQ(plain.textures.texture[0]->file_id, Id("plain.dds"));
+  EXPECT_EQ(plain.flags, 0u);
+  EXPECT_EQ(plain.scalar, guest_data::kMaterialDefaultScalar);
+
+  // The skinned quad: two bones, a palette of two, blend indices read as a packed colour.
+  MeshContainer* skinned = skin->FirstContainer();
+  ASSERT_NE(skinned, nullptr);
+  ASSERT_NE(skinned->skin_info, nullptr);
+  EXPECT_EQ(skinned->paletteSize, 2u);
+  EXPECT_EQ(skinned->boneCount, 2u);
+  EXPECT_EQ(skinned->maxVertexInfluences, 2u);
+  EXPECT_GE(skinned->boneCombinationCount, 1u);
+  EXPECT_NE(skinned->unblendedMesh, nullptr);
+  EXPECT_TRUE(HasElement(skinned->Mesh(), kGfxUsageBlendIndices, kGfxDeclTypeColor));
+  EXPECT_EQ(skinned->boneOffsetMatrices[0].m[3][1], -2.0f);
+  EXPECT_EQ(model->maxBoneCount, 2u);
+  EXPECT_EQ(skinned->materialArray[0].flags, kMaterialTranslucentTexture);
+  EXPECT_TRUE(glass->IsTranslucent());
+  EXPECT_FALSE(opaque->IsTranslucent());
+  // Held by material 1 (slot 1), material 2 (slot 0) and this test.
+  EXPECT_EQ(glass->reference_count, 3);
+}
+
+TEST_F(ModelResourceTest, OneRecordPerModelKeptUntilAForcedRelease) {
+  Start();
+  ModelResource* first = Sample();
+  ModelResource* second = Sample();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first->reference_count, 2);
+  EXPECT_EQ(manager_->FindRecord(Id("sample.mdl")), first);
+  ReleaseModel(first, 0);
+  EXPECT_EQ(manager_->FindRecord(Id("sample.mdl")), first);
+  EXPECT_EQ(first->reference_count, 2);
+
+  TextureRecord* t = AcquireTexture(manager_, Id("opaque.dds"), __FILE__, __LINE__, renderer_);
+  ASSERT_NE(t, nullptr);
+  const int count = t->reference_count;
+  EXPECT_EQ(AcquireTexture(manager_, Id("opaque.dds"), __FILE__, __LINE__, renderer_), t);
+  EXPECT_EQ(t->reference_count, count + 1);
+  ReleaseTexture(t, 0);
+  EXPECT_EQ(t->reference_count, count + 1);
+
+  ReleaseModel(first, 1);
+  EXPECT_EQ(manager_->FindRecord(Id("sample.mdl")), nullptr);
+  ModelResource* again = Sample();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->reference_count, 1);
+}
+
+TEST_F(ModelResourceTest, PreparedModelDrawsOnTheMainDeviceWithItsBonePalette) {
+  Start();
+  ModelResource* model = Sample();
+  ASSERT_NE(model, nullptr);
+  model->Prepare(renderer_);
+  EXPECT_EQ(model->hasOpaque, 1);
+  EXPECT_EQ(model->hasTranslucent, 1);
+  EXPECT_GT(model->boundingRadius, 0.0f);
+  Frame* body = Child(model->frameRoot, "Body");
+  Frame* arm = Child(body, "Arm");
+  MeshContainer* rigid = body->FirstContainer();
+  MeshContainer* skinned = Child(model->frameRoot, "Skin")->FirstContainer();
+  EXPECT_EQ(rigid->Mesh()->device(), renderer_->mainDevice);
+  EXPECT_EQ(skinned->Mesh()->device(), renderer_->mainDevice);
+  EXPECT_EQ(rigid->attributeRangeCount, 2u);
+  ASSERT_EQ(body->boneLinkCount, 1u);
+  EXPECT_EQ(body->boneLinkContainers[0], skinned);
+  EXPECT_EQ(body->boneLinkBones[0], 0u);
+  ASSERT_EQ(arm->boneLinkCount, 1u);
+  EXPECT_EQ(arm->boneLinkBones[0], 1u);
+  GfxTrackDesc track{};
+  model->controller->GetTrackDesc(0, &track);
+  EXPECT_FALSE(track.enable);
+
+  // An instance: its own frames sharing the containers, its own controller.
+  GfxAnimController* controller = nullptr;
+  Frame* copy = nullptr;
+  model->CreateController(&controller, &copy);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(controller, nullptr);
+  EXPECT_NE(controller, model->controller);
+  Frame* copy_body = Child(copy, "Body");
+  ASSERT_NE(copy_body, nullptr);
+  EXPECT_NE(copy_body, body);
+  EXPECT_EQ(copy_body->FirstContainer(), rigid);
+  EXPECT_EQ(copy_body->boneLinkCount, 1u);
+  EXPECT_EQ(copy_body->boneLinkContainers[0], skinned);
+  GfxUtil_MatrixTranslation(&copy_body->drawMatrix, 5.0f, 0.0f, 0.0f);
+
+  gfxutil::mesh_control::ClearDraws();
+  renderer_->SetPass(kPassOpaque);
+  const size_t before = MainDraws().size();
+  FrameTree::Draw(model, renderer_, copy, 0x270, nullptr);
+  const std::vector<gfx::control::DrawRecord> draws = MainDraws();
+  ASSERT_EQ(draws.size() - before, 2 + skinned->boneCombinationCount);
+  for (const auto& d : gfxutil::mesh_control::Draws()) EXPECT_EQ(d.device, renderer_->mainDevice);
+
+  // The skinned draw: bone 0's palette matrix is its offset times this instance's Body draw matrix.
+  const gfx::control::DrawRecord& last = draws.back();
+  EXPECT_NE(last.declaration, nullptr);
+  ASSERT_NE(last.constants, nullptr);
+  const GfxConstantValue* bones = last.constants->Find(guest_data::kBonePaletteParameterName);
+  ASSERT_NE(bones, nullptr);
+  ASSERT_GE(bones->floats.size(), 24u);
+  EXPECT_EQ(bones->floats[9], 5.0f);
+  EXPECT_EQ(bones->floats[10], -2.0f);
+  const GfxConstantValue* influences = last.constants->Find(guest_data::kBoneInfluenceParameterName);
+  ASSERT_NE(influences, nullptr);
+  ASSERT_FALSE(influences->ints.empty());
+  EXPECT_EQ(influences->ints[0], 2);
+  // The rigid subsets drew with their materials' first textures.
+  std::set<GfxTexture*> bound;
+  for (size_t i = before; i < before + 2; ++i) {
+    ASSERT_NE(draws[i].constants, nullptr);
+    if (const GfxConstantValue* t = draws[i].constants->Find("MaterialTexture0")) bound.insert(t->texture);
+  }
+  EXPECT_EQ(bound, (std::set<GfxTexture*>{rigid->materialArray[0].textures.texture[0]->texture,
+                                          rigid->materialArray[1].textures.texture[0]->texture}));
+
+  // A hidden frame draws neither its meshes nor its children; its following sibling still draws.
+  copy_body->visible = 0;
+  const size_t hidden_before = MainDraws().size();
+  FrameTree::Draw(model, renderer_, copy, 0x270, nullptr);
+  EXPECT_EQ(MainDraws().size() - hidden_before, skinned->boneCombinationCount);
+
+  FrameTree::Delete(copy);
+  controller->Release();
+}
+
+TEST_F(ModelResourceTest, EveryContainerOfAFrameIsPreparedAndDrawn) {
+  Start([](archive_builder::ArchiveBuilder& b) {
+    b.Add("pair.mdl", model_files::DescriptorBytes("pair.x", {}), archive_builder::kStored, 7);
+    b.Add("pair.x", std::string(model_files::kTwoSkinsText), archive_builder::kStored, 7);
+  });
+  ModelResource* model = AcquireModel(manager_, Id("pair.mdl"), __FILE__, __LINE__, renderer_);
+  ASSERT_NE(model, nullptr);
+  Frame* pair = Child(model->frameRoot, "Pair");
+  ASSERT_NE(pair, nullptr);
+  MeshContainer* first = pair->FirstContainer();
+  ASSERT_NE(first, nullptr);
+  MeshContainer* second = first->Next();
+  ASSERT_NE(second, nullptr);
+  model->Prepare(renderer_);
+  for (MeshContainer* c : {first, second}) {
+    EXPECT_EQ(c->Mesh()->device(), renderer_->mainDevice);
+    ASSERT_NE(c->boneMatrixPointers, nullptr);
+  }
+  // Root and Tip each serve both skins.
+  EXPECT_EQ(model->frameRoot->boneLinkCount, 2u);
+  EXPECT_EQ(Child(model->frameRoot, "Tip")->boneLinkCount, 2u);
+
+  Frame* copy = nullptr;
+  model->CreateController(nullptr, &copy);
+  gfxutil::mesh_control::ClearDraws();
+  renderer_->SetPass(kPassOpaque);
+  FrameTree::Draw(model, renderer_, copy, 0x270, nullptr);
+  std::set<const GfxMesh*> drawn;
+  for (const auto& d : gfxutil::mesh_control::Draws()) drawn.insert(d.mesh);
+  EXPECT_EQ(drawn, (std::set<const GfxMesh*>{first->Mesh(), second->Mesh()}));
+  FrameTree::Delete(copy);
+}
+
+TEST_F(ModelResourceTest, FailedLoadsAreReportedAndTheNotFoundIdIsRefused) {
+  Start([](archive_builder::ArchiveBuilder& b) {
+    b.Add("lost.mdl", model_files::DescriptorBytes("lost.x", {}), archive_builder::kStored, 7);
+    b.Add("broken.mdl", model_files::DescriptorBytes("broken.x", {}), archive_builder::kStored, 7);
+    b.Add("broken.x", std::string("xof 0303txt 0032\nFrame {"), archive_builder::kStored, 7);
+    b.Add("bad.dds", std::string("not a texture"), archive_builder::kStored, 7);
+  });
+  quor::log::control::BeginCapture();
+  // A missing or malformed model file: the load says so, the record stays cached and draws nothing.
+  for (const char* name : {"lost.mdl", "broken.mdl"}) {
+    ModelResource* model = AcquireModel(manager_, Id(name), __FILE__, __LINE__, renderer_);
+    ASSERT_NE(model, nullptr) << name;
+    EXPECT_EQ(model->frameRoot, nullptr) << name;
+    EXPECT_TRUE(quor::log::control::Captured(std::string("\"") + name + "\"")) << name;
+    MemoryStream descriptor = MemoryStream::OpenArchiveFile(Id(name));
+    ModelResource direct;
+    EXPECT_LT(direct.Load(&descriptor, renderer_), 0) << name;
+    model->Prepare(renderer_);
+    FrameTree::Draw(model, renderer_, model->frameRoot, 0x270, nullptr);
+  }
+  TextureRecord* bad = AcquireTexture(manager_, Id("bad.dds"), __FILE__, __LINE__, renderer_);
+  ASSERT_NE(bad, nullptr);
+  EXPECT_EQ(bad->texture, nullptr);
+  EXPECT_TRUE(quor::log::control::Captured("\"bad.dds\""));
+  // No file: nothing is locked, looked up or reported as a data fault.
+  EXPECT_EQ(AcquireTexture(manager_, -1, __FILE__, __LINE__, renderer_), nullptr);
+  EXPECT_EQ(AcquireModel(manager_, -1, __FILE__, __LINE__, renderer_), nullptr);
+  EXPECT_EQ(AcquireTextureByName(nullptr, renderer_, "missing.dds"), nullptr);
+  EXPECT_TRUE(quor::log::control::Captured("\"missing.dds\""));
+  quor::log::control::EndCapture();
+  EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
+}
+
+TEST_F(ModelResourceTest, OnlyTheNamedModelFlagsItsTwoFrames) {
+  const std::string frames = std::string("xof 0303txt 0032\nFrame Root { Frame ") + guest_data::kFlaggedFrameNames[0] +
+                             " { Frame " + guest_data::kFlaggedFrameNames[1] + " { } } Frame Other { } }\n";
+  Start([&](archive_builder::ArchiveBuilder& b) {
+    b.Add("named.mdl", model_files::DescriptorBytes(guest_data::kFlaggedModelFileName, {}), archive_builder::kStored, 7);
+    b.Add(guest_data::kFlaggedModelFileName, frames, archive_builder::kStored, 7);
+    b.Add("other.mdl", model_files::DescriptorBytes("other.x", {}), archive_builder::kStored, 7);
+    b.Add("other.x", frames, archive_builder::kStored, 7);
+  });
+  ModelResource* named = AcquireModel(manager_, Id("named.mdl"), __FILE__, __LINE__, renderer_);
+  ModelResource* other = AcquireModel(manager_, Id("other.mdl"), __FILE__, __LINE__, renderer_);
+  ASSERT_NE(named, nullptr);
+  ASSERT_NE(other, nullptr);
+  auto flagged = [](ModelResource* m) {
+    std::set<std::string> out;
+    ForEachFrame(m->frameRoot, [&](Frame* f) {
+      if (f->flags & kFrameFlagNamedModel) out.insert(f->name);
+    });
+    return out;
+  };
+  EXPECT_EQ(flagged(named), (std::set<std::string>{guest_data::kFlaggedFrameNames[0], guest_data::kFlaggedFrameNames[1]}));
+  EXPECT_TRUE(flagged(other).empty());
+}
+
+TEST_F(ModelResourceTest, AMalformedDescriptorIsADataFault) {
+  Start([](archive_builder::ArchiveBuilder& b) {
+    archive_builder::Bytes bytes = model_files::DescriptorBytes("sample.x", {});
+    bytes[bytes.size() - 1] = 0x7F;  // an entry count far beyond the file
+    b.Add("huge.mdl", bytes, archive_builder::kStored, 7);
+  });
+  ModelResource* model = AcquireModel(manager_, Id("huge.mdl"), __FILE__, __LINE__, renderer_);
+  ExpectFault("huge.mdl", "materials");
+  ASSERT_NE(model, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include "tests/support/model_files.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace model_files {
+
+namespace {
+
+using archive_builder::Bytes;
+
+void PutWord(Bytes& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void PutShortString(Bytes& out, const std::string& text) {
+  out.push_back(static_cast<uint8_t>(text.size()));
+  out.insert(out.end(), text.begin(), text.end());
+}
+uint32_t Fixed(float value) {
+  return static_cast<uint32_t>(static_cast<int32_t>(std::lround(static_cast<double>(value) * 65536.0)));
+}
+
+Bytes DdsHeader(uint32_t w, uint32_t h, const char* four_cc) {
+  Bytes b(128, 0);
+  auto put = [&](size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); };
+  std::memcpy(b.data(), "DDS ", 4);
+  put(4, 124);
+  put(8, 0x1007);
+  put(12, h);
+  put(16, w);
+  put(28, 1);
+  put(76, 32);
+  if (four_cc != nullptr) {
+    put(80, 0x4);
+    std::memcpy(b.data() + 84, four_cc, 4);
+  } else {
+    put(80, 0x41);
+    put(88, 32);
+    put(92, 0x00FF0000);
+    put(96, 0x0000FF00);
+    put(100, 0x000000FF);
+    put(104, 0xFF000000);
+  }
+  return b;
+}
+
+}  // namespace
+
+Bytes DescriptorBytes(const std::string& model_file, const std::vector<DescriptorEntry>& entries) {
+  Bytes out;
+  PutShortString(out, model_file);
+  PutWord(out, static_cast<uint32_t>(entries.size()));
+  for (const DescriptorEntry& e : entries) {
+    PutWord(out, e.material_number);
+    PutShortString(out, e.name);
+    for (const std::string& t : e.textures) PutShortString(out, t);
+    PutWord(out, 0);
+    for (float c : e.colour) PutWord(out, Fixed(c));
+    PutWord(out, Fixed(e.scalar));
+  }
+  return out;
+}
+
+Bytes TranslucentDds() {
+  Bytes b = DdsHeader(4, 4, "DXT5");
+  b.resize(b.size() + 16, 0xFF);
+  return b;
+}
+
+Bytes OpaqueDds() {
+  Bytes b = DdsHeader(4, 4, nullptr);
+  b.resize(b.size() + 4 * 4 * 4, 0x80);
+  return b;
+}
+
+const char kSampleModelText[] = R"(xof 0303txt 0032
+AnimTicksPerSecond { 100; }
+Frame Root {
+ FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;; }
+ Frame Body {
+  FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,2.0,0.0,1.0;; }
+  Mesh BodyMesh {
+   4;
+   0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;1.0;0.0;, 1.0;0.0;0.0;;
+   2;
+   3;0,1,2;, 3;0,2,3;;
+   MeshTextureCoords { 4; 0.0;1.0;, 0.0;0.0;, 1.0;0.0;, 1.0;1.0;; }
+   MeshMaterialList {
+    2; 2; 0, 1;;
+    Material { 1.0;1.0;1.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; TextureFilename { "1"; } }
+    Material { 1.0;1.0;1.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; TextureFilename { "plain.dds"; } }
+   }
+  }
+  Frame Arm { FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 1.0,0.0,0.0,1.0;; } }
+ }
+ Frame Skin {
+  Mesh SkinMesh {
+   4;
+   0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;1.0;0.0;, 1.0;0.0;0.0;;
+   2;
+   3;0,1,2;, 3;0,2,3;;
+   MeshNormals { 1; 0.0;0.0;-1.0;; 2; 3;0,0,0;, 3;0,0,0;; }
+   MeshTextureCoords { 4; 0.0;1.0;, 0.0;0.0;, 1.0;0.0;, 1.0;1.0;; }
+   MeshMaterialList {
+    1; 2; 0, 0;;
+    Material { 1.0;1.0;1.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; TextureFilename { "2"; } }
+   }
+   XSkinMeshHeader { 2; 4; 2; }
+   SkinWeights { "Body"; 4; 0,1,2,3; 1.0,1.0,0.5,0.5;
+    1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,-2.0,0.0,1.0;; }
+   SkinWeights { "Arm"; 2; 2,3; 0.5,0.5;
+    1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, -1.0,-2.0,0.0,1.0;; }
+  }
+ }
+}
+AnimationSet Wave {
+ Animation {
+  { Arm }
+  AnimationKey { 2; 2; 0;3;1.0,0.0,0.0;;, 100;3;1.0,3.0,0.0;;; }
+ }
+}
+)";
+
+const char kTwoSkinsText[] = R"(xof 0303txt 0032
+Frame Root {
+ Frame Tip { FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,1.0,0.0,1.0;; } }
+ Frame Pair {
+  Mesh First {
+   3; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;;
+   1; 3;0,1,2;;
+   MeshTextureCoords { 3; 0.0;0.0;, 0.0;1.0;, 1.0;0.0;; }
+   XSkinMeshHeader { 2; 2; 2; }
+   SkinWeights { "Root"; 3; 0,1,2; 1.0,0.5,1.0; 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;; }
+   SkinWeights { "Tip"; 1; 1; 0.5; 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,-1.0,0.0,1.0;; }
+  }
+  Mesh Second {
+   3; 0.0;0.0;1.0;, 0.0;1.0;1.0;, 1.0;0.0;1.0;;
+   1; 3;0,1,2;;
+   MeshTextureCoords { 3; 0.0;0.0;, 0.0;1.0;, 1.0;0.0;; }
+   XSkinMeshHeader { 2; 2; 2; }
+   SkinWeights { "Root"; 3; 0,1,2; 1.0,1.0,0.5; 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;; }
+   SkinWeights { "Tip"; 1; 2; 0.5; 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,-1.0,0.0,1.0;; }
+  }
+ }
+}
+)";
+
+void AddSampleModel(archive_builder::ArchiveBuilder& builder, int archive) {
+  DescriptorEntry one;
+  one.material_number = 1;
+  one.name = "body";
+  one.textures[0] = "opaque.dds";
+  one.textures[1] = "glass.dds";
+  one.colour[0] = 0.5f;
+  one.scalar = 0.25f;
+  DescriptorEntry two;
+  two.material_number = 2;
+  two.name = "skin";
+  two.textures[0] = "glass.dds";
+  builder.Add("sample.mdl", DescriptorBytes("sample.x", {one, two}), archive_builder::kStored, archive);
+  builder.Add("sample.x", std::string(kSampleModelText), archive_builder::kLzma, archive);
+  builder.Add("opaque.dds", OpaqueDds(), archive_builder::kStored, archive);
+  builder.Add("glass.dds", TranslucentDds(), archive_builder::kStored, archive);
+  builder.Add("plain.dds", OpaqueDds(), archive_builder::kStored, archive);
+}
+
+}  // namespace model_files

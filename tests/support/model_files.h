@@ -1,0 +1,37 @@
+#pragma once
+// Model files for fixtures: X-format models in text form, model descriptors and small textures.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/archive_builder.h"
+
+namespace model_files {
+
+struct DescriptorEntry {
+  uint32_t material_number = 0;
+  std::string name;
+  std::string textures[3];
+  float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  float scalar = 1.0f;
+};
+
+archive_builder::Bytes DescriptorBytes(const std::string& model_file, const std::vector<DescriptorEntry>& entries);
+
+// A 4 x 4 DXT5 (block-compressed with alpha: translucent) or A8R8G8B8 (opaque) DDS file.
+archive_builder::Bytes TranslucentDds();
+archive_builder::Bytes OpaqueDds();
+
+// Root { Body (a rigid quad of two triangles: material "1", a descriptor number, and "plain.dds"),
+//        Arm, Skin (a skinned quad bound to Body and Arm, material "2") } and an animation set "Wave" of Arm.
+extern const char kSampleModelText[];
+
+// One frame holding two skinned meshes, both bound to the frames Root and Tip.
+extern const char kTwoSkinsText[];
+
+// The sample model's game files: "sample.mdl" (its descriptor), "sample.x", "opaque.dds", "glass.dds" and
+// "plain.dds" in `archive`; material 1 draws with opaque.dds and glass.dds, material 2 with glass.dds.
+void AddSampleModel(archive_builder::ArchiveBuilder& builder, int archive);
+
+}  // namespace model_files
