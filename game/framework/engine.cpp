@@ -8,7 +8,11 @@
 #include "game/framework/input_manager.h"
 #include "game/framework/notification_pump.h"
 #include "game/framework/state_machine.h"
+#include "game/data/data_support.h"
+#include "game/data/memory_stream.h"
 #include "game/render/renderer.h"
+#include "game/render/text_renderer.h"
+#include "game/render/texture_record.h"
 #include "platform/quor/kernel/dbg_print.h"
 #include "platform/quor/kernel/title_exit.h"
 #include "platform/quor/kernel/xam.h"
@@ -61,6 +65,18 @@ void Engine::Init() {
   }
 
   // 4. Font: texture and metrics into the renderer's text renderer.
+  if (renderer_ != nullptr && renderer_->textRenderer != nullptr && archive_manager_ != nullptr) {
+    const int texture_id = archive_manager_->FindFile(guest_data::kFontTextureFileName);
+    TextureRecord* font_texture = AcquireTexture(archive_manager_, texture_id, guest_data::kFontSourceFile,
+                                                 guest_data::kFontSourceLine, renderer_);
+    const int metrics_id = archive_manager_->FindFile(guest_data::kFontMetricsFileName);
+    if (metrics_id < 0) {
+      QuitOnDataFault(guest_data::kFontMetricsFileName, "the font metrics file is missing");
+    } else {
+      MemoryStream metrics = MemoryStream::OpenArchiveFile(metrics_id);
+      renderer_->textRenderer->LoadFont(renderer_, &metrics, font_texture);
+    }
+  }
 
   // 5. Sound manager with its four file ids; starts the audio thread.
 

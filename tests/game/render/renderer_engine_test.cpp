@@ -244,6 +244,7 @@ TEST_F(RendererEngineTest, ConfigurationCountBeyondTheFileIsAFaultNamingTheFile)
   archive_builder::ArchiveBuilder broken(7);
   broken.Add(guest_data::kRendererConfigFileName, config, archive_builder::kStored, 6);
   for (const auto& [name, text] : renderer_files::EffectFiles()) broken.Add(name, text, archive_builder::kStored, 6);
+  renderer_files::AddScreenFiles(broken, 6);
   ASSERT_TRUE(broken.Write(data_test::Root()));
   application_ = std::make_unique<Application>();
   ASSERT_TRUE(application_->Init());  // the test's quit returns
