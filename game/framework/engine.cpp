@@ -214,8 +214,11 @@ void Engine::Destroy() {
   // 6. Archive manager (with the resource records still cached in it).
   GameDelete(archive_manager_);
   archive_manager_ = nullptr;
-  // 7. Renderer.
+  // 7. Renderer. A relaunch let go of the devices before the title ended; the teardown that follows on
+  // this thread takes back a device nobody owns, so that its release runs on an owned device.
   if (renderer_ != nullptr) {
+    for (GfxDevice* device : {renderer_->mainDevice, renderer_->GetLoaderDevice()})
+      if (device != nullptr && Gfx_QueryThreadOwnership(device) == 0) Gfx_AcquireThreadOwnership(device);
     renderer_->Destroy();
     GameDelete(renderer_);
     renderer_ = nullptr;

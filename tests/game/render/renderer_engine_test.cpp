@@ -295,9 +295,11 @@ TEST_F(RendererEngineTest, RelaunchLetsGoOfTheDevicesThisThreadOwns) {
   EXPECT_TRUE(quor::app::TitleExitRequested());
   EXPECT_EQ(Gfx_QueryThreadOwnership(renderer_->mainDevice), 0u);
   EXPECT_EQ(Gfx_QueryThreadOwnership(renderer_->GetLoaderDevice()), 0u);
-  // Teardown runs on the main thread, which takes its devices back first.
-  renderer_->AcquireDeviceForThread(0);
-  renderer_->AcquireDeviceForThread(1);
+  // The teardown that follows the launch takes the devices back before it releases them.
+  quor::log::control::BeginCapture();
+  application_.reset();
+  quor::log::control::EndCapture();
+  EXPECT_FALSE(quor::log::control::Captured("no owner"));
 }
 
 TEST_F(RendererEngineTest, FailedRendererStartEndsTheTitleWithNothingLeft) {
