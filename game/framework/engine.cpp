@@ -69,6 +69,9 @@ void Engine::Init() {
     const int texture_id = archive_manager_->FindFile(guest_data::kFontTextureFileName);
     TextureRecord* font_texture = AcquireTexture(archive_manager_, texture_id, guest_data::kFontSourceFile,
                                                  guest_data::kFontSourceLine, renderer_);
+    // Text then draws untextured; it is laid out all the same.
+    if (font_texture == nullptr) DbgPrint("Engine: the font texture \"%s\" is not in the game files",
+                                          guest_data::kFontTextureFileName);
     const int metrics_id = archive_manager_->FindFile(guest_data::kFontMetricsFileName);
     if (metrics_id < 0) {
       QuitOnDataFault(guest_data::kFontMetricsFileName, "the font metrics file is missing");
