@@ -197,12 +197,7 @@ ModelResource* AcquireModel(ArchiveManager* manager, int32_t file_id, const char
 }
 
 void ReleaseModelFrom(ArchiveManager* manager, ModelResource* record, uint8_t destroy_now) {
-  if (record == nullptr || destroy_now == 0 || manager == nullptr) return;
-  Stream* stream = record->stream;
-  record->stream = nullptr;
-  manager->StoreRecord(record->file_id, nullptr);
-  delete record;
-  manager->CloseFile(stream);
+  if (destroy_now != 0) ReleaseRecordFrom(manager, record);
 }
 
 void ReleaseModel(ModelResource* record, uint8_t destroy_now) {

@@ -69,13 +69,17 @@ TextureRecord* AcquireTexture(ArchiveManager* manager, int32_t file_id, const ch
   });
 }
 
-void ReleaseTextureFrom(ArchiveManager* manager, TextureRecord* record, uint8_t destroy_now) {
-  if (record == nullptr || destroy_now == 0 || manager == nullptr) return;
+void ReleaseRecordFrom(ArchiveManager* manager, ResourceRecord* record) {
+  if (record == nullptr || manager == nullptr) return;
   Stream* stream = record->stream;
   record->stream = nullptr;
   manager->StoreRecord(record->file_id, nullptr);
   delete record;
   manager->CloseFile(stream);
+}
+
+void ReleaseTextureFrom(ArchiveManager* manager, TextureRecord* record, uint8_t destroy_now) {
+  if (destroy_now != 0) ReleaseRecordFrom(manager, record);
 }
 
 void ReleaseTexture(TextureRecord* record, uint8_t destroy_now) {

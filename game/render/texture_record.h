@@ -41,6 +41,9 @@ int32_t ResolveVariantFileId(int32_t file_id);
 // request.
 TextureRecord* AcquireTexture(ArchiveManager* manager, int32_t file_id, const char* source_file, int source_line,
                               Renderer* renderer);
+// A forced release of any cached record: unregistered, destroyed, its pending stream closed.
+void ReleaseRecordFrom(ArchiveManager* manager, ResourceRecord* record);
+
 // Only a forced release removes the record (the cache keeps textures for the run).
 void ReleaseTexture(TextureRecord* record, uint8_t destroy_now);
 void ReleaseTextureFrom(ArchiveManager* manager, TextureRecord* record, uint8_t destroy_now);

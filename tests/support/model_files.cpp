@@ -145,7 +145,7 @@ Frame Root {
 }
 )";
 
-void AddSampleModel(archive_builder::ArchiveBuilder& builder, int archive) {
+std::vector<std::pair<std::string, archive_builder::Bytes>> SampleModelFiles() {
   DescriptorEntry one;
   one.material_number = 1;
   one.name = "body";
@@ -157,11 +157,16 @@ void AddSampleModel(archive_builder::ArchiveBuilder& builder, int archive) {
   two.material_number = 2;
   two.name = "skin";
   two.textures[0] = "glass.dds";
-  builder.Add("sample.mdl", DescriptorBytes("sample.x", {one, two}), archive_builder::kStored, archive);
-  builder.Add("sample.x", std::string(kSampleModelText), archive_builder::kLzma, archive);
-  builder.Add("opaque.dds", OpaqueDds(), archive_builder::kStored, archive);
-  builder.Add("glass.dds", TranslucentDds(), archive_builder::kStored, archive);
-  builder.Add("plain.dds", OpaqueDds(), archive_builder::kStored, archive);
+  const std::string model = kSampleModelText;
+  return {{"sample.mdl", DescriptorBytes("sample.x", {one, two})},
+          {"sample.x", Bytes(model.begin(), model.end())},
+          {"opaque.dds", OpaqueDds()},
+          {"glass.dds", TranslucentDds()},
+          {"plain.dds", OpaqueDds()}};
+}
+
+void AddSampleModel(archive_builder::ArchiveBuilder& builder, int archive) {
+  for (const auto& [name, bytes] : SampleModelFiles()) builder.Add(name, bytes, archive_builder::kStored, archive);
 }
 
 }  // namespace model_files

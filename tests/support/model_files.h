@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/archive_builder.h"
@@ -30,8 +31,9 @@ extern const char kSampleModelText[];
 // One frame holding two skinned meshes, both bound to the frames Root and Tip.
 extern const char kTwoSkinsText[];
 
-// The sample model's game files: "sample.mdl" (its descriptor), "sample.x", "opaque.dds", "glass.dds" and
-// "plain.dds" in `archive`; material 1 draws with opaque.dds and glass.dds, material 2 with glass.dds.
+// The sample model's game files (name, bytes): "sample.mdl" (its descriptor), "sample.x", "opaque.dds",
+// "glass.dds" and "plain.dds"; material 1 draws with opaque.dds and glass.dds, material 2 with glass.dds.
+std::vector<std::pair<std::string, archive_builder::Bytes>> SampleModelFiles();
 void AddSampleModel(archive_builder::ArchiveBuilder& builder, int archive);
 
 }  // namespace model_files

@@ -165,12 +165,14 @@ void AddRendererFiles(archive_builder::ArchiveBuilder& builder, const std::vecto
   AddScreenFiles(builder, archive);
 }
 
+std::vector<std::pair<std::string, archive_builder::Bytes>> ScreenFiles() {
+  return {{guest_data::kBarTextureFileName, PlainDds(4, 4, 0xFF000000)},
+          {guest_data::kFontTextureFileName, PlainDds(kSampleFontTextureSize, kSampleFontTextureSize, 0x00FFFFFF)},
+          {guest_data::kFontMetricsFileName, FontMetricsBytes(SampleFontGlyphs())}};
+}
+
 void AddScreenFiles(archive_builder::ArchiveBuilder& builder, int archive) {
-  builder.Add(guest_data::kBarTextureFileName, PlainDds(4, 4, 0xFF000000), archive_builder::kStored, archive);
-  builder.Add(guest_data::kFontTextureFileName, PlainDds(kSampleFontTextureSize, kSampleFontTextureSize, 0x00FFFFFF),
-              archive_builder::kLzma, archive);
-  builder.Add(guest_data::kFontMetricsFileName, FontMetricsBytes(SampleFontGlyphs()), archive_builder::kStored,
-              archive);
+  for (const auto& [name, bytes] : ScreenFiles()) builder.Add(name, bytes, archive_builder::kLzma, archive);
 }
 
 }  // namespace renderer_files

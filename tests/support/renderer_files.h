@@ -46,7 +46,8 @@ inline constexpr uint32_t kSampleFontTextureSize = 256;
 void AddRendererFiles(archive_builder::ArchiveBuilder& builder, const std::vector<ConfigEntry>& entries,
                       int archive = 6);
 
-// Only the bar texture and the sample font.
+// (file name, bytes) of the bar texture and the sample font; AddScreenFiles adds only them.
+std::vector<std::pair<std::string, archive_builder::Bytes>> ScreenFiles();
 void AddScreenFiles(archive_builder::ArchiveBuilder& builder, int archive = 6);
 
 }  // namespace renderer_files

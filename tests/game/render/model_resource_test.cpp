@@ -207,6 +207,31 @@ TEST_F(ModelResourceTest, PreparedModelDrawsOnTheMainDeviceWithItsBonePalette) {
   controller->Release();
 }
 
+TEST_F(ModelResourceTest, DepthCaptureKeepsThePixelShaderOnlyForTranslucentTextures) {
+  Start();
+  ModelResource* model = Sample();
+  ASSERT_NE(model, nullptr);
+  model->Prepare(renderer_);
+  Frame* copy = nullptr;
+  model->CreateController(nullptr, &copy);
+  ASSERT_NE(copy, nullptr);
+  renderer_->SetPass(kPassShadowDepth1);
+  const size_t before = MainDraws().size();
+  FrameTree::Draw(model, renderer_, copy, 0x270, nullptr);
+  const std::vector<gfx::control::DrawRecord> draws = MainDraws();
+  MeshContainer* skinned = Child(model->frameRoot, "Skin")->FirstContainer();
+  ASSERT_EQ(draws.size() - before, 2 + skinned->boneCombinationCount);
+  // The rigid quad's textures are opaque: depth only. The skin's is translucent: alpha-tested depth.
+  EXPECT_EQ(draws[before].pixel_shader, nullptr);
+  EXPECT_EQ(draws[before + 1].pixel_shader, nullptr);
+  EXPECT_NE(draws.back().pixel_shader, nullptr);
+  // Without the shadow flag nothing is drawn in a shadow pass.
+  const size_t unflagged = MainDraws().size();
+  FrameTree::Draw(model, renderer_, copy, 0x250, nullptr);
+  EXPECT_EQ(MainDraws().size(), unflagged);
+  FrameTree::Delete(copy);
+}
+
 TEST_F(ModelResourceTest, EveryContainerOfAFrameIsPreparedAndDrawn) {
   Start([](archive_builder::ArchiveBuilder& b) {
     b.Add("pair.mdl", model_files::DescriptorBytes("pair.x", {}), archive_builder::kStored, 7);
