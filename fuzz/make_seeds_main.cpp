@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/support/archive_builder.h"
+#include "tests/support/renderer_files.h"
 
 namespace {
 
@@ -40,5 +41,6 @@ int main(int argc, char** argv) {
   Seed(dir, "fuzz_lzma", "text", Join({{0xD0, 0x07, 0, 0, 0}, archive_builder::LzmaCompress(text)}));
   Seed(dir, "fuzz_text", "mixed",
        archive_builder::TextFileBytes(std::vector<Bytes>{{'a', 'b'}, Bytes(300, 'l'), {0xFF, 0xFE, 0x41, 0x00}, {}}));
+  Seed(dir, "font_metrics_fuzz", "sample", renderer_files::FontMetricsBytes(renderer_files::SampleFontGlyphs()));
   return 0;
 }

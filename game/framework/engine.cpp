@@ -8,7 +8,11 @@
 #include "game/framework/input_manager.h"
 #include "game/framework/notification_pump.h"
 #include "game/framework/state_machine.h"
+#include "game/data/data_support.h"
+#include "game/data/memory_stream.h"
 #include "game/render/renderer.h"
+#include "game/render/text_renderer.h"
+#include "game/render/texture_record.h"
 #include "platform/quor/kernel/dbg_print.h"
 #include "platform/quor/kernel/title_exit.h"
 #include "platform/quor/kernel/xam.h"
@@ -61,6 +65,21 @@ void Engine::Init() {
   }
 
   // 4. Font: texture and metrics into the renderer's text renderer.
+  if (renderer_ != nullptr && renderer_->textRenderer != nullptr && archive_manager_ != nullptr) {
+    const int texture_id = archive_manager_->FindFile(guest_data::kFontTextureFileName);
+    TextureRecord* font_texture = AcquireTexture(archive_manager_, texture_id, guest_data::kFontSourceFile,
+                                                 guest_data::kFontSourceLine, renderer_);
+    // Text then draws untextured; it is laid out all the same.
+    if (font_texture == nullptr) DbgPrint("Engine: the font texture \"%s\" is not in the game files",
+                                          guest_data::kFontTextureFileName);
+    const int metrics_id = archive_manager_->FindFile(guest_data::kFontMetricsFileName);
+    if (metrics_id < 0) {
+      QuitOnDataFault(guest_data::kFontMetricsFileName, "the font metrics file is missing");
+    } else {
+      MemoryStream metrics = MemoryStream::OpenArchiveFile(metrics_id);
+      renderer_->textRenderer->LoadFont(renderer_, &metrics, font_texture);
+    }
+  }
 
   // 5. Sound manager with its four file ids; starts the audio thread.
 
@@ -198,8 +217,11 @@ void Engine::Destroy() {
   // 6. Archive manager (with the resource records still cached in it).
   GameDelete(archive_manager_);
   archive_manager_ = nullptr;
-  // 7. Renderer.
+  // 7. Renderer. A relaunch let go of the devices before the title ended; the teardown that follows on
+  // this thread takes back a device nobody owns, so that its release runs on an owned device.
   if (renderer_ != nullptr) {
+    for (GfxDevice* device : {renderer_->mainDevice, renderer_->GetLoaderDevice()})
+      if (device != nullptr && Gfx_QueryThreadOwnership(device) == 0) Gfx_AcquireThreadOwnership(device);
     renderer_->Destroy();
     GameDelete(renderer_);
     renderer_ = nullptr;

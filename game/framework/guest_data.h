@@ -90,6 +90,23 @@ inline constexpr ScreenTilingTable kScreenTiling = {
     {0, 0, 0, 0, 0, 0}, 4, {{0, 0, 1280, 180}, {0, 180, 1280, 360}, {0, 360, 1280, 540}, {0, 540, 1280, 720}}};
 
 
+// Sprites and text (screen vertices, the screen effect's parameters, the font).
+inline constexpr float kCentreFactor = 0.5f;   // pixel-centre offset taken off every screen position
+inline constexpr float kUnitValue = 1.0f;      // screen vertex w, and the mode of sprites and button glyphs
+inline constexpr float kRestValue = 0.0f;      // the mode of text glyphs; the samplers' LOD bias
+inline constexpr float kScreenDepth = 0.0f;    // a new sprite's depth, and every glyph's
+inline constexpr const char* kScreenTextureParameterName = "ScreenTexture";
+inline constexpr const char* kScreenMatrixParameterName = "ScreenMatrix";
+inline constexpr const char* kSpriteSourceFile = "sprite.cpp";  // AcquireTexture's location tag
+inline constexpr int kSpriteSourceLine = 29;
+inline constexpr const char* kFontTextureFileName = "font.dds";
+inline constexpr const char* kFontMetricsFileName = "font.fnt";
+inline constexpr const char* kFontSourceFile = "engine.cpp";  // AcquireTexture's location tag
+inline constexpr int kFontSourceLine = 216;
+inline constexpr float kGlyphAdvanceAdjustment = 1.0f;  // letter spacing taken off each glyph's advance
+inline constexpr float kTextCentreFactor = 0.5f;        // centring of a line (0x04) or of the block (0x20)
+
+
 // Renderer effects: the six effect files, the macro pairs every renderer effect is built with, and the
 // names of the effect handle table by handle number (null: never looked up).
 inline constexpr const char* kScreenEffectFileName = "screen.fx";

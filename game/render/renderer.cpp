@@ -9,6 +9,10 @@
 #include "game/framework/guest_data.h"
 #include "game/render/effect.h"
 #include "game/render/renderer_kernel.h"
+#include "game/data/fixed_point.h"
+#include "game/framework/game_operator_new.h"
+#include "game/render/sprite.h"
+#include "game/render/text_renderer.h"
 
 namespace {
 
@@ -240,17 +244,65 @@ uint32_t Renderer::Init() {
   }
   Gfx_SetZEnable(mainDevice, 1);
 
+  textRenderer = GameNew<TextRenderer>();
+
   // The loader device's result is not looked at; loaders check the device they are given.
   if (Gfx_CreateDevice(0, kGfxDeviceCommandBuffer, nullptr, 0, nullptr, &loaderDevice) < 0) loaderDevice = nullptr;
   loaderCommandBuffer = Gfx_CreateCommandBuffer(kLoaderBufferBytes, 0);
   if (loaderDevice != nullptr && loaderCommandBuffer != nullptr)
     Gfx_BeginCommandBuffer(loaderDevice, loaderCommandBuffer, 0, 0, 0, nullptr, 0);
 
+  CreateScreenSprites();
+
   SetGamma(config.gammaParams[0], config.gammaParams[1], config.gammaParams[2]);
   return kRendererOk;
 }
 
+void Renderer::CreateScreenSprites() {
+  using namespace guest_data;
+  const char* name = kBarTextureFileName;
+  const int bar_texture = GetArchiveManager() != nullptr ? GetArchiveManager()->FindFile(name) : -1;
+  // Bars without their texture are drawn untextured in their colour.
+  if (bar_texture < 0) RendererLog("renderer: the bar texture \"%s\" is not in the game files", name);
+  auto make = [&](uint8_t screen_transform) {
+    Sprite* sprite = GameNew<Sprite>();
+    if (sprite == nullptr) return sprite;
+    sprite->SetTexCoords(kZero, kZero, kOne, kOne);
+    sprite->SetTexture(bar_texture, this);
+    sprite->screenTransform = screen_transform;
+    return sprite;
+  };
+  // Bars use raw screen coordinates; the fade follows the screen matrix.
+  for (Sprite*& bar : barSprites) bar = make(0);
+  fadeSprite = make(1);
+
+  const auto place = [](Sprite* sprite, float x, float y, float w, float h) {
+    if (sprite != nullptr) sprite->SetRect(SaturateToInt32(x), SaturateToInt32(y), SaturateToInt32(w), SaturateToInt32(h));
+  };
+  const float h = kScreenHeight * (kBarScale * (kOne - config.verticalFraction));
+  place(barSprites[0], 0, 0, 1280, h);
+  place(barSprites[1], 0, kScreenHeight - h, 1280, h);
+  const float w = kScreenWidth * (kBarScale * (kOne - config.horizontalFraction));
+  place(barSprites[2], 0, 0, w, 720);
+  place(barSprites[3], kScreenWidth - w, 0, w, 720);
+  place(fadeSprite, -100, -100, 1480, 920);
+}
+
 void Renderer::ReleaseResources() {
+  for (Sprite*& bar : barSprites) {
+    if (bar == nullptr) continue;
+    bar->ReleaseTexture();
+    GameDelete(bar);
+    bar = nullptr;
+  }
+  if (fadeSprite != nullptr) {
+    fadeSprite->ReleaseTexture();
+    GameDelete(fadeSprite);
+    fadeSprite = nullptr;
+  }
+  GameDelete(textRenderer);
+  textRenderer = nullptr;
+
   ReleaseEffect(screenEffect);
   ReleaseEffect(auxiliaryEffects[0]);
   ReleaseEffect(materialEffects[0]);

@@ -118,12 +118,23 @@ class Renderer {
   void SetViewMatrix(const GfxMatrix* m);
   void SetProjectionMatrix(const GfxMatrix* m);
 
-  // Screen bars, fades and safe area.
+  // Screen bars, fades and safe area, drawn through the bar and fade sprites.
+  void DrawLoadingSprites();
+  void DrawClosingBars(float fraction);
+  void DrawFadeSprite(float level);
   void GetLoadingBarRects(ScreenRect rects[4]) const;
   void GetClosingBarRects(float fraction, ScreenRect rects[2]) const;
   static uint32_t FadeColour(uint32_t colour, float level);
   void GetSafeArea(int32_t* left, int32_t* right, int32_t* bottom, int32_t* top) const;
   void GetHudArea(int32_t* left, int32_t* right, int32_t* bottom, int32_t* top) const;
+
+  // Text through the text renderer; without one nothing is drawn and every measure is 0.
+  void DrawText(float x, float y, float scale_x, float scale_y, float line_spacing, const void* text, int32_t font,
+                uint32_t colour, uint32_t second_colour, uint32_t flags);
+  void DrawTextEx(float x, float y, const void* text, int32_t font, uint32_t colour);
+  float MeasureText(float scale_x, float scale_y, const void* text, int32_t font);
+  float MeasureTextHeight(const void* text, int32_t font, float scale_x, float scale_y);
+  void SetTextOverrideColour(uint32_t argb);
 
   // Fields, in the order of the renderer's layout. The constructor clears every one, also those the
   // layout gives no starting value, so that teardown after a failed Init releases only what was made.
@@ -186,6 +197,8 @@ class Renderer {
   float appliedGamma[3];
 
  private:
+  // The four bar sprites and the fade sprite with their texture and rectangles.
+  void CreateScreenSprites();
   // Slots 0 and 1 are the capture textures, 2 the depth texture.
   uint32_t CreateCaptureTarget(GfxTexture** slot, uint32_t format, int physical_slot);
   void ReleaseCaptureTexture(int physical_slot);

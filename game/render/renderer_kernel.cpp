@@ -4,11 +4,12 @@
 #include <cstdio>
 
 #include "platform/quor/kernel/dbg_print.h"
+#include "platform/quor/kernel/video_mode.h"
 
 RendererVideoMode ReadVideoMode() {
-  // The kernel stand-in reports no video mode yet: the console's 1280 x 720 progressive widescreen
-  // high-definition output is assumed.
-  return RendererVideoMode{1280, 720, 0, 1, 1};
+  XVideoMode mode{};
+  XGetVideoMode(&mode);
+  return RendererVideoMode{mode.display_width, mode.display_height, mode.interlaced, mode.widescreen, mode.hi_def};
 }
 
 void RendererLog(const char* format, ...) {

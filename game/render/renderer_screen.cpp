@@ -3,6 +3,8 @@
 #include "game/data/fixed_point.h"
 #include "game/framework/guest_data.h"
 #include "game/render/renderer.h"
+#include "game/render/sprite.h"
+#include "game/render/text_renderer.h"
 
 namespace {
 
@@ -18,6 +20,55 @@ float BarThickness(float extent, float fraction) {
 }
 
 }  // namespace
+
+void Renderer::DrawLoadingSprites() {
+  if (config.barsEnabled == 0) return;
+  ScreenRect rects[4];
+  GetLoadingBarRects(rects);
+  for (int i = 0; i < 4; ++i) {
+    if (barSprites[i] == nullptr) continue;
+    barSprites[i]->SetRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+    barSprites[i]->Draw(this, nullptr);
+  }
+}
+
+void Renderer::DrawClosingBars(float fraction) {
+  ScreenRect rects[2];
+  GetClosingBarRects(fraction, rects);
+  for (int i = 0; i < 2; ++i) {
+    if (barSprites[i] == nullptr) continue;
+    barSprites[i]->SetRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+    barSprites[i]->Draw(this, nullptr);
+  }
+}
+
+void Renderer::DrawFadeSprite(float level) {
+  if (fadeSprite == nullptr) return;
+  fadeSprite->colour = FadeColour(fadeSprite->colour, level);
+  fadeSprite->Draw(this, nullptr);
+}
+
+void Renderer::DrawText(float x, float y, float scale_x, float scale_y, float line_spacing, const void* text,
+                        int32_t font, uint32_t colour, uint32_t second_colour, uint32_t flags) {
+  if (textRenderer == nullptr) return;
+  textRenderer->DrawText(this, x, y, scale_x, scale_y, line_spacing, text, font, colour, second_colour, flags);
+}
+
+void Renderer::DrawTextEx(float x, float y, const void* text, int32_t font, uint32_t colour) {
+  DrawText(x, y, kOne, kOne, kZero, text, font, colour, 0xFFFFFFFF, 9);
+}
+
+float Renderer::MeasureText(float scale_x, float scale_y, const void* text, int32_t font) {
+  return textRenderer != nullptr ? textRenderer->MeasureText(text, font, scale_x, scale_y) : kZero;
+}
+
+float Renderer::MeasureTextHeight(const void* text, int32_t font, float scale_x, float scale_y) {
+  return textRenderer != nullptr ? textRenderer->MeasureTextHeight(text, font, scale_x, scale_y) : kZero;
+}
+
+void Renderer::SetTextOverrideColour(uint32_t argb) {
+  if (textRenderer != nullptr) textRenderer->overrideColour = argb;
+}
 
 void Renderer::GetLoadingBarRects(ScreenRect rects[4]) const {
   const float t = BarThickness(kScreenHeight, config.verticalFraction);

@@ -82,6 +82,7 @@ float ScreenAdjustA;
 float ScreenAdjustB;
 float ScreenAdjustC;
 float4 TextColour;
+float4x4 ScreenMatrix;
 texture ScreenTexture;
 technique Text { pass P0 { VertexShader = compile vs_3_0 TextVS(); PixelShader = compile ps_3_0 TextPS(); } }
 technique Sprite { pass P0 { VertexShader = compile vs_3_0 SpriteVS(); PixelShader = compile ps_3_0 SpritePS(); } }
@@ -131,9 +132,47 @@ std::vector<std::pair<std::string, std::string>> EffectFiles() {
           {guest_data::kMaterialEffect2FileName, kSkinnedText}};
 }
 
+archive_builder::Bytes PlainDds(uint32_t width, uint32_t height, uint32_t argb) {
+  archive_builder::Bytes b;
+  const uint32_t header[31] = {124, 0x1007, height, width, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                               32,  0x41,   0,      32,    0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+  for (char c : {'D', 'D', 'S', ' '}) b.push_back(static_cast<uint8_t>(c));
+  for (uint32_t w : header) PutWord(b, w);
+  for (uint64_t i = 0; i < static_cast<uint64_t>(width) * height; ++i) PutWord(b, argb);
+  return b;
+}
+
+archive_builder::Bytes FontMetricsBytes(const std::vector<FontGlyph>& glyphs, int64_t count) {
+  archive_builder::Bytes out;
+  PutWord(out, count >= 0 ? static_cast<uint32_t>(count) : static_cast<uint32_t>(glyphs.size()));
+  for (const FontGlyph& g : glyphs)
+    for (uint32_t w : {g.code, g.x, g.y, g.width, g.height, g.offset}) PutWord(out, w);
+  return out;
+}
+
+std::vector<FontGlyph> SampleFontGlyphs() {
+  std::vector<FontGlyph> glyphs{{32, 0, 0, 8, 24, 18}};
+  for (uint32_t code = 33; code <= 126; ++code) {
+    const uint32_t cell = code - 32;
+    glyphs.push_back({code, cell % 16 * 16, cell / 16 * 24, 12, 24, 18});
+  }
+  return glyphs;
+}
+
 void AddRendererFiles(archive_builder::ArchiveBuilder& builder, const std::vector<ConfigEntry>& entries, int archive) {
   builder.Add(guest_data::kRendererConfigFileName, ConfigBytes(entries), archive_builder::kStored, archive);
   for (const auto& [name, text] : EffectFiles()) builder.Add(name, text, archive_builder::kLzma, archive);
+  AddScreenFiles(builder, archive);
+}
+
+std::vector<std::pair<std::string, archive_builder::Bytes>> ScreenFiles() {
+  return {{guest_data::kBarTextureFileName, PlainDds(4, 4, 0xFF000000)},
+          {guest_data::kFontTextureFileName, PlainDds(kSampleFontTextureSize, kSampleFontTextureSize, 0x00FFFFFF)},
+          {guest_data::kFontMetricsFileName, FontMetricsBytes(SampleFontGlyphs())}};
+}
+
+void AddScreenFiles(archive_builder::ArchiveBuilder& builder, int archive) {
+  for (const auto& [name, bytes] : ScreenFiles()) builder.Add(name, bytes, archive_builder::kLzma, archive);
 }
 
 }  // namespace renderer_files

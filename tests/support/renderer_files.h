@@ -1,6 +1,6 @@
 #pragma once
-// The renderer's game files for fixtures and the sample game: the renderer configuration file and the
-// six effect files with the include they share.
+// The renderer's game files for fixtures and the sample game: the renderer configuration file, the six
+// effect files with the include they share, the bar texture and the font (texture and metrics).
 
 #include <cstdint>
 #include <string>
@@ -27,8 +27,27 @@ archive_builder::Bytes ConfigBytes(const std::vector<ConfigEntry>& entries);
 // (file name, text) of the effect files and their shared include.
 std::vector<std::pair<std::string, std::string>> EffectFiles();
 
-// Adds the configuration file with `entries` and the effect files to `archive`.
+// An uncompressed A8R8G8B8 texture file of w x h texels, each with the bytes of `argb`.
+archive_builder::Bytes PlainDds(uint32_t width, uint32_t height, uint32_t argb);
+
+// One entry of the font metrics file.
+struct FontGlyph {
+  uint32_t code, x, y, width, height, offset;
+};
+// The metrics file; `count` replaces the glyph count word when given (for malformed files).
+archive_builder::Bytes FontMetricsBytes(const std::vector<FontGlyph>& glyphs, int64_t count = -1);
+// The sample font: space (8 wide, line height 24, offset 18) and the printable characters 33 to 126 in
+// 16 x 24 cells, 12 wide, of a 256 x 256 texture, 16 to a row.
+std::vector<FontGlyph> SampleFontGlyphs();
+inline constexpr uint32_t kSampleFontTextureSize = 256;
+
+// Adds the configuration file with `entries`, the effect files, the bar texture and the sample font to
+// `archive`.
 void AddRendererFiles(archive_builder::ArchiveBuilder& builder, const std::vector<ConfigEntry>& entries,
                       int archive = 6);
+
+// (file name, bytes) of the bar texture and the sample font; AddScreenFiles adds only them.
+std::vector<std::pair<std::string, archive_builder::Bytes>> ScreenFiles();
+void AddScreenFiles(archive_builder::ArchiveBuilder& builder, int archive = 6);
 
 }  // namespace renderer_files

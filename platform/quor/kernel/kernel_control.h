@@ -1,8 +1,10 @@
 #pragma once
-// Test and runtime control of the kernel stand-in: the clock and the title's command line.
+// Test and runtime control of the kernel stand-in: the clock, the title's command line and the video mode.
 
 #include <cstdint>
 #include <string>
+
+#include "platform/quor/kernel/video_mode.h"
 
 namespace quor::kernel {
 
@@ -17,5 +19,9 @@ void SetTitleCommandLine(std::string command_line);
 
 // The game data folder that "game:" paths name.
 void SetGameDataRoot(std::string folder);
+
+// The mode XGetVideoMode reports; the program's 1280 x 720 progressive widescreen HD mode until set.
+void SetVideoMode(const XVideoMode& mode);
+void ResetVideoMode();
 
 }  // namespace quor::kernel

@@ -9,6 +9,7 @@
 #include "game/render/effect.h"
 #include "game/render/renderer.h"
 #include "game/render/renderer_gamma.h"
+#include "platform/quor/kernel/kernel_control.h"
 #include "platform/quor/kernel/title_exit.h"
 #include "platform/quor/log_control.h"
 #include "platform/quor/title_state.h"
@@ -244,6 +245,7 @@ TEST_F(RendererEngineTest, ConfigurationCountBeyondTheFileIsAFaultNamingTheFile)
   archive_builder::ArchiveBuilder broken(7);
   broken.Add(guest_data::kRendererConfigFileName, config, archive_builder::kStored, 6);
   for (const auto& [name, text] : renderer_files::EffectFiles()) broken.Add(name, text, archive_builder::kStored, 6);
+  renderer_files::AddScreenFiles(broken, 6);
   ASSERT_TRUE(broken.Write(data_test::Root()));
   application_ = std::make_unique<Application>();
   ASSERT_TRUE(application_->Init());  // the test's quit returns
@@ -251,6 +253,37 @@ TEST_F(RendererEngineTest, ConfigurationCountBeyondTheFileIsAFaultNamingTheFile)
   renderer_ = GetEngine()->renderer();
   ASSERT_NE(renderer_, nullptr);
   EXPECT_EQ(renderer_->config.width, 1280u);
+}
+
+TEST_F(RendererEngineTest, TheKernelsVideoModeChoosesTheEntryAndTheDeviceFlag) {
+  struct Case {
+    XVideoMode mode;
+    uint32_t entry_width;  // of the entry chosen
+    uint32_t device_flag;
+  };
+  // The file: a 640 x 480 narrow entry and the 1280 x 720 progressive widescreen HD entry.
+  ConfigEntry narrow;
+  narrow.width = 640;
+  narrow.height = 480;
+  narrow.widescreen = 0;
+  narrow.hi_def = 0;
+  const Case cases[] = {
+      {{1280, 720, 0, 1, 1, 60.0f, 1, {}}, 1280, 0},
+      {{640, 480, 0, 0, 0, 60.0f, 1, {}}, 640, 1},
+      // A narrow HD display has no entry: the widescreen fallback is used, but the device flag follows
+      // the display.
+      {{1280, 720, 0, 0, 1, 60.0f, 1, {}}, 1280, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode.display_width + c.mode.widescreen);
+    quor::kernel::SetVideoMode(c.mode);
+    Start({narrow, ConfigEntry{}});
+    EXPECT_EQ(renderer_->config.width, c.entry_width);
+    EXPECT_EQ(gfx::control::Parameters(renderer_->mainDevice).flags, c.device_flag);
+    application_.reset();
+    quor::app::ResetTitleState();
+  }
+  quor::kernel::ResetVideoMode();
 }
 
 TEST_F(RendererEngineTest, RelaunchLetsGoOfTheDevicesThisThreadOwns) {
@@ -262,9 +295,11 @@ TEST_F(RendererEngineTest, RelaunchLetsGoOfTheDevicesThisThreadOwns) {
   EXPECT_TRUE(quor::app::TitleExitRequested());
   EXPECT_EQ(Gfx_QueryThreadOwnership(renderer_->mainDevice), 0u);
   EXPECT_EQ(Gfx_QueryThreadOwnership(renderer_->GetLoaderDevice()), 0u);
-  // Teardown runs on the main thread, which takes its devices back first.
-  renderer_->AcquireDeviceForThread(0);
-  renderer_->AcquireDeviceForThread(1);
+  // The teardown that follows the launch takes the devices back before it releases them.
+  quor::log::control::BeginCapture();
+  application_.reset();
+  quor::log::control::EndCapture();
+  EXPECT_FALSE(quor::log::control::Captured("no owner"));
 }
 
 TEST_F(RendererEngineTest, FailedRendererStartEndsTheTitleWithNothingLeft) {

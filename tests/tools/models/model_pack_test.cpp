@@ -31,6 +31,8 @@ TEST_F(ModelPackTest, APackedModelLoadsPreparesAndDraws) {
                                          renderer_files::ConfigBytes({renderer_files::ConfigEntry{}})));
   for (const auto& [name, text] : renderer_files::EffectFiles())
     ASSERT_TRUE(archive_builder::WriteFile((source / "6" / name).string(), archive_builder::Bytes(text.begin(), text.end())));
+  for (const auto& [name, bytes] : renderer_files::ScreenFiles())
+    ASSERT_TRUE(archive_builder::WriteFile((source / "6" / name).string(), bytes));
   for (const auto& [name, bytes] : model_files::SampleModelFiles())
     ASSERT_TRUE(archive_builder::WriteFile((source / "7" / name).string(), bytes));
   const std::string command = std::string(PACK_ARCHIVES_PROGRAM) + " --lzma-files " + source.string() + " " +
