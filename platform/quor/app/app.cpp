@@ -9,6 +9,7 @@
 
 #include "platform/quor/app/app_control.h"
 #include "platform/quor/hid/input_system_impl.h"
+#include "platform/quor/hid/keyboard_pad_source.h"
 #include "platform/quor/log.h"
 #include "platform/quor/title_state.h"
 #include "platform/quor/ui/ui_system_impl.h"
@@ -95,6 +96,8 @@ Result<void> App::Init(const CLIArgList& args) {
   }
   if (requirements.input)
     input_ = input_factory ? input_factory(registry) : std::make_unique<hid::InputSystem>(registry);
+  if (auto* system = dynamic_cast<ui::UISystem*>(ui_.get()); system != nullptr && input_ != nullptr)
+    keyboard_pad_ = hid::InstallKeyboardPad(*input_, *system);
 
   if (auto initialised = OnInit(); !initialised) return fail(initialised.error());
   return {};
@@ -141,6 +144,7 @@ int App::Shutdown() {
     shut_down_ = true;
     OnStop();
     OnShutdown();
+    keyboard_pad_ = ScopeGuard();
     input_.reset();
     ui_frame_ = nullptr;
     ui_.reset();

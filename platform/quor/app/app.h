@@ -13,6 +13,7 @@
 #include "platform/quor/error.h"
 #include "platform/quor/hid/input_system.h"
 #include "platform/quor/non_copyable.h"
+#include "platform/quor/scope_guard.h"
 #include "platform/quor/settings_registry.h"
 #include "platform/quor/ui/ui_system.h"
 
@@ -85,6 +86,8 @@ class App : public SettingOwner, public NonCopyable {
   std::unique_ptr<ui::IUISystem> ui_;
   std::function<bool()> ui_frame_;
   std::unique_ptr<hid::IInputSystem> input_;
+  // The keyboard feeds the title's first pad while keyboard mode is on.
+  ScopeGuard keyboard_pad_;
   bool failed_ = false;
   bool shut_down_ = false;
 };

@@ -12,6 +12,10 @@
 #include "platform/quor/app/app_control.h"
 #include "platform/quor/kernel/title_exit.h"
 #include "platform/quor/kernel/xam.h"
+#include "platform/quor/hid/key_bindings.h"
+#include "platform/quor/kernel/xam_control.h"
+#include "platform/quor/ui/ui_control.h"
+#include "platform/quor/ui/ui_keys.h"
 #include "platform/quor/log_control.h"
 #include "platform/quor/ppc/function_table.h"
 #include "platform/quor/title_state.h"
@@ -270,6 +274,27 @@ TEST_F(TitleAppTest, RunEndsOnInterruptOrWindowCloseOnceTheTitleHasEnded) {
   app.Run();
   EXPECT_TRUE(TitleEnded());
   EXPECT_EQ(app.Shutdown(), 0);
+}
+
+TEST_F(TitleAppTest, KeyboardFeedsTheFirstPadInKeyboardModeWhileTheAppLives) {
+  kernel::ResetXam();
+  control::UseUIBackend(ui::UIBackend::kHeadless);
+  XamPadState state;
+  {
+    const ppc::FunctionMapping mappings[] = {{kCode, reinterpret_cast<uint64_t>(&EntryReturns7)}, {0, 0}};
+    RecordingApp app(ImageWithEntry(mappings), registry_);
+    ASSERT_TRUE(app.Init(Args({"--hid.mnk_mode=true"})));
+    auto* system = dynamic_cast<ui::UISystem*>(app.GetUI());
+    ASSERT_NE(system, nullptr);
+    ui::UIControl keys(*system);
+    keys.KeyDown(ui::keys::kSpace);
+    keys.RunFrame();
+    ASSERT_EQ(XamInputGetState(0, 0, &state), kXamSuccess);
+    EXPECT_EQ(state.gamepad.buttons, hid::kPadA);
+    app.Shutdown();
+    EXPECT_EQ(XamInputGetState(0, 0, &state), kXamDeviceNotConnected);
+  }
+  kernel::ResetXam();
 }
 
 }  // namespace
