@@ -14,13 +14,13 @@ const quor::ppc::FunctionMapping kFunctionMappings[] = {
 };
 
 // No function of this build takes register arguments.
-const quor::ppc::ArgumentRegisters kArgumentRegisterTable[] = {
+const quor::ppc::ArgumentRegisters ArgumentRegisterTable[] = {
     {0, 0},
 };
 
 const quor::ppc::PPCImage kImageDescriptor{
     kCodeBase, kCodeSize, kImageBase, kImageSize, kFunctionMappings, {nullptr, nullptr, nullptr},
-    &FindGuestCodeSection, kArgumentRegisterTable,
+    &FindGuestCodeSection, ArgumentRegisterTable,
 };
 
 std::span<const std::byte> FindGuestCodeSection() {

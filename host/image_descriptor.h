@@ -29,7 +29,7 @@ static_assert(quor::ppc::BoundsOf(quor::ppc::PPCImage{kCodeBase, kCodeSize, kIma
 
 // Ended by a zero pair.
 extern const quor::ppc::FunctionMapping kFunctionMappings[];
-extern const quor::ppc::ArgumentRegisters kArgumentRegisterTable[];
+extern const quor::ppc::ArgumentRegisters ArgumentRegisterTable[];
 extern const quor::ppc::PPCImage kImageDescriptor;
 
 // The bytes of the guest code section of this program.

@@ -24,6 +24,9 @@ inline constexpr uint32_t kBlobSizeMask = 0x3FFFFFFF;
 // Archive word: the storage kind in bits 24-31.
 enum : uint32_t { kArchiveStored = 0, kArchiveLzma = 1 };
 
+// Name to file id, ordered as strcmp orders names; among equal names the highest id is kept.
+using FileNameMap = std::map<std::string, int32_t, std::less<>>;
+
 class ArchiveManager : public ResourceCache {
  public:
   ArchiveManager();
@@ -67,7 +70,7 @@ class ArchiveManager : public ResourceCache {
   std::unique_ptr<std::unique_ptr<MemoryStream>[]> archive_streams_;
   std::unique_ptr<std::mutex[]> archive_locks_;
   std::vector<std::string> names_;
-  std::map<std::string, int32_t, std::less<>> file_name_map_;
+  FileNameMap file_name_map_;
 };
 
 // The engine's archive manager.

@@ -15,7 +15,7 @@ TEST(ImageDescriptor, MappingTableIsAscendingInsideTheCodeAndEndsWithAZeroPair) 
   EXPECT_EQ(kImageDescriptor.image_base, 0x82000000u);
   EXPECT_EQ(kImageDescriptor.image_size, 0x5E0000u);
   EXPECT_EQ(kImageDescriptor.mappings, kFunctionMappings);
-  EXPECT_EQ(kImageDescriptor.argument_registers, kArgumentRegisterTable);
+  EXPECT_EQ(kImageDescriptor.argument_registers, ArgumentRegisterTable);
   size_t count = 0;
   for (; kFunctionMappings[count].guest != 0 || kFunctionMappings[count].host != 0; ++count) {
     const auto& mapping = kFunctionMappings[count];
