@@ -33,6 +33,12 @@ bool MemoryStream::Open(uint32_t mode, int size, const void* data) {
     size_ = capacity_ = size;
     owns_buffer_ = false;
   } else {
+    // A block wrapped or released before is not this stream's to grow or free.
+    if (!owns_buffer_) {
+      buffer_ = nullptr;
+      capacity_ = 0;
+    }
+    size_ = 0;
     owns_buffer_ = true;
     ok = Reserve(size);
     size_ = ok ? size : 0;

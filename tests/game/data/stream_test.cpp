@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/data/data_support.h"
 #include "game/data/file_stream.h"
 #include "game/data/memory_stream.h"
 #include "tests/game/data/game_folder.h"
@@ -80,6 +81,24 @@ TEST(MemoryStreamTest, WrappedBlockIsNeverWrittenPast) {
   EXPECT_EQ(stream.size(), 4);
   EXPECT_EQ(data[3], 9);
   // Destroying a wrapping stream frees nothing of the block.
+}
+
+TEST(MemoryStreamTest, ReopenedOwningStreamLeavesEarlierBlocksAlone) {
+  uint8_t wrapped[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  MemoryStream stream(kStreamRead, 8, wrapped);
+  ASSERT_TRUE(stream.Open(kStreamReadWrite, 4, nullptr));
+  EXPECT_NE(stream.buffer(), wrapped);
+  EXPECT_EQ(stream.capacity(), 1024);
+  const uint8_t bytes[2] = {0xAA, 0xBB};
+  stream.Write(bytes, 2);
+  EXPECT_EQ(wrapped[0], 1);
+
+  // A released buffer belongs to the caller: reopening neither reuses nor frees it.
+  uint8_t* released = stream.ReleaseBuffer();
+  ASSERT_TRUE(stream.Open(kStreamReadWrite, 2, nullptr));
+  EXPECT_NE(stream.buffer(), released);
+  EXPECT_EQ(released[0], 0xAA);
+  DataFree(released);
 }
 
 TEST(MemoryStreamTest, ReadInPlaceHandsOutPointersIntoTheBuffer) {
