@@ -43,7 +43,7 @@ int StateMachine::GetPendingStateId() const {
 void StateMachine::RequestState(int id) {
   State* target = GetState(id);
   if (target == nullptr) {
-    // An id with no state cancels an earlier request and never leaves the machine without a state.
+    // An id with no state cancels an earlier request; the current state, if any, stays current.
     DbgPrint("StateMachine: no state registered under id %d", id);
   }
   if (current_ != nullptr) current_->pending_ = target;
