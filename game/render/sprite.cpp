@@ -35,6 +35,19 @@ void SetScreenSamplerStates(GfxDevice* d) {
   Gfx_SetSamplerLodBias(d, 0, std::bit_cast<uint32_t>(guest_data::kRestValue));
 }
 
+void DrawScreenPasses(Effect* effect, GfxDevice* d, uint32_t primitive, uint32_t vertex_count,
+                      const ScreenVertex* vertices) {
+  uint32_t passes = 0;
+  if (effect->Begin(&passes, kEffectFlags) < 0) passes = 0;
+  for (uint32_t pass = 0; pass < passes; ++pass) {
+    effect->BeginPass(pass);
+    SetScreenSamplerStates(d);
+    Gfx_DrawVerticesUP(d, primitive, vertex_count, vertices, sizeof(ScreenVertex));
+    effect->EndPass();
+  }
+  if (passes != 0) effect->End();
+}
+
 uint32_t Texture::GetWidth(const TextureRecord* record) { return LevelSize(record, true); }
 uint32_t Texture::GetHeight(const TextureRecord* record) { return LevelSize(record, false); }
 
@@ -124,15 +137,7 @@ void Sprite::Draw(Renderer* renderer, GfxTexture* override_texture) {
   effect->SetTexture(texture_parameter, bound);
   effect->SetTechnique(renderer->GetHandle(59));
 
-  uint32_t passes = 0;
-  if (effect->Begin(&passes, kEffectFlags) < 0) passes = 0;
-  for (uint32_t pass = 0; pass < passes; ++pass) {
-    effect->BeginPass(pass);
-    SetScreenSamplerStates(d);
-    Gfx_DrawVerticesUP(d, kGfxTriangleStrip, 4, quad, sizeof quad[0]);
-    effect->EndPass();
-  }
-  if (passes != 0) effect->End();
+  DrawScreenPasses(effect, d, kGfxTriangleStrip, 4, quad);
 
   effect->SetTexture(texture_parameter, nullptr);
   Gfx_SetTexture(d, 0, nullptr);

@@ -33,6 +33,12 @@ struct Texture {
 // Sampler 0 as screen quads read it: linear filters, clamped addressing, base level only, no LOD bias.
 void SetScreenSamplerStates(GfxDevice* device);
 
+class Effect;
+// Draws `vertices` once per pass of the effect's current technique (begun with flags 7), with the
+// screen sampler states set in each pass.
+void DrawScreenPasses(Effect* effect, GfxDevice* device, uint32_t primitive, uint32_t vertex_count,
+                      const ScreenVertex* vertices);
+
 class Sprite {
  public:
   Sprite();

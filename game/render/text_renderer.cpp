@@ -16,7 +16,6 @@ namespace {
 constexpr int32_t kBatchCapacity = 80;
 constexpr uint32_t kVerticesPerGlyph = 6;
 constexpr uint32_t kCullMode2D = 2;
-constexpr uint32_t kEffectFlags = 7;
 constexpr int kTextTechniqueHandle = 58;
 
 }  // namespace
@@ -119,16 +118,7 @@ void GlyphBatch::Draw(Renderer* renderer) {
   effect->SetTexture(texture_parameter, fontTexture != nullptr ? fontTexture->texture : nullptr);
   effect->SetMatrix(matrix_parameter, &renderer->screenMatrix);
   effect->SetTechnique(renderer->GetHandle(kTextTechniqueHandle));
-  uint32_t passes = 0;
-  if (effect->Begin(&passes, kEffectFlags) < 0) passes = 0;
-  for (uint32_t pass = 0; pass < passes; ++pass) {
-    effect->BeginPass(pass);
-    SetScreenSamplerStates(d);
-    Gfx_DrawVerticesUP(d, kGfxTriangleList, kVerticesPerGlyph * static_cast<uint32_t>(count), vertices,
-                       sizeof(ScreenVertex));
-    effect->EndPass();
-  }
-  if (passes != 0) effect->End();
+  DrawScreenPasses(effect, d, kGfxTriangleList, kVerticesPerGlyph * static_cast<uint32_t>(count), vertices);
 
   effect->SetTexture(texture_parameter, nullptr);
   Gfx_SetTexture(d, 0, nullptr);

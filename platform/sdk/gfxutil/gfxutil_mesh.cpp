@@ -28,19 +28,10 @@ const GfxVertexElement* FindElement(const std::vector<GfxVertexElement>& decl, u
   return nullptr;
 }
 
-uint32_t FloatCount(uint32_t type) {
-  switch (type) {
-    case kGfxDeclTypeFloat1: return 1;
-    case kGfxDeclTypeFloat2: return 2;
-    case kGfxDeclTypeFloat3: return 3;
-    case kGfxDeclTypeFloat4: return 4;
-    default: return 0;
-  }
-}
 
 // Copies one element value between layouts; float vectors convert by component, other types copy bytes.
 void ConvertElement(const uint8_t* from, uint32_t from_type, uint8_t* to, uint32_t to_type) {
-  const uint32_t nf = FloatCount(from_type), nt = FloatCount(to_type);
+  const uint32_t nf = GfxUtil_GetDeclFloatCount(from_type), nt = GfxUtil_GetDeclFloatCount(to_type);
   if (nf && nt) {
     float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     std::memcpy(v, from, nf * sizeof(float));
@@ -56,8 +47,18 @@ const float* Position(const GfxMesh& mesh, uint32_t vertex) {
 
 }  // namespace
 
+uint32_t GfxUtil_GetDeclFloatCount(uint32_t type) {
+  switch (type) {
+    case kGfxDeclTypeFloat1: return 1;
+    case kGfxDeclTypeFloat2: return 2;
+    case kGfxDeclTypeFloat3: return 3;
+    case kGfxDeclTypeFloat4: return 4;
+    default: return 0;
+  }
+}
+
 uint32_t GfxUtil_GetDeclTypeSize(uint32_t type) {
-  if (uint32_t n = FloatCount(type)) return n * 4;
+  if (uint32_t n = GfxUtil_GetDeclFloatCount(type)) return n * 4;
   switch (type) {
     case kGfxDeclTypeColor:
     case kGfxDeclTypeUByte4:
@@ -562,7 +563,7 @@ int32_t GfxUtil_ComputeNormals(GfxMesh* mesh, const uint32_t* /*adjacency*/) {
   if (!mesh) return kGfxUtilInvalidCall;
   const GfxVertexElement* normal = FindElement(mesh->declaration(), kGfxUsageNormal, 0);
   const GfxVertexElement* position = FindElement(mesh->declaration(), kGfxUsagePosition, 0);
-  if (!normal || !position || normal->type != kGfxDeclTypeFloat3 || FloatCount(position->type) < 3 ||
+  if (!normal || !position || normal->type != kGfxDeclTypeFloat3 || GfxUtil_GetDeclFloatCount(position->type) < 3 ||
       normal->stream != 0 || position->stream != 0)
     return kGfxUtilInvalidCall;
   const uint32_t n = mesh->GetNumVertices(), stride = mesh->GetNumBytesPerVertex();

@@ -33,6 +33,8 @@ enum GfxDeclUsage : uint8_t {
 };
 // Byte size of an element type; 0 for a type this library does not know.
 uint32_t GfxUtil_GetDeclTypeSize(uint32_t type);
+// Floats in an element type (1 to 4); 0 for a type that is not floats.
+uint32_t GfxUtil_GetDeclFloatCount(uint32_t type);
 uint32_t GfxUtil_GetDeclLength(const GfxVertexElement* declaration);
 // Bytes per vertex of stream 0 (end of the furthest element).
 uint32_t GfxUtil_GetDeclVertexSize(const GfxVertexElement* declaration, uint32_t stream);

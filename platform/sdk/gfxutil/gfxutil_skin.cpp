@@ -19,16 +19,6 @@ const GfxVertexElement* FindUsage(const GfxVertexElement* decl, uint32_t length,
   return nullptr;
 }
 
-uint32_t WeightSlots(uint32_t type) {
-  switch (type) {
-    case kGfxDeclTypeFloat1: return 1;
-    case kGfxDeclTypeFloat2: return 2;
-    case kGfxDeclTypeFloat3: return 3;
-    case kGfxDeclTypeFloat4: return 4;
-    default: return 0;
-  }
-}
-
 }  // namespace
 
 int32_t GfxSkinInfo::Create(uint32_t vertices, uint32_t bones, GfxSkinInfo** skin) {
@@ -228,7 +218,7 @@ int32_t GfxSkinInfo::ConvertToIndexedBlendedMesh(GfxMesh* mesh, uint32_t options
       }
       if (list.empty()) weights[0] = 1.0f;
       std::memcpy(dst + index_element->offset, indices, 4);
-      if (weight_element) std::memcpy(dst + weight_element->offset, weights, WeightSlots(weight_element->type) * 4);
+      if (weight_element) std::memcpy(dst + weight_element->offset, weights, GfxUtil_GetDeclFloatCount(weight_element->type) * 4);
     }
     for (uint32_t f : c.faces) {
       out->attributes()[face_cursor] = ci;
