@@ -247,6 +247,10 @@ GfxHandle GfxEffect::GetParameterByName(GfxHandle parent, const char* name) cons
   return 0;
 }
 
+GfxHandle GfxEffect::GetParameter(GfxHandle parent, uint32_t index) const {
+  return parent == 0 && index < parameters_.size() ? Handle(index + 1) : 0;
+}
+
 GfxHandle GfxEffect::GetTechniqueByName(const char* name) const {
   if (!name) return 0;
   for (size_t i = 0; i < techniques_.size(); ++i)

@@ -81,6 +81,8 @@ class GfxEffect {
   uint32_t Release();
 
   GfxHandle GetParameterByName(GfxHandle parent, const char* name) const;
+  // The handle of the index-th top-level parameter (parent 0); 0 beyond the last.
+  GfxHandle GetParameter(GfxHandle parent, uint32_t index) const;
   GfxHandle GetTechniqueByName(const char* name) const;
   int32_t SetBool(GfxHandle handle, uint32_t value);
   int32_t SetInt(GfxHandle handle, int32_t value);

@@ -216,6 +216,13 @@ TEST_F(GfxEffectTest, AHandleWorksOnlyOnTheEffectThatGaveIt) {
   const GfxHandle a_depth = a->GetTechniqueByName("DepthOnly");
   EXPECT_NE(a_fog, b->GetParameterByName(0, "FogDensity"));
   EXPECT_NE(a_depth, b->GetTechniqueByName("DepthOnly"));
+  // By index, the same handles as by name.
+  for (uint32_t i = 0; i < b->GetParameterCount(); ++i) {
+    GfxParameterDesc desc;
+    ASSERT_TRUE(b->GetParameterDesc(b->GetParameter(0, i), &desc)) << i;
+    EXPECT_EQ(b->GetParameterByName(0, desc.name.c_str()), b->GetParameter(0, i)) << desc.name;
+  }
+  EXPECT_EQ(b->GetParameter(0, b->GetParameterCount()), 0u);
 
   quor::log::control::BeginCapture();
   EXPECT_EQ(b->SetFloat(a_fog, 2.0f), kGfxFail);
