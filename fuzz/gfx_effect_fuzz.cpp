@@ -38,7 +38,8 @@ class FuzzInclude : public GfxInclude {
 void Exercise(GfxEffect* effect) {
   const uint32_t n = effect->GetParameterCount();
   float values[32] = {};
-  for (GfxHandle h = 1; h <= n && h < 64; ++h) {
+  for (uint32_t i = 0; i < n && i < 63; ++i) {
+    const GfxHandle h = effect->GetParameter(0, i);
     effect->SetFloatArray(h, values, 32);
     effect->SetMatrixArray(h, values, 2);
     effect->GetFloatArray(h, values, 32);

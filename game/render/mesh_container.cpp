@@ -74,9 +74,12 @@ void MeshContainer::Draw(ModelResource* resource, Renderer* renderer, MeshContai
     const bool depth_capture = renderer->IsPassKind1or3();
     Effect* effect = renderer->mainEffect;
     renderer->ApplyMaterial(flags);
-    effect->Begin(&passes, 7);
+    // An effect that did not begin is not ended: ending it would end someone else's begin.
+    if (effect->Begin(&passes, 7) < 0) return;
     for (uint32_t p = 0; p < passes; ++p) {
       effect->BeginPass(p);
+      // The pass's own pixel shader, which an opaque subset unbinds and a translucent one needs back.
+      GfxPixelShader* pass_shader = depth_capture ? Gfx_GetPixelShader(renderer->mainDevice) : nullptr;
       if (depth_capture) SetUpSamplers(renderer);
       for (uint32_t r = 0; r < c->attributeRangeCount; ++r) {
         const uint32_t attrib = c->attributeTable[r].attrib_id;
@@ -84,7 +87,7 @@ void MeshContainer::Draw(ModelResource* resource, Renderer* renderer, MeshContai
         if (renderer->GetPassVariant(m.flags | flags) == 0) continue;
         if (depth_capture) {
           // Only an alpha-tested texture needs its pixel shader to write depth.
-          if (!m.HasTranslucentTexture0()) Gfx_SetPixelShader(renderer->mainDevice, nullptr);
+          Gfx_SetPixelShader(renderer->mainDevice, m.HasTranslucentTexture0() ? pass_shader : nullptr);
         } else {
           m.Apply(renderer, substitutions, 0);
           renderer->SetMaterialParameters(m.flags | flags, 1);
@@ -123,7 +126,7 @@ void MeshContainer::Draw(ModelResource* resource, Renderer* renderer, MeshContai
     effect->SetInt(effect->GetParameterByName(0, guest_data::kBoneInfluenceParameterName),
                    static_cast<int32_t>(c->maxVertexInfluences));
     passes = 0;
-    effect->Begin(&passes, 7);
+    if (effect->Begin(&passes, 7) < 0) continue;
     for (uint32_t p = 0; p < passes; ++p) {
       effect->BeginPass(p);
       SetUpSamplers(renderer);

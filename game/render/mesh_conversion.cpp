@@ -82,9 +82,10 @@ int32_t ComputeTangentFrames(Renderer*, GfxMesh* mesh, uint32_t tex_index, uint3
       const GfxVector3 e1 = Sub(p1, p0), e2 = Sub(p2, p0);
       const float s1 = w1[0] - w0[0], t1 = w1[1] - w0[1];
       const float s2 = w2[0] - w0[0], t2 = w2[1] - w0[1];
-      // The z of cross(e1, e2): the face's signed area in the x-y plane, as one fused multiply-add.
-      const float product = e1.y * e2.x;
-      const float d = std::fma(e1.x, e2.y, -product);
+      // The texture-coordinate determinant, as one fused multiply-add: a face whose mapping has no area
+      // gives no direction and adds nothing.
+      const float product = s2 * t1;
+      const float d = std::fma(s1, t2, -product);
       if (d == guest_data::kZero) continue;
       const float r = guest_data::kOne / d;
       const GfxVector3 sdir{(t2 * e1.x - t1 * e2.x) * r, (t2 * e1.y - t1 * e2.y) * r, (t2 * e1.z - t1 * e2.z) * r};

@@ -55,8 +55,13 @@ class Renderer {
   void ReleaseResources();
   void Destroy() { ReleaseResources(); }
 
-  GfxDevice* GetLoaderDevice() const { return loaderDevice; }
+  // The device loaders create their resources on. Taken by the thread that owns it, it first recycles the
+  // loader's command buffer when half of it is used, so that a long load never finds the buffer full.
+  GfxDevice* GetLoaderDevice();
   GfxCommandBuffer* GetLoaderBuffer() const { return loaderCommandBuffer; }
+  // Ends the loader's command buffer and begins it again, empty (nothing ever runs what it recorded);
+  // only from the thread that owns the loader device, and only while it is recording.
+  void RecycleLoaderBuffer();
 
   // Effects and handles.
   int CreateEffects();

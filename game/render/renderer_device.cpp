@@ -22,3 +22,17 @@ uint32_t Renderer::ReleaseDeviceFromThread(uint32_t loader) {
   Gfx_ReleaseThreadOwnership(device);
   return Gfx_QueryThreadOwnership(device);
 }
+
+GfxDevice* Renderer::GetLoaderDevice() {
+  if (loaderDevice != nullptr && loaderCommandBuffer != nullptr &&
+      loaderCommandBuffer->used >= loaderCommandBuffer->size / 2 &&
+      Gfx_QueryThreadOwnership(loaderDevice) == Gfx_CurrentThreadId())
+    RecycleLoaderBuffer();
+  return loaderDevice;
+}
+
+void Renderer::RecycleLoaderBuffer() {
+  if (loaderDevice == nullptr || loaderCommandBuffer == nullptr) return;
+  if (Gfx_EndCommandBuffer(loaderDevice, loaderCommandBuffer) < 0) return;
+  Gfx_BeginCommandBuffer(loaderDevice, loaderCommandBuffer, 0, 0, 0, nullptr, 0);
+}

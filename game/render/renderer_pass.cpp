@@ -218,11 +218,14 @@ void Renderer::ApplyMaterial(uint32_t f) {
   Gfx_SetZWriteEnable(mainDevice, (f & 0x800) != 0 ? 0 : 1);
 
   auto pair = [&](int a, int b) { return effectHandles[multi_bone ? b : a]; };
+  // Handles belong to the effect they were looked up in: the depth-cast technique of 63 is 65 and 66
+  // in the material effects (one name for the three).
+  const uint32_t depth_cast = material ? pair(65, 66) : effectHandles[63];
   uint32_t technique;
   if (depth_kind) {
-    technique = material ? pair(65, 66) : effectHandles[63];
+    technique = depth_cast;
   } else if (second_kind) {
-    technique = (f & 0x1000) != 0 ? effectHandles[63] : material ? pair(67, 68) : effectHandles[64];
+    technique = (f & 0x1000) != 0 ? depth_cast : material ? pair(67, 68) : effectHandles[64];
   } else if (k == kPassDepthOnly) {
     technique = material ? pair(70, 71) : effectHandles[69];
   } else {

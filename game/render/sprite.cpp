@@ -38,14 +38,15 @@ void SetScreenSamplerStates(GfxDevice* d) {
 void DrawScreenPasses(Effect* effect, GfxDevice* d, uint32_t primitive, uint32_t vertex_count,
                       const ScreenVertex* vertices) {
   uint32_t passes = 0;
-  if (effect->Begin(&passes, kEffectFlags) < 0) passes = 0;
+  if (effect->Begin(&passes, kEffectFlags) < 0) return;
   for (uint32_t pass = 0; pass < passes; ++pass) {
     effect->BeginPass(pass);
     SetScreenSamplerStates(d);
     Gfx_DrawVerticesUP(d, primitive, vertex_count, vertices, sizeof(ScreenVertex));
     effect->EndPass();
   }
-  if (passes != 0) effect->End();
+  // Ended even without passes: a begun effect refuses every later technique and begin.
+  effect->End();
 }
 
 uint32_t Texture::GetWidth(const TextureRecord* record) { return LevelSize(record, true); }

@@ -302,10 +302,13 @@ GfxPixelShader* Gfx_CreatePixelShader(const std::string& name);
 
 struct GfxDevice;
 
+// A recording device (type 2) records every draw, clear, resolve and tiling command into the buffer it is
+// recording; a command that does not fit is refused. Gfx_BeginCommandBuffer starts a buffer empty, so a
+// buffer is recycled by ending it and beginning it again.
 struct GfxCommandBuffer {
   uint32_t size = 0;
   uint32_t flags = 0;
-  uint32_t used = 0;  // bytes recorded; a command that does not fit is refused
+  uint32_t used = 0;  // bytes recorded
   bool recording = false;
 };
 GfxCommandBuffer* Gfx_CreateCommandBuffer(uint32_t size, uint32_t flags);

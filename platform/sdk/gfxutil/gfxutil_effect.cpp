@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <set>
+#include <utility>
 
 #include "platform/quor/log.h"
 #include "platform/sdk/gfxutil/gfxutil_effect_reader.h"
@@ -14,7 +17,40 @@ using gfxutil::EffectValue;
 
 namespace {
 
+// A handle is the effect's tag over the effect-local number (parameters from 1, techniques from
+// kTechniqueBase + 1), so that a handle given to another effect is told apart and refused.
+constexpr uint32_t kLocalBits = 17;
+constexpr GfxHandle kLocalMask = (1u << kLocalBits) - 1;
 constexpr GfxHandle kTechniqueBase = 0x10000;
+constexpr uint32_t kMaxLocal = kTechniqueBase - 1;  // parameters, and techniques, an effect may declare
+constexpr uint32_t kTagCount = 1u << (32 - kLocalBits);
+
+// Tags of the live effects; a tag is reused only once its effect is gone.
+class EffectTags {
+ public:
+  uint32_t Take() {
+    std::lock_guard lock(mutex_);
+    for (uint32_t tried = 1; tried < kTagCount; ++tried) {
+      next_ = next_ % (kTagCount - 1) + 1;
+      if (live_.insert(next_).second) return next_;
+    }
+    return 0;
+  }
+  void Give(uint32_t tag) {
+    std::lock_guard lock(mutex_);
+    live_.erase(tag);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<uint32_t> live_;
+  uint32_t next_ = 0;
+};
+
+EffectTags& Tags() {
+  static EffectTags tags;
+  return tags;
+}
 
 bool Numeric(GfxParameterClass c) {
   return c == GfxParameterClass::kFloat || c == GfxParameterClass::kInt || c == GfxParameterClass::kBool;
@@ -91,8 +127,18 @@ int32_t GfxUtil_CreateEffect(GfxDevice* device, const void* data, uint32_t bytes
     quor::log::Write("gfx", quor::log::kError, "effect refused: {}", error);
     return kGfxFail;
   }
+  if (decl.parameters.size() > kMaxLocal || decl.techniques.size() > kMaxLocal) {
+    quor::log::Write("gfx", quor::log::kError, "effect refused: more than {} parameters or techniques", kMaxLocal);
+    return kGfxFail;
+  }
   auto* e = new (std::nothrow) GfxEffect;
   if (!e) return kGfxOutOfMemory;
+  e->tag_ = Tags().Take();
+  if (e->tag_ == 0) {
+    quor::log::Write("gfx", quor::log::kError, "effect refused: too many effects alive");
+    e->Release();
+    return kGfxOutOfMemory;
+  }
   e->device_ = device;
   if (pool) {
     e->pool_ = pool;
@@ -131,7 +177,7 @@ int32_t GfxUtil_CreateEffect(GfxDevice* device, const void* data, uint32_t bytes
     e->techniques_.push_back(std::move(tech));
   }
   // Like the real library, the first technique is current until one is chosen.
-  if (!e->techniques_.empty()) e->technique_ = kTechniqueBase + 1;
+  if (!e->techniques_.empty()) e->technique_ = e->Handle(kTechniqueBase + 1);
   *effect = e;
   return kGfxOk;
 }
@@ -160,6 +206,7 @@ GfxEffect::~GfxEffect() {
     }
   parameters_.clear();
   if (pool_) pool_->Release();
+  if (tag_ != 0) Tags().Give(tag_);
 }
 
 uint32_t GfxEffect::Release() {
@@ -168,29 +215,46 @@ uint32_t GfxEffect::Release() {
   return left;
 }
 
+GfxHandle GfxEffect::Handle(uint32_t local) const { return tag_ << kLocalBits | local; }
+
+uint32_t GfxEffect::Local(GfxHandle handle) const {
+  if (handle == 0) return 0;  // "not found" from a lookup: refused without a word
+  if (handle >> kLocalBits != tag_) {
+    quor::log::Write("gfx", quor::log::kError, "effect handle {} belongs to another effect; refused", handle);
+    return 0;
+  }
+  return handle & kLocalMask;
+}
+
 GfxEffect::Parameter* GfxEffect::Find(GfxHandle handle) {
-  return handle >= 1 && handle <= parameters_.size() ? &parameters_[handle - 1] : nullptr;
+  return const_cast<Parameter*>(std::as_const(*this).Find(handle));
 }
 const GfxEffect::Parameter* GfxEffect::Find(GfxHandle handle) const {
-  return handle >= 1 && handle <= parameters_.size() ? &parameters_[handle - 1] : nullptr;
+  const uint32_t local = Local(handle);
+  return local >= 1 && local <= parameters_.size() ? &parameters_[local - 1] : nullptr;
 }
 const GfxEffect::Technique* GfxEffect::FindTechnique(GfxHandle handle) const {
-  return handle > kTechniqueBase && handle - kTechniqueBase <= techniques_.size()
-             ? &techniques_[handle - kTechniqueBase - 1]
+  const uint32_t local = Local(handle);
+  return local > kTechniqueBase && local - kTechniqueBase <= techniques_.size()
+             ? &techniques_[local - kTechniqueBase - 1]
              : nullptr;
 }
 
 GfxHandle GfxEffect::GetParameterByName(GfxHandle parent, const char* name) const {
   if (parent != 0 || !name) return 0;  // members of structures are not looked into
   for (size_t i = 0; i < parameters_.size(); ++i)
-    if (parameters_[i].desc.name == name) return static_cast<GfxHandle>(i + 1);
+    if (parameters_[i].desc.name == name) return Handle(static_cast<uint32_t>(i + 1));
   return 0;
+}
+
+GfxHandle GfxEffect::GetParameter(GfxHandle parent, uint32_t index) const {
+  return parent == 0 && index < parameters_.size() ? Handle(index + 1) : 0;
 }
 
 GfxHandle GfxEffect::GetTechniqueByName(const char* name) const {
   if (!name) return 0;
   for (size_t i = 0; i < techniques_.size(); ++i)
-    if (techniques_[i].name == name) return kTechniqueBase + static_cast<GfxHandle>(i + 1);
+    if (techniques_[i].name == name) return Handle(kTechniqueBase + static_cast<uint32_t>(i + 1));
   return 0;
 }
 

@@ -73,12 +73,16 @@ class GfxEffectPool {
   std::map<std::string, std::pair<GfxParameterDesc, std::shared_ptr<gfxutil::EffectValue>>> shared_;
 };
 
+// Handles carry their effect: a handle of one effect given to another is refused (kGfxFail, or 0 / null
+// from the readers) and logged.
 class GfxEffect {
  public:
   uint32_t AddRef() { return ++references_; }
   uint32_t Release();
 
   GfxHandle GetParameterByName(GfxHandle parent, const char* name) const;
+  // The handle of the index-th top-level parameter (parent 0); 0 beyond the last.
+  GfxHandle GetParameter(GfxHandle parent, uint32_t index) const;
   GfxHandle GetTechniqueByName(const char* name) const;
   int32_t SetBool(GfxHandle handle, uint32_t value);
   int32_t SetInt(GfxHandle handle, int32_t value);
@@ -128,12 +132,16 @@ class GfxEffect {
 
   GfxEffect() = default;
   ~GfxEffect();
+  GfxHandle Handle(uint32_t local) const;
+  // The effect-local number of one of this effect's handles; 0 (logged) for another effect's handle.
+  uint32_t Local(GfxHandle handle) const;
   Parameter* Find(GfxHandle handle);
   const Parameter* Find(GfxHandle handle) const;
   const Technique* FindTechnique(GfxHandle handle) const;
   void PushConstants();
 
   uint32_t references_ = 1;
+  uint32_t tag_ = 0;  // carried by every handle of this effect
   GfxDevice* device_ = nullptr;
   GfxEffectPool* pool_ = nullptr;
   std::vector<Parameter> parameters_;

@@ -59,31 +59,50 @@ std::vector<std::vector<float>> Quad(bool mirror) {
 }
 const std::vector<uint32_t> kQuadFaces = {0, 1, 2, 0, 2, 3};
 
-TEST(TangentFramesTest, QuadTangentsFollowTheFacesWindingAndMirroringFlipsOnlyTheBinormal) {
-  // The face term is the z of cross(e1, e2), here -1 for both faces: the tangent points along -x.
+// A floor in the x-z plane facing +y, u along +x (or -x when mirrored) and v along +z.
+std::vector<std::vector<float>> Floor(bool mirror) {
+  auto u = [&](float value) { return mirror ? 1.0f - value : value; };
+  return {{0, 0, 0, 0, 1, 0, u(0), 0}, {0, 0, 1, 0, 1, 0, u(0), 1},
+          {1, 0, 1, 0, 1, 0, u(1), 1}, {1, 0, 0, 0, 1, 0, u(1), 0}};
+}
+
+// A wall in the y-z plane facing +x, u along +z and v along -y.
+const std::vector<std::vector<float>> kWall = {{0, 0, 0, 1, 0, 0, 0, 1}, {0, 1, 0, 1, 0, 0, 0, 0},
+                                               {0, 1, 1, 1, 0, 0, 1, 0}, {0, 0, 1, 1, 0, 0, 1, 1}};
+
+TEST(TangentFramesTest, TangentFollowsUOnEveryOrientationAndMirroringFlipsIt) {
+  // The binormal is cross(T, N), negated where the mapping is mirrored, so it keeps its side under a
+  // mirrored u while the tangent turns round.
   struct Case {
-    bool mirror;
-    Vec3 binormal;
-  } cases[] = {{false, {0, -1, 0}}, {true, {0, 1, 0}}};
+    const char* name;
+    std::vector<std::vector<float>> vertices;
+    Vec3 tangent, binormal;
+  } cases[] = {
+      {"x-y quad", Quad(false), {1, 0, 0}, {0, 1, 0}},
+      {"mirrored x-y quad", Quad(true), {-1, 0, 0}, {0, 1, 0}},
+      {"floor", Floor(false), {1, 0, 0}, {0, 0, -1}},
+      {"mirrored floor", Floor(true), {-1, 0, 0}, {0, 0, -1}},
+      {"wall facing +x", kWall, {0, 0, 1}, {0, 1, 0}},
+  };
   for (const Case& c : cases) {
-    GfxMesh* mesh = MakeMesh(kFrameLayout, Quad(c.mirror), kQuadFaces);
+    GfxMesh* mesh = MakeMesh(kFrameLayout, c.vertices, kQuadFaces);
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(ComputeTangentFrames(nullptr, mesh, 0, 0, 0), 0);
     for (uint32_t v = 0; v < 4; ++v) {
-      EXPECT_EQ(At(mesh, v, kTangentAt), (Vec3{-1, 0, 0})) << "mirror " << c.mirror << " vertex " << v;
-      EXPECT_EQ(At(mesh, v, kBinormalAt), c.binormal) << "mirror " << c.mirror << " vertex " << v;
+      EXPECT_EQ(At(mesh, v, kTangentAt), c.tangent) << c.name << " vertex " << v;
+      EXPECT_EQ(At(mesh, v, kBinormalAt), c.binormal) << c.name << " vertex " << v;
     }
     EXPECT_FALSE(mesh->vertices_locked());
     mesh->Release();
   }
 }
 
-TEST(TangentFramesTest, FacesWithoutAreaInTheXYPlaneAddNothing) {
-  // Vertices 4 to 6 only form a face parallel to the z axis.
+TEST(TangentFramesTest, FacesWithoutTextureCoordinateAreaAddNothing) {
+  // Vertices 4 to 6 form a face with area whose texture coordinates lie on one line.
   std::vector<std::vector<float>> vertices = Quad(false);
   vertices.push_back({0, 0, 5, 0, 0, -1, 0, 0});
-  vertices.push_back({0, 0, 6, 0, 0, -1, 1, 0});
-  vertices.push_back({0, 1, 6, 0, 0, -1, 1, 1});
+  vertices.push_back({1, 0, 5, 0, 0, -1, 1, 1});
+  vertices.push_back({0, 1, 5, 0, 0, -1, 2, 2});
   std::vector<uint32_t> faces = kQuadFaces;
   faces.insert(faces.end(), {4, 5, 6});
   GfxMesh* mesh = MakeMesh(kFrameLayout, vertices, faces);
@@ -93,7 +112,7 @@ TEST(TangentFramesTest, FacesWithoutAreaInTheXYPlaneAddNothing) {
     EXPECT_EQ(At(mesh, v, kTangentAt), (Vec3{0, 0, 0})) << v;
     EXPECT_EQ(At(mesh, v, kBinormalAt), (Vec3{0, 0, 0})) << v;
   }
-  for (uint32_t v = 0; v < 4; ++v) EXPECT_EQ(At(mesh, v, kTangentAt), (Vec3{-1, 0, 0})) << v;
+  for (uint32_t v = 0; v < 4; ++v) EXPECT_EQ(At(mesh, v, kTangentAt), (Vec3{1, 0, 0})) << v;
   mesh->Release();
 }
 
@@ -130,7 +149,7 @@ TEST_F(ConvertMeshTest, RigidLayoutGetsNormalsAndTangentsOnTheGivenDevice) {
     EXPECT_EQ(n.x, 0.0f);
     EXPECT_EQ(n.y, 0.0f);
     EXPECT_EQ(std::abs(n.z), 1.0f);
-    EXPECT_EQ(At(clone, v, 32), (Vec3{-1, 0, 0})) << v;
+    EXPECT_EQ(At(clone, v, 32), (Vec3{1, 0, 0})) << v;
   }
   clone->Release();
 

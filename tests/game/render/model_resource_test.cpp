@@ -232,6 +232,54 @@ TEST_F(ModelResourceTest, DepthCaptureKeepsThePixelShaderOnlyForTranslucentTextu
   FrameTree::Delete(copy);
 }
 
+TEST_F(ModelResourceTest, DepthCaptureRebindsThePassShaderForATranslucentSubsetAfterAnOpaqueOne) {
+  // One rigid quad: its first triangle opaque, its second translucent (alpha-tested depth).
+  static const char kMixed[] = R"(xof 0303txt 0032
+Frame Root {
+ Mesh Mixed {
+  4;
+  0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;1.0;0.0;, 1.0;0.0;0.0;;
+  2;
+  3;0,1,2;, 3;0,2,3;;
+  MeshTextureCoords { 4; 0.0;1.0;, 0.0;0.0;, 1.0;0.0;, 1.0;1.0;; }
+  MeshMaterialList {
+   2; 2; 0, 1;;
+   Material { 1.0;1.0;1.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; TextureFilename { "plain.dds"; } }
+   Material { 1.0;1.0;1.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; TextureFilename { "glass.dds"; } }
+  }
+ }
+}
+)";
+  Start([](archive_builder::ArchiveBuilder& b) {
+    b.Add("mixed.mdl", model_files::DescriptorBytes("mixed.x", {}), archive_builder::kStored, 7);
+    b.Add("mixed.x", std::string(kMixed), archive_builder::kStored, 7);
+  });
+  ModelResource* model = AcquireModel(manager_, Id("mixed.mdl"), __FILE__, __LINE__, renderer_);
+  ASSERT_NE(model, nullptr);
+  model->Prepare(renderer_);
+  MeshContainer* mesh = model->frameRoot->FirstContainer();
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(mesh->attributeRangeCount, 2u);
+  ASSERT_FALSE(mesh->MaterialFor(mesh->attributeTable[0].attrib_id).HasTranslucentTexture0());
+  ASSERT_TRUE(mesh->MaterialFor(mesh->attributeTable[1].attrib_id).HasTranslucentTexture0());
+  Frame* copy = nullptr;
+  model->CreateController(nullptr, &copy);
+  ASSERT_NE(copy, nullptr);
+  for (uint32_t kind : {kPassShadowDepth1, kPassShadowDepth2}) {
+    SCOPED_TRACE(kind);
+    renderer_->SetPass(kind);
+    const size_t before = MainDraws().size();
+    FrameTree::Draw(model, renderer_, copy, 0x270, nullptr);
+    const std::vector<gfx::control::DrawRecord> draws = MainDraws();
+    ASSERT_EQ(draws.size() - before, 2u);
+    EXPECT_EQ(draws[before].pixel_shader, nullptr);
+    ASSERT_NE(draws[before + 1].pixel_shader, nullptr);
+    EXPECT_EQ(draws[before + 1].pixel_shader->name, "DepthPS");
+    renderer_->FinishCapturePass();
+  }
+  FrameTree::Delete(copy);
+}
+
 TEST_F(ModelResourceTest, EveryContainerOfAFrameIsPreparedAndDrawn) {
   Start([](archive_builder::ArchiveBuilder& b) {
     b.Add("pair.mdl", model_files::DescriptorBytes("pair.x", {}), archive_builder::kStored, 7);

@@ -44,6 +44,36 @@ TEST_F(RendererDeviceTest, LoaderDeviceIsHandedToAWorkerAndBack) {
   EXPECT_EQ(Gfx_QueryThreadOwnership(r_.mainDevice), self);
 }
 
+TEST_F(RendererDeviceTest, ALongLoadKeepsRecordingOnTheLoaderDevice) {
+  // A loading thread that takes the loader device for every one of 20,000 operations: far more than its
+  // 128 KB buffer holds at once.
+  constexpr int kOperations = 20000;
+  ASSERT_EQ(r_.ReleaseDeviceFromThread(1), 0u);
+  std::thread worker([&] {
+    r_.AcquireDeviceForThread(1);
+    for (int i = 0; i < kOperations; ++i) render_test::DrawTriangle(r_.GetLoaderDevice());
+    r_.ReleaseDeviceFromThread(1);
+  });
+  worker.join();
+  r_.AcquireDeviceForThread(1);
+  EXPECT_TRUE(gfx::control::Errors(r_.loaderDevice).empty());
+  size_t draws = 0;
+  for (const auto& e : gfx::control::CurrentFrame(r_.loaderDevice)) draws += e.kind == gfx::control::EventKind::kDraw;
+  EXPECT_EQ(draws, static_cast<size_t>(kOperations));
+  EXPECT_EQ(gfx::control::RecordingBuffer(r_.loaderDevice), r_.GetLoaderBuffer());
+  EXPECT_LT(r_.GetLoaderBuffer()->used, r_.GetLoaderBuffer()->size / 2);
+
+  // Past half full, only the thread that owns the device recycles the buffer when it takes the device.
+  while (r_.GetLoaderBuffer()->used < r_.GetLoaderBuffer()->size / 2) render_test::DrawTriangle(r_.loaderDevice);
+  const uint32_t used = r_.GetLoaderBuffer()->used;
+  std::thread other([&] { EXPECT_EQ(r_.GetLoaderDevice(), r_.loaderDevice); });
+  other.join();
+  EXPECT_EQ(r_.GetLoaderBuffer()->used, used);
+  EXPECT_EQ(r_.GetLoaderDevice(), r_.loaderDevice);
+  EXPECT_EQ(r_.GetLoaderBuffer()->used, 0u);
+  EXPECT_TRUE(gfx::control::Errors(r_.loaderDevice).empty());
+}
+
 TEST_F(RendererDeviceTest, DrawFromAThreadThatDoesNotOwnTheDeviceIsCaught) {
   std::thread worker([&] { r_.AcquireDeviceForThread(0); });
   worker.join();

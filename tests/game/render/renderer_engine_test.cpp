@@ -151,12 +151,28 @@ TEST_F(RendererEngineTest, MaterialParametersFollowTheFlags) {
 TEST_F(RendererEngineTest, TechniqueAndWorldMatricesReachTheEffects) {
   Start();
   Renderer& r = *renderer_;
-  r.SetPass(2);
-  r.ApplyMaterial(0x8 | 0x1000);
-  EXPECT_EQ(r.currentEffect, r.materialEffects[0]);
-  EXPECT_EQ(r.currentEffect->Get()->GetCurrentTechnique(), r.GetHandle(63));
-  EXPECT_EQ(Gfx_GetVertexDeclaration(r.mainDevice), r.vertexDeclarations[1]);
-  r.FinishCapturePass();
+  // The flagged material of the second shadow passes draws with the depth-cast technique of the effect
+  // that draws it, whichever effect that is.
+  struct Flagged {
+    uint32_t kind, flags;
+    Effect* effect;
+  } flagged[] = {{2, 0x1000, r.mainEffect},
+                 {4, 0x8 | 0x1000, r.materialEffects[0]},
+                 {2, 0x20008 | 0x1000, r.materialEffects[1]}};
+  quor::log::control::BeginCapture();
+  for (const Flagged& c : flagged) {
+    SCOPED_TRACE(c.flags);
+    GfxEffect* effect = c.effect->Get();
+    ASSERT_EQ(effect->SetTechnique(effect->GetTechniqueByName(guest_data::kTechniqueDepthOnly)), kGfxOk);
+    r.SetPass(c.kind);
+    r.ApplyMaterial(c.flags);
+    EXPECT_EQ(r.currentEffect, c.effect);
+    EXPECT_EQ(effect->GetCurrentTechnique(), effect->GetTechniqueByName(guest_data::kTechniqueDepthCast));
+    EXPECT_EQ(Gfx_GetVertexDeclaration(r.mainDevice), r.vertexDeclarations[1]);
+    r.FinishCapturePass();
+  }
+  EXPECT_FALSE(quor::log::control::Captured("another effect"));
+  quor::log::control::EndCapture();
 
   r.SetPass(6);
   r.ApplyMaterial(0x20008);

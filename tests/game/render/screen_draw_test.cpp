@@ -163,6 +163,51 @@ TEST_F(ScreenDrawTest, SpriteIsOneStripWithItsCornersColourAndTextureAndPutsTheS
   Gfx_Resource_Release(override_texture);
 }
 
+TEST_F(ScreenDrawTest, ATechniqueWithoutPassesLeavesTheEffectFreeForTheNextDraw) {
+  Start();
+  // A screen effect whose first technique has no passes: the draw through it draws nothing and must
+  // still end the effect, or every later sprite and text draw is refused.
+  const char source[] =
+      "float4x4 ScreenMatrix; texture ScreenTexture; float4 TextColour;\n"
+      "technique Empty { }\n"
+      "technique Full { pass P0 { VertexShader = compile vs_3_0 VS(); PixelShader = compile ps_3_0 PS(); } }\n";
+  GfxEffect* custom = nullptr;
+  ASSERT_EQ(GfxUtil_CreateEffect(d_, source, sizeof source - 1, nullptr, nullptr, 0, nullptr, &custom, nullptr),
+            kGfxOk);
+  const uint32_t empty = custom->GetTechniqueByName("Empty"), full = custom->GetTechniqueByName("Full");
+  ASSERT_EQ(custom->GetPassCount(empty), 0u);
+  ASSERT_EQ(custom->GetPassCount(full), 1u);
+  GfxEffect* original = r_->screenEffect->Get();
+  *r_->screenEffect->Out() = custom;
+  const uint32_t saved[2] = {r_->effectHandles[58], r_->effectHandles[59]};
+
+  Sprite sprite;
+  sprite.SetRect(0, 0, 10, 10);
+  sprite.SetTexCoords(0, 0, 1, 1);
+  struct Step {
+    uint32_t technique;
+    size_t draws;
+  } steps[] = {{empty, 0}, {full, 1}, {empty, 0}, {full, 1}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.technique == full ? "full" : "empty");
+    r_->effectHandles[58] = r_->effectHandles[59] = step.technique;
+    size_t mark = Mark();
+    sprite.Draw(r_, nullptr);
+    EXPECT_EQ(DrawsSince(mark).size(), step.draws) << "sprite";
+    mark = Mark();
+    r_->DrawTextEx(10, 10, "A", 0, 0xFFFFFFFF);
+    EXPECT_EQ(DrawsSince(mark).size(), step.draws) << "text";
+  }
+  uint32_t passes = 0;
+  EXPECT_EQ(custom->Begin(&passes, 7), kGfxOk) << "the effect was left begun";
+  custom->End();
+
+  r_->effectHandles[58] = saved[0];
+  r_->effectHandles[59] = saved[1];
+  *r_->screenEffect->Out() = original;
+  custom->Release();
+}
+
 TEST_F(ScreenDrawTest, BarsAndFadeAreMadeAtStartAndDrawnThroughTheirSprites) {
   ConfigEntry entry;
   entry.bars_enabled = 1;

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "platform/quor/log_control.h"
 #include "platform/sdk/gfx/gfx.h"
 #include "platform/sdk/gfx/gfx_control.h"
 #include "platform/sdk/gfxutil/gfxutil_effect.h"
@@ -201,6 +202,49 @@ TEST_F(GfxEffectTest, ValuesSetAreWhatEachDrawSees) {
   e->Release();
   EXPECT_EQ(texture->references, 1u);
   Gfx_Resource_Release(texture);
+}
+
+TEST_F(GfxEffectTest, AHandleWorksOnlyOnTheEffectThatGaveIt) {
+  // Two effects of one source: the same names in the same order, so only the handles' effect tells
+  // them apart.
+  GfxEffect* a = Create(kSource);
+  GfxEffect* b = Create(kSource);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  const GfxHandle a_fog = a->GetParameterByName(0, "FogDensity");
+  const GfxHandle a_map = a->GetParameterByName(0, "DiffuseMap");
+  const GfxHandle a_depth = a->GetTechniqueByName("DepthOnly");
+  EXPECT_NE(a_fog, b->GetParameterByName(0, "FogDensity"));
+  EXPECT_NE(a_depth, b->GetTechniqueByName("DepthOnly"));
+  // By index, the same handles as by name.
+  for (uint32_t i = 0; i < b->GetParameterCount(); ++i) {
+    GfxParameterDesc desc;
+    ASSERT_TRUE(b->GetParameterDesc(b->GetParameter(0, i), &desc)) << i;
+    EXPECT_EQ(b->GetParameterByName(0, desc.name.c_str()), b->GetParameter(0, i)) << desc.name;
+  }
+  EXPECT_EQ(b->GetParameter(0, b->GetParameterCount()), 0u);
+
+  quor::log::control::BeginCapture();
+  EXPECT_EQ(b->SetFloat(a_fog, 2.0f), kGfxFail);
+  EXPECT_TRUE(quor::log::control::Captured("belongs to another effect"));
+  EXPECT_EQ(b->SetTechnique(a_depth), kGfxFail);
+  EXPECT_EQ(b->GetPassCount(a_depth), 0u);
+  float value = -1.0f;
+  EXPECT_EQ(b->GetFloatArray(a_fog, &value, 1), kGfxFail);
+  GfxTexture* texture = Gfx_CreateTexture(4, 4, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 3);
+  EXPECT_EQ(b->SetTexture(a_map, texture), kGfxFail);
+  EXPECT_EQ(texture->references, 1u);
+  EXPECT_EQ(b->GetCurrentTechnique(), b->GetTechniqueByName("Main")) << "b's technique unchanged";
+  // Each effect still takes its own.
+  EXPECT_EQ(a->SetFloat(a_fog, 2.0f), kGfxOk);
+  EXPECT_EQ(a->SetTechnique(a_depth), kGfxOk);
+  b->GetFloatArray(b->GetParameterByName(0, "FogDensity"), &value, 1);
+  EXPECT_EQ(value, 0.25f);
+  quor::log::control::EndCapture();
+  Gfx_Resource_Release(texture);
+  b->Release();
+
+  a->Release();
 }
 
 TEST_F(GfxEffectTest, SharedParametersLiveInThePool) {
