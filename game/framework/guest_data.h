@@ -225,3 +225,22 @@ inline constexpr float kLightAuxiliaryDefault = 1.0f;
 inline constexpr float kLightThirdAuxiliaryDefault = 0.0f;
 
 }  // namespace guest_data
+
+namespace guest_data {
+
+// Drawables and model instances (kUnitValue and kRestValue above are their neutral and rest values too).
+inline constexpr float kSortDepthBias = 0.001f;              // added to the sort depth of flag 0x400
+inline constexpr float kBlendThreshold = 0.001f;             // a blend time must exceed it to cross-fade
+inline constexpr double kTrackStartTime = 0.0;               // where an animation starts; applies a pose at once
+inline constexpr const char* kRootMotionFrameName = "Motion";
+inline constexpr float kAnimationLookAheadFactor = 0.5f;     // F of IsAnimationFinished
+inline constexpr float kMotionWeightThreshold = kAdjacencyEpsilon;  // a fading track above it is still mixed
+inline constexpr double kMotionReevaluationTime = 0.0;       // re-applies the blended pose after root motion
+inline constexpr const char* kModelSourceFile = "model.cpp";  // AcquireModel's location tag
+inline constexpr int kStaticModelSourceLine = 309;
+inline constexpr int kAnimatedModelSourceLine = 910;
+inline constexpr const char* kTextureSetSourceFile = "texture_set.cpp";  // AcquireTexture's location tag
+inline constexpr int kTextureSetSourceLines[6] = {37, 40, 43, 46, 49, 52};
+inline constexpr float kMeshResourceLodBias = 0.0f;          // mip bias of a mesh resource's samplers
+
+}  // namespace guest_data
