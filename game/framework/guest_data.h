@@ -210,9 +210,6 @@ inline constexpr const char* kBonePaletteParameterName = "Bones";
 inline constexpr const char* kBoneInfluenceParameterName = "BoneInfluences";
 inline constexpr float kMeshSamplerLodBias = 0.0f;
 inline constexpr float kAdjacencyEpsilon = 1.0e-6f;
-// Variant files: a name ending in the suffix (and not already in the variant form) loads the variant.
-inline constexpr const char* kVariantSuffix = "_v";
-inline constexpr const char* kVariantForm = "_hdx_v";
 
 // Lights: K (unit), N (null component), the orthographic projection and the defaults.
 inline constexpr float kLightUnit = 1.0f;
@@ -241,6 +238,11 @@ inline constexpr int kStaticModelSourceLine = 309;
 inline constexpr int kAnimatedModelSourceLine = 910;
 inline constexpr const char* kTextureSetSourceFile = "texture_set.cpp";  // AcquireTexture's location tag
 inline constexpr int kTextureSetSourceLines[6] = {37, 40, 43, 46, 49, 52};
+// Variant files: a name with the ending (and not already with the marker) loads name + suffix instead.
+inline constexpr const char* kVariantEnding = "_v";
+inline constexpr const char* kVariantMarker = "_hdx_v";
+inline constexpr const char* kVariantSuffix = "_hdx_v";
+inline constexpr int kVariantNameCapacity = 263;             // characters of a composed variant name
 inline constexpr float kMeshResourceLodBias = 0.0f;          // mip bias of a mesh resource's samplers
 
 }  // namespace guest_data
