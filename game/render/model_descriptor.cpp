@@ -68,7 +68,8 @@ void ModelDescriptor::Read(Stream& stream) {
 
 void ModelDescriptor::Destroy() {
   FreeString(fileName);
-  for (uint32_t i = 0; i < entryCount; ++i) entries[i].Destroy();
+  if (entries != nullptr)
+    for (uint32_t i = entryCount; i-- > 0;) entries[i].Destroy();
   GameOperatorDelete(entries);
   entries = nullptr;
   entryCount = 0;
