@@ -10,6 +10,7 @@
 #include "game/render/material.h"
 #include "game/render/mesh/mesh_record.h"
 #include "game/render/texture_record.h"
+#include "platform/quor/log_control.h"
 #include "platform/sdk/gfxutil/gfxutil_mesh.h"
 #include "platform/sdk/gfxutil/gfxutil_mesh_control.h"
 #include "tests/game/render/model_engine.h"
@@ -145,6 +146,18 @@ TEST_F(MeshResourceTest, MovingARecordsMeshClonesItOntoTheMainDevice) {
   EXPECT_NE(record.mesh, before);
   EXPECT_EQ(record.mesh->device(), renderer_->mainDevice);
   EXPECT_EQ(record.mesh->GetNumBytesPerVertex(), GfxUtil_GetDeclVertexSize(guest_data::kVertexElements[6], 0));
+
+  // More vertices than the main device's 16-bit indices can name: the clone fails, the mesh stays.
+  MeshRecord large(Id("pane.x"));
+  ASSERT_GE(GfxMesh::Create(1, 0x10001, kGfxMesh32Bit | kGfxMeshSystemMem, guest_data::kVertexElements[1],
+                            renderer_->GetLoaderDevice(), &large.mesh),
+            0);
+  GfxMesh* kept = large.mesh;
+  quor::log::control::BeginCapture();
+  large.MoveMeshToMainDevice();
+  EXPECT_TRUE(quor::log::control::Captured("could not be moved to the main device"));
+  quor::log::control::EndCapture();
+  EXPECT_EQ(large.mesh, kept);
 }
 
 }  // namespace

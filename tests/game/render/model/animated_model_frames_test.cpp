@@ -78,7 +78,9 @@ TEST(AnimatedModelFramesTest, FrameFlagsMatchByNameOrByThePrefixBeforeTheStar) {
     for (const auto& [name, f] : frames)
       if (f->visible != 1) changed += (changed.empty() ? "" : " ") + name;
     EXPECT_EQ(changed, c.changed) << c.pattern << " " << int{c.value};
-    if (c.found && c.value != 0) EXPECT_EQ(frames.at(c.changed)->visible, c.value);
+    if (c.found && c.value != 0) {
+      EXPECT_EQ(frames.at(c.changed)->visible, c.value);
+    }
   }
 }
 
