@@ -210,9 +210,6 @@ inline constexpr const char* kBonePaletteParameterName = "Bones";
 inline constexpr const char* kBoneInfluenceParameterName = "BoneInfluences";
 inline constexpr float kMeshSamplerLodBias = 0.0f;
 inline constexpr float kAdjacencyEpsilon = 1.0e-6f;
-// Variant files: a name ending in the suffix (and not already in the variant form) loads the variant.
-inline constexpr const char* kVariantSuffix = "_v";
-inline constexpr const char* kVariantForm = "_hdx_v";
 
 // Lights: K (unit), N (null component), the orthographic projection and the defaults.
 inline constexpr float kLightUnit = 1.0f;
@@ -223,5 +220,28 @@ inline constexpr float kLightNearPlane = 1.0f;
 inline constexpr float kLightFarPlane = 5000.0f;
 inline constexpr float kLightAuxiliaryDefault = 1.0f;
 inline constexpr float kLightThirdAuxiliaryDefault = 0.0f;
+
+}  // namespace guest_data
+
+namespace guest_data {
+
+// Drawables and model instances (kUnitValue and kRestValue above are their neutral and rest values too).
+inline constexpr float kSortDepthBias = 0.001f;              // added to the sort depth of flag 0x400
+inline constexpr float kBlendThreshold = 0.001f;             // a blend time must exceed it to cross-fade
+inline constexpr double kTrackStartTime = 0.0;               // where an animation starts; applies a pose at once
+inline constexpr const char* kRootMotionFrameName = "Motion";
+inline constexpr float kAnimationLookAheadFactor = 0.5f;     // F of IsAnimationFinished
+inline constexpr float kMotionWeightThreshold = kAdjacencyEpsilon;  // a fading track above it is still mixed
+inline constexpr double kMotionReevaluationTime = 0.0;       // re-applies the blended pose after root motion
+inline constexpr const char* kModelSourceFile = "model.cpp";  // AcquireModel's location tag
+inline constexpr int kStaticModelSourceLine = 309;
+inline constexpr int kAnimatedModelSourceLine = 910;
+inline constexpr const char* kTextureSetSourceFile = "texture_set.cpp";  // AcquireTexture's location tag
+inline constexpr int kTextureSetSourceLines[6] = {37, 40, 43, 46, 49, 52};
+// Variant files: a name with the ending (and not already with the marker) loads name + suffix instead.
+inline constexpr const char* kVariantEnding = "_v";
+inline constexpr const char* kVariantMarker = "_hdx_v";
+inline constexpr const char* kVariantSuffix = "_hdx_v";
+inline constexpr int kVariantNameCapacity = 263;             // characters of a composed variant name
 
 }  // namespace guest_data

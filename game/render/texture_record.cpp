@@ -1,7 +1,6 @@
 #include "game/render/texture_record.h"
 
 #include <cstring>
-#include <string>
 
 #include "game/data/archive_manager.h"
 #include "game/data/memory_stream.h"
@@ -36,27 +35,6 @@ int32_t TextureRecord::Load(Stream* source, Renderer* renderer) {
     }
   }
   return 0;
-}
-
-namespace {
-
-bool EndsWith(const std::string& text, const char* ending) {
-  const size_t n = std::strlen(ending);
-  return text.size() >= n && text.compare(text.size() - n, n, ending) == 0;
-}
-
-}  // namespace
-
-int32_t ResolveVariantFileId(int32_t file_id) {
-  ArchiveManager* manager = GetArchiveManager();
-  if (manager == nullptr || file_id < 0) return file_id;
-  const std::string name = manager->GetFileName(file_id);
-  if (!EndsWith(name, guest_data::kVariantSuffix) || EndsWith(name, guest_data::kVariantForm)) return file_id;
-  const std::string variant =
-      name.substr(0, name.size() - std::strlen(guest_data::kVariantSuffix)) + guest_data::kVariantForm;
-  const int found = manager->FindFile(variant.c_str());
-  // A missing variant would be the not-found id; the file itself is loaded instead.
-  return found >= 0 ? found : file_id;
 }
 
 TextureRecord* AcquireTexture(ArchiveManager* manager, int32_t file_id, const char*, int, Renderer* renderer) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/data/resource_cache.h"
+#include "game/render/variant_file_id.h"
 #include "platform/sdk/gfx/gfx.h"
 
 class ArchiveManager;
@@ -33,8 +34,6 @@ struct TextureRecord : ResourceRecord {
   uint32_t flags = 0;
 };
 
-// The id to load for `file_id`: its variant file when the name asks for one and it exists, else the id.
-int32_t ResolveVariantFileId(int32_t file_id);
 
 // The cached record with one more reference; null for the not-found id -1 (nothing is locked or looked up
 // for it). A texture that does not decode is kept without a texture and logged. The call site only tags the

@@ -12,9 +12,9 @@ namespace {
 class TextureRecordTest : public render_test::ModelEngineTest {};
 
 TEST_F(TextureRecordTest, VariantNamesLoadTheirVariantFile) {
-  const std::string base = std::string("tree") + guest_data::kVariantSuffix;
-  const std::string variant = std::string("tree") + guest_data::kVariantForm;
-  const std::string lone = std::string("rock") + guest_data::kVariantSuffix;
+  const std::string base = std::string("tree") + guest_data::kVariantEnding;
+  const std::string variant = base + guest_data::kVariantSuffix;
+  const std::string lone = std::string("rock") + guest_data::kVariantEnding;
   Start([&](archive_builder::ArchiveBuilder& b) {
     b.Add(base, model_files::OpaqueDds(), archive_builder::kStored, 7);
     b.Add(variant, model_files::TranslucentDds(), archive_builder::kStored, 7);
