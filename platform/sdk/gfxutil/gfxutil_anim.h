@@ -42,33 +42,33 @@ struct MatrixKey {
   float value[16];
 };
 
-// The keys of one output (a frame, by name) in one set.
+// The keys of one output (a frame, by name) in one set. Matrix keys, when present, key the whole pose and
+// are sampled like the other kinds: decomposed, their rotations slerped and the rest lerped.
 struct Animation {
   std::string target;
   std::vector<Vec3Key> scale;
   std::vector<RotationKey> rotation;
   std::vector<Vec3Key> translation;
   std::vector<MatrixKey> matrix;
+  bool loops = true;  // closed (wraps at the set's period); open plays once and holds its last pose
 };
 
-// One output's pose: scale, rotation and translation, or a whole matrix (matrix keys).
+// One output's pose: scale, rotation and translation. A mirrored pose has a negative x scale.
 struct Pose {
-  bool is_matrix = false;
   float scale[3] = {1.0f, 1.0f, 1.0f};
   GfxQuaternion rotation;
   float translation[3] = {0.0f, 0.0f, 0.0f};
-  float matrix[16] = {};
   bool has_scale = false, has_rotation = false, has_translation = false;
 };
 
 void PoseToMatrix(const Pose& pose, float* matrix16);  // S x R x T in the row-vector convention
-Pose MatrixToPose(const float* matrix16);             // the inverse for matrices without shear
+Pose MatrixToPose(const float* matrix16);             // the inverse for matrices without shear, reflections kept
 
 }  // namespace gfxutil::anim
 
 class GfxAnimSet {
  public:
-  GfxAnimSet(std::string name, double ticks_per_second, bool loops, std::vector<gfxutil::anim::Animation> animations);
+  GfxAnimSet(std::string name, double ticks_per_second, std::vector<gfxutil::anim::Animation> animations);
 
   uint32_t AddRef();
   uint32_t Release();
@@ -76,8 +76,11 @@ class GfxAnimSet {
   const char* GetName() const { return name_.c_str(); }
   // Length in seconds: the last key time of any animation over the ticks per second.
   double GetPeriod() const { return period_; }
-  // A looping set wraps the position into [0, period); an open one clamps it.
+  // A looping set (one with a closed animation, or none at all) wraps the position into [0, period); a set
+  // whose animations are all open clamps it.
   double GetPeriodicPosition(double position) const;
+  // The same for one animation by its own option.
+  double GetAnimationPosition(uint32_t animation, double position) const;
   uint32_t GetNumAnimations() const { return static_cast<uint32_t>(animations_.size()); }
   int32_t GetAnimationNameByIndex(uint32_t index, const char** name) const;
   int32_t GetAnimationIndexByName(const char* name, uint32_t* index) const;
@@ -90,7 +93,7 @@ class GfxAnimSet {
   std::atomic<uint32_t> references_{1};  // shared between the loading thread and the main thread
   std::string name_;
   double ticks_per_second_;
-  bool loops_;
+  bool loops_ = true;
   double period_ = 0.0;
   std::vector<gfxutil::anim::Animation> animations_;
   std::unordered_map<std::string, uint32_t> by_name_;
@@ -144,10 +147,12 @@ class GfxAnimController {
     GfxAnimSet* set = nullptr;
     GfxTrackDesc desc;
   };
+  static constexpr uint32_t kNoAnimation = 0xFFFFFFFFu;
   struct Output {
     std::string name;
     GfxMatrix* matrix;
     gfxutil::anim::Pose rest;
+    std::vector<uint32_t> animation_in_set;  // per registered set: its animation of this output, or none
   };
   struct WeightEvent {
     uint32_t handle;
@@ -160,6 +165,7 @@ class GfxAnimController {
   };
 
   ~GfxAnimController();
+  static uint32_t AnimationIndex(const GfxAnimSet* set, const char* name);
   void RunEvents();
   void WritePoses();
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@ using gfxutil::xfile::ValueReader;
 
 constexpr int kMaxFrameDepth = 64;
 
+// One named parameter of an effect instance, its value as the bytes the effect-default record points at.
+struct EffectParamData {
+  std::string name;
+  uint32_t type;
+  std::vector<uint8_t> value;
+};
+
 struct MaterialData {
   GfxColorValue diffuse{1.0f, 1.0f, 1.0f, 1.0f};
   GfxColorValue specular{0.0f, 0.0f, 0.0f, 1.0f};
@@ -26,6 +34,9 @@ struct MaterialData {
   float power = 0.0f;
   bool has_texture = false;
   std::string texture;
+  bool has_effect = false;
+  std::string effect_file;
+  std::vector<EffectParamData> effect_params;
 };
 
 struct BoneData {
@@ -60,7 +71,46 @@ uint32_t PackColour(float r, float g, float b, float a) {
   return (byte(a) << 24) | (byte(r) << 16) | (byte(g) << 8) | byte(b);
 }
 
-bool ReadMaterial(const Object& object, MaterialData& m, std::string& error) {
+bool ReadEffectInstance(const Document& doc, const Object& object, MaterialData& m, std::string& error) {
+  ValueReader r(object);
+  m.effect_file = r.String();
+  if (!r.ok()) return Fail(error, "EffectInstance without an effect file name");
+  m.has_effect = true;
+  for (const Child& c : object.children) {
+    const Object* o = doc.Resolve(c);
+    if (!o) return Fail(error, "unresolved reference '" + c.reference + "' in an EffectInstance");
+    ValueReader p(*o);
+    EffectParamData param;
+    auto bytes = [&param](const void* data, size_t size) {
+      const auto* b = static_cast<const uint8_t*>(data);
+      param.value.assign(b, b + size);
+    };
+    if (o->type == "EffectParamString") {
+      param.name = p.String();
+      const std::string value = p.String();
+      param.type = kGfxEffectDefaultString;
+      bytes(value.c_str(), value.size() + 1);  // with its terminator, as the readers of a string expect
+    } else if (o->type == "EffectParamFloats") {
+      param.name = p.String();
+      std::vector<float> floats(p.Count(1));
+      for (float& f : floats) f = p.F32();
+      param.type = kGfxEffectDefaultFloats;
+      bytes(floats.data(), floats.size() * sizeof(float));
+    } else if (o->type == "EffectParamDWord") {
+      param.name = p.String();
+      const uint32_t value = p.U32();
+      param.type = kGfxEffectDefaultDword;
+      bytes(&value, sizeof value);
+    } else {
+      continue;
+    }
+    if (!p.ok()) return Fail(error, o->type + " of effect '" + m.effect_file + "' is incomplete");
+    m.effect_params.push_back(std::move(param));
+  }
+  return true;
+}
+
+bool ReadMaterial(const Document& doc, const Object& object, MaterialData& m, std::string& error) {
   ValueReader r(object);
   m.diffuse = {r.F32(), r.F32(), r.F32(), r.F32()};
   m.power = r.F32();
@@ -68,15 +118,41 @@ bool ReadMaterial(const Object& object, MaterialData& m, std::string& error) {
   m.emissive = {r.F32(), r.F32(), r.F32(), 1.0f};
   if (!r.ok()) return Fail(error, "Material '" + object.name + "' is incomplete");
   for (const Child& c : object.children) {
-    if (c.object && c.object->type == "TextureFilename") {
-      ValueReader t(*c.object);
+    const Object* o = doc.Resolve(c);
+    if (!o) return Fail(error, "unresolved reference '" + c.reference + "' in material '" + object.name + "'");
+    if (o->type == "TextureFilename") {
+      ValueReader t(*o);
       m.texture = t.String();
       if (!t.ok()) return Fail(error, "TextureFilename without a string");
       m.has_texture = true;
+    } else if (o->type == "EffectInstance") {
+      if (!ReadEffectInstance(doc, *o, m, error)) return false;
     }
   }
   return true;
 }
+
+// The effect-instance records of a mesh's materials, pointing into the materials' own strings and values,
+// which must outlive them.
+class EffectInstances {
+ public:
+  explicit EffectInstances(std::vector<MaterialData>& materials) : defaults_(materials.size()) {
+    for (size_t i = 0; i < materials.size(); ++i) {
+      MaterialData& m = materials[i];
+      for (EffectParamData& p : m.effect_params)
+        defaults_[i].push_back(GfxEffectDefault{p.name.data(), p.type, static_cast<uint32_t>(p.value.size()),
+                                                p.value.empty() ? nullptr : p.value.data()});
+      records_.push_back(GfxEffectInstance{m.has_effect ? m.effect_file.data() : nullptr,
+                                           static_cast<uint32_t>(defaults_[i].size()),
+                                           defaults_[i].empty() ? nullptr : defaults_[i].data()});
+    }
+  }
+  const GfxEffectInstance* data() const { return records_.empty() ? nullptr : records_.data(); }
+
+ private:
+  std::vector<std::vector<GfxEffectDefault>> defaults_;
+  std::vector<GfxEffectInstance> records_;
+};
 
 // Normals belong to face corners; a vertex whose corners name different normals (a hard edge) is repeated,
 // once per normal, with its position, texture coordinate, colour and skin weights.
@@ -211,7 +287,7 @@ bool ReadMesh(const Document& doc, const Object& object, MeshData& mesh, std::st
         if (!mo) return Fail(error, "unresolved material reference '" + mc.reference + "'");
         if (mo->type != "Material") continue;
         MaterialData m;
-        if (!ReadMaterial(*mo, m, error)) return false;
+        if (!ReadMaterial(doc, *mo, m, error)) return false;
         mesh.materials.push_back(std::move(m));
       }
       if (mesh.materials.size() < materials) return Fail(error, "MeshMaterialList names fewer materials than it counts");
@@ -307,7 +383,6 @@ bool ReadAnimationSets(const Document& doc, std::vector<GfxAnimSet*>& sets, std:
   for (const Child& c : doc.top) {
     if (!c.object || c.object->type != "AnimationSet") continue;
     std::vector<gfxutil::anim::Animation> animations;
-    bool loops = true;
     for (const Child& ac : c.object->children) {
       if (!ac.object || ac.object->type != "Animation") continue;
       gfxutil::anim::Animation a;
@@ -321,7 +396,10 @@ bool ReadAnimationSets(const Document& doc, std::vector<GfxAnimSet*>& sets, std:
         if (k.type == "Frame") {
           a.target = k.name;
         } else if (k.type == "AnimationOptions") {
-          if (r.U32() == 0 && r.ok()) loops = false;  // open: plays once and holds its last pose
+          // openclosed: 1 is open (plays once, holds its last pose), 0 closed (loops). Position quality (spline
+          // or linear) is read as linear.
+          const uint32_t open = r.U32();
+          if (r.ok()) a.loops = open != 1;
         } else if (k.type == "AnimationKey") {
           const uint32_t type = r.U32();
           const uint32_t count = r.Count(3);
@@ -349,11 +427,28 @@ bool ReadAnimationSets(const Document& doc, std::vector<GfxAnimSet*>& sets, std:
       }
       if (!a.target.empty()) animations.push_back(std::move(a));
     }
-    auto* set = new (std::nothrow) GfxAnimSet(c.object->name, ticks, loops, std::move(animations));
+    auto* set = new (std::nothrow) GfxAnimSet(c.object->name, ticks, std::move(animations));
     if (!set) return Fail(error, "out of memory");
     sets.push_back(set);
   }
   return true;
+}
+
+// The meshes that some object names by reference: those are built where they are named, not at the top level.
+void AddReferencedMeshes(const Document& doc, const std::vector<Child>& children, std::set<const Object*>& out) {
+  for (const Child& c : children) {
+    if (c.object) {
+      AddReferencedMeshes(doc, c.object->children, out);
+    } else if (const Object* o = doc.FindNamed(c.reference); o && o->type == "Mesh") {
+      out.insert(o);
+    }
+  }
+}
+
+std::set<const Object*> ReferencedMeshes(const Document& doc) {
+  std::set<const Object*> out;
+  AddReferencedMeshes(doc, doc.top, out);
+  return out;
 }
 
 void LogFailure(const std::string& what) { quor::log::Write("gfxutil", quor::log::kError, "X file: {}", what); }
@@ -366,10 +461,11 @@ class HierarchyBuilder {
   // Builds the tree into `*slot`; a failure leaves what was built linked there for the caller to destroy.
   int32_t Build(GfxFrame** slot) {
     std::vector<const Object*> frames, meshes;
+    const std::set<const Object*> referenced = ReferencedMeshes(doc_);
     for (const Child& c : doc_.top) {
       if (!c.object) continue;
       if (c.object->type == "Frame") frames.push_back(c.object.get());
-      if (c.object->type == "Mesh") meshes.push_back(c.object.get());
+      if (c.object->type == "Mesh" && !referenced.count(c.object.get())) meshes.push_back(c.object.get());
     }
     if (frames.empty() && meshes.empty()) return Error("no frames or meshes");
     GfxFrame** next = slot;
@@ -453,12 +549,12 @@ class HierarchyBuilder {
       materials[i] = GfxXMaterial{m.diffuse, {0.0f, 0.0f, 0.0f, 1.0f}, m.specular, m.emissive, m.power,
                                   m.has_texture ? const_cast<char*>(m.texture.c_str()) : nullptr};
     }
-    std::vector<GfxEffectInstance> effects(materials.size(), GfxEffectInstance{nullptr, 0, nullptr});
+    const EffectInstances effects(data.materials);
     const GfxMeshData mesh_data{kGfxMeshDataMesh, mesh};
     GfxMeshContainer* container = nullptr;
     const int32_t r = allocator_->CreateMeshContainer(
         object.name.empty() ? nullptr : object.name.c_str(), &mesh_data, materials.empty() ? nullptr : materials.data(),
-        effects.empty() ? nullptr : effects.data(), static_cast<uint32_t>(materials.size()), adjacency.data(), skin,
+        effects.data(), static_cast<uint32_t>(materials.size()), adjacency.data(), skin,
         &container);
     mesh->Release();
     if (skin) skin->Release();
@@ -485,11 +581,12 @@ class HierarchyBuilder {
 using PlacedMeshes = std::vector<std::pair<MeshData, GfxMatrix>>;
 
 bool CollectMeshes(const Document& doc, const std::vector<Child>& children, const GfxMatrix& parent, int depth,
-                   PlacedMeshes& out, std::string& error) {
+                   const std::set<const Object*>& referenced, PlacedMeshes& out, std::string& error) {
   if (depth > kMaxFrameDepth) return Fail(error, "frames nested too deeply");
   for (const Child& c : children) {
     const Object* o = doc.Resolve(c);
     if (!o) return Fail(error, "unresolved reference '" + c.reference + "'");
+    if (o->type == "Mesh" && depth == 0 && referenced.count(o)) continue;  // built under the frame that names it
     if (o->type == "Mesh") {
       MeshData data;
       if (!ReadMesh(doc, *o, data, error)) return false;
@@ -499,7 +596,7 @@ bool CollectMeshes(const Document& doc, const std::vector<Child>& children, cons
       GfxUtil_MatrixIdentity(&local);
       if (!ReadMatrix(*o, local, error)) return false;
       GfxUtil_MatrixMultiply(&combined, &local, &parent);
-      if (!CollectMeshes(doc, o->children, combined, depth + 1, out, error)) return false;
+      if (!CollectMeshes(doc, o->children, combined, depth + 1, referenced, out, error)) return false;
     }
   }
   return true;
@@ -534,6 +631,8 @@ MeshData Merge(PlacedMeshes& parts) {
   const bool normals = std::any_of(parts.begin(), parts.end(), [](auto& p) { return !p.first.normals.empty(); });
   const bool uvs = std::any_of(parts.begin(), parts.end(), [](auto& p) { return !p.first.uvs.empty(); });
   const bool colours = std::any_of(parts.begin(), parts.end(), [](auto& p) { return !p.first.colours.empty(); });
+  const bool any_materials =
+      std::any_of(parts.begin(), parts.end(), [](auto& p) { return !p.first.materials.empty(); });
   for (auto& [data, matrix] : parts) {
     const uint32_t base = out.vertex_count();
     const uint32_t material_base = static_cast<uint32_t>(out.materials.size());
@@ -556,12 +655,53 @@ MeshData Merge(PlacedMeshes& parts) {
       if (colours) out.colours.push_back(data.colours.empty() ? 0xFFFFFFFFu : data.colours[v]);
     }
     for (uint32_t i : data.triangles) out.triangles.push_back(base + i);
-    // A part without materials still needs a subset of its own.
-    if (data.materials.empty()) data.materials.emplace_back();
+    // Beside parts with materials, a part without any still needs a subset of its own; when no part has
+    // materials the merged mesh has none either, as a single mesh would.
+    if (data.materials.empty() && any_materials) data.materials.emplace_back();
     for (uint32_t a : data.attributes) out.attributes.push_back(material_base + a);
     out.materials.insert(out.materials.end(), data.materials.begin(), data.materials.end());
   }
   return out;
+}
+
+// One buffer: the instance records, then every default record, then the names and values they point at
+// (each padded to eight bytes so that float values stay aligned).
+bool MakeEffectBuffer(const std::vector<MaterialData>& materials, GfxBuffer** out) {
+  constexpr size_t kAlign = 8;
+  auto padded = [](size_t n) { return (n + kAlign - 1) / kAlign * kAlign; };
+  size_t defaults = 0, text = 0;
+  for (const MaterialData& m : materials) {
+    defaults += m.effect_params.size();
+    if (m.has_effect) text += padded(m.effect_file.size() + 1);
+    for (const EffectParamData& p : m.effect_params) text += padded(p.name.size() + 1) + padded(p.value.size());
+  }
+  const size_t records = materials.size() * sizeof(GfxEffectInstance);
+  if (GfxUtil_CreateBuffer(records + defaults * sizeof(GfxEffectDefault) + text, out) != kGfxOk) return false;
+  auto* base = static_cast<uint8_t*>((*out)->GetBufferPointer());
+  std::memset(base, 0, (*out)->GetBufferSize());
+  auto* instance = reinterpret_cast<GfxEffectInstance*>(base);
+  auto* entry = reinterpret_cast<GfxEffectDefault*>(base + records);
+  uint8_t* bytes = base + records + defaults * sizeof(GfxEffectDefault);
+  auto place = [&](const void* data, size_t size) {
+    uint8_t* at = bytes;
+    if (size) std::memcpy(at, data, size);
+    bytes += padded(size);
+    return at;
+  };
+  for (const MaterialData& m : materials) {
+    if (m.has_effect) instance->effect_filename = reinterpret_cast<char*>(place(m.effect_file.c_str(), m.effect_file.size() + 1));
+    instance->num_defaults = static_cast<uint32_t>(m.effect_params.size());
+    instance->defaults = m.effect_params.empty() ? nullptr : entry;
+    for (const EffectParamData& p : m.effect_params) {
+      entry->parameter_name = reinterpret_cast<char*>(place(p.name.c_str(), p.name.size() + 1));
+      entry->type = p.type;
+      entry->bytes = static_cast<uint32_t>(p.value.size());
+      entry->value = p.value.empty() ? nullptr : place(p.value.data(), p.value.size());
+      ++entry;
+    }
+    ++instance;
+  }
+  return true;
 }
 
 }  // namespace
@@ -626,7 +766,7 @@ int32_t GfxUtil_LoadMeshFromXInMemory(const void* data, uint32_t size, uint32_t 
   PlacedMeshes parts;
   GfxMatrix identity;
   GfxUtil_MatrixIdentity(&identity);
-  if (!gfxutil::xfile::Parse(data, size, doc, error) || !CollectMeshes(doc, doc.top, identity, 0, parts, error)) {
+  if (!gfxutil::xfile::Parse(data, size, doc, error) || !CollectMeshes(doc, doc.top, identity, 0, ReferencedMeshes(doc), parts, error)) {
     LogFailure(error);
     return kGfxFail;
   }
@@ -664,8 +804,7 @@ int32_t GfxUtil_LoadMeshFromXInMemory(const void* data, uint32_t size, uint32_t 
     }
   }
   if (ok && effect_instances) {
-    ok = GfxUtil_CreateBuffer(count * sizeof(GfxEffectInstance), &effect_buffer) == kGfxOk;
-    if (ok) std::memset(effect_buffer->GetBufferPointer(), 0, effect_buffer->GetBufferSize());
+    ok = MakeEffectBuffer(merged.materials, &effect_buffer);
   }
   if (ok && adjacency) {
     ok = GfxUtil_CreateBuffer(size_t{out->GetNumFaces()} * 3 * sizeof(uint32_t), &adjacency_buffer) == kGfxOk;

@@ -12,30 +12,11 @@
 namespace gfxutil::testing {
 namespace {
 
-struct Loaded {
-  RecordingAllocator allocator;
-  GfxFrame* root = nullptr;
-  GfxAnimController* controller = nullptr;
-  int32_t result = 0;
-
-  explicit Loaded(const std::string& file, bool want_controller = true) {
-    result = GfxUtil_LoadMeshHierarchyFromXInMemory(file.data(), static_cast<uint32_t>(file.size()), 0x220, nullptr,
-                                                    &allocator, nullptr, &root,
-                                                    want_controller ? &controller : nullptr);
-  }
-  ~Loaded() {
-    if (root) GfxUtil_FrameDestroy(root, &allocator);
-    if (controller) controller->Release();
-  }
-};
-
 std::string Repeat(const std::string& s, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += s;
   return out;
 }
-
-const float* M(const GfxFrame* f) { return MatrixFloats(&f->transformation_matrix); }
 
 TEST(XFileHierarchyTest, CallbacksInFileOrderWithTheFileData) {
   Loaded x(kModelText);
