@@ -9,13 +9,13 @@ namespace gfxutil::anim {
 namespace {
 
 template <typename Key>
-void SortKeys(std::vector<Key>& keys) {
+void SortKeys(Vector<Key>& keys) {
   std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
 }
 
 // The two keys around `time` and the fraction between them; times outside the keys hold the end key.
 template <typename Key>
-void Bracket(const std::vector<Key>& keys, double time, const Key*& a, const Key*& b, float& fraction) {
+void Bracket(const Vector<Key>& keys, double time, const Key*& a, const Key*& b, float& fraction) {
   auto after = std::upper_bound(keys.begin(), keys.end(), time, [](double t, const Key& k) { return t < k.time; });
   if (after == keys.begin()) {
     a = b = &keys.front();
@@ -85,8 +85,9 @@ static void MixPose(const Pose& from, const Pose& to, float t, Pose& out) {
 
 using gfxutil::anim::Pose;
 
-GfxAnimSet::GfxAnimSet(std::string name, double ticks_per_second, std::vector<gfxutil::anim::Animation> animations)
-    : name_(std::move(name)),
+GfxAnimSet::GfxAnimSet(std::string_view name, double ticks_per_second,
+                       gfxutil::Vector<gfxutil::anim::Animation> animations)
+    : name_(name),
       ticks_per_second_(ticks_per_second > 0.0 ? ticks_per_second : 1.0),
       animations_(std::move(animations)) {
   loops_ = animations_.empty() ||
@@ -102,7 +103,7 @@ GfxAnimSet::GfxAnimSet(std::string name, double ticks_per_second, std::vector<gf
     if (!a.rotation.empty()) last = std::max(last, a.rotation.back().time);
     if (!a.translation.empty()) last = std::max(last, a.translation.back().time);
     if (!a.matrix.empty()) last = std::max(last, a.matrix.back().time);
-    by_name_.emplace(a.target, i);
+    by_name_.emplace(std::string_view(a.target), i);
   }
   period_ = last / ticks_per_second_;
 }
@@ -291,7 +292,7 @@ void GfxAnimController::RunEvents() {
 
 void GfxAnimController::WritePoses() {
   // The registered slot of each track's set; a set played without registration is looked up by name.
-  std::vector<size_t> slot(tracks_.size());
+  gfxutil::Vector<size_t> slot(tracks_.size());
   for (size_t t = 0; t < tracks_.size(); ++t)
     slot[t] = static_cast<size_t>(std::find(sets_.begin(), sets_.end(), tracks_[t].set) - sets_.begin());
   for (Output& output : outputs_) {

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/sdk/gfx/gfx.h"
+#include "platform/sdk/gfxutil/gfxutil_alloc.h"
 #include "platform/sdk/gfxutil/gfxutil_math.h"
 #include "platform/sdk/gfxutil/gfxutil_quaternion.h"
 
@@ -45,11 +47,11 @@ struct MatrixKey {
 // The keys of one output (a frame, by name) in one set. Matrix keys, when present, key the whole pose and
 // are sampled like the other kinds: decomposed, their rotations slerped and the rest lerped.
 struct Animation {
-  std::string target;
-  std::vector<Vec3Key> scale;
-  std::vector<RotationKey> rotation;
-  std::vector<Vec3Key> translation;
-  std::vector<MatrixKey> matrix;
+  String target;
+  Vector<Vec3Key> scale;
+  Vector<RotationKey> rotation;
+  Vector<Vec3Key> translation;
+  Vector<MatrixKey> matrix;
   bool loops = true;  // closed (wraps at the set's period); open plays once and holds its last pose
 };
 
@@ -66,9 +68,9 @@ Pose MatrixToPose(const float* matrix16);             // the inverse for matrice
 
 }  // namespace gfxutil::anim
 
-class GfxAnimSet {
+class GfxAnimSet : public gfxutil::SdkObject {
  public:
-  GfxAnimSet(std::string name, double ticks_per_second, std::vector<gfxutil::anim::Animation> animations);
+  GfxAnimSet(std::string_view name, double ticks_per_second, gfxutil::Vector<gfxutil::anim::Animation> animations);
 
   uint32_t AddRef();
   uint32_t Release();
@@ -91,15 +93,18 @@ class GfxAnimSet {
  private:
   ~GfxAnimSet() = default;
   std::atomic<uint32_t> references_{1};  // shared between the loading thread and the main thread
-  std::string name_;
+  gfxutil::String name_;
   double ticks_per_second_;
   bool loops_ = true;
   double period_ = 0.0;
-  std::vector<gfxutil::anim::Animation> animations_;
-  std::unordered_map<std::string, uint32_t> by_name_;
+  gfxutil::Vector<gfxutil::anim::Animation> animations_;
+  // Keys view the animations' own targets, so a lookup by name copies nothing.
+  std::unordered_map<std::string_view, uint32_t, std::hash<std::string_view>, std::equal_to<std::string_view>,
+                     gfxutil::SdkAllocator<std::pair<const std::string_view, uint32_t>>>
+      by_name_;
 };
 
-class GfxAnimController {
+class GfxAnimController : public gfxutil::SdkObject {
  public:
   GfxAnimController(uint32_t max_outputs, uint32_t max_sets, uint32_t max_tracks, uint32_t max_events);
 
@@ -149,10 +154,10 @@ class GfxAnimController {
   };
   static constexpr uint32_t kNoAnimation = 0xFFFFFFFFu;
   struct Output {
-    std::string name;
+    gfxutil::String name;
     GfxMatrix* matrix;
     gfxutil::anim::Pose rest;
-    std::vector<uint32_t> animation_in_set;  // per registered set: its animation of this output, or none
+    gfxutil::Vector<uint32_t> animation_in_set;  // per registered set: its animation of this output, or none
   };
   struct WeightEvent {
     uint32_t handle;
@@ -173,10 +178,10 @@ class GfxAnimController {
   uint32_t max_outputs_, max_sets_, max_events_;
   double time_ = 0.0;
   uint32_t next_event_handle_ = 1;
-  std::vector<Track> tracks_;
-  std::vector<GfxAnimSet*> sets_;
-  std::vector<Output> outputs_;
-  std::vector<WeightEvent> events_;
+  gfxutil::Vector<Track> tracks_;
+  gfxutil::Vector<GfxAnimSet*> sets_;
+  gfxutil::Vector<Output> outputs_;
+  gfxutil::Vector<WeightEvent> events_;
 };
 
 int32_t GfxUtil_CreateAnimationController(uint32_t max_outputs, uint32_t max_sets, uint32_t max_tracks,

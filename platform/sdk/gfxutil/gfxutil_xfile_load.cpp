@@ -17,14 +17,16 @@ using gfxutil::xfile::Child;
 using gfxutil::xfile::Document;
 using gfxutil::xfile::Object;
 using gfxutil::xfile::ValueReader;
+using gfxutil::String;
+using gfxutil::ToStd;
 
 constexpr int kMaxFrameDepth = 64;
 
 // One named parameter of an effect instance, its value as the bytes the effect-default record points at.
 struct EffectParamData {
-  std::string name;
+  String name;
   uint32_t type;
-  std::vector<uint8_t> value;
+  gfxutil::Vector<uint8_t> value;
 };
 
 struct MaterialData {
@@ -33,33 +35,33 @@ struct MaterialData {
   GfxColorValue emissive{0.0f, 0.0f, 0.0f, 1.0f};
   float power = 0.0f;
   bool has_texture = false;
-  std::string texture;
+  String texture;
   bool has_effect = false;
-  std::string effect_file;
-  std::vector<EffectParamData> effect_params;
+  String effect_file;
+  gfxutil::Vector<EffectParamData> effect_params;
 };
 
 struct BoneData {
-  std::string name;
-  std::vector<uint32_t> vertices;
-  std::vector<float> weights;
+  String name;
+  gfxutil::Vector<uint32_t> vertices;
+  gfxutil::Vector<float> weights;
   float offset[16];
 };
 
 struct MeshData {
-  std::vector<float> positions;  // three per vertex
-  std::vector<float> normals;    // three per vertex, or none
-  std::vector<float> uvs;        // two per vertex, or none
-  std::vector<uint32_t> colours; // packed ARGB per vertex, or none
-  std::vector<uint32_t> triangles;
-  std::vector<uint32_t> attributes;  // per triangle
-  std::vector<MaterialData> materials;
-  std::vector<BoneData> bones;
+  gfxutil::Vector<float> positions;  // three per vertex
+  gfxutil::Vector<float> normals;    // three per vertex, or none
+  gfxutil::Vector<float> uvs;        // two per vertex, or none
+  gfxutil::Vector<uint32_t> colours; // packed ARGB per vertex, or none
+  gfxutil::Vector<uint32_t> triangles;
+  gfxutil::Vector<uint32_t> attributes;  // per triangle
+  gfxutil::Vector<MaterialData> materials;
+  gfxutil::Vector<BoneData> bones;
   uint32_t vertex_count() const { return static_cast<uint32_t>(positions.size() / 3); }
 };
 
-bool Fail(std::string& error, std::string what) {
-  error = std::move(what);
+bool Fail(std::string& error, std::string_view what) {
+  error = what;
   return false;
 }
 
@@ -87,12 +89,12 @@ bool ReadEffectInstance(const Document& doc, const Object& object, MaterialData&
     };
     if (o->type == "EffectParamString") {
       param.name = p.String();
-      const std::string value = p.String();
+      const String value = p.String();
       param.type = kGfxEffectDefaultString;
       bytes(value.c_str(), value.size() + 1);  // with its terminator, as the readers of a string expect
     } else if (o->type == "EffectParamFloats") {
       param.name = p.String();
-      std::vector<float> floats(p.Count(1));
+      gfxutil::Vector<float> floats(p.Count(1));
       for (float& f : floats) f = p.F32();
       param.type = kGfxEffectDefaultFloats;
       bytes(floats.data(), floats.size() * sizeof(float));
@@ -136,7 +138,7 @@ bool ReadMaterial(const Document& doc, const Object& object, MaterialData& m, st
 // which must outlive them.
 class EffectInstances {
  public:
-  explicit EffectInstances(std::vector<MaterialData>& materials) : defaults_(materials.size()) {
+  explicit EffectInstances(gfxutil::Vector<MaterialData>& materials) : defaults_(materials.size()) {
     for (size_t i = 0; i < materials.size(); ++i) {
       MaterialData& m = materials[i];
       for (EffectParamData& p : m.effect_params)
@@ -150,19 +152,21 @@ class EffectInstances {
   const GfxEffectInstance* data() const { return records_.empty() ? nullptr : records_.data(); }
 
  private:
-  std::vector<std::vector<GfxEffectDefault>> defaults_;
-  std::vector<GfxEffectInstance> records_;
+  gfxutil::Vector<gfxutil::Vector<GfxEffectDefault>> defaults_;
+  gfxutil::Vector<GfxEffectInstance> records_;
 };
 
 // Normals belong to face corners; a vertex whose corners name different normals (a hard edge) is repeated,
 // once per normal, with its position, texture coordinate, colour and skin weights.
-void SplitByNormals(MeshData& mesh, const std::vector<float>& table, const std::vector<uint32_t>& corner_normals) {
+void SplitByNormals(MeshData& mesh, const gfxutil::Vector<float>& table, const gfxutil::Vector<uint32_t>& corner_normals) {
   constexpr uint32_t kUnset = 0xFFFFFFFFu;
   const uint32_t original = mesh.vertex_count();
-  std::vector<uint32_t> chosen(original, kUnset);
-  std::vector<uint32_t> origin;  // of each repeated vertex
-  std::map<std::pair<uint32_t, uint32_t>, uint32_t> repeats;
-  std::vector<uint32_t> normal_of;
+  gfxutil::Vector<uint32_t> chosen(original, kUnset);
+  gfxutil::Vector<uint32_t> origin;  // of each repeated vertex
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t, std::less<>,
+           gfxutil::SdkAllocator<std::pair<const std::pair<uint32_t, uint32_t>, uint32_t>>>
+      repeats;
+  gfxutil::Vector<uint32_t> normal_of;
   for (size_t i = 0; i < mesh.triangles.size(); ++i) {
     const uint32_t v = mesh.triangles[i], ni = corner_normals[i];
     if (chosen[v] == kUnset) chosen[v] = ni;
@@ -186,7 +190,7 @@ void SplitByNormals(MeshData& mesh, const std::vector<float>& table, const std::
     if (!mesh.colours.empty()) mesh.colours.push_back(mesh.colours[v]);
   }
   if (origin.empty()) return;
-  std::vector<std::vector<uint32_t>> copies(original);
+  gfxutil::Vector<gfxutil::Vector<uint32_t>> copies(original);
   for (size_t r = 0; r < origin.size(); ++r) copies[origin[r]].push_back(original + static_cast<uint32_t>(r));
   for (BoneData& bone : mesh.bones) {
     const size_t n = bone.vertices.size();
@@ -206,9 +210,9 @@ bool ReadMesh(const Document& doc, const Object& object, MeshData& mesh, std::st
   for (float& p : mesh.positions) p = r.F32();
   const uint32_t faces = r.Count(1);
   if (!r.ok()) return Fail(error, "Mesh '" + object.name + "': vertex or face list cut short");
-  std::vector<uint32_t> face_size(faces);
-  std::vector<uint32_t> first_triangle(faces);
-  std::vector<uint32_t> corners;
+  gfxutil::Vector<uint32_t> face_size(faces);
+  gfxutil::Vector<uint32_t> first_triangle(faces);
+  gfxutil::Vector<uint32_t> corners;
   for (uint32_t f = 0; f < faces; ++f) {
     const uint32_t k = r.Count(1);
     if (!r.ok()) return Fail(error, "Mesh '" + object.name + "': face list cut short");
@@ -225,8 +229,8 @@ bool ReadMesh(const Document& doc, const Object& object, MeshData& mesh, std::st
   if (!r.ok()) return Fail(error, "Mesh '" + object.name + "': face list cut short");
   const uint32_t triangles = static_cast<uint32_t>(mesh.triangles.size() / 3);
   mesh.attributes.assign(triangles, 0);
-  std::vector<float> normal_table;
-  std::vector<uint32_t> corner_normals;  // normal index of every triangle corner
+  gfxutil::Vector<float> normal_table;
+  gfxutil::Vector<uint32_t> corner_normals;  // normal index of every triangle corner
 
   for (const Child& child : object.children) {
     const Object* o = doc.Resolve(child);
@@ -238,7 +242,7 @@ bool ReadMesh(const Document& doc, const Object& object, MeshData& mesh, std::st
       for (float& v : normal_table) v = c.F32();
       if (c.Count(1) != faces || !c.ok()) return Fail(error, "MeshNormals do not match the mesh's faces");
       corner_normals.assign(mesh.triangles.size(), 0);
-      std::vector<uint32_t> indices;
+      gfxutil::Vector<uint32_t> indices;
       for (uint32_t f = 0; f < faces; ++f) {
         if (c.Count(1) != face_size[f] || !c.ok()) return Fail(error, "MeshNormals face sizes differ from the mesh's");
         indices.resize(face_size[f]);
@@ -272,7 +276,7 @@ bool ReadMesh(const Document& doc, const Object& object, MeshData& mesh, std::st
       const uint32_t materials = c.U32();
       const uint32_t indexes = c.Count(1);
       if (!c.ok()) return Fail(error, "MeshMaterialList cut short");
-      std::vector<uint32_t> face_material(faces, 0);
+      gfxutil::Vector<uint32_t> face_material(faces, 0);
       for (uint32_t i = 0; i < indexes; ++i) {
         const uint32_t m = c.U32();
         if (!c.ok() || m >= materials) return Fail(error, "MeshMaterialList face material out of range");
@@ -371,7 +375,7 @@ bool ReadMatrix(const Object& frame, GfxMatrix& matrix, std::string& error) {
   return true;
 }
 
-bool ReadAnimationSets(const Document& doc, std::vector<GfxAnimSet*>& sets, std::string& error) {
+bool ReadAnimationSets(const Document& doc, gfxutil::Vector<GfxAnimSet*>& sets, std::string& error) {
   double ticks = kGfxDefaultTicksPerSecond;
   for (const Child& c : doc.top) {
     if (!c.object || c.object->type != "AnimTicksPerSecond") continue;
@@ -382,7 +386,7 @@ bool ReadAnimationSets(const Document& doc, std::vector<GfxAnimSet*>& sets, std:
   }
   for (const Child& c : doc.top) {
     if (!c.object || c.object->type != "AnimationSet") continue;
-    std::vector<gfxutil::anim::Animation> animations;
+    gfxutil::Vector<gfxutil::anim::Animation> animations;
     for (const Child& ac : c.object->children) {
       if (!ac.object || ac.object->type != "Animation") continue;
       gfxutil::anim::Animation a;
@@ -434,8 +438,10 @@ bool ReadAnimationSets(const Document& doc, std::vector<GfxAnimSet*>& sets, std:
   return true;
 }
 
+using ObjectSet = std::set<const Object*, std::less<>, gfxutil::SdkAllocator<const Object*>>;
+
 // The meshes that some object names by reference: those are built where they are named, not at the top level.
-void AddReferencedMeshes(const Document& doc, const std::vector<Child>& children, std::set<const Object*>& out) {
+void AddReferencedMeshes(const Document& doc, const gfxutil::Vector<Child>& children, ObjectSet& out) {
   for (const Child& c : children) {
     if (c.object) {
       AddReferencedMeshes(doc, c.object->children, out);
@@ -445,8 +451,8 @@ void AddReferencedMeshes(const Document& doc, const std::vector<Child>& children
   }
 }
 
-std::set<const Object*> ReferencedMeshes(const Document& doc) {
-  std::set<const Object*> out;
+ObjectSet ReferencedMeshes(const Document& doc) {
+  ObjectSet out;
   AddReferencedMeshes(doc, doc.top, out);
   return out;
 }
@@ -460,8 +466,8 @@ class HierarchyBuilder {
 
   // Builds the tree into `*slot`; a failure leaves what was built linked there for the caller to destroy.
   int32_t Build(GfxFrame** slot) {
-    std::vector<const Object*> frames, meshes;
-    const std::set<const Object*> referenced = ReferencedMeshes(doc_);
+    gfxutil::Vector<const Object*> frames, meshes;
+    const ObjectSet referenced = ReferencedMeshes(doc_);
     for (const Child& c : doc_.top) {
       if (!c.object) continue;
       if (c.object->type == "Frame") frames.push_back(c.object.get());
@@ -487,8 +493,8 @@ class HierarchyBuilder {
   const std::string& error() const { return error_; }
 
  private:
-  int32_t Error(std::string what) {
-    error_ = std::move(what);
+  int32_t Error(std::string_view what) {
+    error_ = what;
     return kGfxFail;
   }
 
@@ -541,9 +547,9 @@ class HierarchyBuilder {
       }
     }
     // Never a null array, even for a mesh without faces: callers copy 3 x faces entries from it.
-    std::vector<uint32_t> adjacency(std::max<size_t>(1, size_t{mesh->GetNumFaces()} * 3));
+    gfxutil::Vector<uint32_t> adjacency(std::max<size_t>(1, size_t{mesh->GetNumFaces()} * 3));
     mesh->GenerateAdjacency(0.0f, adjacency.data());
-    std::vector<GfxXMaterial> materials(data.materials.size());
+    gfxutil::Vector<GfxXMaterial> materials(data.materials.size());
     for (size_t i = 0; i < materials.size(); ++i) {
       const MaterialData& m = data.materials[i];
       materials[i] = GfxXMaterial{m.diffuse, {0.0f, 0.0f, 0.0f, 1.0f}, m.specular, m.emissive, m.power,
@@ -578,10 +584,10 @@ class HierarchyBuilder {
 };
 
 // Every mesh of the file with the combined matrix of the frame that holds it.
-using PlacedMeshes = std::vector<std::pair<MeshData, GfxMatrix>>;
+using PlacedMeshes = gfxutil::Vector<std::pair<MeshData, GfxMatrix>>;
 
-bool CollectMeshes(const Document& doc, const std::vector<Child>& children, const GfxMatrix& parent, int depth,
-                   const std::set<const Object*>& referenced, PlacedMeshes& out, std::string& error) {
+bool CollectMeshes(const Document& doc, const gfxutil::Vector<Child>& children, const GfxMatrix& parent, int depth,
+                   const ObjectSet& referenced, PlacedMeshes& out, std::string& error) {
   if (depth > kMaxFrameDepth) return Fail(error, "frames nested too deeply");
   for (const Child& c : children) {
     const Object* o = doc.Resolve(c);
@@ -666,7 +672,7 @@ MeshData Merge(PlacedMeshes& parts) {
 
 // One buffer: the instance records, then every default record, then the names and values they point at
 // (each padded to eight bytes so that float values stay aligned).
-bool MakeEffectBuffer(const std::vector<MaterialData>& materials, GfxBuffer** out) {
+bool MakeEffectBuffer(const gfxutil::Vector<MaterialData>& materials, GfxBuffer** out) {
   constexpr size_t kAlign = 8;
   auto padded = [](size_t n) { return (n + kAlign - 1) / kAlign * kAlign; };
   size_t defaults = 0, text = 0;
@@ -721,7 +727,7 @@ int32_t GfxUtil_LoadMeshHierarchyFromXInMemory(const void* data, uint32_t size, 
   HierarchyBuilder builder(doc, options, device, allocator);
   GfxFrame* built = nullptr;
   int32_t result = builder.Build(&built);
-  std::vector<GfxAnimSet*> sets;
+  gfxutil::Vector<GfxAnimSet*> sets;
   if (result == kGfxOk && !ReadAnimationSets(doc, sets, error)) {
     result = kGfxFail;
   } else if (result != kGfxOk) {

@@ -71,7 +71,7 @@ TEST(XFileHierarchyTest, TextAndBinaryGiveTheSameModel) {
   EXPECT_EQ(std::memcmp(ma->vertex_data(), mb->vertex_data(), 5 * ma->GetNumBytesPerVertex()), 0);
   for (uint32_t f = 0; f < 3; ++f)
     for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(ma->Index(f, k), mb->Index(f, k));
-  EXPECT_EQ(ma->attributes(), (std::vector<uint32_t>{0, 0, 1}));
+  EXPECT_EQ(ma->attributes(), (gfxutil::Vector<uint32_t>{0, 0, 1}));
   EXPECT_EQ(mb->attributes(), ma->attributes());
   // Vertex 4: position (2, 0, 0), normal (0, 0, -1), texture coordinate (0.5, 0.5).
   const float* v4 = reinterpret_cast<const float*>(ma->vertex_data() + 4 * ma->GetNumBytesPerVertex());
