@@ -110,6 +110,17 @@ GfxAnimSet::GfxAnimSet(std::string_view name, double ticks_per_second,
 
 uint32_t GfxAnimSet::AddRef() { return ++references_; }
 
+int32_t GfxAnimSet::Clone(GfxAnimSet** copy) const {
+  if (!copy) return kGfxUtilInvalidCall;
+  try {
+    *copy = new GfxAnimSet(name_, ticks_per_second_, animations_);
+  } catch (const std::bad_alloc&) {
+    *copy = nullptr;
+    return kGfxOutOfMemory;
+  }
+  return kGfxOk;
+}
+
 uint32_t GfxAnimSet::Release() {
   const uint32_t left = --references_;
   if (left == 0) delete this;

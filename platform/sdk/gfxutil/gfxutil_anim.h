@@ -74,6 +74,8 @@ class GfxAnimSet : public gfxutil::SdkObject {
 
   uint32_t AddRef();
   uint32_t Release();
+  // A new set with the same name, keys and options.
+  int32_t Clone(GfxAnimSet** copy) const;
 
   const char* GetName() const { return name_.c_str(); }
   // Length in seconds: the last key time of any animation over the ticks per second.
