@@ -683,6 +683,7 @@ bool MakeEffectBuffer(const gfxutil::Vector<MaterialData>& materials, GfxBuffer*
   }
   const size_t records = materials.size() * sizeof(GfxEffectInstance);
   if (GfxUtil_CreateBuffer(records + defaults * sizeof(GfxEffectDefault) + text, out) != kGfxOk) return false;
+  if ((*out)->GetBufferSize() == 0) return true;  // no materials
   auto* base = static_cast<uint8_t*>((*out)->GetBufferPointer());
   std::memset(base, 0, (*out)->GetBufferSize());
   auto* instance = reinterpret_cast<GfxEffectInstance*>(base);
