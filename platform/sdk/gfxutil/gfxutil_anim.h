@@ -127,6 +127,8 @@ class GfxAnimController : public gfxutil::SdkObject {
   int32_t GetAnimationSet(uint32_t index, GfxAnimSet** set);
   int32_t GetAnimationSetByName(const char* name, GfxAnimSet** set);
 
+  // Moves the clock and the enabled tracks on and writes the blended pose of every output that a playing
+  // track's set keys; an output no playing set keys keeps its last pose.
   int32_t AdvanceTime(double time_delta, void* callback_handler);
   int32_t ResetTime();
   double GetTime() const { return time_; }
