@@ -61,8 +61,8 @@ Pose MatrixToPose(const float* m) {
     for (int col = 0; col < 3; ++col) rows[row * 4 + col] = length > 0.0f ? r[col] / length : (row == col ? 1.0f : 0.0f);
   }
   // A reflection is no rotation: it is kept as a negative scale on x, leaving a proper rotation.
-  const float det = rows[0] * (rows[5] * rows[10] - rows[6] * rows[9]) - rows[1] * (rows[4] * rows[10] - rows[6] * rows[8]) +
-                    rows[2] * (rows[4] * rows[9] - rows[5] * rows[8]);
+  const float det = rows[0] * (rows[5] * rows[10] - rows[6] * rows[9]) -
+                    rows[1] * (rows[4] * rows[10] - rows[6] * rows[8]) + rows[2] * (rows[4] * rows[9] - rows[5] * rows[8]);
   if (det < 0.0f) {
     pose.scale[0] = -pose.scale[0];
     for (int col = 0; col < 3; ++col) rows[col] = -rows[col];

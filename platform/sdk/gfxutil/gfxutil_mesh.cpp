@@ -271,12 +271,18 @@ void GfxMesh::SetIndex(uint32_t face, uint32_t corner, uint32_t vertex) {
   }
 }
 
+namespace {
+
+template <typename V>
+using IdMap = std::map<uint32_t, V, std::less<uint32_t>, gfxutil::SdkAllocator<std::pair<const uint32_t, V>>>;
+
+}  // namespace
+
 gfxutil::Vector<GfxAttributeRange> GfxMesh::RangesById() const {
   // Each id's range starts at its first face and counts its faces (exact when they are contiguous), and spans
   // the vertices those faces use.
-  std::map<uint32_t, GfxAttributeRange, std::less<uint32_t>, gfxutil::SdkAllocator<std::pair<const uint32_t, GfxAttributeRange>>>
-      by_id;
-  std::map<uint32_t, uint32_t, std::less<uint32_t>, gfxutil::SdkAllocator<std::pair<const uint32_t, uint32_t>>> high;
+  IdMap<GfxAttributeRange> by_id;
+  IdMap<uint32_t> high;
   for (uint32_t f = 0; f < faces_; ++f) {
     auto [it, added] = by_id.try_emplace(attributes_[f], GfxAttributeRange{attributes_[f], f, 0, UINT32_MAX, 0});
     ++it->second.face_count;
@@ -296,7 +302,8 @@ gfxutil::Vector<GfxAttributeRange> GfxMesh::RangesById() const {
 
 int32_t GfxMesh::GetAttributeTable(GfxAttributeRange* table, uint32_t* count) const {
   if (!count) return kGfxUtilInvalidCall;
-  const gfxutil::Vector<GfxAttributeRange> by_id = table_from_optimize_ ? gfxutil::Vector<GfxAttributeRange>{} : RangesById();
+  const gfxutil::Vector<GfxAttributeRange> by_id =
+      table_from_optimize_ ? gfxutil::Vector<GfxAttributeRange>{} : RangesById();
   const auto& ranges = table_from_optimize_ ? table_ : by_id;
   if (table) std::copy(ranges.begin(), ranges.end(), table);
   *count = static_cast<uint32_t>(ranges.size());
