@@ -11,6 +11,22 @@
 
 namespace {
 
+// Reads what level materials read of effect instances: every name to its end and every value's bytes.
+void ReadEffects(const GfxEffectInstance* effects, uint32_t count) {
+  size_t sum = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (effects[i].effect_filename) sum += std::strlen(effects[i].effect_filename);
+    for (uint32_t d = 0; d < effects[i].num_defaults; ++d) {
+      const GfxEffectDefault& e = effects[i].defaults[d];
+      sum += std::strlen(e.parameter_name) + e.type;
+      const auto* bytes = static_cast<const uint8_t*>(e.value);
+      for (uint32_t b = 0; b < e.bytes; ++b) sum += bytes[b];
+    }
+  }
+  volatile size_t sink = sum;
+  (void)sink;
+}
+
 class Allocator : public GfxAllocateHierarchy {
  public:
   int32_t CreateFrame(const char* name, GfxFrame** frame) override {
@@ -20,8 +36,9 @@ class Allocator : public GfxAllocateHierarchy {
     return 0;
   }
   int32_t CreateMeshContainer(const char* name, const GfxMeshData* mesh_data, const GfxXMaterial* materials,
-                              const GfxEffectInstance*, uint32_t num_materials, const uint32_t* adjacency,
+                              const GfxEffectInstance* effects, uint32_t num_materials, const uint32_t* adjacency,
                               GfxSkinInfo* skin, GfxMeshContainer** container) override {
+    ReadEffects(effects, num_materials);
     auto* c = new GfxMeshContainer{};
     c->name = name ? strdup(name) : nullptr;
     c->mesh_data = *mesh_data;
@@ -126,10 +143,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GfxMesh* mesh = nullptr;
   GfxBuffer* materials = nullptr;
   GfxBuffer* adjacency = nullptr;
+  GfxBuffer* effects = nullptr;
   uint32_t count = 0;
   if (GfxUtil_LoadMeshFromXInMemory(file.data(), static_cast<uint32_t>(file.size()), 0x110, nullptr, &adjacency,
-                                    &materials, nullptr, &count, &mesh) == 0) {
+                                    &materials, &effects, &count, &mesh) == 0) {
     for (uint32_t i = 0; i < count; ++i) mesh->DrawSubset(i);
+    ReadEffects(static_cast<const GfxEffectInstance*>(effects->GetBufferPointer()), count);
+    uint32_t ranges = 0;
+    mesh->GetAttributeTable(nullptr, &ranges);
+    std::vector<GfxAttributeRange> table(ranges);
+    mesh->GetAttributeTable(table.data(), &ranges);
+    effects->Release();
     materials->Release();
     adjacency->Release();
     mesh->Release();

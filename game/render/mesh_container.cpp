@@ -225,10 +225,14 @@ int32_t HierarchyAllocator::CreateMeshContainer(const char* name, const GfxMeshD
     const GfxVertexElement* layout = guest_data::kVertexElements[bones > 1 ? 8 : 7];
     GfxMesh* clone = nullptr;
     result = GfxUtil_MeshClone(source, GfxUtil_MeshGetOptions(source), layout, device, &clone);
+    // The loader's skin lives in the linear region, which the next load rewinds: the container keeps a copy.
+    if (result >= 0 && clone != nullptr) result = skin_info->Clone(&c->skin_info);
+    if (result < 0 && clone != nullptr) {
+      GfxUtil_MeshRelease(clone);
+      clone = nullptr;
+    }
     if (result >= 0 && clone != nullptr) {
       GfxUtil_ComputeNormals(clone, nullptr);
-      skin_info->AddRef();
-      c->skin_info = skin_info;
       ComputeTangentFrames(renderer_, clone, 0, 0, 0);
       c->unblendedMesh = clone;
       c->boneCount = bones;
@@ -237,7 +241,7 @@ int32_t HierarchyAllocator::CreateMeshContainer(const char* name, const GfxMeshD
         result = kOutOfMemory;
       } else {
         for (uint32_t b = 0; b < bones; ++b) {
-          const GfxMatrix* offset = skin_info->GetBoneOffsetMatrix(b);
+          const GfxMatrix* offset = c->skin_info->GetBoneOffsetMatrix(b);
           if (offset != nullptr) {
             c->boneOffsetMatrices[b] = *offset;
           } else {

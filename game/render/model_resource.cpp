@@ -68,6 +68,49 @@ void MoveContainer(MeshContainer* c, GfxDevice* device) {
   c->mesh_data.mesh = clone;
 }
 
+// The loader makes its controller and sets inside the linear region, which the next load rewinds; the record
+// keeps a copy made on the heap (same sets in the same order, same tracks, animating the record's frames).
+GfxAnimController* CopyOutOfRegion(GfxAnimController* loaded, Frame* root) {
+  if (loaded == nullptr) return nullptr;
+  GfxAnimController* kept = nullptr;
+  const uint32_t sets = loaded->GetNumAnimationSets();
+  int32_t result = GfxUtil_CreateAnimationController(loaded->GetMaxNumAnimationOutputs(),
+                                                     loaded->GetMaxNumAnimationSets(), loaded->GetMaxNumTracks(),
+                                                     loaded->GetMaxNumEvents(), &kept);
+  for (uint32_t i = 0; i < sets && result >= 0; ++i) {
+    GfxAnimSet* set = nullptr;
+    GfxAnimSet* copy = nullptr;
+    result = loaded->GetAnimationSet(i, &set);
+    if (result >= 0) result = set->Clone(&copy);
+    if (result >= 0) result = kept->RegisterAnimationSet(copy);
+    for (uint32_t t = 0; t < loaded->GetMaxNumTracks() && result >= 0; ++t) {
+      GfxAnimSet* playing = nullptr;
+      loaded->GetTrackAnimationSet(t, &playing);
+      if (playing != nullptr && playing == set) kept->SetTrackAnimationSet(t, copy);
+      if (playing != nullptr) playing->Release();
+    }
+    if (copy != nullptr) copy->Release();
+    if (set != nullptr) set->Release();
+  }
+  for (uint32_t t = 0; t < loaded->GetMaxNumTracks() && result >= 0; ++t) {
+    GfxTrackDesc desc;
+    loaded->GetTrackDesc(t, &desc);
+    kept->SetTrackWeight(t, desc.weight);
+    kept->SetTrackSpeed(t, desc.speed);
+    kept->SetTrackPosition(t, desc.position);
+    kept->SetTrackPriority(t, static_cast<GfxTrackPriority>(desc.priority));
+    kept->SetTrackEnable(t, desc.enable);
+  }
+  if (result >= 0 && root != nullptr) GfxUtil_FrameRegisterNamedMatrices(root, kept);
+  GfxUtil_AnimationControllerRelease(loaded);
+  if (result < 0) {
+    DbgPrint("ModelResource: the animation controller could not be kept (0x%08X)", static_cast<uint32_t>(result));
+    GfxUtil_AnimationControllerRelease(kept);
+    return nullptr;
+  }
+  return kept;
+}
+
 }  // namespace
 
 int32_t ModelResource::Load(Stream* stream, Renderer* renderer) {
@@ -97,6 +140,7 @@ int32_t ModelResource::Load(Stream* stream, Renderer* renderer) {
                       : kFail;
   EndLinearAllocRegion();
   frameRoot = static_cast<Frame*>(root);
+  controller = CopyOutOfRegion(controller, frameRoot);
 
   if (std::strcmp(model_name, guest_data::kFlaggedModelFileName) == 0) {
     for (const char* frame_name : guest_data::kFlaggedFrameNames) {

@@ -193,6 +193,7 @@ enum GfxResourceType : uint32_t {
   kGfxResourceTexture = 3,
   kGfxResourceSurface = 4,
   kGfxResourceVertexBuffer = 5,
+  kGfxResourceIndexBuffer = 6,
   kGfxResourceVertexDeclaration = 8,
   kGfxResourceVertexShader = 9,
   kGfxResourcePixelShader = 10,
@@ -277,6 +278,15 @@ struct GfxVertexBuffer : GfxResource {
   uint32_t locks = 0;
 };
 
+// Indices of 16 or 32 bits, as the format says.
+inline constexpr uint32_t kGfxFormatIndex16 = 101;
+inline constexpr uint32_t kGfxFormatIndex32 = 102;
+struct GfxIndexBuffer : GfxResource {
+  GfxIndexBuffer() { type = kGfxResourceIndexBuffer; }
+  uint32_t usage = 0, format = kGfxFormatIndex16, pool = 0;
+  std::vector<uint8_t> bytes;
+};
+
 // Shaders are named objects (the effect stand-in makes one per pass); they are bound and logged, not run.
 struct GfxVertexShader : GfxResource {
   GfxVertexShader() { type = kGfxResourceVertexShader; }
@@ -295,6 +305,7 @@ GfxVertexDeclaration* Gfx_CreateVertexDeclaration(const GfxVertexElement* elemen
 GfxVertexBuffer* Gfx_CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t pool);
 int32_t Gfx_VertexBuffer_Lock(GfxVertexBuffer* buffer, uint32_t offset, uint32_t size, void** data, uint32_t flags);
 int32_t Gfx_VertexBuffer_Unlock(GfxVertexBuffer* buffer);
+GfxIndexBuffer* Gfx_CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool);
 GfxVertexShader* Gfx_CreateVertexShader(const std::string& name);
 GfxPixelShader* Gfx_CreatePixelShader(const std::string& name);
 
@@ -403,6 +414,8 @@ void Gfx_SetVertexDeclaration(GfxDevice* device, GfxVertexDeclaration* declarati
 GfxVertexDeclaration* Gfx_GetVertexDeclaration(GfxDevice* device);
 void Gfx_SetStreamSource(GfxDevice* device, uint32_t stream, GfxVertexBuffer* buffer, uint32_t offset,
                          uint32_t stride);
+void Gfx_SetIndices(GfxDevice* device, GfxIndexBuffer* buffer);
+GfxIndexBuffer* Gfx_GetIndices(GfxDevice* device);  // no reference added
 void Gfx_SetVertexShader(GfxDevice* device, GfxVertexShader* shader);
 GfxVertexShader* Gfx_GetVertexShader(GfxDevice* device);
 void Gfx_SetPixelShader(GfxDevice* device, GfxPixelShader* shader);

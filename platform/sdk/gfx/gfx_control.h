@@ -32,6 +32,7 @@ struct DrawRecord {
   uint32_t fetch_dirty = 0;      // fetch constants changed since the previous draw
   GfxVertexDeclaration* declaration = nullptr;
   GfxVertexBuffer* stream0 = nullptr;
+  GfxIndexBuffer* indices = nullptr;
   GfxVertexShader* vertex_shader = nullptr;
   GfxPixelShader* pixel_shader = nullptr;
   std::array<GfxSurface*, kGfxRenderTargetCount> render_targets{};

@@ -39,6 +39,7 @@ struct GfxDevice {
   std::array<GfxTexture*, kGfxSamplerCount> textures{};
   GfxVertexDeclaration* declaration = nullptr;
   std::array<GfxVertexBuffer*, kGfxStreamCount> streams{};
+  GfxIndexBuffer* indices = nullptr;
   std::array<uint32_t, kGfxStreamCount> stream_offsets{}, stream_strides{};
   GfxVertexShader* vertex_shader = nullptr;
   GfxPixelShader* pixel_shader = nullptr;
@@ -266,6 +267,7 @@ void Destroy(GfxDevice* d) {
   Rebind<GfxSurface>(d->depth_stencil, nullptr);
   for (auto& t : d->textures) Rebind<GfxTexture>(t, nullptr);
   for (auto& s : d->streams) Rebind<GfxVertexBuffer>(s, nullptr);
+  Rebind<GfxIndexBuffer>(d->indices, nullptr);
   Rebind<GfxVertexDeclaration>(d->declaration, nullptr);
   Rebind<GfxVertexShader>(d->vertex_shader, nullptr);
   Rebind<GfxPixelShader>(d->pixel_shader, nullptr);
@@ -595,6 +597,18 @@ void Gfx_SetStreamSource(GfxDevice* device, uint32_t stream, GfxVertexBuffer* bu
   d->stream_strides[stream] = stride;
 }
 
+void Gfx_SetIndices(GfxDevice* device, GfxIndexBuffer* buffer) {
+  if (!device) return;
+  Access d(device, "Gfx_SetIndices");
+  Rebind(d->indices, buffer);
+}
+
+GfxIndexBuffer* Gfx_GetIndices(GfxDevice* device) {
+  if (!device) return nullptr;
+  Access d(device, "Gfx_GetIndices");
+  return d->indices;
+}
+
 void Gfx_SetVertexShader(GfxDevice* device, GfxVertexShader* shader) {
   if (!device) return;
   Access d(device, "Gfx_SetVertexShader");
@@ -659,6 +673,7 @@ Event DrawEvent(GfxDevice* d, uint32_t primitive, uint32_t count) {
   d->fetch_dirty = 0;
   r.declaration = d->declaration;
   r.stream0 = d->streams[0];
+  r.indices = d->indices;
   r.vertex_shader = d->vertex_shader;
   r.pixel_shader = d->pixel_shader;
   r.render_targets = d->targets;

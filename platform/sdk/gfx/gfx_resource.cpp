@@ -270,6 +270,18 @@ GfxVertexBuffer* Gfx_CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_
   return Adopt(buffer);
 }
 
+GfxIndexBuffer* Gfx_CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool) {
+  if (length == 0 || length > kMaxVertexBufferBytes || (format != kGfxFormatIndex16 && format != kGfxFormatIndex32))
+    return nullptr;
+  auto* buffer = new (std::nothrow) GfxIndexBuffer;
+  if (!buffer) return nullptr;
+  buffer->usage = usage;
+  buffer->format = format;
+  buffer->pool = pool;
+  buffer->bytes.assign(length, 0);
+  return Adopt(buffer);
+}
+
 int32_t Gfx_VertexBuffer_Lock(GfxVertexBuffer* buffer, uint32_t offset, uint32_t size, void** data, uint32_t) {
   if (!buffer || !data) return kGfxFail;
   if (size == 0) size = static_cast<uint32_t>(buffer->bytes.size()) - std::min<uint32_t>(offset, buffer->bytes.size());

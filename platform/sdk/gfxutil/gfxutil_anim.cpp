@@ -9,13 +9,13 @@ namespace gfxutil::anim {
 namespace {
 
 template <typename Key>
-void SortKeys(std::vector<Key>& keys) {
+void SortKeys(Vector<Key>& keys) {
   std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
 }
 
 // The two keys around `time` and the fraction between them; times outside the keys hold the end key.
 template <typename Key>
-void Bracket(const std::vector<Key>& keys, double time, const Key*& a, const Key*& b, float& fraction) {
+void Bracket(const Vector<Key>& keys, double time, const Key*& a, const Key*& b, float& fraction) {
   auto after = std::upper_bound(keys.begin(), keys.end(), time, [](double t, const Key& k) { return t < k.time; });
   if (after == keys.begin()) {
     a = b = &keys.front();
@@ -38,10 +38,6 @@ void Lerp3(const float* a, const float* b, float t, float* out) {
 }  // namespace
 
 void PoseToMatrix(const Pose& pose, float* m) {
-  if (pose.is_matrix) {
-    std::memcpy(m, pose.matrix, sizeof(pose.matrix));
-    return;
-  }
   float r[16] = {};
   gfxutil::QuaternionToRotationRows(pose.rotation, r);
   // Scale, then rotate, then translate a row vector: M = S x R x T.
@@ -64,6 +60,13 @@ Pose MatrixToPose(const float* m) {
     pose.scale[row] = length;
     for (int col = 0; col < 3; ++col) rows[row * 4 + col] = length > 0.0f ? r[col] / length : (row == col ? 1.0f : 0.0f);
   }
+  // A reflection is no rotation: it is kept as a negative scale on x, leaving a proper rotation.
+  const float det = rows[0] * (rows[5] * rows[10] - rows[6] * rows[9]) -
+                    rows[1] * (rows[4] * rows[10] - rows[6] * rows[8]) + rows[2] * (rows[4] * rows[9] - rows[5] * rows[8]);
+  if (det < 0.0f) {
+    pose.scale[0] = -pose.scale[0];
+    for (int col = 0; col < 3; ++col) rows[col] = -rows[col];
+  }
   pose.rotation = gfxutil::QuaternionFromRotationRows(rows);
   pose.translation[0] = m[12];
   pose.translation[1] = m[13];
@@ -71,16 +74,24 @@ Pose MatrixToPose(const float* m) {
   return pose;
 }
 
+// Blends `from` towards `to` by t: scale and translation lerped, rotation slerped.
+static void MixPose(const Pose& from, const Pose& to, float t, Pose& out) {
+  Lerp3(from.scale, to.scale, t, out.scale);
+  Lerp3(from.translation, to.translation, t, out.translation);
+  GfxUtil_QuaternionSlerp(&out.rotation, &from.rotation, &to.rotation, t);
+}
+
 }  // namespace gfxutil::anim
 
 using gfxutil::anim::Pose;
 
-GfxAnimSet::GfxAnimSet(std::string name, double ticks_per_second, bool loops,
-                       std::vector<gfxutil::anim::Animation> animations)
-    : name_(std::move(name)),
+GfxAnimSet::GfxAnimSet(std::string_view name, double ticks_per_second,
+                       gfxutil::Vector<gfxutil::anim::Animation> animations)
+    : name_(name),
       ticks_per_second_(ticks_per_second > 0.0 ? ticks_per_second : 1.0),
-      loops_(loops),
       animations_(std::move(animations)) {
+  loops_ = animations_.empty() ||
+           std::any_of(animations_.begin(), animations_.end(), [](const auto& a) { return a.loops; });
   double last = 0.0;
   for (uint32_t i = 0; i < animations_.size(); ++i) {
     auto& a = animations_[i];
@@ -92,12 +103,23 @@ GfxAnimSet::GfxAnimSet(std::string name, double ticks_per_second, bool loops,
     if (!a.rotation.empty()) last = std::max(last, a.rotation.back().time);
     if (!a.translation.empty()) last = std::max(last, a.translation.back().time);
     if (!a.matrix.empty()) last = std::max(last, a.matrix.back().time);
-    by_name_.emplace(a.target, i);
+    by_name_.emplace(std::string_view(a.target), i);
   }
   period_ = last / ticks_per_second_;
 }
 
 uint32_t GfxAnimSet::AddRef() { return ++references_; }
+
+int32_t GfxAnimSet::Clone(GfxAnimSet** copy) const {
+  if (!copy) return kGfxUtilInvalidCall;
+  try {
+    *copy = new GfxAnimSet(name_, ticks_per_second_, animations_);
+  } catch (const std::bad_alloc&) {
+    *copy = nullptr;
+    return kGfxOutOfMemory;
+  }
+  return kGfxOk;
+}
 
 uint32_t GfxAnimSet::Release() {
   const uint32_t left = --references_;
@@ -105,12 +127,23 @@ uint32_t GfxAnimSet::Release() {
   return left;
 }
 
-double GfxAnimSet::GetPeriodicPosition(double position) const {
-  if (!(period_ > 0.0)) return 0.0;
-  if (!loops_) return std::clamp(position, 0.0, period_);
-  double p = std::fmod(position, period_);
-  if (p < 0.0) p += period_;
+namespace {
+
+double Fold(double position, double period, bool loops) {
+  if (!(period > 0.0)) return 0.0;
+  if (!loops) return std::clamp(position, 0.0, period);
+  double p = std::fmod(position, period);
+  if (p < 0.0) p += period;
   return p;
+}
+
+}  // namespace
+
+double GfxAnimSet::GetPeriodicPosition(double position) const { return Fold(position, period_, loops_); }
+
+double GfxAnimSet::GetAnimationPosition(uint32_t animation, double position) const {
+  const bool loops = animation < animations_.size() ? animations_[animation].loops : loops_;
+  return Fold(position, period_, loops);
 }
 
 int32_t GfxAnimSet::GetAnimationNameByIndex(uint32_t index, const char** name) const {
@@ -135,8 +168,8 @@ int32_t GfxAnimSet::GetPose(double periodic_position, uint32_t animation, Pose* 
   if (!a.matrix.empty()) {
     const gfxutil::anim::MatrixKey *k0, *k1;
     gfxutil::anim::Bracket(a.matrix, ticks, k0, k1, t);
-    pose->is_matrix = true;
-    for (int i = 0; i < 16; ++i) pose->matrix[i] = k0->value[i] + (k1->value[i] - k0->value[i]) * t;
+    gfxutil::anim::MixPose(gfxutil::anim::MatrixToPose(k0->value), gfxutil::anim::MatrixToPose(k1->value), t, *pose);
+    pose->has_scale = pose->has_rotation = pose->has_translation = true;
     return kGfxOk;
   }
   if (!a.scale.empty()) {
@@ -177,6 +210,12 @@ uint32_t GfxAnimController::Release() {
   return left;
 }
 
+uint32_t GfxAnimController::AnimationIndex(const GfxAnimSet* set, const char* name) {
+  uint32_t index = kNoAnimation;
+  if (set->GetAnimationIndexByName(name, &index) != kGfxOk) index = kNoAnimation;
+  return index;
+}
+
 int32_t GfxAnimController::RegisterAnimationOutput(const char* name, GfxMatrix* matrix) {
   if (!name || !matrix) return kGfxUtilInvalidCall;
   for (Output& o : outputs_) {
@@ -187,7 +226,10 @@ int32_t GfxAnimController::RegisterAnimationOutput(const char* name, GfxMatrix* 
     }
   }
   if (outputs_.size() >= max_outputs_) return kGfxUtilInvalidCall;
-  outputs_.push_back(Output{name, matrix, gfxutil::anim::MatrixToPose(&matrix->m[0][0])});
+  Output output{name, matrix, gfxutil::anim::MatrixToPose(&matrix->m[0][0]), {}};
+  // Each set's animation of this output is found once here, not on every advance.
+  for (const GfxAnimSet* s : sets_) output.animation_in_set.push_back(AnimationIndex(s, name));
+  outputs_.push_back(std::move(output));
   return kGfxOk;
 }
 
@@ -196,6 +238,7 @@ int32_t GfxAnimController::RegisterAnimationSet(GfxAnimSet* set) {
   if (std::find(sets_.begin(), sets_.end(), set) != sets_.end()) return kGfxUtilInvalidCall;
   set->AddRef();
   sets_.push_back(set);
+  for (Output& o : outputs_) o.animation_in_set.push_back(AnimationIndex(set, o.name.c_str()));
   return kGfxOk;
 }
 
@@ -259,52 +302,34 @@ void GfxAnimController::RunEvents() {
 }
 
 void GfxAnimController::WritePoses() {
-  struct Contribution {
-    float weight;
-    Pose pose;
-  };
-  std::vector<Contribution> parts;
+  // The registered slot of each track's set; a set played without registration is looked up by name.
+  gfxutil::Vector<size_t> slot(tracks_.size());
+  for (size_t t = 0; t < tracks_.size(); ++t)
+    slot[t] = static_cast<size_t>(std::find(sets_.begin(), sets_.end(), tracks_[t].set) - sets_.begin());
   for (Output& output : outputs_) {
-    parts.clear();
-    bool any_matrix = false;
-    for (const Track& track : tracks_) {
+    // Blended in track order: each playing track moves the mix towards its pose by its share of the weight.
+    Pose mixed;
+    float accumulated = 0.0f;
+    for (size_t t = 0; t < tracks_.size(); ++t) {
+      const Track& track = tracks_[t];
       if (!track.set || !track.desc.enable || !(track.desc.weight > 0.0f)) continue;
-      uint32_t index;
-      if (track.set->GetAnimationIndexByName(output.name.c_str(), &index) != kGfxOk) continue;
+      const uint32_t index = slot[t] < sets_.size() ? output.animation_in_set[slot[t]]
+                                                    : AnimationIndex(track.set, output.name.c_str());
+      if (index == kNoAnimation) continue;
       Pose pose;
-      track.set->GetPose(track.set->GetPeriodicPosition(track.desc.position), index, &pose);
-      if (!pose.is_matrix) {
-        // Parts the animation does not key keep the output's rest pose.
-        if (!pose.has_scale) std::copy(output.rest.scale, output.rest.scale + 3, pose.scale);
-        if (!pose.has_rotation) pose.rotation = output.rest.rotation;
-        if (!pose.has_translation) std::copy(output.rest.translation, output.rest.translation + 3, pose.translation);
+      track.set->GetPose(track.set->GetAnimationPosition(index, track.desc.position), index, &pose);
+      // Parts the animation does not key keep the output's rest pose.
+      if (!pose.has_scale) std::copy(output.rest.scale, output.rest.scale + 3, pose.scale);
+      if (!pose.has_rotation) pose.rotation = output.rest.rotation;
+      if (!pose.has_translation) std::copy(output.rest.translation, output.rest.translation + 3, pose.translation);
+      accumulated += track.desc.weight;
+      if (accumulated == track.desc.weight) {
+        mixed = pose;
+      } else {
+        gfxutil::anim::MixPose(mixed, pose, track.desc.weight / accumulated, mixed);
       }
-      any_matrix = any_matrix || pose.is_matrix;
-      parts.push_back(Contribution{track.desc.weight, pose});
     }
-    if (parts.empty()) continue;  // not animated by any playing track: left as it is
-    float total = 0.0f;
-    for (const Contribution& c : parts) total += c.weight;
-    if (any_matrix) {
-      float sum[16] = {};
-      for (const Contribution& c : parts) {
-        float m[16];
-        gfxutil::anim::PoseToMatrix(c.pose, m);
-        for (int i = 0; i < 16; ++i) sum[i] += m[i] * (c.weight / total);
-      }
-      std::memcpy(&output.matrix->m[0][0], sum, sizeof(sum));
-      continue;
-    }
-    Pose mixed = parts.front().pose;
-    float accumulated = parts.front().weight;
-    for (size_t i = 1; i < parts.size(); ++i) {
-      const Contribution& c = parts[i];
-      accumulated += c.weight;
-      const float share = c.weight / accumulated;
-      gfxutil::anim::Lerp3(mixed.scale, c.pose.scale, share, mixed.scale);
-      gfxutil::anim::Lerp3(mixed.translation, c.pose.translation, share, mixed.translation);
-      GfxUtil_QuaternionSlerp(&mixed.rotation, &mixed.rotation, &c.pose.rotation, share);
-    }
+    if (!(accumulated > 0.0f)) continue;  // not animated by any playing track: keeps its last pose
     gfxutil::anim::PoseToMatrix(mixed, &output.matrix->m[0][0]);
   }
 }

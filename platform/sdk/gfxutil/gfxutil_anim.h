@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/sdk/gfx/gfx.h"
+#include "platform/sdk/gfxutil/gfxutil_alloc.h"
 #include "platform/sdk/gfxutil/gfxutil_math.h"
 #include "platform/sdk/gfxutil/gfxutil_quaternion.h"
 
@@ -42,42 +44,47 @@ struct MatrixKey {
   float value[16];
 };
 
-// The keys of one output (a frame, by name) in one set.
+// The keys of one output (a frame, by name) in one set. Matrix keys, when present, key the whole pose and
+// are sampled like the other kinds: decomposed, their rotations slerped and the rest lerped.
 struct Animation {
-  std::string target;
-  std::vector<Vec3Key> scale;
-  std::vector<RotationKey> rotation;
-  std::vector<Vec3Key> translation;
-  std::vector<MatrixKey> matrix;
+  String target;
+  Vector<Vec3Key> scale;
+  Vector<RotationKey> rotation;
+  Vector<Vec3Key> translation;
+  Vector<MatrixKey> matrix;
+  bool loops = true;  // closed (wraps at the set's period); open plays once and holds its last pose
 };
 
-// One output's pose: scale, rotation and translation, or a whole matrix (matrix keys).
+// One output's pose: scale, rotation and translation. A mirrored pose has a negative x scale.
 struct Pose {
-  bool is_matrix = false;
   float scale[3] = {1.0f, 1.0f, 1.0f};
   GfxQuaternion rotation;
   float translation[3] = {0.0f, 0.0f, 0.0f};
-  float matrix[16] = {};
   bool has_scale = false, has_rotation = false, has_translation = false;
 };
 
 void PoseToMatrix(const Pose& pose, float* matrix16);  // S x R x T in the row-vector convention
-Pose MatrixToPose(const float* matrix16);             // the inverse for matrices without shear
+Pose MatrixToPose(const float* matrix16);             // the inverse for matrices without shear, reflections kept
 
 }  // namespace gfxutil::anim
 
-class GfxAnimSet {
+class GfxAnimSet : public gfxutil::SdkObject {
  public:
-  GfxAnimSet(std::string name, double ticks_per_second, bool loops, std::vector<gfxutil::anim::Animation> animations);
+  GfxAnimSet(std::string_view name, double ticks_per_second, gfxutil::Vector<gfxutil::anim::Animation> animations);
 
   uint32_t AddRef();
   uint32_t Release();
+  // A new set with the same name, keys and options.
+  int32_t Clone(GfxAnimSet** copy) const;
 
   const char* GetName() const { return name_.c_str(); }
   // Length in seconds: the last key time of any animation over the ticks per second.
   double GetPeriod() const { return period_; }
-  // A looping set wraps the position into [0, period); an open one clamps it.
+  // A looping set (one with a closed animation, or none at all) wraps the position into [0, period); a set
+  // whose animations are all open clamps it.
   double GetPeriodicPosition(double position) const;
+  // The same for one animation by its own option.
+  double GetAnimationPosition(uint32_t animation, double position) const;
   uint32_t GetNumAnimations() const { return static_cast<uint32_t>(animations_.size()); }
   int32_t GetAnimationNameByIndex(uint32_t index, const char** name) const;
   int32_t GetAnimationIndexByName(const char* name, uint32_t* index) const;
@@ -88,15 +95,18 @@ class GfxAnimSet {
  private:
   ~GfxAnimSet() = default;
   std::atomic<uint32_t> references_{1};  // shared between the loading thread and the main thread
-  std::string name_;
+  gfxutil::String name_;
   double ticks_per_second_;
-  bool loops_;
+  bool loops_ = true;
   double period_ = 0.0;
-  std::vector<gfxutil::anim::Animation> animations_;
-  std::unordered_map<std::string, uint32_t> by_name_;
+  gfxutil::Vector<gfxutil::anim::Animation> animations_;
+  // Keys view the animations' own targets, so a lookup by name copies nothing.
+  std::unordered_map<std::string_view, uint32_t, std::hash<std::string_view>, std::equal_to<std::string_view>,
+                     gfxutil::SdkAllocator<std::pair<const std::string_view, uint32_t>>>
+      by_name_;
 };
 
-class GfxAnimController {
+class GfxAnimController : public gfxutil::SdkObject {
  public:
   GfxAnimController(uint32_t max_outputs, uint32_t max_sets, uint32_t max_tracks, uint32_t max_events);
 
@@ -117,6 +127,8 @@ class GfxAnimController {
   int32_t GetAnimationSet(uint32_t index, GfxAnimSet** set);
   int32_t GetAnimationSetByName(const char* name, GfxAnimSet** set);
 
+  // Moves the clock and the enabled tracks on and writes the blended pose of every output that a playing
+  // track's set keys; an output no playing set keys keeps its last pose.
   int32_t AdvanceTime(double time_delta, void* callback_handler);
   int32_t ResetTime();
   double GetTime() const { return time_; }
@@ -144,10 +156,12 @@ class GfxAnimController {
     GfxAnimSet* set = nullptr;
     GfxTrackDesc desc;
   };
+  static constexpr uint32_t kNoAnimation = 0xFFFFFFFFu;
   struct Output {
-    std::string name;
+    gfxutil::String name;
     GfxMatrix* matrix;
     gfxutil::anim::Pose rest;
+    gfxutil::Vector<uint32_t> animation_in_set;  // per registered set: its animation of this output, or none
   };
   struct WeightEvent {
     uint32_t handle;
@@ -160,6 +174,7 @@ class GfxAnimController {
   };
 
   ~GfxAnimController();
+  static uint32_t AnimationIndex(const GfxAnimSet* set, const char* name);
   void RunEvents();
   void WritePoses();
 
@@ -167,10 +182,10 @@ class GfxAnimController {
   uint32_t max_outputs_, max_sets_, max_events_;
   double time_ = 0.0;
   uint32_t next_event_handle_ = 1;
-  std::vector<Track> tracks_;
-  std::vector<GfxAnimSet*> sets_;
-  std::vector<Output> outputs_;
-  std::vector<WeightEvent> events_;
+  gfxutil::Vector<Track> tracks_;
+  gfxutil::Vector<GfxAnimSet*> sets_;
+  gfxutil::Vector<Output> outputs_;
+  gfxutil::Vector<WeightEvent> events_;
 };
 
 int32_t GfxUtil_CreateAnimationController(uint32_t max_outputs, uint32_t max_sets, uint32_t max_tracks,

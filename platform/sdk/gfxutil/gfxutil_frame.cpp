@@ -13,7 +13,7 @@ bool NameMatches(const char* frame_name, const char* name) {
 }
 
 // Every mesh position of the tree, placed by local x parent.
-void CollectPositions(const GfxFrame* frame, const GfxMatrix& parent, std::vector<GfxVector3>& points) {
+void CollectPositions(const GfxFrame* frame, const GfxMatrix& parent, gfxutil::Vector<GfxVector3>& points) {
   for (; frame; frame = frame->sibling) {
     GfxMatrix combined;
     GfxUtil_MatrixMultiply(&combined, &frame->transformation_matrix, &parent);
@@ -70,7 +70,7 @@ int32_t GfxUtil_FrameCalculateBoundingSphere(const GfxFrame* root, GfxVector3* c
   if (!root || !centre || !radius) return kGfxUtilInvalidCall;
   GfxMatrix identity;
   GfxUtil_MatrixIdentity(&identity);
-  std::vector<GfxVector3> points;
+  gfxutil::Vector<GfxVector3> points;
   CollectPositions(root, identity, points);
   return GfxUtil_ComputeBoundingSphere(points.data(), static_cast<uint32_t>(points.size()), sizeof(GfxVector3),
                                        centre, radius);
@@ -79,7 +79,7 @@ int32_t GfxUtil_FrameCalculateBoundingSphere(const GfxFrame* root, GfxVector3* c
 int32_t GfxUtil_FrameRegisterNamedMatrices(GfxFrame* root, GfxAnimController* controller) {
   if (!root || !controller) return kGfxUtilInvalidCall;
   int32_t result = kGfxOk;
-  std::vector<GfxFrame*> pending{root};
+  gfxutil::Vector<GfxFrame*> pending{root};
   while (!pending.empty()) {
     GfxFrame* frame = pending.back();
     pending.pop_back();

@@ -39,6 +39,11 @@ struct GfxXMaterial {
 };
 using XMaterialRecord = GfxXMaterial;
 
+// Value types of an effect default: a terminated string, an array of floats, one u32.
+inline constexpr uint32_t kGfxEffectDefaultString = 1;
+inline constexpr uint32_t kGfxEffectDefaultFloats = 2;
+inline constexpr uint32_t kGfxEffectDefaultDword = 3;
+
 struct GfxEffectDefault {
   char* parameter_name;
   uint32_t type;
@@ -46,7 +51,8 @@ struct GfxEffectDefault {
   void* value;
 };
 
-// The effect a material asks for; this loader reads no effect instances, so the file name stays null.
+// The effect a material asks for, with the named parameter values the file gives it; a material without an
+// effect instance has a null file name and no defaults.
 struct GfxEffectInstance {
   char* effect_filename;
   uint32_t num_defaults;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <new>
 #include <numeric>
@@ -16,13 +17,13 @@
 namespace {
 
 constexpr uint32_t kNoFace = 0xFFFFFFFFu;
-constexpr size_t kMaxVertexBytes = size_t{256} << 20;  // far above any model; refuses absurd counts from files
+constexpr size_t kMaxVertexBytes = size_t{64} << 20;  // the runtime's largest buffer; refuses absurd counts from files
 
 std::mutex g_draw_mutex;
 std::vector<gfxutil::mesh_control::SubsetDraw> g_draws;
 std::atomic<int> g_live_meshes{0};
 
-const GfxVertexElement* FindElement(const std::vector<GfxVertexElement>& decl, uint8_t usage, uint8_t index) {
+const GfxVertexElement* FindElement(const gfxutil::Vector<GfxVertexElement>& decl, uint8_t usage, uint8_t index) {
   for (const GfxVertexElement& e : decl)
     if (e.usage == usage && e.usage_index == index) return &e;
   return nullptr;
@@ -134,23 +135,48 @@ int32_t GfxMesh::Create(uint32_t faces, uint32_t vertices, uint32_t options, con
   auto* m = new (std::nothrow) GfxMesh();
   if (!m) return kGfxOutOfMemory;
   m->faces_ = faces;
-  m->vertices_ = vertices;
   m->stride_ = stride;
   m->options_ = options;
   m->device_ = device;
   Gfx_Device_AddRef(device);  // a mesh keeps its device alive
-  m->declaration_.assign(declaration, declaration + length);
-  m->vertex_bytes_.assign(size_t{vertices} * stride, 0);
-  m->index_bytes_.assign(size_t{faces} * 3 * index_width, 0);
-  m->attributes_.assign(faces, 0);
   ++g_live_meshes;
+  bool made = m->ReplaceVertexBuffer(vertices);
+  if (made && faces) {
+    m->index_buffer_ = Gfx_CreateIndexBuffer(static_cast<uint32_t>(size_t{faces} * 3 * index_width), 0,
+                                             index_width == 4 ? kGfxFormatIndex32 : kGfxFormatIndex16, 0);
+    made = m->index_buffer_ != nullptr;
+  }
+  try {
+    m->declaration_.assign(declaration, declaration + length);
+    m->attributes_.assign(faces, 0);
+  } catch (const std::bad_alloc&) {
+    made = false;
+  }
+  if (!made) {
+    m->Release();
+    return kGfxOutOfMemory;
+  }
   *mesh = m;
   return kGfxOk;
 }
 
 GfxMesh::~GfxMesh() {
+  if (vertex_buffer_) Gfx_Resource_Release(vertex_buffer_);
+  if (index_buffer_) Gfx_Resource_Release(index_buffer_);
   Gfx_Device_Release(device_);
   --g_live_meshes;
+}
+
+bool GfxMesh::ReplaceVertexBuffer(uint32_t vertices) {
+  GfxVertexBuffer* buffer = nullptr;
+  if (vertices) {
+    buffer = Gfx_CreateVertexBuffer(static_cast<uint32_t>(size_t{vertices} * stride_), 0, 0);
+    if (!buffer) return false;
+  }
+  if (vertex_buffer_) Gfx_Resource_Release(vertex_buffer_);
+  vertex_buffer_ = buffer;
+  vertices_ = vertices;
+  return true;
 }
 
 uint32_t GfxMesh::Release() {
@@ -187,7 +213,7 @@ int32_t GfxMesh::UpdateSemantics(const GfxVertexElement* declaration) {
 int32_t GfxMesh::LockVertexBuffer(uint32_t /*flags*/, void** data) {
   if (!data) return kGfxUtilInvalidCall;
   ++vertex_locks_;
-  *data = vertex_bytes_.data();
+  *data = vertex_data();
   return kGfxOk;
 }
 
@@ -200,7 +226,7 @@ int32_t GfxMesh::UnlockVertexBuffer() {
 int32_t GfxMesh::LockIndexBuffer(uint32_t /*flags*/, void** data) {
   if (!data) return kGfxUtilInvalidCall;
   ++index_locks_;
-  *data = index_bytes_.data();
+  *data = index_buffer_ ? index_buffer_->bytes.data() : nullptr;
   return kGfxOk;
 }
 
@@ -227,28 +253,60 @@ uint32_t GfxMesh::Index(uint32_t face, uint32_t corner) const {
   const size_t i = size_t{face} * 3 + corner;
   if (uses_32bit_indices()) {
     uint32_t v;
-    std::memcpy(&v, index_bytes_.data() + i * 4, 4);
+    std::memcpy(&v, index_buffer_->bytes.data() + i * 4, 4);
     return v;
   }
   uint16_t v;
-  std::memcpy(&v, index_bytes_.data() + i * 2, 2);
+  std::memcpy(&v, index_buffer_->bytes.data() + i * 2, 2);
   return v;
 }
 
 void GfxMesh::SetIndex(uint32_t face, uint32_t corner, uint32_t vertex) {
   const size_t i = size_t{face} * 3 + corner;
   if (uses_32bit_indices()) {
-    std::memcpy(index_bytes_.data() + i * 4, &vertex, 4);
+    std::memcpy(index_buffer_->bytes.data() + i * 4, &vertex, 4);
   } else {
     const uint16_t v = static_cast<uint16_t>(vertex);
-    std::memcpy(index_bytes_.data() + i * 2, &v, 2);
+    std::memcpy(index_buffer_->bytes.data() + i * 2, &v, 2);
   }
+}
+
+namespace {
+
+template <typename V>
+using IdMap = std::map<uint32_t, V, std::less<uint32_t>, gfxutil::SdkAllocator<std::pair<const uint32_t, V>>>;
+
+}  // namespace
+
+gfxutil::Vector<GfxAttributeRange> GfxMesh::RangesById() const {
+  // Each id's range starts at its first face and counts its faces (exact when they are contiguous), and spans
+  // the vertices those faces use.
+  IdMap<GfxAttributeRange> by_id;
+  IdMap<uint32_t> high;
+  for (uint32_t f = 0; f < faces_; ++f) {
+    auto [it, added] = by_id.try_emplace(attributes_[f], GfxAttributeRange{attributes_[f], f, 0, UINT32_MAX, 0});
+    ++it->second.face_count;
+    uint32_t& top = high[attributes_[f]];
+    for (uint32_t c = 0; c < 3; ++c) {
+      it->second.vertex_start = std::min(it->second.vertex_start, Index(f, c));
+      top = std::max(top, Index(f, c));
+    }
+  }
+  gfxutil::Vector<GfxAttributeRange> ranges;
+  for (auto& [id, r] : by_id) {
+    r.vertex_count = high[id] - r.vertex_start + 1;
+    ranges.push_back(r);
+  }
+  return ranges;
 }
 
 int32_t GfxMesh::GetAttributeTable(GfxAttributeRange* table, uint32_t* count) const {
   if (!count) return kGfxUtilInvalidCall;
-  if (table) std::copy(table_.begin(), table_.end(), table);
-  *count = static_cast<uint32_t>(table_.size());
+  const gfxutil::Vector<GfxAttributeRange> by_id =
+      table_from_optimize_ ? gfxutil::Vector<GfxAttributeRange>{} : RangesById();
+  const auto& ranges = table_from_optimize_ ? table_ : by_id;
+  if (table) std::copy(ranges.begin(), ranges.end(), table);
+  *count = static_cast<uint32_t>(ranges.size());
   return kGfxOk;
 }
 
@@ -269,6 +327,9 @@ int32_t GfxMesh::DrawSubset(uint32_t attrib_id) {
       std::lock_guard lock(g_draw_mutex);
       g_draws.push_back({this, device_, attrib_id, first_face * 3, face_count, min_vertex, vertex_count});
     }
+    // The draw reads this mesh's own data, whatever was bound before.
+    Gfx_SetStreamSource(device_, 0, vertex_buffer_, 0, stride_);
+    Gfx_SetIndices(device_, index_buffer_);
     Gfx_DrawIndexedVertices(device_, kGfxTriangleList, 0, first_face * 3, face_count * 3);
   };
   if (table_from_optimize_) {
@@ -301,8 +362,8 @@ int32_t GfxMesh::CloneMesh(uint32_t options, const GfxVertexElement* declaration
     const GfxVertexElement* from = FindElement(declaration_, to.usage, to.usage_index);
     if (!from || from->stream != 0) continue;  // an element the source lacks starts as zeros
     for (uint32_t v = 0; v < vertices_; ++v)
-      ConvertElement(vertex_bytes_.data() + size_t{v} * stride_ + from->offset, from->type,
-                     copy->vertex_bytes_.data() + size_t{v} * copy->stride_ + to.offset, to.type);
+      ConvertElement(vertex_data() + size_t{v} * stride_ + from->offset, from->type,
+                     copy->vertex_data() + size_t{v} * copy->stride_ + to.offset, to.type);
   }
   for (uint32_t f = 0; f < faces_; ++f)
     for (uint32_t c = 0; c < 3; ++c) copy->SetIndex(f, c, Index(f, c));
@@ -325,7 +386,7 @@ int32_t GfxMesh::GenerateAdjacency(float epsilon, uint32_t* adjacency) {
   if (!adjacency || stride_ < 12) return kGfxUtilInvalidCall;  // positions are the first three floats
   // Vertices within epsilon of an earlier vertex (on every axis) count as that point. Positions go into a grid
   // of epsilon-sized cells, so only the 27 cells around a vertex are searched.
-  std::vector<uint32_t> point(vertices_);
+  gfxutil::Vector<uint32_t> point(vertices_);
   const float eps = epsilon > 0.0f ? epsilon : 0.0f;
   auto cell = [eps](float v) -> int64_t {
     if (std::isnan(v)) return int64_t{1} << 60;  // far from every real cell, and safe to step from
@@ -346,7 +407,9 @@ int32_t GfxMesh::GenerateAdjacency(float epsilon, uint32_t* adjacency) {
       return std::hash<int64_t>()(k.x) ^ (std::hash<int64_t>()(k.y) * 31) ^ (std::hash<int64_t>()(k.z) * 1009);
     }
   };
-  std::unordered_multimap<CellKey, uint32_t, CellHash> grid;
+  std::unordered_multimap<CellKey, uint32_t, CellHash, std::equal_to<CellKey>,
+                          gfxutil::SdkAllocator<std::pair<const CellKey, uint32_t>>>
+      grid;
   grid.reserve(vertices_);
   const int reach = eps == 0.0f ? 0 : 1;
   for (uint32_t v = 0; v < vertices_; ++v) {
@@ -367,7 +430,7 @@ int32_t GfxMesh::GenerateAdjacency(float epsilon, uint32_t* adjacency) {
         }
     if (point[v] == v) grid.emplace(c, v);
   }
-  std::unordered_map<uint64_t, uint32_t> edges;  // directed edge (from point, to point) -> face
+  gfxutil::HashMap<uint64_t, uint32_t> edges;  // directed edge (from point, to point) -> face
   edges.reserve(size_t{faces_} * 3);
   auto key = [](uint32_t a, uint32_t b) { return (uint64_t{a} << 32) | b; };
   for (uint32_t f = 0; f < faces_; ++f)
@@ -389,14 +452,14 @@ int32_t GfxMesh::GenerateAdjacency(float epsilon, uint32_t* adjacency) {
 int32_t GfxMesh::OptimizeInplace(uint32_t flags, const uint32_t* adjacency_in, uint32_t* adjacency_out,
                                  uint32_t* face_remap, GfxBuffer** vertex_remap) {
   if (vertex_remap) *vertex_remap = nullptr;
-  std::vector<uint32_t> new_to_old_face(faces_);
+  gfxutil::Vector<uint32_t> new_to_old_face(faces_);
   std::iota(new_to_old_face.begin(), new_to_old_face.end(), 0u);
   if (flags & (kGfxOptimizeAttrSort | kGfxOptimizeVertexCache))
     std::stable_sort(new_to_old_face.begin(), new_to_old_face.end(),
                      [&](uint32_t a, uint32_t b) { return attributes_[a] < attributes_[b]; });
   // Compaction renumbers vertices in order of first use, dropping unused ones.
-  std::vector<uint32_t> old_to_new_vertex(vertices_, kNoFace);
-  std::vector<uint32_t> new_to_old_vertex;
+  gfxutil::Vector<uint32_t> old_to_new_vertex(vertices_, kNoFace);
+  gfxutil::Vector<uint32_t> new_to_old_vertex;
   if (flags & (kGfxOptimizeCompact | kGfxOptimizeVertexCache)) {
     for (uint32_t nf : new_to_old_face)
       for (uint32_t c = 0; c < 3; ++c) {
@@ -411,17 +474,16 @@ int32_t GfxMesh::OptimizeInplace(uint32_t flags, const uint32_t* adjacency_in, u
     std::iota(new_to_old_vertex.begin(), new_to_old_vertex.end(), 0u);
     old_to_new_vertex = new_to_old_vertex;
   }
-  std::vector<uint32_t> old_index(size_t{faces_} * 3);
+  gfxutil::Vector<uint32_t> old_index(size_t{faces_} * 3);
   for (uint32_t f = 0; f < faces_; ++f)
     for (uint32_t c = 0; c < 3; ++c) old_index[f * 3 + c] = Index(f, c);
-  const std::vector<uint8_t> old_vertices = vertex_bytes_;
-  const std::vector<uint32_t> old_attributes = attributes_;
-  vertices_ = static_cast<uint32_t>(new_to_old_vertex.size());
-  vertex_bytes_.assign(size_t{vertices_} * stride_, 0);
+  const gfxutil::Vector<uint8_t> old_vertices(vertex_data(), vertex_data() + size_t{vertices_} * stride_);
+  const gfxutil::Vector<uint32_t> old_attributes = attributes_;
+  if (!ReplaceVertexBuffer(static_cast<uint32_t>(new_to_old_vertex.size()))) return kGfxOutOfMemory;
   for (uint32_t v = 0; v < vertices_; ++v)
-    std::memcpy(vertex_bytes_.data() + size_t{v} * stride_, old_vertices.data() + size_t{new_to_old_vertex[v]} * stride_,
+    std::memcpy(vertex_data() + size_t{v} * stride_, old_vertices.data() + size_t{new_to_old_vertex[v]} * stride_,
                 stride_);
-  std::vector<uint32_t> old_to_new_face(faces_);
+  gfxutil::Vector<uint32_t> old_to_new_face(faces_);
   for (uint32_t nf = 0; nf < faces_; ++nf) {
     const uint32_t of = new_to_old_face[nf];
     old_to_new_face[of] = nf;
@@ -432,7 +494,7 @@ int32_t GfxMesh::OptimizeInplace(uint32_t flags, const uint32_t* adjacency_in, u
     }
   }
   if (adjacency_out) {
-    std::vector<uint32_t> adjacency(size_t{faces_} * 3, kNoFace);
+    gfxutil::Vector<uint32_t> adjacency(size_t{faces_} * 3, kNoFace);
     if (adjacency_in)
       for (uint32_t nf = 0; nf < faces_; ++nf)
         for (uint32_t c = 0; c < 3; ++c) {
@@ -517,13 +579,13 @@ int32_t GfxUtil_CleanMesh(GfxMesh* mesh, const uint32_t* adjacency_in, GfxMesh**
   if (!mesh || !clean) return kGfxUtilInvalidCall;
   *clean = nullptr;
   const uint32_t faces = mesh->GetNumFaces();
-  std::vector<uint32_t> source_adjacency(size_t{faces} * 3);
+  gfxutil::Vector<uint32_t> source_adjacency(size_t{faces} * 3);
   if (adjacency_in)
     std::copy(adjacency_in, adjacency_in + source_adjacency.size(), source_adjacency.begin());
   else
     mesh->GenerateAdjacency(0.0f, source_adjacency.data());
-  std::vector<uint32_t> kept;
-  std::vector<uint32_t> old_to_new(faces, kNoFace);
+  gfxutil::Vector<uint32_t> kept;
+  gfxutil::Vector<uint32_t> old_to_new(faces, kNoFace);
   for (uint32_t f = 0; f < faces; ++f) {
     const uint32_t a = mesh->Index(f, 0), b = mesh->Index(f, 1), c = mesh->Index(f, 2);
     if (a == b || b == c || a == c) continue;  // a face that covers no area
@@ -540,7 +602,7 @@ int32_t GfxUtil_CleanMesh(GfxMesh* mesh, const uint32_t* adjacency_in, GfxMesh**
   out->set_fvf(mesh->GetFVF());
   // copy_n, not memcpy: a mesh without vertices has no vertex memory at all.
   std::copy_n(mesh->vertex_data(), size_t{mesh->GetNumVertices()} * mesh->GetNumBytesPerVertex(), out->vertex_data());
-  std::vector<uint32_t> adjacency(kept.size() * 3);
+  gfxutil::Vector<uint32_t> adjacency(kept.size() * 3);
   for (uint32_t nf = 0; nf < kept.size(); ++nf) {
     out->attributes()[nf] = mesh->attributes()[kept[nf]];
     for (uint32_t c = 0; c < 3; ++c) {
@@ -568,7 +630,7 @@ int32_t GfxUtil_ComputeNormals(GfxMesh* mesh, const uint32_t* /*adjacency*/) {
     return kGfxUtilInvalidCall;
   const uint32_t n = mesh->GetNumVertices(), stride = mesh->GetNumBytesPerVertex();
   uint8_t* data = mesh->vertex_data();
-  std::vector<float> sums(size_t{n} * 3, 0.0f);
+  gfxutil::Vector<float> sums(size_t{n} * 3, 0.0f);
   auto p = [&](uint32_t v) { return reinterpret_cast<const float*>(data + size_t{v} * stride + position->offset); };
   for (uint32_t f = 0; f < mesh->GetNumFaces(); ++f) {
     const uint32_t i0 = mesh->Index(f, 0), i1 = mesh->Index(f, 1), i2 = mesh->Index(f, 2);

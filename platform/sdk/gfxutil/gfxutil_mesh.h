@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sdk/gfx/gfx.h"
+#include "platform/sdk/gfxutil/gfxutil_alloc.h"
 #include "platform/sdk/gfxutil/gfxutil_anim.h"
 #include "platform/sdk/gfxutil/gfxutil_mesh_types.h"
 
@@ -68,7 +69,7 @@ struct GfxAttributeRange {
 };
 
 // A reference-counted block of bytes (material lists, adjacency, bone combinations, error texts).
-class GfxBuffer {
+class GfxBuffer : public gfxutil::SdkObject {
  public:
   explicit GfxBuffer(size_t size) : bytes_(size) {}
   void* GetBufferPointer() { return bytes_.data(); }
@@ -79,11 +80,12 @@ class GfxBuffer {
  private:
   ~GfxBuffer() = default;
   std::atomic<uint32_t> references_{1};  // shared between the loading thread and the main thread
-  std::vector<uint8_t> bytes_;
+  gfxutil::Vector<uint8_t> bytes_;
 };
 int32_t GfxUtil_CreateBuffer(size_t size, GfxBuffer** buffer);
 
-class GfxMesh {
+// The vertex and index data are the graphics runtime's buffers, which draws bind; the rest is the library's.
+class GfxMesh : public gfxutil::SdkObject {
  public:
   uint32_t AddRef() { return ++references_; }
   uint32_t Release();
@@ -111,7 +113,8 @@ class GfxMesh {
   // table has one range per attribute id, in id order.
   int32_t GetAttributeTable(GfxAttributeRange* table, uint32_t* count) const;
   int32_t SetAttributeTable(const GfxAttributeRange* table, uint32_t count);
-  // Issues an indexed triangle-list draw on the mesh's device for every range with this attribute id.
+  // Binds the mesh's vertex buffer (stream 0) and index buffer, then issues an indexed triangle-list draw on
+  // the mesh's device for every range with this attribute id.
   int32_t DrawSubset(uint32_t attrib_id);
 
   int32_t CloneMesh(uint32_t options, const GfxVertexElement* declaration, GfxDevice* device, GfxMesh** clone);
@@ -123,13 +126,15 @@ class GfxMesh {
   // Construction for the library's loaders and conversions.
   static int32_t Create(uint32_t faces, uint32_t vertices, uint32_t options, const GfxVertexElement* declaration,
                         GfxDevice* device, GfxMesh** mesh);
-  uint8_t* vertex_data() { return vertex_bytes_.data(); }
-  const uint8_t* vertex_data() const { return vertex_bytes_.data(); }
+  uint8_t* vertex_data() { return vertex_buffer_ ? vertex_buffer_->bytes.data() : nullptr; }
+  const uint8_t* vertex_data() const { return vertex_buffer_ ? vertex_buffer_->bytes.data() : nullptr; }
+  GfxVertexBuffer* vertex_buffer() const { return vertex_buffer_; }  // null for a mesh without vertices
+  GfxIndexBuffer* index_buffer() const { return index_buffer_; }     // null for a mesh without faces
   uint32_t Index(uint32_t face, uint32_t corner) const;
   void SetIndex(uint32_t face, uint32_t corner, uint32_t vertex);
-  std::vector<uint32_t>& attributes() { return attributes_; }
-  const std::vector<uint32_t>& attributes() const { return attributes_; }
-  const std::vector<GfxVertexElement>& declaration() const { return declaration_; }
+  gfxutil::Vector<uint32_t>& attributes() { return attributes_; }
+  const gfxutil::Vector<uint32_t>& attributes() const { return attributes_; }
+  const gfxutil::Vector<GfxVertexElement>& declaration() const { return declaration_; }
   void set_fvf(uint32_t fvf) { fvf_ = fvf; }
   bool vertices_locked() const { return vertex_locks_ > 0; }
   GfxDevice* device() const { return device_; }  // no reference added
@@ -137,16 +142,19 @@ class GfxMesh {
  private:
   GfxMesh() = default;
   ~GfxMesh();
-  void RebuildAttributeTable();
+  // One range per attribute id, in id order, for a mesh that was never optimised.
+  gfxutil::Vector<GfxAttributeRange> RangesById() const;
+  // A new vertex buffer of `vertices` vertices in place of the old one; false when it cannot be made.
+  bool ReplaceVertexBuffer(uint32_t vertices);
 
   std::atomic<uint32_t> references_{1};  // shared between the loading thread and the main thread
   uint32_t faces_ = 0, vertices_ = 0, stride_ = 0, fvf_ = 0, options_ = 0;
   GfxDevice* device_ = nullptr;
-  std::vector<GfxVertexElement> declaration_;  // without the end marker
-  std::vector<uint8_t> vertex_bytes_;
-  std::vector<uint8_t> index_bytes_;
-  std::vector<uint32_t> attributes_;
-  std::vector<GfxAttributeRange> table_;
+  gfxutil::Vector<GfxVertexElement> declaration_;  // without the end marker
+  GfxVertexBuffer* vertex_buffer_ = nullptr;
+  GfxIndexBuffer* index_buffer_ = nullptr;
+  gfxutil::Vector<uint32_t> attributes_;
+  gfxutil::Vector<GfxAttributeRange> table_;
   bool table_from_optimize_ = false;
   int vertex_locks_ = 0, index_locks_ = 0, attribute_locks_ = 0;
 };

@@ -31,6 +31,21 @@ int32_t GfxSkinInfo::Create(uint32_t vertices, uint32_t bones, GfxSkinInfo** ski
   return kGfxOk;
 }
 
+int32_t GfxSkinInfo::Clone(GfxSkinInfo** clone) const {
+  if (!clone) return kGfxUtilInvalidCall;
+  *clone = new (std::nothrow) GfxSkinInfo();
+  if (!*clone) return kGfxOutOfMemory;
+  try {
+    (*clone)->vertices_ = vertices_;
+    (*clone)->bones_ = bones_;
+  } catch (const std::bad_alloc&) {
+    (*clone)->Release();
+    *clone = nullptr;
+    return kGfxOutOfMemory;
+  }
+  return kGfxOk;
+}
+
 uint32_t GfxSkinInfo::Release() {
   const uint32_t left = --references_;
   if (left == 0) delete this;
@@ -81,7 +96,7 @@ int32_t GfxSkinInfo::SetBoneInfluence(uint32_t bone, uint32_t count, const uint3
 
 int32_t GfxSkinInfo::GetMaxVertexInfluences(uint32_t* max) const {
   if (!max) return kGfxUtilInvalidCall;
-  std::vector<uint32_t> counts(vertices_, 0);
+  gfxutil::Vector<uint32_t> counts(vertices_, 0);
   for (const Bone& b : bones_)
     for (size_t i = 0; i < b.vertices.size(); ++i)
       if (b.weights[i] > 0.0f) ++counts[b.vertices[i]];
@@ -103,7 +118,7 @@ int32_t GfxSkinInfo::ConvertToIndexedBlendedMesh(GfxMesh* mesh, uint32_t options
   if (mesh->GetNumVertices() != vertices_) return kGfxUtilInvalidCall;
 
   // Each vertex keeps its strongest influences, renormalised to a sum of one.
-  std::vector<std::vector<Influence>> influences(vertices_);
+  gfxutil::Vector<gfxutil::Vector<Influence>> influences(vertices_);
   for (uint32_t b = 0; b < bones_.size(); ++b)
     for (size_t i = 0; i < bones_[b].vertices.size(); ++i)
       if (bones_[b].weights[i] > 0.0f) influences[bones_[b].vertices[i]].push_back({b, bones_[b].weights[i]});
@@ -119,18 +134,18 @@ int32_t GfxSkinInfo::ConvertToIndexedBlendedMesh(GfxMesh* mesh, uint32_t options
 
   // Faces by material, then split wherever the bones of the next face would overflow the palette.
   const uint32_t faces = mesh->GetNumFaces();
-  std::vector<uint32_t> order(faces);
+  gfxutil::Vector<uint32_t> order(faces);
   std::iota(order.begin(), order.end(), 0u);
   std::stable_sort(order.begin(), order.end(),
                    [&](uint32_t a, uint32_t b) { return mesh->attributes()[a] < mesh->attributes()[b]; });
   struct Combination {
     uint32_t attrib;
-    std::vector<uint32_t> bones;
-    std::vector<uint32_t> faces;
+    gfxutil::Vector<uint32_t> bones;
+    gfxutil::Vector<uint32_t> faces;
   };
-  std::vector<Combination> combinations;
+  gfxutil::Vector<Combination> combinations;
   for (uint32_t f : order) {
-    std::vector<uint32_t> face_bones;
+    gfxutil::Vector<uint32_t> face_bones;
     for (uint32_t c = 0; c < 3; ++c) {
       const uint32_t v = mesh->Index(f, c);
       if (v >= vertices_) return kGfxUtilInvalidCall;
@@ -140,7 +155,7 @@ int32_t GfxSkinInfo::ConvertToIndexedBlendedMesh(GfxMesh* mesh, uint32_t options
     if (face_bones.size() > palette_size) return kGfxUtilInvalidCall;
     bool fits = !combinations.empty() && combinations.back().attrib == mesh->attributes()[f];
     if (fits) {
-      std::vector<uint32_t> joined = combinations.back().bones;
+      gfxutil::Vector<uint32_t> joined = combinations.back().bones;
       for (uint32_t b : face_bones)
         if (std::find(joined.begin(), joined.end(), b) == joined.end()) joined.push_back(b);
       fits = joined.size() <= palette_size;
@@ -167,16 +182,16 @@ int32_t GfxSkinInfo::ConvertToIndexedBlendedMesh(GfxMesh* mesh, uint32_t options
   if (!index_element || GfxUtil_GetDeclTypeSize(index_element->type) != 4) return kGfxUtilInvalidCall;
 
   // A vertex used by several combinations is repeated in each, with that combination's palette indices.
-  std::vector<uint32_t> new_to_old_vertex;
-  std::vector<std::vector<uint32_t>> combination_faces(combinations.size());
-  std::vector<uint32_t> corner_vertex;
+  gfxutil::Vector<uint32_t> new_to_old_vertex;
+  gfxutil::Vector<gfxutil::Vector<uint32_t>> combination_faces(combinations.size());
+  gfxutil::Vector<uint32_t> corner_vertex;
   corner_vertex.reserve(size_t{faces} * 3);
   struct Span {
     uint32_t first, count;
   };
-  std::vector<Span> vertex_spans;
+  gfxutil::Vector<Span> vertex_spans;
   for (const Combination& c : combinations) {
-    std::vector<uint32_t> local(vertices_, kGfxNoBone);
+    gfxutil::Vector<uint32_t> local(vertices_, kGfxNoBone);
     const uint32_t first = static_cast<uint32_t>(new_to_old_vertex.size());
     for (uint32_t f : c.faces)
       for (uint32_t k = 0; k < 3; ++k) {
@@ -197,10 +212,10 @@ int32_t GfxSkinInfo::ConvertToIndexedBlendedMesh(GfxMesh* mesh, uint32_t options
 
   const uint32_t in_stride = mesh->GetNumBytesPerVertex(), out_stride = out->GetNumBytesPerVertex();
   const uint32_t copy_bytes = std::min(in_stride, out_stride);  // added elements lie past the source's end
-  std::vector<GfxAttributeRange> table;
+  gfxutil::Vector<GfxAttributeRange> table;
   uint32_t face_cursor = 0;
   size_t corner = 0;
-  std::vector<uint32_t> new_to_old_face;
+  gfxutil::Vector<uint32_t> new_to_old_face;
   new_to_old_face.reserve(faces);
   for (uint32_t ci = 0; ci < combinations.size(); ++ci) {
     const Combination& c = combinations[ci];
@@ -248,7 +263,7 @@ int32_t GfxSkinInfo::ConvertToIndexedBlendedMesh(GfxMesh* mesh, uint32_t options
   }
 
   if (adjacency_out) {
-    std::vector<uint32_t> old_to_new(faces);
+    gfxutil::Vector<uint32_t> old_to_new(faces);
     for (uint32_t nf = 0; nf < faces; ++nf) old_to_new[new_to_old_face[nf]] = nf;
     for (uint32_t nf = 0; nf < faces; ++nf)
       for (uint32_t k = 0; k < 3; ++k) {

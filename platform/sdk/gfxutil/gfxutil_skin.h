@@ -22,9 +22,11 @@ struct GfxBoneCombination {
   uint32_t* bone_id;  // palette-size entries, inside the same buffer
 };
 
-class GfxSkinInfo {
+class GfxSkinInfo : public gfxutil::SdkObject {
  public:
   static int32_t Create(uint32_t vertices, uint32_t bones, GfxSkinInfo** skin);
+  // A new skin with the same bones and influences.
+  int32_t Clone(GfxSkinInfo** clone) const;
 
   uint32_t AddRef() { return ++references_; }
   uint32_t Release();
@@ -53,16 +55,16 @@ class GfxSkinInfo {
 
  private:
   struct Bone {
-    std::string name;
+    gfxutil::String name;
     bool named = false;
     GfxMatrix offset;
-    std::vector<uint32_t> vertices;
-    std::vector<float> weights;
+    gfxutil::Vector<uint32_t> vertices;
+    gfxutil::Vector<float> weights;
   };
   GfxSkinInfo() = default;
   ~GfxSkinInfo() = default;
 
   std::atomic<uint32_t> references_{1};  // shared between the loading thread and the main thread
   uint32_t vertices_ = 0;
-  std::vector<Bone> bones_;
+  gfxutil::Vector<Bone> bones_;
 };

@@ -17,8 +17,9 @@ struct Token {
   Token(Kind k, double n = 0.0) : kind(k), number(n) {}
   Kind kind;
   double number;
-  std::string text;
+  String text;
 };
+using Tokens = Vector<Token>;
 
 // Binary token codes of the format.
 enum : uint16_t {
@@ -32,7 +33,7 @@ class BinaryTokenizer {
  public:
   BinaryTokenizer(const uint8_t* data, size_t size, bool doubles) : p_(data), end_(data + size), doubles_(doubles) {}
 
-  bool Run(std::vector<Token>& out, std::string& error) {
+  bool Run(Tokens& out, std::string& error) {
     while (p_ < end_) {
       uint16_t code;
       if (!Read(code)) return Fail(error, "token code cut short");
@@ -126,7 +127,7 @@ bool IsNameChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
 }
 
-bool TokenizeText(const char* p, const char* end, std::vector<Token>& out, std::string& error) {
+bool TokenizeText(const char* p, const char* end, Tokens& out, std::string& error) {
   while (p < end) {
     const char c = *p;
     if (std::isspace(static_cast<unsigned char>(c))) {
@@ -202,7 +203,7 @@ bool TokenizeText(const char* p, const char* end, std::vector<Token>& out, std::
 
 class Parser {
  public:
-  explicit Parser(const std::vector<Token>& tokens) : tokens_(tokens) {}
+  explicit Parser(const Tokens& tokens) : tokens_(tokens) {}
 
   bool Run(Document& document, std::string& error) {
     while (pos_ < tokens_.size()) {
@@ -260,14 +261,14 @@ class Parser {
     object.type = tokens_[pos_++].text;
     if (At(pos_, Token::kName)) object.name = tokens_[pos_++].text;
     if (!At(pos_, Token::kOpenBrace)) {
-      error_ = "'" + object.type + "' without an opening brace";
+      error_ = "'" + ToStd(object.type) + "' without an opening brace";
       return false;
     }
     ++pos_;
     if (At(pos_, Token::kGuid)) ++pos_;
     while (true) {
       if (pos_ >= tokens_.size()) {
-        error_ = "'" + object.type + "' is not closed";
+        error_ = "'" + ToStd(object.type) + "' is not closed";
         return false;
       }
       const Token& t = tokens_[pos_];
@@ -276,14 +277,14 @@ class Parser {
         case Token::kOpenBrace: {
           ++pos_;
           if (!At(pos_, Token::kName)) {
-            error_ = "reference without a name in '" + object.type + "'";
+            error_ = "reference without a name in '" + ToStd(object.type) + "'";
             return false;
           }
           Child child;
           child.reference = tokens_[pos_++].text;
           if (At(pos_, Token::kGuid)) ++pos_;
           if (!At(pos_, Token::kCloseBrace)) {
-            error_ = "malformed reference in '" + object.type + "'";
+            error_ = "malformed reference in '" + ToStd(object.type) + "'";
             return false;
           }
           ++pos_;
@@ -306,18 +307,18 @@ class Parser {
         case Token::kSeparator:
         case Token::kGuid: ++pos_; break;
         default:
-          error_ = "unexpected token in '" + object.type + "'";
+          error_ = "unexpected token in '" + ToStd(object.type) + "'";
           return false;
       }
     }
   }
 
-  const std::vector<Token>& tokens_;
+  const Tokens& tokens_;
   size_t pos_ = 0;
   std::string error_;
 };
 
-const Object* FindIn(const std::vector<Child>& children, const std::string& name) {
+const Object* FindIn(const Vector<Child>& children, std::string_view name) {
   for (const Child& child : children) {
     if (!child.object) continue;
     if (child.object->name == name) return child.object.get();
@@ -328,7 +329,7 @@ const Object* FindIn(const std::vector<Child>& children, const std::string& name
 
 }  // namespace
 
-const Object* Document::FindNamed(const std::string& name) const {
+const Object* Document::FindNamed(std::string_view name) const {
   if (name.empty()) return nullptr;
   return FindIn(top, name);
 }
@@ -354,7 +355,7 @@ bool Parse(const void* data, size_t size, Document& document, std::string& error
     error = "unknown float size '" + float_size + "'";
     return false;
   }
-  std::vector<Token> tokens;
+  Tokens tokens;
   const auto* body = static_cast<const uint8_t*>(data) + kHeaderSize;
   const size_t body_size = size - kHeaderSize;
   if (format == "txt ") {
@@ -405,7 +406,7 @@ float ValueReader::F32() {
   return static_cast<float>(v->number);
 }
 
-std::string ValueReader::String() {
+String ValueReader::String() {
   const Value* v = Next();
   if (!v) return {};
   if (v->kind != Value::kString) {

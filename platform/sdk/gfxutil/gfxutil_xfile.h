@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
+
+#include "platform/sdk/gfxutil/gfxutil_alloc.h"
 
 namespace gfxutil::xfile {
 
@@ -14,7 +16,7 @@ struct Value {
   enum Kind : uint8_t { kInt, kFloat, kString };
   Kind kind = kInt;
   double number = 0.0;
-  std::string text;
+  gfxutil::String text;
 };
 
 struct Object;
@@ -22,20 +24,20 @@ struct Object;
 // A member of a data object that is itself an object: either nested in place or a reference by name.
 struct Child {
   std::unique_ptr<Object> object;
-  std::string reference;  // set when `object` is null
+  gfxutil::String reference;  // set when `object` is null
 };
 
-struct Object {
-  std::string type;  // template name ("Frame", "Mesh", ...)
-  std::string name;  // empty when the file gave none
-  std::vector<Value> values;
-  std::vector<Child> children;
+struct Object : SdkObject {
+  gfxutil::String type;  // template name ("Frame", "Mesh", ...)
+  gfxutil::String name;  // empty when the file gave none
+  Vector<Value> values;
+  Vector<Child> children;
 };
 
 struct Document {
-  std::vector<Child> top;
+  Vector<Child> top;
   // A named object anywhere in the document (first in file order), or null.
-  const Object* FindNamed(const std::string& name) const;
+  const Object* FindNamed(std::string_view name) const;
   // The child's object, or the named object it refers to; null for a dangling reference.
   const Object* Resolve(const Child& child) const;
 };
@@ -49,7 +51,7 @@ class ValueReader {
   explicit ValueReader(const Object& object) : object_(object) {}
   uint32_t U32();
   float F32();
-  std::string String();
+  ::gfxutil::String String();
   // A count of items that each take at least `values_per_item` further values (bounds the allocation).
   uint32_t Count(size_t values_per_item);
   bool ok() const { return ok_; }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,17 @@ using gfxutil::xfile::Child;
 using gfxutil::xfile::Document;
 using gfxutil::xfile::Object;
 using gfxutil::xfile::ValueReader;
+using gfxutil::String;
+using gfxutil::ToStd;
 
 constexpr int kMaxFrameDepth = 64;
+
+// One named parameter of an effect instance, its value as the bytes the effect-default record points at.
+struct EffectParamData {
+  String name;
+  uint32_t type;
+  gfxutil::Vector<uint8_t> value;
+};
 
 struct MaterialData {
   GfxColorValue diffuse{1.0f, 1.0f, 1.0f, 1.0f};
@@ -25,30 +35,33 @@ struct MaterialData {
   GfxColorValue emissive{0.0f, 0.0f, 0.0f, 1.0f};
   float power = 0.0f;
   bool has_texture = false;
-  std::string texture;
+  String texture;
+  bool has_effect = false;
+  String effect_file;
+  gfxutil::Vector<EffectParamData> effect_params;
 };
 
 struct BoneData {
-  std::string name;
-  std::vector<uint32_t> vertices;
-  std::vector<float> weights;
+  String name;
+  gfxutil::Vector<uint32_t> vertices;
+  gfxutil::Vector<float> weights;
   float offset[16];
 };
 
 struct MeshData {
-  std::vector<float> positions;  // three per vertex
-  std::vector<float> normals;    // three per vertex, or none
-  std::vector<float> uvs;        // two per vertex, or none
-  std::vector<uint32_t> colours; // packed ARGB per vertex, or none
-  std::vector<uint32_t> triangles;
-  std::vector<uint32_t> attributes;  // per triangle
-  std::vector<MaterialData> materials;
-  std::vector<BoneData> bones;
+  gfxutil::Vector<float> positions;  // three per vertex
+  gfxutil::Vector<float> normals;    // three per vertex, or none
+  gfxutil::Vector<float> uvs;        // two per vertex, or none
+  gfxutil::Vector<uint32_t> colours; // packed ARGB per vertex, or none
+  gfxutil::Vector<uint32_t> triangles;
+  gfxutil::Vector<uint32_t> attributes;  // per triangle
+  gfxutil::Vector<MaterialData> materials;
+  gfxutil::Vector<BoneData> bones;
   uint32_t vertex_count() const { return static_cast<uint32_t>(positions.size() / 3); }
 };
 
-bool Fail(std::string& error, std::string what) {
-  error = std::move(what);
+bool Fail(std::string& error, std::string_view what) {
+  error = what;
   return false;
 }
 
@@ -60,7 +73,46 @@ uint32_t PackColour(float r, float g, float b, float a) {
   return (byte(a) << 24) | (byte(r) << 16) | (byte(g) << 8) | byte(b);
 }
 
-bool ReadMaterial(const Object& object, MaterialData& m, std::string& error) {
+bool ReadEffectInstance(const Document& doc, const Object& object, MaterialData& m, std::string& error) {
+  ValueReader r(object);
+  m.effect_file = r.String();
+  if (!r.ok()) return Fail(error, "EffectInstance without an effect file name");
+  m.has_effect = true;
+  for (const Child& c : object.children) {
+    const Object* o = doc.Resolve(c);
+    if (!o) return Fail(error, "unresolved reference '" + c.reference + "' in an EffectInstance");
+    ValueReader p(*o);
+    EffectParamData param;
+    auto bytes = [&param](const void* data, size_t size) {
+      const auto* b = static_cast<const uint8_t*>(data);
+      param.value.assign(b, b + size);
+    };
+    if (o->type == "EffectParamString") {
+      param.name = p.String();
+      const String value = p.String();
+      param.type = kGfxEffectDefaultString;
+      bytes(value.c_str(), value.size() + 1);  // with its terminator, as the readers of a string expect
+    } else if (o->type == "EffectParamFloats") {
+      param.name = p.String();
+      gfxutil::Vector<float> floats(p.Count(1));
+      for (float& f : floats) f = p.F32();
+      param.type = kGfxEffectDefaultFloats;
+      bytes(floats.data(), floats.size() * sizeof(float));
+    } else if (o->type == "EffectParamDWord") {
+      param.name = p.String();
+      const uint32_t value = p.U32();
+      param.type = kGfxEffectDefaultDword;
+      bytes(&value, sizeof value);
+    } else {
+      continue;
+    }
+    if (!p.ok()) return Fail(error, o->type + " of effect '" + m.effect_file + "' is incomplete");
+    m.effect_params.push_back(std::move(param));
+  }
+  return true;
+}
+
+bool ReadMaterial(const Document& doc, const Object& object, MaterialData& m, std::string& error) {
   ValueReader r(object);
   m.diffuse = {r.F32(), r.F32(), r.F32(), r.F32()};
   m.power = r.F32();
@@ -68,25 +120,53 @@ bool ReadMaterial(const Object& object, MaterialData& m, std::string& error) {
   m.emissive = {r.F32(), r.F32(), r.F32(), 1.0f};
   if (!r.ok()) return Fail(error, "Material '" + object.name + "' is incomplete");
   for (const Child& c : object.children) {
-    if (c.object && c.object->type == "TextureFilename") {
-      ValueReader t(*c.object);
+    const Object* o = doc.Resolve(c);
+    if (!o) return Fail(error, "unresolved reference '" + c.reference + "' in material '" + object.name + "'");
+    if (o->type == "TextureFilename") {
+      ValueReader t(*o);
       m.texture = t.String();
       if (!t.ok()) return Fail(error, "TextureFilename without a string");
       m.has_texture = true;
+    } else if (o->type == "EffectInstance") {
+      if (!ReadEffectInstance(doc, *o, m, error)) return false;
     }
   }
   return true;
 }
 
+// The effect-instance records of a mesh's materials, pointing into the materials' own strings and values,
+// which must outlive them.
+class EffectInstances {
+ public:
+  explicit EffectInstances(gfxutil::Vector<MaterialData>& materials) : defaults_(materials.size()) {
+    for (size_t i = 0; i < materials.size(); ++i) {
+      MaterialData& m = materials[i];
+      for (EffectParamData& p : m.effect_params)
+        defaults_[i].push_back(GfxEffectDefault{p.name.data(), p.type, static_cast<uint32_t>(p.value.size()),
+                                                p.value.empty() ? nullptr : p.value.data()});
+      records_.push_back(GfxEffectInstance{m.has_effect ? m.effect_file.data() : nullptr,
+                                           static_cast<uint32_t>(defaults_[i].size()),
+                                           defaults_[i].empty() ? nullptr : defaults_[i].data()});
+    }
+  }
+  const GfxEffectInstance* data() const { return records_.empty() ? nullptr : records_.data(); }
+
+ private:
+  gfxutil::Vector<gfxutil::Vector<GfxEffectDefault>> defaults_;
+  gfxutil::Vector<GfxEffectInstance> records_;
+};
+
 // Normals belong to face corners; a vertex whose corners name different normals (a hard edge) is repeated,
 // once per normal, with its position, texture coordinate, colour and skin weights.
-void SplitByNormals(MeshData& mesh, const std::vector<float>& table, const std::vector<uint32_t>& corner_normals) {
+void SplitByNormals(MeshData& mesh, const gfxutil::Vector<float>& table, const gfxutil::Vector<uint32_t>& corner_normals) {
   constexpr uint32_t kUnset = 0xFFFFFFFFu;
   const uint32_t original = mesh.vertex_count();
-  std::vector<uint32_t> chosen(original, kUnset);
-  std::vector<uint32_t> origin;  // of each repeated vertex
-  std::map<std::pair<uint32_t, uint32_t>, uint32_t> repeats;
-  std::vector<uint32_t> normal_of;
+  gfxutil::Vector<uint32_t> chosen(original, kUnset);
+  gfxutil::Vector<uint32_t> origin;  // of each repeated vertex
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t, std::less<>,
+           gfxutil::SdkAllocator<std::pair<const std::pair<uint32_t, uint32_t>, uint32_t>>>
+      repeats;
+  gfxutil::Vector<uint32_t> normal_of;
   for (size_t i = 0; i < mesh.triangles.size(); ++i) {
     const uint32_t v = mesh.triangles[i], ni = corner_normals[i];
     if (chosen[v] == kUnset) chosen[v] = ni;
@@ -110,7 +190,7 @@ void SplitByNormals(MeshData& mesh, const std::vector<float>& table, const std::
     if (!mesh.colours.empty()) mesh.colours.push_back(mesh.colours[v]);
   }
   if (origin.empty()) return;
-  std::vector<std::vector<uint32_t>> copies(original);
+  gfxutil::Vector<gfxutil::Vector<uint32_t>> copies(original);
   for (size_t r = 0; r < origin.size(); ++r) copies[origin[r]].push_back(original + static_cast<uint32_t>(r));
   for (BoneData& bone : mesh.bones) {
     const size_t n = bone.vertices.size();
@@ -130,9 +210,9 @@ bool ReadMesh(const Document& doc, const Object& object, MeshData& mesh, std::st
   for (float& p : mesh.positions) p = r.F32();
   const uint32_t faces = r.Count(1);
   if (!r.ok()) return Fail(error, "Mesh '" + object.name + "': vertex or face list cut short");
-  std::vector<uint32_t> face_size(faces);
-  std::vector<uint32_t> first_triangle(faces);
-  std::vector<uint32_t> corners;
+  gfxutil::Vector<uint32_t> face_size(faces);
+  gfxutil::Vector<uint32_t> first_triangle(faces);
+  gfxutil::Vector<uint32_t> corners;
   for (uint32_t f = 0; f < faces; ++f) {
     const uint32_t k = r.Count(1);
     if (!r.ok()) return Fail(error, "Mesh '" + object.name + "': face list cut short");
@@ -149,8 +229,8 @@ bool ReadMesh(const Document& doc, const Object& object, MeshData& mesh, std::st
   if (!r.ok()) return Fail(error, "Mesh '" + object.name + "': face list cut short");
   const uint32_t triangles = static_cast<uint32_t>(mesh.triangles.size() / 3);
   mesh.attributes.assign(triangles, 0);
-  std::vector<float> normal_table;
-  std::vector<uint32_t> corner_normals;  // normal index of every triangle corner
+  gfxutil::Vector<float> normal_table;
+  gfxutil::Vector<uint32_t> corner_normals;  // normal index of every triangle corner
 
   for (const Child& child : object.children) {
     const Object* o = doc.Resolve(child);
@@ -162,7 +242,7 @@ bool ReadMesh(const Document& doc, const Object& object, MeshData& mesh, std::st
       for (float& v : normal_table) v = c.F32();
       if (c.Count(1) != faces || !c.ok()) return Fail(error, "MeshNormals do not match the mesh's faces");
       corner_normals.assign(mesh.triangles.size(), 0);
-      std::vector<uint32_t> indices;
+      gfxutil::Vector<uint32_t> indices;
       for (uint32_t f = 0; f < faces; ++f) {
         if (c.Count(1) != face_size[f] || !c.ok()) return Fail(error, "MeshNormals face sizes differ from the mesh's");
         indices.resize(face_size[f]);
@@ -196,7 +276,7 @@ bool ReadMesh(const Document& doc, const Object& object, MeshData& mesh, std::st
       const uint32_t materials = c.U32();
       const uint32_t indexes = c.Count(1);
       if (!c.ok()) return Fail(error, "MeshMaterialList cut short");
-      std::vector<uint32_t> face_material(faces, 0);
+      gfxutil::Vector<uint32_t> face_material(faces, 0);
       for (uint32_t i = 0; i < indexes; ++i) {
         const uint32_t m = c.U32();
         if (!c.ok() || m >= materials) return Fail(error, "MeshMaterialList face material out of range");
@@ -211,7 +291,7 @@ bool ReadMesh(const Document& doc, const Object& object, MeshData& mesh, std::st
         if (!mo) return Fail(error, "unresolved material reference '" + mc.reference + "'");
         if (mo->type != "Material") continue;
         MaterialData m;
-        if (!ReadMaterial(*mo, m, error)) return false;
+        if (!ReadMaterial(doc, *mo, m, error)) return false;
         mesh.materials.push_back(std::move(m));
       }
       if (mesh.materials.size() < materials) return Fail(error, "MeshMaterialList names fewer materials than it counts");
@@ -295,7 +375,7 @@ bool ReadMatrix(const Object& frame, GfxMatrix& matrix, std::string& error) {
   return true;
 }
 
-bool ReadAnimationSets(const Document& doc, std::vector<GfxAnimSet*>& sets, std::string& error) {
+bool ReadAnimationSets(const Document& doc, gfxutil::Vector<GfxAnimSet*>& sets, std::string& error) {
   double ticks = kGfxDefaultTicksPerSecond;
   for (const Child& c : doc.top) {
     if (!c.object || c.object->type != "AnimTicksPerSecond") continue;
@@ -306,8 +386,7 @@ bool ReadAnimationSets(const Document& doc, std::vector<GfxAnimSet*>& sets, std:
   }
   for (const Child& c : doc.top) {
     if (!c.object || c.object->type != "AnimationSet") continue;
-    std::vector<gfxutil::anim::Animation> animations;
-    bool loops = true;
+    gfxutil::Vector<gfxutil::anim::Animation> animations;
     for (const Child& ac : c.object->children) {
       if (!ac.object || ac.object->type != "Animation") continue;
       gfxutil::anim::Animation a;
@@ -321,7 +400,10 @@ bool ReadAnimationSets(const Document& doc, std::vector<GfxAnimSet*>& sets, std:
         if (k.type == "Frame") {
           a.target = k.name;
         } else if (k.type == "AnimationOptions") {
-          if (r.U32() == 0 && r.ok()) loops = false;  // open: plays once and holds its last pose
+          // openclosed: 1 is open (plays once, holds its last pose), 0 closed (loops). Position quality (spline
+          // or linear) is read as linear.
+          const uint32_t open = r.U32();
+          if (r.ok()) a.loops = open != 1;
         } else if (k.type == "AnimationKey") {
           const uint32_t type = r.U32();
           const uint32_t count = r.Count(3);
@@ -349,11 +431,30 @@ bool ReadAnimationSets(const Document& doc, std::vector<GfxAnimSet*>& sets, std:
       }
       if (!a.target.empty()) animations.push_back(std::move(a));
     }
-    auto* set = new (std::nothrow) GfxAnimSet(c.object->name, ticks, loops, std::move(animations));
+    auto* set = new (std::nothrow) GfxAnimSet(c.object->name, ticks, std::move(animations));
     if (!set) return Fail(error, "out of memory");
     sets.push_back(set);
   }
   return true;
+}
+
+using ObjectSet = std::set<const Object*, std::less<>, gfxutil::SdkAllocator<const Object*>>;
+
+// The meshes that some object names by reference: those are built where they are named, not at the top level.
+void AddReferencedMeshes(const Document& doc, const gfxutil::Vector<Child>& children, ObjectSet& out) {
+  for (const Child& c : children) {
+    if (c.object) {
+      AddReferencedMeshes(doc, c.object->children, out);
+    } else if (const Object* o = doc.FindNamed(c.reference); o && o->type == "Mesh") {
+      out.insert(o);
+    }
+  }
+}
+
+ObjectSet ReferencedMeshes(const Document& doc) {
+  ObjectSet out;
+  AddReferencedMeshes(doc, doc.top, out);
+  return out;
 }
 
 void LogFailure(const std::string& what) { quor::log::Write("gfxutil", quor::log::kError, "X file: {}", what); }
@@ -365,11 +466,12 @@ class HierarchyBuilder {
 
   // Builds the tree into `*slot`; a failure leaves what was built linked there for the caller to destroy.
   int32_t Build(GfxFrame** slot) {
-    std::vector<const Object*> frames, meshes;
+    gfxutil::Vector<const Object*> frames, meshes;
+    const ObjectSet referenced = ReferencedMeshes(doc_);
     for (const Child& c : doc_.top) {
       if (!c.object) continue;
       if (c.object->type == "Frame") frames.push_back(c.object.get());
-      if (c.object->type == "Mesh") meshes.push_back(c.object.get());
+      if (c.object->type == "Mesh" && !referenced.count(c.object.get())) meshes.push_back(c.object.get());
     }
     if (frames.empty() && meshes.empty()) return Error("no frames or meshes");
     GfxFrame** next = slot;
@@ -391,8 +493,8 @@ class HierarchyBuilder {
   const std::string& error() const { return error_; }
 
  private:
-  int32_t Error(std::string what) {
-    error_ = std::move(what);
+  int32_t Error(std::string_view what) {
+    error_ = what;
     return kGfxFail;
   }
 
@@ -445,20 +547,20 @@ class HierarchyBuilder {
       }
     }
     // Never a null array, even for a mesh without faces: callers copy 3 x faces entries from it.
-    std::vector<uint32_t> adjacency(std::max<size_t>(1, size_t{mesh->GetNumFaces()} * 3));
+    gfxutil::Vector<uint32_t> adjacency(std::max<size_t>(1, size_t{mesh->GetNumFaces()} * 3));
     mesh->GenerateAdjacency(0.0f, adjacency.data());
-    std::vector<GfxXMaterial> materials(data.materials.size());
+    gfxutil::Vector<GfxXMaterial> materials(data.materials.size());
     for (size_t i = 0; i < materials.size(); ++i) {
       const MaterialData& m = data.materials[i];
       materials[i] = GfxXMaterial{m.diffuse, {0.0f, 0.0f, 0.0f, 1.0f}, m.specular, m.emissive, m.power,
                                   m.has_texture ? const_cast<char*>(m.texture.c_str()) : nullptr};
     }
-    std::vector<GfxEffectInstance> effects(materials.size(), GfxEffectInstance{nullptr, 0, nullptr});
+    const EffectInstances effects(data.materials);
     const GfxMeshData mesh_data{kGfxMeshDataMesh, mesh};
     GfxMeshContainer* container = nullptr;
     const int32_t r = allocator_->CreateMeshContainer(
         object.name.empty() ? nullptr : object.name.c_str(), &mesh_data, materials.empty() ? nullptr : materials.data(),
-        effects.empty() ? nullptr : effects.data(), static_cast<uint32_t>(materials.size()), adjacency.data(), skin,
+        effects.data(), static_cast<uint32_t>(materials.size()), adjacency.data(), skin,
         &container);
     mesh->Release();
     if (skin) skin->Release();
@@ -482,14 +584,15 @@ class HierarchyBuilder {
 };
 
 // Every mesh of the file with the combined matrix of the frame that holds it.
-using PlacedMeshes = std::vector<std::pair<MeshData, GfxMatrix>>;
+using PlacedMeshes = gfxutil::Vector<std::pair<MeshData, GfxMatrix>>;
 
-bool CollectMeshes(const Document& doc, const std::vector<Child>& children, const GfxMatrix& parent, int depth,
-                   PlacedMeshes& out, std::string& error) {
+bool CollectMeshes(const Document& doc, const gfxutil::Vector<Child>& children, const GfxMatrix& parent, int depth,
+                   const ObjectSet& referenced, PlacedMeshes& out, std::string& error) {
   if (depth > kMaxFrameDepth) return Fail(error, "frames nested too deeply");
   for (const Child& c : children) {
     const Object* o = doc.Resolve(c);
     if (!o) return Fail(error, "unresolved reference '" + c.reference + "'");
+    if (o->type == "Mesh" && depth == 0 && referenced.count(o)) continue;  // built under the frame that names it
     if (o->type == "Mesh") {
       MeshData data;
       if (!ReadMesh(doc, *o, data, error)) return false;
@@ -499,7 +602,7 @@ bool CollectMeshes(const Document& doc, const std::vector<Child>& children, cons
       GfxUtil_MatrixIdentity(&local);
       if (!ReadMatrix(*o, local, error)) return false;
       GfxUtil_MatrixMultiply(&combined, &local, &parent);
-      if (!CollectMeshes(doc, o->children, combined, depth + 1, out, error)) return false;
+      if (!CollectMeshes(doc, o->children, combined, depth + 1, referenced, out, error)) return false;
     }
   }
   return true;
@@ -534,6 +637,8 @@ MeshData Merge(PlacedMeshes& parts) {
   const bool normals = std::any_of(parts.begin(), parts.end(), [](auto& p) { return !p.first.normals.empty(); });
   const bool uvs = std::any_of(parts.begin(), parts.end(), [](auto& p) { return !p.first.uvs.empty(); });
   const bool colours = std::any_of(parts.begin(), parts.end(), [](auto& p) { return !p.first.colours.empty(); });
+  const bool any_materials =
+      std::any_of(parts.begin(), parts.end(), [](auto& p) { return !p.first.materials.empty(); });
   for (auto& [data, matrix] : parts) {
     const uint32_t base = out.vertex_count();
     const uint32_t material_base = static_cast<uint32_t>(out.materials.size());
@@ -556,12 +661,54 @@ MeshData Merge(PlacedMeshes& parts) {
       if (colours) out.colours.push_back(data.colours.empty() ? 0xFFFFFFFFu : data.colours[v]);
     }
     for (uint32_t i : data.triangles) out.triangles.push_back(base + i);
-    // A part without materials still needs a subset of its own.
-    if (data.materials.empty()) data.materials.emplace_back();
+    // Beside parts with materials, a part without any still needs a subset of its own; when no part has
+    // materials the merged mesh has none either, as a single mesh would.
+    if (data.materials.empty() && any_materials) data.materials.emplace_back();
     for (uint32_t a : data.attributes) out.attributes.push_back(material_base + a);
     out.materials.insert(out.materials.end(), data.materials.begin(), data.materials.end());
   }
   return out;
+}
+
+// One buffer: the instance records, then every default record, then the names and values they point at
+// (each padded to eight bytes so that float values stay aligned).
+bool MakeEffectBuffer(const gfxutil::Vector<MaterialData>& materials, GfxBuffer** out) {
+  constexpr size_t kAlign = 8;
+  auto padded = [](size_t n) { return (n + kAlign - 1) / kAlign * kAlign; };
+  size_t defaults = 0, text = 0;
+  for (const MaterialData& m : materials) {
+    defaults += m.effect_params.size();
+    if (m.has_effect) text += padded(m.effect_file.size() + 1);
+    for (const EffectParamData& p : m.effect_params) text += padded(p.name.size() + 1) + padded(p.value.size());
+  }
+  const size_t records = materials.size() * sizeof(GfxEffectInstance);
+  if (GfxUtil_CreateBuffer(records + defaults * sizeof(GfxEffectDefault) + text, out) != kGfxOk) return false;
+  if ((*out)->GetBufferSize() == 0) return true;  // no materials
+  auto* base = static_cast<uint8_t*>((*out)->GetBufferPointer());
+  std::memset(base, 0, (*out)->GetBufferSize());
+  auto* instance = reinterpret_cast<GfxEffectInstance*>(base);
+  auto* entry = reinterpret_cast<GfxEffectDefault*>(base + records);
+  uint8_t* bytes = base + records + defaults * sizeof(GfxEffectDefault);
+  auto place = [&](const void* data, size_t size) {
+    uint8_t* at = bytes;
+    if (size) std::memcpy(at, data, size);
+    bytes += padded(size);
+    return at;
+  };
+  for (const MaterialData& m : materials) {
+    if (m.has_effect) instance->effect_filename = reinterpret_cast<char*>(place(m.effect_file.c_str(), m.effect_file.size() + 1));
+    instance->num_defaults = static_cast<uint32_t>(m.effect_params.size());
+    instance->defaults = m.effect_params.empty() ? nullptr : entry;
+    for (const EffectParamData& p : m.effect_params) {
+      entry->parameter_name = reinterpret_cast<char*>(place(p.name.c_str(), p.name.size() + 1));
+      entry->type = p.type;
+      entry->bytes = static_cast<uint32_t>(p.value.size());
+      entry->value = p.value.empty() ? nullptr : place(p.value.data(), p.value.size());
+      ++entry;
+    }
+    ++instance;
+  }
+  return true;
 }
 
 }  // namespace
@@ -581,7 +728,7 @@ int32_t GfxUtil_LoadMeshHierarchyFromXInMemory(const void* data, uint32_t size, 
   HierarchyBuilder builder(doc, options, device, allocator);
   GfxFrame* built = nullptr;
   int32_t result = builder.Build(&built);
-  std::vector<GfxAnimSet*> sets;
+  gfxutil::Vector<GfxAnimSet*> sets;
   if (result == kGfxOk && !ReadAnimationSets(doc, sets, error)) {
     result = kGfxFail;
   } else if (result != kGfxOk) {
@@ -626,7 +773,7 @@ int32_t GfxUtil_LoadMeshFromXInMemory(const void* data, uint32_t size, uint32_t 
   PlacedMeshes parts;
   GfxMatrix identity;
   GfxUtil_MatrixIdentity(&identity);
-  if (!gfxutil::xfile::Parse(data, size, doc, error) || !CollectMeshes(doc, doc.top, identity, 0, parts, error)) {
+  if (!gfxutil::xfile::Parse(data, size, doc, error) || !CollectMeshes(doc, doc.top, identity, 0, ReferencedMeshes(doc), parts, error)) {
     LogFailure(error);
     return kGfxFail;
   }
@@ -664,8 +811,7 @@ int32_t GfxUtil_LoadMeshFromXInMemory(const void* data, uint32_t size, uint32_t 
     }
   }
   if (ok && effect_instances) {
-    ok = GfxUtil_CreateBuffer(count * sizeof(GfxEffectInstance), &effect_buffer) == kGfxOk;
-    if (ok) std::memset(effect_buffer->GetBufferPointer(), 0, effect_buffer->GetBufferSize());
+    ok = MakeEffectBuffer(merged.materials, &effect_buffer);
   }
   if (ok && adjacency) {
     ok = GfxUtil_CreateBuffer(size_t{out->GetNumFaces()} * 3 * sizeof(uint32_t), &adjacency_buffer) == kGfxOk;

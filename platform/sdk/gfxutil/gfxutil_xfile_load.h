@@ -2,6 +2,8 @@
 // Loading X-format file images (text or binary, uncompressed): a whole frame hierarchy with its meshes, skins
 // and animation through the game's allocate-hierarchy object, or one mesh with its materials.
 // A malformed file gives kGfxFail and a log line ("gfxutil" category); nothing it built is left behind.
+// Animation options apply per animation (openclosed 1: once, holding the last pose; 0 or none: looping);
+// spline position quality is read as linear. A top-level mesh that a frame names is built under that frame only.
 
 #include <cstdint>
 

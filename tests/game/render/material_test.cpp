@@ -11,6 +11,7 @@
 #include "game/render/model_descriptor.h"
 #include "game/render/texture_record.h"
 #include "platform/sdk/gfxutil/gfxutil_frame.h"
+#include "platform/sdk/gfxutil/gfxutil_xfile_load.h"
 #include "tests/game/render/model_engine.h"
 
 namespace {
@@ -129,6 +130,101 @@ TEST_F(MaterialTest, LevelMaterialsFromEffectDefaults) {
   EXPECT_EQ(m.colour[3], 0.4f);
   EXPECT_EQ(m.scalar, 6.0f);
   EXPECT_EQ(FindEffectDefault(nullptr, &instance, guest_data::kMaterialTextureParameterNames[2], 1), nullptr);
+}
+
+// Level geometry fills its materials from the effect instances of the X file, in the container callback
+// (which is where the instances are alive) and from the single-mesh load's effect-instance buffer.
+class EffectInstanceCapture : public GfxAllocateHierarchy {
+ public:
+  explicit EffectInstanceCapture(Renderer* renderer) : renderer_(renderer) {}
+  int32_t CreateFrame(const char*, GfxFrame** frame) override {
+    *frame = new GfxFrame{};
+    return 0;
+  }
+  int32_t CreateMeshContainer(const char*, const GfxMeshData*, const GfxXMaterial*, const GfxEffectInstance* effects,
+                              uint32_t count, const uint32_t*, GfxSkinInfo*, GfxMeshContainer** out) override {
+    for (uint32_t i = 0; i < count; ++i) {
+      files.push_back(effects[i].effect_filename ? effects[i].effect_filename : "<none>");
+      materials.emplace_back();
+      materials.back().InitFromNames(renderer_, &effects[i]);
+    }
+    *out = nullptr;
+    return 0;
+  }
+  int32_t DestroyFrame(GfxFrame* frame) override {
+    delete frame;
+    return 0;
+  }
+  int32_t DestroyMeshContainer(GfxMeshContainer*) override { return 0; }
+
+  std::vector<std::string> files;
+  std::vector<Material> materials;
+
+ private:
+  Renderer* renderer_;
+};
+
+std::string LevelMeshFile() {
+  using namespace guest_data;
+  const std::string q = "\"";
+  return "xof 0303txt 0032\n"
+         "Mesh Floor { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;;\n"
+         " MeshMaterialList { 2; 1; 0;;\n"
+         "  Material { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n"
+         "   EffectInstance { \"level.fx\";\n"
+         "    EffectParamString { " + q + kMaterialTextureParameterNames[0] + q + "; \"opaque.dds\"; }\n"
+         "    EffectParamString { " + q + kMaterialTextureParameterNames[1] + q + "; \"glass.dds\"; }\n"
+         "    EffectParamString { " + q + kMaterialTextureParameterNames[2] + q + "; \"plain.dds\"; }\n"
+         "    EffectParamFloats { " + q + kMaterialColourParameterName + q + "; 4; 0.1,0.2,0.3,0.4; }\n"
+         "    EffectParamFloats { " + q + kMaterialScalarParameterName + q + "; 1; 6.0; }\n"
+         "    EffectParamDWord { \"Passes\"; 3; }\n"
+         "   }\n"
+         "  }\n"
+         "  Material { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n"
+         " }\n"
+         "}\n";
+}
+
+TEST_F(MaterialTest, LevelMaterialsFromTheEffectInstancesOfAnXFile) {
+  const std::string file = LevelMeshFile();
+  auto check = [&](const Material& m) {
+    EXPECT_EQ(m.textures.texture[0], Texture("opaque.dds"));
+    EXPECT_EQ(m.textures.texture[1], Texture("glass.dds"));
+    EXPECT_EQ(m.textures.texture[2], Texture("plain.dds"));
+    EXPECT_EQ(m.colour[1], 0.2f);
+    EXPECT_EQ(m.colour[3], 0.4f);
+    EXPECT_EQ(m.scalar, 6.0f);
+  };
+  EffectInstanceCapture capture(renderer_);
+  GfxFrame* root = nullptr;
+  ASSERT_EQ(GfxUtil_LoadMeshHierarchyFromXInMemory(file.data(), static_cast<uint32_t>(file.size()), 0x220, nullptr,
+                                                   &capture, nullptr, &root, nullptr),
+            0);
+  GfxUtil_FrameDestroy(root, &capture);
+  ASSERT_EQ(capture.materials.size(), 2u);
+  EXPECT_EQ(capture.files, (std::vector<std::string>{"level.fx", "<none>"}));
+  check(capture.materials[0]);
+  EXPECT_EQ(capture.materials[1].textures.texture[0], nullptr);  // no instance: the defaults stay
+
+  GfxMesh* mesh = nullptr;
+  GfxBuffer* effects = nullptr;
+  uint32_t count = 0;
+  ASSERT_EQ(GfxUtil_LoadMeshFromXInMemory(file.data(), static_cast<uint32_t>(file.size()), 0, nullptr, nullptr,
+                                          nullptr, &effects, &count, &mesh),
+            0);
+  ASSERT_EQ(count, 2u);
+  const auto* instances = static_cast<const GfxEffectInstance*>(effects->GetBufferPointer());
+  EXPECT_STREQ(instances[0].effect_filename, "level.fx");
+  ASSERT_EQ(instances[0].num_defaults, 6u);
+  EXPECT_EQ(instances[0].defaults[5].type, kGfxEffectDefaultDword);
+  EXPECT_EQ(*static_cast<const uint32_t*>(instances[0].defaults[5].value), 3u);
+  EXPECT_EQ(instances[1].effect_filename, nullptr);
+  EXPECT_EQ(instances[1].num_defaults, 0u);
+  Material single;
+  single.InitFromNames(renderer_, &instances[0]);
+  check(single);
+  effects->Release();
+  mesh->Release();
 }
 
 }  // namespace

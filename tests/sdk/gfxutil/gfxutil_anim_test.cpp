@@ -20,7 +20,8 @@ GfxAnimSet* MakeSet(const char* name, float turn, float from, float to, bool loo
   a.target = "bone";
   a.rotation = {{0, AboutY(0)}, {10, AboutY(turn)}};
   a.translation = {{0, {from, 0, 0}}, {10, {to, 0, 0}}};
-  return new GfxAnimSet(name, 10.0, loops, {a});
+  a.loops = loops;
+  return new GfxAnimSet(name, 10.0, {a});
 }
 
 struct Rig {
@@ -71,32 +72,32 @@ TEST(AnimSetTest, SamplesBetweenKeysBySlerpAndLerp) {
   EXPECT_NEAR(rig.Angle(), kHalfTurn / 8, 1e-5f);
 }
 
-TEST(AnimSetTest, ScaleAndMatrixKeysInterpolateLinearly) {
+TEST(AnimSetTest, ScaleKeysInterpolateLinearlyAndMatrixKeysAsARigidPose) {
   Animation scaled;
   scaled.target = "bone";
   scaled.scale = {{0, {1, 1, 1}}, {10, {3, 5, 1}}};
-  Animation matrix;
-  matrix.target = "bone";
-  gfxutil::anim::MatrixKey k0{0, {}}, k1{10, {}};
-  for (int i = 0; i < 16; ++i) {
-    k0.value[i] = static_cast<float>(i);
-    k1.value[i] = static_cast<float>(3 * i);
-  }
-  matrix.matrix = {k0, k1};
   {
     Rig rig;
-    rig.Play(0, new GfxAnimSet("scale", 10.0, true, {scaled}), 1.0f);
+    rig.Play(0, new GfxAnimSet("scale", 10.0, {scaled}), 1.0f);
     rig.controller->AdvanceTime(0.5, nullptr);
     EXPECT_FLOAT_EQ(rig.bone.m[0][0], 2.0f);
     EXPECT_FLOAT_EQ(rig.bone.m[1][1], 3.0f);
     EXPECT_FLOAT_EQ(rig.bone.m[2][2], 1.0f);
   }
-  {
-    Rig rig;
-    rig.Play(0, new GfxAnimSet("matrix", 10.0, true, {matrix}), 1.0f);
-    rig.controller->AdvanceTime(0.25, nullptr);
-    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ((&rig.bone.m[0][0])[i], 1.5f * i) << i;  // i + (3i - i) / 4
-  }
+  // Identity to a quarter turn about y with a move to (4, 0, 0): halfway is 45 degrees at (2, 0, 0) with
+  // unit-length rows, where mixing elements would shrink the bone to about 0.71.
+  Animation matrix;
+  matrix.target = "bone";
+  gfxutil::anim::MatrixKey k0{0, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+  gfxutil::anim::MatrixKey k1{10, {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 4, 0, 0, 1}};
+  matrix.matrix = {k0, k1};
+  Rig rig;
+  rig.Play(0, new GfxAnimSet("matrix", 10.0, {matrix}), 1.0f);
+  rig.controller->AdvanceTime(0.5, nullptr);
+  EXPECT_NEAR(rig.Angle(), kHalfTurn / 4, 1e-5f);
+  for (int row = 0; row < 3; ++row)
+    EXPECT_NEAR(std::hypot(rig.bone.m[row][0], rig.bone.m[row][1], rig.bone.m[row][2]), 1.0f, 1e-5f) << row;
+  EXPECT_NEAR(rig.bone.m[3][0], 2.0f, 1e-6f);
 }
 
 TEST(AnimSetTest, PeriodicPositionWrapsOrHolds) {
@@ -117,7 +118,7 @@ TEST(AnimSetTest, PartsWithoutKeysKeepTheRestPose) {
   Animation a;
   a.target = "bone";
   a.rotation = {{0, AboutY(0)}, {10, AboutY(1)}};
-  GfxAnimSet* set = new GfxAnimSet("spin", 10.0, true, {a});
+  GfxAnimSet* set = new GfxAnimSet("spin", 10.0, {a});
   rig.Play(0, set, 1.0f);
   rig.controller->AdvanceTime(0.5, nullptr);
   EXPECT_FLOAT_EQ(rig.bone.m[3][1], 7.0f);

@@ -6,6 +6,7 @@
 #include "platform/sdk/gfx/gfx_control.h"
 #include "platform/sdk/gfxutil/gfxutil_mesh.h"
 #include "platform/sdk/gfxutil/gfxutil_mesh_control.h"
+#include "platform/sdk/gfxutil/gfxutil_xfile_load.h"
 #include "platform/sdk/gfxutil/gfxutil_skin.h"
 
 namespace {
@@ -36,7 +37,7 @@ void MakeQuadAndTriangle(MeshPtr& out, std::vector<uint32_t> attributes, uint32_
   const uint32_t faces[3][3] = {{0, 1, 2}, {0, 2, 3}, {4, 5, 6}};
   for (uint32_t f = 0; f < 3; ++f)
     for (uint32_t k = 0; k < 3; ++k) out->SetIndex(f, k, faces[f][k]);
-  out->attributes() = attributes;
+  out->attributes().assign(attributes.begin(), attributes.end());
 }
 
 const float* Vertex(GfxMesh* mesh, uint32_t v) {
@@ -93,15 +94,24 @@ TEST(MeshTest, AdjacencyOptimisationAndAttributeTable) {
   ASSERT_EQ(GfxUtil_MeshGenerateAdjacency(m.mesh, 0.0f, adjacency), kGfxOk);
   EXPECT_EQ(std::vector<uint32_t>(adjacency, adjacency + 9),
             (std::vector<uint32_t>{kNone, kNone, 1, 0, kNone, kNone, kNone, kNone, kNone}));
+  // Before optimisation: one range per id, in id order, from the id's first face.
   uint32_t count = 99;
   GfxUtil_MeshGetAttributeTable(m.mesh, nullptr, &count);
-  EXPECT_EQ(count, 0u);  // no table before optimisation
+  ASSERT_EQ(count, 2u);
+  GfxAttributeRange by_id[2];
+  GfxUtil_MeshGetAttributeTable(m.mesh, by_id, &count);
+  EXPECT_EQ(by_id[0].attrib_id, 0u);
+  EXPECT_EQ(by_id[0].face_start, 1u);
+  EXPECT_EQ(by_id[0].face_count, 1u);
+  EXPECT_EQ(by_id[1].attrib_id, 1u);
+  EXPECT_EQ(by_id[1].face_start, 0u);
+  EXPECT_EQ(by_id[1].face_count, 2u);
 
   uint32_t adjacency_out[9];
   uint32_t face_remap[3];
   ASSERT_EQ(GfxUtil_MeshOptimizeInPlace(m.mesh, 0x7000000, adjacency, adjacency_out, face_remap, nullptr), kGfxOk);
   EXPECT_EQ(std::vector<uint32_t>(face_remap, face_remap + 3), (std::vector<uint32_t>{1, 0, 2}));  // id 0 first
-  EXPECT_EQ(m->attributes(), (std::vector<uint32_t>{0, 1, 1}));
+  EXPECT_EQ(m->attributes(), (gfxutil::Vector<uint32_t>{0, 1, 1}));
   // Old faces 0 and 1 neighboured each other; they are now 1 and 0.
   EXPECT_EQ(adjacency_out[0], 1u);
   EXPECT_EQ(adjacency_out[5], 0u);
@@ -157,6 +167,38 @@ TEST(MeshTest, DrawSubsetDrawsOnTheMeshDeviceWhichItKeepsAlive) {
     EXPECT_EQ(frame[0].draw.primitive_count, 2u);
   }
   EXPECT_EQ(gfx::control::DeviceReferences(device), before);
+
+  // Each mesh's draws read its own vertex and index data, whatever was bound before.
+  const std::string triangle = "{ 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;; }";
+  const std::string files[2] = {"xof 0303txt 0032 Mesh A " + triangle,
+                                "xof 0303txt 0032 Frame F { FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, "
+                                "0.0,0.0,1.0,0.0, 7.0,0.0,0.0,1.0;; } Mesh B " + triangle + " }"};
+  MeshPtr meshes[2];
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(GfxUtil_LoadMeshFromXInMemory(files[i].data(), static_cast<uint32_t>(files[i].size()), 0, device,
+                                            nullptr, nullptr, nullptr, nullptr, &meshes[i].mesh),
+              kGfxOk);
+  GfxVertexBuffer* other = Gfx_CreateVertexBuffer(64, 0, 0);
+  Gfx_SetStreamSource(device, 0, other, 0, 12);
+  const size_t first = gfx::control::CurrentFrame(device).size();
+  meshes[1]->DrawSubset(0);
+  meshes[0]->DrawSubset(0);
+  const auto frame = gfx::control::CurrentFrame(device);
+  ASSERT_EQ(frame.size(), first + 2);
+  for (int i = 0; i < 2; ++i) {
+    const GfxMesh* mesh = meshes[1 - i].mesh;
+    const auto& draw = frame[first + i].draw;
+    ASSERT_EQ(draw.stream0, mesh->vertex_buffer());
+    EXPECT_EQ(draw.indices, mesh->index_buffer());
+    ASSERT_EQ(draw.stream0->bytes.size(), 3u * mesh->GetNumBytesPerVertex());
+    EXPECT_EQ(std::memcmp(draw.stream0->bytes.data(), mesh->vertex_data(), draw.stream0->bytes.size()), 0);
+  }
+  float x = 0.0f;
+  std::memcpy(&x, frame[first].draw.stream0->bytes.data(), 4);
+  EXPECT_EQ(x, 7.0f);  // mesh B, placed by its frame
+  Gfx_SetStreamSource(device, 0, nullptr, 0, 0);
+  Gfx_SetIndices(device, nullptr);
+  Gfx_Resource_Release(other);
   Gfx_Device_Release(device);
 }
 
@@ -193,7 +235,7 @@ TEST(MeshTest, CleanMeshDropsDegenerateFacesAndRemapsAdjacencyInPlace) {
   GfxBuffer* errors = nullptr;
   ASSERT_EQ(GfxUtil_CleanMesh(m.mesh, adjacency, &clean.mesh, adjacency, &errors), kGfxOk);
   EXPECT_EQ(clean->GetNumFaces(), 2u);
-  EXPECT_EQ(clean->attributes(), (std::vector<uint32_t>{0, 2}));
+  EXPECT_EQ(clean->attributes(), (gfxutil::Vector<uint32_t>{0, 2}));
   EXPECT_EQ(clean->Index(1, 0), 4u);
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(adjacency[i] == kNone || adjacency[i] < 2u) << i;
   ASSERT_NE(errors, nullptr);

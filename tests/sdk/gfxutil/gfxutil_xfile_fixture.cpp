@@ -4,6 +4,8 @@
 #include <cstring>
 #include <cstdlib>
 
+#include "platform/sdk/gfxutil/gfxutil_xfile_load.h"
+
 namespace gfxutil::testing {
 
 const char kModelText[] = R"(xof 0303txt 0032
@@ -209,6 +211,16 @@ int32_t RecordingAllocator::DestroyMeshContainer(GfxMeshContainer* container) {
   delete container;
   --live_containers;
   return 0;
+}
+
+Loaded::Loaded(const std::string& file, bool want_controller) {
+  result = GfxUtil_LoadMeshHierarchyFromXInMemory(file.data(), static_cast<uint32_t>(file.size()), 0x220, nullptr,
+                                                  &allocator, nullptr, &root, want_controller ? &controller : nullptr);
+}
+
+Loaded::~Loaded() {
+  if (root) GfxUtil_FrameDestroy(root, &allocator);
+  if (controller) controller->Release();
 }
 
 }  // namespace gfxutil::testing

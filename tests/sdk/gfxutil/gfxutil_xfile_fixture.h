@@ -46,4 +46,17 @@ class RecordingAllocator : public GfxAllocateHierarchy {
   int containers_seen = 0;
 };
 
+// A hierarchy load through a RecordingAllocator, destroyed with the object.
+struct Loaded {
+  RecordingAllocator allocator;
+  GfxFrame* root = nullptr;
+  GfxAnimController* controller = nullptr;
+  int32_t result = 0;
+
+  explicit Loaded(const std::string& file, bool want_controller = true);
+  ~Loaded();
+};
+
+inline const float* M(const GfxFrame* f) { return &f->transformation_matrix.m[0][0]; }
+
 }  // namespace gfxutil::testing

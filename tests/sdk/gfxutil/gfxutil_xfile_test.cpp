@@ -12,30 +12,11 @@
 namespace gfxutil::testing {
 namespace {
 
-struct Loaded {
-  RecordingAllocator allocator;
-  GfxFrame* root = nullptr;
-  GfxAnimController* controller = nullptr;
-  int32_t result = 0;
-
-  explicit Loaded(const std::string& file, bool want_controller = true) {
-    result = GfxUtil_LoadMeshHierarchyFromXInMemory(file.data(), static_cast<uint32_t>(file.size()), 0x220, nullptr,
-                                                    &allocator, nullptr, &root,
-                                                    want_controller ? &controller : nullptr);
-  }
-  ~Loaded() {
-    if (root) GfxUtil_FrameDestroy(root, &allocator);
-    if (controller) controller->Release();
-  }
-};
-
 std::string Repeat(const std::string& s, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += s;
   return out;
 }
-
-const float* M(const GfxFrame* f) { return MatrixFloats(&f->transformation_matrix); }
 
 TEST(XFileHierarchyTest, CallbacksInFileOrderWithTheFileData) {
   Loaded x(kModelText);
@@ -90,7 +71,7 @@ TEST(XFileHierarchyTest, TextAndBinaryGiveTheSameModel) {
   EXPECT_EQ(std::memcmp(ma->vertex_data(), mb->vertex_data(), 5 * ma->GetNumBytesPerVertex()), 0);
   for (uint32_t f = 0; f < 3; ++f)
     for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(ma->Index(f, k), mb->Index(f, k));
-  EXPECT_EQ(ma->attributes(), (std::vector<uint32_t>{0, 0, 1}));
+  EXPECT_EQ(ma->attributes(), (gfxutil::Vector<uint32_t>{0, 0, 1}));
   EXPECT_EQ(mb->attributes(), ma->attributes());
   // Vertex 4: position (2, 0, 0), normal (0, 0, -1), texture coordinate (0.5, 0.5).
   const float* v4 = reinterpret_cast<const float*>(ma->vertex_data() + 4 * ma->GetNumBytesPerVertex());
