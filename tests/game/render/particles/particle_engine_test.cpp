@@ -58,6 +58,7 @@ class ParticleEngineTest : public render_test::ModelEngineTest {
 };
 
 TEST_F(ParticleEngineTest, RendererStartsTwoEnginesFromTheDefinitionFile) {
+  const int live = gfx::control::LiveResources();
   StartEngine();
   EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
   for (ParticleEngine* e : renderer_->particleEngines) {
@@ -82,6 +83,8 @@ TEST_F(ParticleEngineTest, RendererStartsTwoEnginesFromTheDefinitionFile) {
   EXPECT_FLOAT_EQ(last[0], 255 * guest_data::kParticleRowScale);
   EXPECT_FLOAT_EQ(last[1], 255 * guest_data::kParticleRowScale);
   EXPECT_EQ(last[3], 1.0f);
+  application_.reset();
+  EXPECT_EQ(gfx::control::LiveResources(), live);
 }
 
 TEST_F(ParticleEngineTest, RegistrationReservesWholeRowsWithinTheCapacities) {
