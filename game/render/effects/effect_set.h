@@ -27,6 +27,8 @@ struct EffectSetItem {
   std::vector<EffectParam> params;
 };
 
+using ScreenEffectStep = EffectSetItem;
+
 struct EffectSet {
   void Release();
 
