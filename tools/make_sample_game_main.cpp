@@ -1,5 +1,5 @@
 // Writes a small synthetic game folder: the image file, the logo movie, the index, the names file and
-// nine archives holding the files the engine reads at start.
+// nine archives holding the files the engine reads at start, and an animated model.
 //
 //   make_sample_game DIR
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/archive_builder.h"
+#include "tests/support/model_files.h"
 #include "tests/support/renderer_files.h"
 
 namespace {
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
   builder.Add("startup.cfg", Text("sample game\n"), archive_builder::kStored, 6);
   // The renderer's configuration (one 1280 x 720 entry) and effects.
   renderer_files::AddRendererFiles(builder, {renderer_files::ConfigEntry{}}, 6);
+  // An animated model with two animations ("Walk" and "Turn") and its texture.
+  model_files::AddWalkerModel(builder, 7);
   builder.Add("readme.txt", Text("A synthetic sample game folder made by the build.\n"), archive_builder::kLzma, 7);
   builder.Add("empty.bin", Bytes{}, archive_builder::kStored, 8);
 

@@ -243,7 +243,6 @@ inline constexpr const char* kVariantEnding = "_v";
 inline constexpr const char* kVariantMarker = "_hdx_v";
 inline constexpr const char* kVariantSuffix = "_hdx_v";
 inline constexpr int kVariantNameCapacity = 263;             // characters of a composed variant name
-inline constexpr float kMeshResourceLodBias = 0.0f;          // mip bias of a mesh resource's samplers
 
 }  // namespace guest_data
 

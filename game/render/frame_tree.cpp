@@ -28,7 +28,7 @@ Frame* NewFrame() {
   auto* frame = static_cast<Frame*>(block);
   GfxUtil_MatrixIdentity(&frame->transformation_matrix);
   GfxUtil_MatrixIdentity(&frame->drawMatrix);
-  GfxUtil_MatrixIdentity(&frame->combinedMatrix2);
+  GfxUtil_MatrixIdentity(&frame->boundsMatrix);
   return frame;
 }
 

@@ -17,7 +17,8 @@ inline constexpr uint32_t kFrameFlagNamedModel = 0x80000;
 struct Frame : GfxFrame {
   GfxMatrix drawMatrix;
   uint8_t visible;
-  GfxMatrix combinedMatrix2;
+  // Relative to the parent matrix of the last frame-bounds pass.
+  GfxMatrix boundsMatrix;
   // Bone i of boneLinkContainers[k] is this frame, for k below boneLinkCount.
   MeshContainer* boneLinkContainers[kFrameBoneLinkCapacity];
   uint32_t boneLinkBones[kFrameBoneLinkCapacity];

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "game/data/data_support.h"
 #include "game/data/fixed_point.h"
 #include "game/data/memory_stream.h"
 #include "game/data/stream.h"
 #include "game/framework/game_operator_new.h"
+#include "platform/quor/kernel/dbg_print.h"
 
 namespace {
 
@@ -49,26 +49,28 @@ void ModelDescriptorEntry::Destroy() {
   for (char*& t : textureNames) FreeString(t);
 }
 
-void ModelDescriptor::Read(Stream& stream) {
+bool ModelDescriptor::Read(Stream& stream) {
   fileName = ReadShortString(stream);
   const uint32_t count = ReadU32(stream);
-  if (count == 0) return;
+  if (count == 0) return true;
   const int remaining = Stream::GetLength(stream) - stream.Tell();
   if (remaining < 0 || count > static_cast<uint32_t>(remaining / kSmallestEntryBytes)) {
-    QuitOnDataFault(SourceName(stream), "model descriptor lists %u materials in %d bytes", count, remaining);
-    return;
+    DbgPrint("ModelDescriptor: \"%s\" lists %u materials in %d bytes", SourceName(stream), count, remaining);
+    return false;
   }
   auto* block = static_cast<ModelDescriptorEntry*>(GameOperatorNew(sizeof(ModelDescriptorEntry) * count));
-  if (block == nullptr) return;
+  if (block == nullptr) return false;
   for (uint32_t i = 0; i < count; ++i) new (&block[i]) ModelDescriptorEntry();
   entries = block;
   entryCount = count;
   for (uint32_t i = 0; i < count; ++i) entries[i].Read(stream);
+  return true;
 }
 
 void ModelDescriptor::Destroy() {
   FreeString(fileName);
-  for (uint32_t i = 0; i < entryCount; ++i) entries[i].Destroy();
+  if (entries != nullptr)
+    for (uint32_t i = entryCount; i-- > 0;) entries[i].Destroy();
   GameOperatorDelete(entries);
   entries = nullptr;
   entryCount = 0;

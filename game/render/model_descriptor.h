@@ -23,10 +23,12 @@ class ModelDescriptor {
   ModelDescriptor& operator=(const ModelDescriptor&) = delete;
   ~ModelDescriptor() { Destroy(); }
 
+  // Empty, with every field defined (what a previous read left is freed).
   void Init() { Destroy(); }
-  // Reads into an empty descriptor. A count that the stream cannot hold is a data fault (the descriptor
-  // then keeps its name and no entries).
-  void Read(Stream& stream);
+  // Reads into an empty descriptor. False (logged) for a count that the stream cannot hold or no memory;
+  // the descriptor then keeps its name and no entries.
+  bool Read(Stream& stream);
+  // Frees the name and the entries (last first) and clears the fields, so a second call frees nothing.
   void Destroy();
   const char* GetFileName() const { return fileName; }
   const ModelDescriptorEntry* FindEntry(uint32_t material_number) const;

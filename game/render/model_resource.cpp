@@ -74,7 +74,8 @@ int32_t ModelResource::Load(Stream* stream, Renderer* renderer) {
   ArchiveManager* manager = GetArchiveManager();
   if (stream == nullptr || renderer == nullptr || manager == nullptr) return kFail;
   ModelDescriptor descriptor;
-  descriptor.Read(*stream);
+  // A malformed descriptor loads nothing: the record stays empty and draws nothing.
+  if (!descriptor.Read(*stream)) return kFail;
   const char* model_name = descriptor.GetFileName() != nullptr ? descriptor.GetFileName() : "";
   const int model_id = manager->FindFile(model_name);
   if (model_id < 0) {

@@ -145,6 +145,53 @@ Frame Root {
 }
 )";
 
+const char kWalkerModelText[] = R"(xof 0303txt 0032
+AnimTicksPerSecond { 100; }
+Frame Root {
+ Frame Motion {
+  Frame Hips {
+   FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,1.0,0.0,1.0;; }
+   Frame Arm { FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 1.0,0.0,0.0,1.0;; } }
+  }
+ }
+ Frame Skin {
+  Mesh WalkerMesh {
+   4;
+   0.0;1.0;0.0;, 0.0;2.0;0.0;, 1.0;2.0;0.0;, 1.0;1.0;0.0;;
+   2;
+   3;0,1,2;, 3;0,2,3;;
+   MeshNormals { 1; 0.0;0.0;-1.0;; 2; 3;0,0,0;, 3;0,0,0;; }
+   MeshTextureCoords { 4; 0.0;1.0;, 0.0;0.0;, 1.0;0.0;, 1.0;1.0;; }
+   MeshMaterialList {
+    1; 2; 0, 0;;
+    Material { 1.0;1.0;1.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; TextureFilename { "1"; } }
+   }
+   XSkinMeshHeader { 2; 4; 2; }
+   SkinWeights { "Hips"; 4; 0,1,2,3; 1.0,1.0,0.5,0.5;
+    1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,-1.0,0.0,1.0;; }
+   SkinWeights { "Arm"; 2; 2,3; 0.5,0.5;
+    1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, -1.0,-1.0,0.0,1.0;; }
+  }
+ }
+}
+AnimationSet Walk {
+ Animation {
+  { Motion }
+  AnimationKey { 2; 3; 0;3;0.0,0.0,0.0;;, 100;3;1.0,1.0,0.0;;, 200;3;2.0,2.0,0.0;;; }
+ }
+ Animation {
+  { Arm }
+  AnimationKey { 2; 2; 0;3;1.0,0.0,0.0;;, 200;3;1.0,2.0,0.0;;; }
+ }
+}
+AnimationSet Turn {
+ Animation {
+  { Arm }
+  AnimationKey { 2; 2; 0;3;1.0,0.0,0.0;;, 100;3;3.0,0.0,0.0;;; }
+ }
+}
+)";
+
 std::vector<std::pair<std::string, archive_builder::Bytes>> SampleModelFiles() {
   DescriptorEntry one;
   one.material_number = 1;
@@ -163,6 +210,21 @@ std::vector<std::pair<std::string, archive_builder::Bytes>> SampleModelFiles() {
           {"opaque.dds", OpaqueDds()},
           {"glass.dds", TranslucentDds()},
           {"plain.dds", OpaqueDds()}};
+}
+
+std::vector<std::pair<std::string, archive_builder::Bytes>> WalkerModelFiles() {
+  DescriptorEntry body;
+  body.material_number = 1;
+  body.name = "walker";
+  body.textures[0] = "walker.dds";
+  const std::string model = kWalkerModelText;
+  return {{"walker.mdl", DescriptorBytes("walker.x", {body})},
+          {"walker.x", Bytes(model.begin(), model.end())},
+          {"walker.dds", OpaqueDds()}};
+}
+
+void AddWalkerModel(archive_builder::ArchiveBuilder& builder, int archive) {
+  for (const auto& [name, bytes] : WalkerModelFiles()) builder.Add(name, bytes, archive_builder::kStored, archive);
 }
 
 void AddSampleModel(archive_builder::ArchiveBuilder& builder, int archive) {

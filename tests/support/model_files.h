@@ -36,4 +36,12 @@ extern const char kTwoSkinsText[];
 std::vector<std::pair<std::string, archive_builder::Bytes>> SampleModelFiles();
 void AddSampleModel(archive_builder::ArchiveBuilder& builder, int archive);
 
+// Root { Motion (the root-motion frame) { Hips { Arm } }, Skin (a skinned quad bound to Hips and Arm) }
+// with two animation sets at 100 ticks a second: "Walk" (2 s: Motion moves by (1, 1, 0) a second, Arm's
+// y by 1 a second) and "Turn" (1 s: Arm's x from 1 to 3).
+extern const char kWalkerModelText[];
+// "walker.mdl", "walker.x" and "walker.dds".
+std::vector<std::pair<std::string, archive_builder::Bytes>> WalkerModelFiles();
+void AddWalkerModel(archive_builder::ArchiveBuilder& builder, int archive);
+
 }  // namespace model_files

@@ -322,15 +322,19 @@ TEST_F(ModelResourceTest, OnlyTheNamedModelFlagsItsTwoFrames) {
   EXPECT_TRUE(flagged(other).empty());
 }
 
-TEST_F(ModelResourceTest, AMalformedDescriptorIsADataFault) {
+TEST_F(ModelResourceTest, AMalformedDescriptorIsLoggedAndLeavesAnEmptyModel) {
   Start([](archive_builder::ArchiveBuilder& b) {
     archive_builder::Bytes bytes = model_files::DescriptorBytes("sample.x", {});
     bytes[bytes.size() - 1] = 0x7F;  // an entry count far beyond the file
     b.Add("huge.mdl", bytes, archive_builder::kStored, 7);
   });
+  quor::log::control::BeginCapture();
   ModelResource* model = AcquireModel(manager_, Id("huge.mdl"), __FILE__, __LINE__, renderer_);
-  ExpectFault("huge.mdl", "materials");
+  EXPECT_TRUE(quor::log::control::Captured("\"huge.mdl\" lists"));
+  quor::log::control::EndCapture();
   ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->frameRoot, nullptr);
+  EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
 }
 
 }  // namespace
