@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 class Stream;
 
@@ -41,7 +42,8 @@ class ResourceCache {
 
   // The acquire sequence: under the id's lock, the cached record, or a new one loaded from the file
   // by `load` (record, stream) and stored; one more reference either way. Null for an id that cannot
-  // be cached.
+  // be cached. A `load` that returns bool keeps a record that failed (false) out of the cache: it is
+  // destroyed and null comes back, so a later request loads again.
   template <typename Record, typename Load>
   Record* Acquire(int file_id, Load&& load) {
     return Acquire<Record>(file_id, file_id, static_cast<Load&&>(load));
@@ -88,7 +90,11 @@ Record* ResourceCache::Acquire(int requested_id, int variant_id, Load&& load) {
     {
       fresh->stream = OpenFile(variant_id);
       CloseOnExit close{*this, *fresh};
-      load(*fresh, fresh->stream);
+      if constexpr (std::is_same_v<decltype(load(*fresh, fresh->stream)), bool>) {
+        if (!load(*fresh, fresh->stream)) return nullptr;
+      } else {
+        load(*fresh, fresh->stream);
+      }
     }
     StoreRecord(variant_id, fresh.get());
     record = fresh.release();
