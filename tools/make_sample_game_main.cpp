@@ -1,5 +1,5 @@
 // Writes a small synthetic game folder: the image file, the logo movie, the index, the names file and
-// nine archives holding the files the engine reads at start.
+// nine archives holding the files the engine reads at start (texts, renderer files, sounds).
 //
 //   make_sample_game DIR
 
@@ -9,6 +9,7 @@
 
 #include "tests/support/archive_builder.h"
 #include "tests/support/renderer_files.h"
+#include "tests/support/sound_files.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
   builder.Add("startup.cfg", Text("sample game\n"), archive_builder::kStored, 6);
   // The renderer's configuration (one 1280 x 720 entry) and effects.
   renderer_files::AddRendererFiles(builder, {renderer_files::ConfigEntry{}}, 6);
+  // The sound manager's settings, banks and cue-name list.
+  sound_files::AddSoundFiles(builder, sound_files::SampleSoundSet(), 7);
   builder.Add("readme.txt", Text("A synthetic sample game folder made by the build.\n"), archive_builder::kLzma, 7);
   builder.Add("empty.bin", Bytes{}, archive_builder::kStored, 8);
 

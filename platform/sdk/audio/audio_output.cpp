@@ -1,0 +1,45 @@
+#include "platform/sdk/audio/audio_output.h"
+
+#include <SDL.h>
+
+namespace sdk::audio {
+
+std::unique_ptr<AudioOutput> AudioOutput::Open(Fill fill, void* user, std::string* error) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    *error = SDL_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<AudioOutput> output(new AudioOutput());
+  output->fill_ = fill;
+  output->user_ = user;
+  SDL_AudioSpec want{};
+  want.freq = static_cast<int>(kOutputRate);
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = &AudioOutput::Callback;
+  want.userdata = output.get();
+  SDL_AudioSpec have{};
+  // SDL converts to whatever the device takes.
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device == 0) {
+    *error = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  output->device_ = device;
+  SDL_PauseAudioDevice(device, 0);
+  return output;
+}
+
+AudioOutput::~AudioOutput() {
+  SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioOutput::Callback(void* self, uint8_t* stream, int length) {
+  auto* output = static_cast<AudioOutput*>(self);
+  output->fill_(output->user_, reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(length) / 4);
+}
+
+}  // namespace sdk::audio
