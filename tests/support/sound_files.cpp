@@ -64,14 +64,15 @@ SoundSet SampleSoundSet() {
   return set;
 }
 
+std::vector<std::pair<std::string, Bytes>> SoundFiles(const SoundSet& set) {
+  return {{guest_data::kAudioSettingsFileName, audio_bank::WriteSettings(set.globals, set.cue_variables)},
+          {guest_data::kWaveBankFileName, audio_bank::WriteWaveBank(set.wave_bank_name, set.waves)},
+          {guest_data::kSoundBankFileName, audio_bank::WriteSoundBank(set.wave_bank_name, set.cues)},
+          {guest_data::kCueNameListFileName, CueNameListBytes(set.cue_names)}};
+}
+
 void AddSoundFiles(archive_builder::ArchiveBuilder& builder, const SoundSet& set, int archive) {
-  builder.Add(guest_data::kAudioSettingsFileName, audio_bank::WriteSettings(set.globals, set.cue_variables),
-              archive_builder::kStored, archive);
-  builder.Add(guest_data::kWaveBankFileName, audio_bank::WriteWaveBank(set.wave_bank_name, set.waves),
-              archive_builder::kStored, archive);
-  builder.Add(guest_data::kSoundBankFileName, audio_bank::WriteSoundBank(set.wave_bank_name, set.cues),
-              archive_builder::kStored, archive);
-  builder.Add(guest_data::kCueNameListFileName, CueNameListBytes(set.cue_names), archive_builder::kStored, archive);
+  for (const auto& [name, bytes] : SoundFiles(set)) builder.Add(name, bytes, archive_builder::kStored, archive);
 }
 
 }  // namespace sound_files

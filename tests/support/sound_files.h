@@ -3,6 +3,7 @@
 // and the tests.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sdk/audio/audio_bank_writer.h"
@@ -31,7 +32,9 @@ SoundSet SampleSoundSet();
 // A mono tone of `frames` frames at 44100 Hz.
 std::vector<int16_t> Tone(uint32_t frames, float frequency, int16_t amplitude);
 
-// Adds the four files, under the names the engine looks for, to `archive`.
+// The four files under the names the engine looks for: settings, wave bank, sound bank, cue-name list.
+std::vector<std::pair<std::string, Bytes>> SoundFiles(const SoundSet& set);
+// Adds them to `archive`.
 void AddSoundFiles(archive_builder::ArchiveBuilder& builder, const SoundSet& set, int archive);
 
 }  // namespace sound_files

@@ -2,9 +2,32 @@
 
 #include <SDL.h>
 
+#include <thread>
+
 namespace sdk::audio {
 
+namespace {
+
+// SDL keeps per-thread data (its error text) for every thread that calls it, and never frees it for
+// threads it did not start: the calls run on a thread of their own that lets go of it.
+template <typename F>
+void OnOwnThread(F work) {
+  std::thread thread([&] {
+    work();
+    SDL_TLSCleanup();
+  });
+  thread.join();
+}
+
+}  // namespace
+
 std::unique_ptr<AudioOutput> AudioOutput::Open(Fill fill, void* user, std::string* error) {
+  std::unique_ptr<AudioOutput> output;
+  OnOwnThread([&] { output = OpenHere(fill, user, error); });
+  return output;
+}
+
+std::unique_ptr<AudioOutput> AudioOutput::OpenHere(Fill fill, void* user, std::string* error) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = SDL_GetError();
     return nullptr;
@@ -33,8 +56,10 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(Fill fill, void* user, std::strin
 }
 
 AudioOutput::~AudioOutput() {
-  SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  OnOwnThread([this] {
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  });
 }
 
 void AudioOutput::Callback(void* self, uint8_t* stream, int length) {

@@ -22,6 +22,7 @@ class AudioOutput {
 
  private:
   AudioOutput() = default;
+  static std::unique_ptr<AudioOutput> OpenHere(Fill fill, void* user, std::string* error);
   static void Callback(void* self, uint8_t* stream, int length);
   Fill fill_ = nullptr;
   void* user_ = nullptr;
