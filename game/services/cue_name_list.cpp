@@ -4,7 +4,6 @@
 
 #include "game/data/data_support.h"
 #include "game/data/memory_stream.h"
-#include "game/framework/game_operator_new.h"
 
 CueNameList ReadCueNameList(MemoryStream& stream) {
   CueNameList list;
@@ -21,7 +20,7 @@ CueNameList ReadCueNameList(MemoryStream& stream) {
                     static_cast<long long>(remaining - 4));
     return list;
   }
-  list.names = static_cast<char**>(GameOperatorNew(sizeof(char*) * (count == 0 ? 1 : count)));
+  list.names = static_cast<char**>(DataAlloc(sizeof(char*) * (count == 0 ? 1 : count)));
   if (list.names == nullptr) {
     QuitOnDataFault(file, "out of memory for %u cue names", count);
     return list;
@@ -30,7 +29,7 @@ CueNameList ReadCueNameList(MemoryStream& stream) {
     const uint8_t* length_byte = stream.ReadInPlace(1);
     const int length = length_byte != nullptr ? static_cast<int8_t>(*length_byte) : -1;
     const uint8_t* text = length >= 0 ? stream.ReadInPlace(length) : nullptr;
-    char* name = text != nullptr ? static_cast<char*>(GameOperatorNew(static_cast<size_t>(length) + 1)) : nullptr;
+    char* name = text != nullptr ? static_cast<char*>(DataAlloc(static_cast<size_t>(length) + 1)) : nullptr;
     if (name == nullptr) {
       if (length_byte == nullptr) QuitOnDataFault(file, "cue name %u is cut off before its length", i);
       else if (length < 0) QuitOnDataFault(file, "cue name %u has the negative length %d", i, length);
@@ -48,7 +47,7 @@ CueNameList ReadCueNameList(MemoryStream& stream) {
 }
 
 void FreeCueNameList(CueNameList& list) {
-  for (int32_t i = 0; i < list.count; ++i) GameOperatorDelete(list.names[i]);
-  GameOperatorDelete(list.names);
+  for (int32_t i = 0; i < list.count; ++i) DataFree(list.names[i]);
+  DataFree(list.names);
   list = {};
 }

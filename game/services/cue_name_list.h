@@ -8,7 +8,7 @@ class MemoryStream;
 
 struct CueNameList {
   int32_t count = 0;
-  char** names = nullptr;  // count NUL-terminated copies, each from GameOperatorNew
+  char** names = nullptr;  // count NUL-terminated copies, each from the game's allocation
 };
 
 // Reads the list from the stream's position. A count beyond the file, a negative length or a name running
