@@ -21,6 +21,12 @@ void OnOwnThread(F work) {
 
 }  // namespace
 
+// Under a display SDL's start-up opens a desktop-bus link whose library allocations this SDL never gives
+// back, even at SDL_Quit; the leak check is told to leave that library's allocations alone.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 std::unique_ptr<AudioOutput> AudioOutput::Open(Fill fill, void* user, std::string* error) {
   std::unique_ptr<AudioOutput> output;
   OnOwnThread([&] { output = OpenHere(fill, user, error); });
@@ -30,6 +36,7 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(Fill fill, void* user, std::strin
 std::unique_ptr<AudioOutput> AudioOutput::OpenHere(Fill fill, void* user, std::string* error) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = SDL_GetError();
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     return nullptr;
   }
   std::unique_ptr<AudioOutput> output(new AudioOutput());
@@ -48,6 +55,7 @@ std::unique_ptr<AudioOutput> AudioOutput::OpenHere(Fill fill, void* user, std::s
   if (device == 0) {
     *error = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     return nullptr;
   }
   output->device_ = device;
@@ -59,6 +67,8 @@ AudioOutput::~AudioOutput() {
   OnOwnThread([this] {
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // The last user of SDL lets go of what its start-up made for every subsystem (its desktop-bus link).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   });
 }
 
