@@ -32,6 +32,7 @@ class SoundManager {
   SoundManager& operator=(const SoundManager&) = delete;
 
   // Null while the engine is not ready, for a sound number outside the list, or when every slot is taken.
+  // PlaySound is PlaySoundAt without a position (a null one).
   SoundSlot* PlaySound(int32_t sound);
   SoundSlot* PlaySoundAt(int32_t sound, const float position[3], uint32_t start_offset, float distance_scale);
   SoundSlot* PlaySoundIfIdle(int32_t sound);

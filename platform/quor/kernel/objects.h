@@ -9,7 +9,7 @@ namespace quor::kernel {
 using Handle = uint32_t;
 inline constexpr Handle kNullHandle = 0;
 inline constexpr uint32_t kInfinite = 0xFFFFFFFF;
-// Names the calling thread wherever a thread handle is taken.
+// Names the calling thread to SetThreadProcessor.
 inline constexpr Handle kCurrentThread = 0xFFFFFFFE;
 
 inline constexpr uint32_t kWaitObject0 = 0;

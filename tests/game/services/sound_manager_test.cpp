@@ -35,6 +35,12 @@ TEST_F(SoundManagerTest, PlaysNothingUntilTheAudioThreadHasTheEngine) {
   EXPECT_STREQ(manager_->GetSoundName(1), "wide");
 }
 
+TEST_F(SoundManagerTest, TheAudioThreadPinsItselfToHardwareThreadTwo) {
+  Start();
+  // Setting it again reports the hardware thread it had.
+  EXPECT_EQ(Sys_SetThreadProcessor(manager_->audio_thread(), 2), 2);
+}
+
 TEST_F(SoundManagerTest, SoundNumbersOutsideTheListPlayNothing) {
   Start();
   for (int32_t sound : {-1, 5, 1000}) {
