@@ -7,6 +7,8 @@
 #include "game/data/string_table.h"
 #include "game/framework/engine.h"
 #include "game/framework/game.h"
+#include "game/services/sound_manager.h"
+#include "tests/game/services/sound_test_fixture.h"
 #include "tests/game/data/game_folder.h"
 
 namespace {
@@ -58,6 +60,12 @@ TEST_F(ArchiveToolsTest, EngineStartsOnTheSampleGame) {
     ASSERT_GE(id, 0);
     MemoryStream readme = MemoryStream::OpenArchiveFile(id);
     EXPECT_EQ(Contents(readme), "A synthetic sample game folder made by the build.\n");
+    // The sound manager starts on the sample's banks with its hundred sounds.
+    SoundManager* sound = GetEngine()->sound_manager();
+    ASSERT_NE(sound, nullptr);
+    sound_test::Drain(sound->audio_thread());
+    EXPECT_NE(sound->engine(), nullptr);
+    EXPECT_EQ(sound->sound_count(), 100);
   }
   EXPECT_STREQ(GetString(0x0000), "");
   EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
