@@ -57,29 +57,24 @@ std::optional<std::string> NodeText(const toml::node& node) {
 struct FileValue {
   std::string text;
   int64_t line = 0;
+  std::vector<std::string> path;  // the names of the tables and the key, as the file has them
 };
 
 // Every value the file holds that reads as a setting's text, by dotted key.
-void Flatten(const toml::table& table, const std::string& prefix, std::map<std::string, FileValue, std::less<>>& out) {
+void Flatten(const toml::table& table, const std::vector<std::string>& path,
+             std::map<std::string, FileValue, std::less<>>& out) {
   for (const auto& [name, node] : table) {
-    std::string key = prefix.empty() ? std::string(name.str()) : prefix + "." + std::string(name.str());
+    std::vector<std::string> inner_path = path;
+    inner_path.emplace_back(name.str());
+    std::string key;
+    for (const std::string& part : inner_path) key += (key.empty() ? "" : ".") + part;
     if (const toml::table* inner = node.as_table()) {
-      Flatten(*inner, key, out);
+      Flatten(*inner, inner_path, out);
     } else if (auto text = NodeText(node)) {
-      out[key] = FileValue{*text, static_cast<int64_t>(node.source().begin.line)};
+      // A key written twice over (a quoted "a.b" and a table a with b) counts once, the first.
+      out.try_emplace(key, FileValue{*text, static_cast<int64_t>(node.source().begin.line), inner_path});
     }
   }
-}
-
-// The node at a dotted key, or null.
-const toml::node* FindNode(const toml::table& root, const std::vector<std::string>& parts) {
-  const toml::table* table = &root;
-  for (size_t i = 0; i + 1 < parts.size(); ++i) {
-    const toml::node* inner = table->get(parts[i]);
-    table = inner ? inner->as_table() : nullptr;
-    if (!table) return nullptr;
-  }
-  return table->get(parts.back());
 }
 
 // Removes the value at a dotted key, and the tables it leaves empty.
@@ -221,6 +216,7 @@ Result<void> SettingsRegistry::Load(const std::filesystem::path& path) {
   if (!std::filesystem::exists(path, ec)) {
     std::lock_guard lock(mutex_);
     kept_from_file_.clear();
+    kept_texts_.clear();
     unparsed_file_.reset();
     return {};
   }
@@ -235,9 +231,10 @@ Result<void> SettingsRegistry::Load(const std::filesystem::path& path) {
                      WithFullStop(std::string(error.description())));
   }
   std::map<std::string, FileValue, std::less<>> values;
-  Flatten(table, "", values);
+  Flatten(table, {}, values);
   std::lock_guard lock(mutex_);
   unparsed_file_.reset();
+  kept_texts_.clear();
   for (const auto& [key, value] : values) {
     if (declarations_.contains(key)) {
       // A value the setting cannot take is not used, but stays in the file for the player to mend.
@@ -246,7 +243,9 @@ Result<void> SettingsRegistry::Load(const std::filesystem::path& path) {
                    value.line, valid.error().message);
         continue;
       }
-      EraseNode(table, SplitKey(key));
+      EraseNode(table, value.path);
+    } else {
+      kept_texts_[key] = value.text;
     }
     // Keys nothing declares yet still count: a setting may be declared after the file is read.
     layers_[kLayerConfigFile][key] = value.text;
@@ -293,9 +292,8 @@ Result<void> SettingsRegistry::Save(const std::filesystem::path& path) {
       std::vector<std::string> parts = SplitKey(key);
       auto declared = declarations_.find(key);
       if (declared == declarations_.end()) {
-        // A key nobody declares keeps its own type when its value is unchanged.
-        const toml::node* kept = FindNode(root, parts);
-        if (kept && NodeText(*kept) == value) continue;
+        // A key nobody declares, unchanged since the file, is written as the file had it.
+        if (auto kept = kept_texts_.find(key); kept != kept_texts_.end() && kept->second == value) continue;
       }
       toml::table* table = &root;
       bool clash = false;

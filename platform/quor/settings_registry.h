@@ -86,6 +86,8 @@ class SettingsRegistry {
   std::map<std::string, std::string, std::less<>> layers_[kLayerCount];
   // What the last loaded file held that the configuration-file layer does not stand for.
   toml::table kept_from_file_;
+  // The texts its keys that nobody declares had, to tell whether the layer changed them.
+  std::map<std::string, std::string, std::less<>> kept_texts_;
   // The file that last failed to parse, until a save has kept it aside.
   std::optional<std::filesystem::path> unparsed_file_;
 };

@@ -173,6 +173,20 @@ TEST_F(SettingsRegistryTest, RefusedValuesAreLoggedWithKeyAndLineAndKeptWithUnkn
   EXPECT_EQ(saved.find("-5"), std::string::npos) << saved;
 }
 
+TEST_F(SettingsRegistryTest, KeyWrittenWithADotInItsNameIsOneSettingWhenSavedAndReadBack) {
+  const auto path = Write("\"ui.fullscreen\" = false\n\"odd.key\" = 3\n");
+  ASSERT_TRUE(registry_.Load(path));
+  EXPECT_EQ(registry_.GetText("ui.fullscreen"), "false");
+  ASSERT_TRUE(registry_.SetText("ui.fullscreen", "true"));
+  ASSERT_TRUE(registry_.Save(path));
+  SettingsRegistry fresh;
+  Declare(fresh);
+  ASSERT_TRUE(fresh.Load(path));
+  EXPECT_EQ(fresh.GetText("ui.fullscreen"), "true") << Read(path);
+  EXPECT_EQ(fresh.GetLayerText(SettingsRegistry::kLayerConfigFile, "odd.key"), "3");
+  EXPECT_NE(Read(path).find("'odd.key' = 3"), std::string::npos) << Read(path);  // its own type kept
+}
+
 TEST_F(SettingsRegistryTest, CommandLineOptionsMustBeDeclared) {
   const char* good[] = {"p", "--game_data_root", "g", "--ui.window_width=960"};
   ASSERT_TRUE(registry_.ApplyCommandLine(CLIArgList::Parse(4, good)));
