@@ -232,6 +232,10 @@ TEST(UIBackendTest, DisplayWithNoServerSaysSoOnceAndGivesNoWindow) {
   orvandel_test::ScopedEnv display("DISPLAY", ":9999");
   orvandel_test::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
   orvandel_test::ScopedEnv driver("SDL_VIDEODRIVER", std::nullopt);
+#ifdef __SANITIZE_ADDRESS__
+  // SDL's start-up loads the desktop's bus library, which keeps allocations past its unloading.
+  __lsan::ScopedDisabler system_libraries_leak;
+#endif
   SettingsRegistry registry;
   DeclareUISettings(registry);
   UISystem ui(registry, UIBackend::kWindow);
