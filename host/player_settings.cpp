@@ -1,5 +1,6 @@
 #include "host/player_settings.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <iterator>
 
@@ -95,12 +96,26 @@ bool PlayerSettings::Draw() {
     first_draw_ = false;
   }
 
+  // The panel stays inside the program's window, however small that is or becomes: its size is
+  // bounded by the window's, and a panel left outside is moved back in.
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
   ImGui::SetNextWindowSize(ImVec2(480, 400), kFirstUseEver);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), display);
+  if (last_size_.x > 0) {
+    const ImVec2 inside(std::clamp(last_pos_.x, 0.0f, std::max(0.0f, display.x - last_size_.x)),
+                        std::clamp(last_pos_.y, 0.0f, std::max(0.0f, display.y - last_size_.y)));
+    if (inside.x != last_pos_.x || inside.y != last_pos_.y) ImGui::SetNextWindowPos(inside);
+  } else {
+    ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), kFirstUseEver, ImVec2(0.5f, 0.5f));
+  }
   bool keep_open = true;
   if (!capturing_ && keys::IsKeyPressed(keys::kEscape)) keep_open = false;
 
   quor::hid::IKeyBindingRegistry& bindings = input_->GetKeyBindings();
-  if (ImGui::Begin("Orvandel | Settings", &keep_open)) {
+  const bool shown = ImGui::Begin("Orvandel | Settings", &keep_open);
+  last_pos_ = ImGui::GetWindowPos();
+  last_size_ = ImGui::GetWindowSize();
+  if (shown) {
     if (ImGui::BeginTabBar("Settings tabs")) {
       if (ImGui::BeginTabItem("Controls")) {
         bool keyboard_mode = input_->GetKeyboardMode();
@@ -126,7 +141,7 @@ bool PlayerSettings::Draw() {
           }
         }
 
-        ImGui::TextUnformatted("Select a binding and press a new key. Esc cancels.");
+        ImGui::TextWrapped("%s", "Select a binding and press a new key. Esc cancels.");
         if (ImGui::BeginTable("Keyboard bindings", 2, kBindingsTableFlags)) {
           for (const BindingRow& row : kBindingRows) {
             auto action = bindings.FindBySettingKey(row.setting_key);
@@ -165,7 +180,7 @@ bool PlayerSettings::Draw() {
               all_reset = bindings.ResetToDefault(*action).has_value() && all_reset;
           status_ = all_reset ? "Default keys restored." : "Some keys could not be reset.";
         }
-        ImGui::TextUnformatted("Steam Deck: remap the physical buttons in Steam > Controller Layout.");
+        ImGui::TextWrapped("%s", "Steam Deck: remap the physical buttons in Steam > Controller Layout.");
         ImGui::EndTabItem();
       }
 
@@ -192,7 +207,7 @@ bool PlayerSettings::Draw() {
           ImGui::EndCombo();
         }
         ImGui::EndDisabled();
-        ImGui::TextUnformatted("Fullscreen scales the game to the display.");
+        ImGui::TextWrapped("%s", "Fullscreen scales the game to the display.");
         ImGui::EndTabItem();
       }
       ImGui::EndTabBar();

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <imgui.h>
+
 #include "platform/quor/hid/input_system.h"
 #include "platform/quor/ui/ui_system.h"
 
@@ -32,6 +34,9 @@ class PlayerSettings : public quor::ui::DialogBase {
   quor::hid::BindingAction capture_target_ = 0;
   bool capturing_ = false;
   std::string status_;
+  // Where the panel was last drawn, to keep it inside the program's window.
+  ImVec2 last_pos_{0, 0};
+  ImVec2 last_size_{0, 0};
 };
 
 }  // namespace host

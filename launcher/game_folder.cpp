@@ -73,10 +73,18 @@ std::wstring PickGameFolder() {
 }
 
 std::wstring ReadRememberedFolder(const std::wstring& file) {
-  std::ifstream in(FileSystemPath(file), std::ios::binary);
-  if (!in) return {};
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return {};  // a folder or a file that cannot be read: nothing remembered
+  const std::filesystem::path path = FileSystemPath(file);
+  std::string bytes;
+  // A folder or a file that cannot be read: nothing remembered. The stream reports a failed
+  // read by throwing.
+  try {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return {};
+  } catch (const std::ios_base::failure&) {
+    return {};
+  }
   if (bytes.empty()) return {};
   auto folder = win32::WideFromUtf8(bytes);
   if (!folder) throw LauncherError("The remembered game folder is not valid UTF-8.");

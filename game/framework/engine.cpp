@@ -13,6 +13,7 @@
 #include "game/render/renderer.h"
 #include "game/render/text_renderer.h"
 #include "game/render/texture_record.h"
+#include "game/services/sound_manager.h"
 #include "platform/quor/kernel/dbg_print.h"
 #include "platform/quor/kernel/title_exit.h"
 #include "platform/quor/kernel/xam.h"
@@ -82,6 +83,14 @@ void Engine::Init() {
   }
 
   // 5. Sound manager with its four file ids; starts the audio thread.
+  if (void* block = GameOperatorNew(sizeof(SoundManager))) {
+    auto find = [this](const char* name) { return archive_manager_ != nullptr ? archive_manager_->FindFile(name) : -1; };
+    sound_manager_ = new (block)
+        SoundManager(find(guest_data::kWaveBankFileName), find(guest_data::kSoundBankFileName),
+                     find(guest_data::kAudioSettingsFileName), find(guest_data::kCueNameListFileName));
+  } else {
+    DbgPrint("Engine: out of memory for the sound manager; the game runs without sound");
+  }
 
   // 6. Input manager.
   input_manager_ = GameNew<InputManager>();
@@ -154,6 +163,7 @@ void Engine::Frame() {
   // 6. A frame that ran a step is drawn (and the sound manager gets its frame).
   if (steps > 0) {
     last_step_frame_time_ = GetTimeMs();
+    if (sound_manager_ != nullptr) sound_manager_->Frame();
     if (top_state_manager_ != nullptr) top_state_manager_->Render(renderer_);
   }
 
@@ -213,7 +223,9 @@ void Engine::Destroy() {
   top_state_manager_ = nullptr;
   // 4. String table.
   string_table_.Unload();
-  // 5. Sound manager.
+  // 5. Sound manager: its audio thread ends first.
+  GameDelete(sound_manager_);
+  sound_manager_ = nullptr;
   // 6. Archive manager (with the resource records still cached in it).
   GameDelete(archive_manager_);
   archive_manager_ = nullptr;

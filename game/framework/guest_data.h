@@ -305,6 +305,21 @@ inline constexpr GfxVertexElement kParticlePointElements[3] = {
     {0, 0, kDeclFloat4, 0, kUsePosition, 0, 0}, {0, 16, kDeclFloat4, 0, kUseTexCoord, 0, 0}, kDeclEnd};
 inline constexpr GfxVertexElement kParticleDrawElements[2] = {{0, 0, kDeclFloat4, 0, kUsePosition, 0, 0},
                                                               kDeclEnd};
+// Sound: the four files of the sound manager, the engine and cue variables it uses, and its constants.
+inline constexpr const char* kWaveBankFileName = "waves.bnk";
+inline constexpr const char* kSoundBankFileName = "sounds.bnk";
+inline constexpr const char* kAudioSettingsFileName = "audio.set";
+inline constexpr const char* kCueNameListFileName = "cues.lst";
+inline constexpr const char* kSpeedOfSoundVariableName = "SpeedOfSound";
+inline constexpr const char* kDistanceVariableName = "Distance";
+inline constexpr const char* kDopplerPitchVariableName = "DopplerPitchScalar";
+inline constexpr const char* kOrientationAngleVariableName = "OrientationAngle";
+inline constexpr float kSoundFrontGain = 1.0f;            // both front outputs of a non-positional sound
+inline constexpr float kDefaultDistanceScale = 25.0f;     // emitter curve distance scaler until set
+inline constexpr float kSoundAngleUnitFactor = 57.29578f; // radians to degrees
+// The shared two-point distance curve: (scaled distance, value).
+inline constexpr float kSoundDistanceCurve[2][2] = {{0.0f, 1.0f}, {2.0f, 0.0f}};
+inline constexpr float kSoundChannelAzimuth = 0.0f;
 
 
 // Level geometry, regions and input binding.

@@ -32,7 +32,7 @@ CLIArgList CLIArgList::Parse(const std::vector<std::string>& args) {
       list.options_.push_back({body, args[i + 1]});
       ++i;
     } else {
-      list.options_.push_back({body, "true"});
+      list.options_.push_back({body, "true", false});
     }
   }
   return list;

@@ -14,6 +14,7 @@ class CLIArgList {
   struct Option {
     std::string name;   // without the leading "--"
     std::string value;  // "true" for a bare flag
+    bool has_value = true;  // false for a bare flag
   };
 
   // argv[0] is the program and is kept apart; the rest is options and actions in order.

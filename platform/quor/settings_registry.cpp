@@ -6,6 +6,8 @@
 
 #include <toml++/toml.h>
 
+#include "platform/quor/log.h"
+
 namespace quor {
 namespace {
 
@@ -52,24 +54,60 @@ std::optional<std::string> NodeText(const toml::node& node) {
   return std::nullopt;
 }
 
-void Flatten(const toml::table& table, const std::string& prefix, std::map<std::string, std::string, std::less<>>& out) {
+struct FileValue {
+  std::string text;
+  int64_t line = 0;
+  std::vector<std::string> path;  // the names of the tables and the key, as the file has them
+};
+
+// Every value the file holds that reads as a setting's text, by dotted key.
+void Flatten(const toml::table& table, const std::vector<std::string>& path,
+             std::map<std::string, FileValue, std::less<>>& out) {
   for (const auto& [name, node] : table) {
-    std::string key = prefix.empty() ? std::string(name.str()) : prefix + "." + std::string(name.str());
+    std::vector<std::string> inner_path = path;
+    inner_path.emplace_back(name.str());
+    std::string key;
+    for (const std::string& part : inner_path) key += (key.empty() ? "" : ".") + part;
     if (const toml::table* inner = node.as_table()) {
-      Flatten(*inner, key, out);
+      Flatten(*inner, inner_path, out);
     } else if (auto text = NodeText(node)) {
-      out[key] = *text;
+      // A key written twice over (a quoted "a.b" and a table a with b) counts once, the first.
+      out.try_emplace(key, FileValue{*text, static_cast<int64_t>(node.source().begin.line), inner_path});
     }
   }
+}
+
+// Removes the value at a dotted key, and the tables it leaves empty.
+void EraseNode(toml::table& table, const std::vector<std::string>& parts, size_t depth = 0) {
+  if (depth + 1 == parts.size()) {
+    table.erase(parts[depth]);
+    return;
+  }
+  toml::node* inner = table.get(parts[depth]);
+  toml::table* inner_table = inner ? inner->as_table() : nullptr;
+  if (!inner_table) return;
+  EraseNode(*inner_table, parts, depth + 1);
+  if (inner_table->empty()) table.erase(parts[depth]);
+}
+
+std::string WithFullStop(std::string text) {
+  if (!text.empty() && text.back() != '.') text += '.';
+  return text;
+}
+
+std::filesystem::path Normalised(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal();
 }
 
 }  // namespace
 
 void SettingsRegistry::Declare(std::string_view key, SettingKind kind, std::string_view default_value,
-                               std::string_view description) {
+                               std::string_view description, IntRange range) {
   std::lock_guard lock(mutex_);
   if (declarations_.contains(key)) return;
-  declarations_.emplace(std::string(key), Declaration{std::string(key), kind, std::string(description)});
+  declarations_.emplace(std::string(key), Declaration{std::string(key), kind, std::string(description), range});
   layers_[kLayerBuiltIn][std::string(key)] = std::string(default_value);
 }
 
@@ -103,6 +141,13 @@ Result<void> SettingsRegistry::Validate(std::string_view key, std::string_view v
     case SettingKind::kInt:
       if (!IsIntText(value))
         return MakeError("Setting \"" + std::string(key) + "\" must be a whole number, not \"" + std::string(value) + "\".");
+      if (const IntRange& range = it->second.range; [&] {
+            long long number = 0;
+            std::from_chars(value.data(), value.data() + value.size(), number);
+            return number < range.min || number > range.max;
+          }())
+        return MakeError("Setting \"" + std::string(key) + "\" must be from " + std::to_string(it->second.range.min) +
+                         " to " + std::to_string(it->second.range.max) + ", not " + std::string(value) + ".");
       break;
     default:
       break;
@@ -168,32 +213,88 @@ std::optional<std::string> SettingsRegistry::GetLayerText(int layer, std::string
 
 Result<void> SettingsRegistry::Load(const std::filesystem::path& path) {
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return {};
+  if (!std::filesystem::exists(path, ec)) {
+    std::lock_guard lock(mutex_);
+    kept_from_file_.clear();
+    kept_texts_.clear();
+    unparsed_file_.reset();
+    return {};
+  }
   toml::table table;
   try {
     table = toml::parse_file(path.string());
   } catch (const toml::parse_error& error) {
+    std::lock_guard lock(mutex_);
+    unparsed_file_ = Normalised(path);
     return MakeError("Configuration file " + path.string() + ", line " +
-                     std::to_string(error.source().begin.line) + ": " + std::string(error.description()));
+                     std::to_string(error.source().begin.line) + ": " +
+                     WithFullStop(std::string(error.description())));
   }
-  std::map<std::string, std::string, std::less<>> values;
-  Flatten(table, "", values);
+  std::map<std::string, FileValue, std::less<>> values;
+  Flatten(table, {}, values);
   std::lock_guard lock(mutex_);
+  unparsed_file_.reset();
+  kept_texts_.clear();
   for (const auto& [key, value] : values) {
-    // A value that the setting cannot take is dropped; the rest of the file still counts.
-    if (declarations_.contains(key) && !Validate(key, value)) continue;
-    layers_[kLayerConfigFile][key] = value;
+    if (declarations_.contains(key)) {
+      // A value the setting cannot take is not used, but stays in the file for the player to mend.
+      if (auto valid = Validate(key, value.text); !valid) {
+        log::Write("core", log::kWarning, "Configuration file {}, line {}: {} It is not used.", path.string(),
+                   value.line, valid.error().message);
+        continue;
+      }
+      EraseNode(table, value.path);
+    } else {
+      kept_texts_[key] = value.text;
+    }
+    // Keys nothing declares yet still count: a setting may be declared after the file is read.
+    layers_[kLayerConfigFile][key] = value.text;
   }
+  kept_from_file_ = std::move(table);
   return {};
 }
 
-Result<void> SettingsRegistry::Save(const std::filesystem::path& path) const {
+Result<void> SettingsRegistry::KeepUnparsedFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return {};
+  // An older copy is never written over: the next free name serves.
+  std::filesystem::path kept = path;
+  kept += ".bak";
+  for (int n = 1; std::filesystem::exists(kept, ec) && n < 100; ++n) {
+    kept = path;
+    kept += ".bak" + std::to_string(n);
+  }
+  if (!std::filesystem::copy_file(path, kept, std::filesystem::copy_options::none, ec))
+    return MakeError("Could not keep the configuration file " + path.string() + ", which did not parse, as " +
+                     kept.string() + "; nothing was saved.");
+  log::Write("core", log::kWarning, "The configuration file {} did not parse; it is kept as {}.", path.string(),
+             kept.string());
+  return {};
+}
+
+Result<void> SettingsRegistry::Save(const std::filesystem::path& path) {
   if (path.empty()) return MakeError("No configuration file is set.");
+  std::optional<std::filesystem::path> unparsed;
+  {
+    std::lock_guard lock(mutex_);
+    unparsed = unparsed_file_;
+  }
+  if (unparsed && *unparsed == Normalised(path)) {
+    if (auto kept = KeepUnparsedFile(path); !kept) return kept;
+    std::lock_guard lock(mutex_);
+    unparsed_file_.reset();
+  }
   toml::table root;
   {
     std::lock_guard lock(mutex_);
+    root = kept_from_file_;
     for (const auto& [key, value] : layers_[kLayerConfigFile]) {
       std::vector<std::string> parts = SplitKey(key);
+      auto declared = declarations_.find(key);
+      if (declared == declarations_.end()) {
+        // A key nobody declares, unchanged since the file, is written as the file had it.
+        if (auto kept = kept_texts_.find(key); kept != kept_texts_.end() && kept->second == value) continue;
+      }
       toml::table* table = &root;
       bool clash = false;
       for (size_t i = 0; i + 1 < parts.size(); ++i) {
@@ -205,7 +306,6 @@ Result<void> SettingsRegistry::Save(const std::filesystem::path& path) const {
         }
       }
       if (clash) continue;
-      auto declared = declarations_.find(key);
       const SettingKind kind = declared == declarations_.end() ? SettingKind::kText : declared->second.kind;
       if (kind == SettingKind::kBool && IsBoolText(value)) {
         table->insert_or_assign(parts.back(), value == "true");
@@ -228,7 +328,11 @@ Result<void> SettingsRegistry::Save(const std::filesystem::path& path) const {
 
 Result<void> SettingsRegistry::ApplyCommandLine(const CLIArgList& args) {
   for (const CLIArgList::Option& option : args.options()) {
-    if (!IsDeclared(option.name)) return MakeError("Unknown command-line option --" + option.name + ".");
+    const auto declaration = GetDeclaration(option.name);
+    if (!declaration) return MakeError("Unknown command-line option --" + option.name + ".");
+    // Only a yes-or-no setting reads a bare option as "true".
+    if (!option.has_value && declaration->kind != SettingKind::kBool)
+      return MakeError("Command-line option --" + option.name + " needs a value.");
     if (auto set = SetText(kLayerCommandLine, option.name, option.value); !set)
       return MakeError("Command-line option --" + option.name + ": " + set.error().message);
   }

@@ -3,6 +3,7 @@
 // text; each layer may hold a value, and the highest layer that does gives the setting's value.
 
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -10,12 +11,20 @@
 #include <string_view>
 #include <vector>
 
+#include <toml++/toml.h>
+
 #include "platform/quor/cli_arg_list.h"
 #include "platform/quor/error.h"
 
 namespace quor {
 
 enum class SettingKind { kText, kBool, kInt, kPath };
+
+// The values a whole-number setting takes, both ends included.
+struct SettingRange {
+  long long min = std::numeric_limits<long long>::min();
+  long long max = std::numeric_limits<long long>::max();
+};
 
 class SettingsRegistry {
  public:
@@ -27,15 +36,18 @@ class SettingsRegistry {
     kLayerCount = 4,
   };
 
+  using IntRange = SettingRange;
+
   struct Declaration {
     std::string key;
     SettingKind kind = SettingKind::kText;
     std::string description;
+    IntRange range;
   };
 
   // Makes a setting known, with its built-in default (layer 0). Declaring twice keeps the first.
   void Declare(std::string_view key, SettingKind kind, std::string_view default_value,
-               std::string_view description = {});
+               std::string_view description = {}, IntRange range = {});
   bool IsDeclared(std::string_view key) const;
   std::optional<Declaration> GetDeclaration(std::string_view key) const;
   std::vector<std::string> DeclaredKeys() const;
@@ -54,19 +66,30 @@ class SettingsRegistry {
 
   // Reads a TOML configuration file into the configuration-file layer. A missing file is not an
   // error. A file that does not parse gives an error naming the path and line; the layer stays
-  // as it was.
+  // as it was. A value a setting cannot take is logged with its key and line and not used.
   Result<void> Load(const std::filesystem::path& path);
-  // Writes the configuration-file layer as TOML.
-  Result<void> Save(const std::filesystem::path& path) const;
+  // Writes the configuration-file layer as TOML, with what the last loaded file held that the
+  // layer does not use (unknown keys, refused values) kept as it was. The first save over a file
+  // that did not parse first keeps that file beside itself ("<name>.bak"); when it cannot, nothing
+  // is written.
+  Result<void> Save(const std::filesystem::path& path);
   // Puts every option into the command-line layer; an option no setting declares is an error.
   Result<void> ApplyCommandLine(const CLIArgList& args);
 
  private:
   Result<void> Validate(std::string_view key, std::string_view value) const;
 
+  Result<void> KeepUnparsedFile(const std::filesystem::path& path);
+
   mutable std::mutex mutex_;
   std::map<std::string, Declaration, std::less<>> declarations_;
   std::map<std::string, std::string, std::less<>> layers_[kLayerCount];
+  // What the last loaded file held that the configuration-file layer does not stand for.
+  toml::table kept_from_file_;
+  // The texts its keys that nobody declares had, to tell whether the layer changed them.
+  std::map<std::string, std::string, std::less<>> kept_texts_;
+  // The file that last failed to parse, until a save has kept it aside.
+  std::optional<std::filesystem::path> unparsed_file_;
 };
 
 // The process-wide registry.

@@ -7,19 +7,13 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/win32/desktop.h"
+#include "platform/win32/folder_picker_window.h"
 #include "platform/win32/stand_in_state.h"
 #include "platform/win32/win32.h"
 
 namespace win32 {
 namespace {
-
-bool HasDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return true;
-  }
-  return false;
-}
 
 std::optional<std::string> FindOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -48,7 +42,7 @@ bool IsFolder(const std::string& path) {
 
 // Runs a desktop folder chooser and reads the chosen folder from its output.
 std::optional<std::optional<std::string>> AskDesktopChooser(const std::string& title) {
-  if (!HasDisplay()) return std::nullopt;
+  if (!detail::HasDisplay()) return std::nullopt;
   std::vector<std::string> arguments;
   std::string program;
   if (auto zenity = FindOnPath("zenity")) {
@@ -117,11 +111,19 @@ class PosixFileOpenDialog final : public FileOpenDialog {
       }
     }
     const std::string title = Utf8FromWide(title_).value_or("Select a folder");
+    // A desktop chooser program, else our own window, else the terminal.
     std::optional<std::string> chosen;
     if (auto desktop = AskDesktopChooser(title)) {
       chosen = std::move(*desktop);
+    } else if (auto window = detail::ShowFolderPickerWindow(title)) {
+      chosen = std::move(*window);
     } else if (isatty(STDIN_FILENO)) {
       chosen = AskTerminal(title);
+    } else {
+      // The caller sees a cancel, as the Windows picker gives no other answer; the player is told why.
+      std::fprintf(stderr, "No folder could be asked for (\"%s\"): no folder picker can be shown here and there is no terminal to ask on.\n",
+                   title.c_str());
+      std::fflush(stderr);
     }
     if (!chosen) return ComResult::kCancelled;
     result_ = WideFromUtf8Lossy(*chosen);

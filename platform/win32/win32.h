@@ -111,7 +111,8 @@ inline constexpr unsigned kMbIconWarning = 0x30;
 inline constexpr unsigned kMbIconInformation = 0x40;
 inline constexpr int kIdOk = 1;
 
-// Shown on standard error as "<title> [<icon kind>]: <text>".
+// A dialog with the icon kind and an OK button when a display is present; otherwise, or when no
+// dialog can be shown there, a line on standard error: "<title> [<icon kind>]: <text>".
 int MessageBoxW(Window owner, std::wstring_view text, std::wstring_view caption, unsigned type);
 
 // --- Processes --------------------------------------------------------------------------------

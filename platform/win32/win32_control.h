@@ -23,7 +23,9 @@ void SetCommandLine(std::optional<std::wstring> command_line);
 void SetLocalAppDataFolderFails(bool fails);
 
 // Scripts the folder picker: each Show takes the next answer (nothing = cancelled); once the
-// answers run out it cancels. Without a script the picker asks a desktop chooser or the terminal.
+// answers run out it cancels. Without a script the picker asks a desktop chooser program, else
+// shows its own window, else asks on the terminal, else says on standard error that it could not
+// ask and cancels.
 void ScriptFolderPicker(std::vector<std::optional<std::wstring>> answers);
 void SetFolderPickerCreationFails(bool fails);
 

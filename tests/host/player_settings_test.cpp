@@ -1,5 +1,6 @@
 #include "host/player_settings.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -99,6 +100,18 @@ class PlayerSettingsTest : public testing::Test {
       if (drawn.text.starts_with(start)) return true;
     return false;
   }
+  // The text drawn whole, over one line or several in a row.
+  bool ShowsWrapped(std::string_view text) {
+    const auto& drawn = control_->DrawnTexts();
+    for (size_t first = 0; first < drawn.size(); ++first) {
+      std::string joined;
+      for (size_t i = first; i < drawn.size() && joined.size() < text.size(); ++i) {
+        joined += (joined.empty() ? "" : " ") + drawn[i].text;
+        if (joined == text) return true;
+      }
+    }
+    return false;
+  }
   // Clicks the text and lets the next frame show the result.
   void Click(std::string_view text) {
     ASSERT_TRUE(control_->ClickText(text)) << "no \"" << text << "\" on screen";
@@ -131,9 +144,36 @@ TEST_F(PlayerSettingsTest, OpensWithItsControlsAndLogsOnce) {
                            "Select a binding and press a new key. Esc cancels.", "Move up", "Jump / confirm (A)",
                            "Pause / Start", "W / Up", "Space", "Reset keyboard bindings", "Save settings", "Close"})
     EXPECT_TRUE(Shows(text)) << text;
-  // The window's first size cuts the last line short.
-  EXPECT_TRUE(ShowsStart("Steam Deck: remap the physical buttons in Steam > Controller Layout"));
+  EXPECT_TRUE(ShowsWrapped("Steam Deck: remap the physical buttons in Steam > Controller Layout."));
   EXPECT_TRUE(panel_->status().empty());
+}
+
+TEST_F(PlayerSettingsTest, TextsWrapInsideThePanelAndThePanelStaysInsideTheWindow) {
+  struct Case {
+    int width, height;
+  };
+  for (const Case c : {Case{1280, 720}, Case{800, 450}, Case{520, 300}}) {
+    SCOPED_TRACE(c.width);
+    ASSERT_TRUE(registry().SetText("ui.window_width", std::to_string(c.width)));
+    ASSERT_TRUE(registry().SetText("ui.window_height", std::to_string(c.height)));
+    Open();
+    float left = 1e9f, right = 0;
+    for (const auto& drawn : control_->DrawnTexts()) {
+      EXPECT_GE(drawn.x0, 0) << drawn.text;
+      EXPECT_GE(drawn.y0, 0) << drawn.text;
+      EXPECT_LE(drawn.x1, float(c.width)) << drawn.text;
+      EXPECT_LE(drawn.y1, float(c.height)) << drawn.text;
+      left = std::min(left, drawn.x0);
+      right = std::max(right, drawn.x1);
+    }
+    EXPECT_LE(right - left, 480.0f);  // the panel's first width
+    if (c.height >= 450) {
+      EXPECT_TRUE(ShowsWrapped("Steam Deck: remap the physical buttons in Steam > Controller Layout."));
+      EXPECT_TRUE(Shows("Close"));
+    }
+    Press(keys::kEscape);
+    ASSERT_FALSE(open_);
+  }
 }
 
 TEST_F(PlayerSettingsTest, EscapeAndCloseButtonCloseThePanel) {
@@ -255,7 +295,7 @@ TEST_F(PlayerSettingsTest, KeyboardCheckBoxSetsTheMode) {
 TEST_F(PlayerSettingsTest, WindowSizeComboFollowsTheDisplayMode) {
   Open();
   Click("Display");
-  EXPECT_TRUE(Shows("Fullscreen scales the game to the display."));
+  EXPECT_TRUE(ShowsWrapped("Fullscreen scales the game to the display."));
   EXPECT_TRUE(Shows("Windowed"));
   Click("Automatic");
   Frame();

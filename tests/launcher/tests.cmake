@@ -10,3 +10,8 @@ if(TARGET tests_launcher AND NOT TARGET launcher_test_host)
     endif()
   endforeach()
 endif()
+# The launcher's dialogs are looked for on the test's X display.
+if(TARGET tests_launcher)
+  find_package(X11 REQUIRED)
+  target_link_libraries(tests_launcher PRIVATE X11::X11)
+endif()

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/quor/log.h"
+#include "platform/quor/log_control.h"
+
 namespace quor {
 namespace {
 
@@ -21,9 +24,19 @@ class SettingsRegistryTest : public testing::Test {
 
   static void Declare(SettingsRegistry& registry) {
     registry.Declare("ui.fullscreen", SettingKind::kBool, "true");
-    registry.Declare("ui.window_width", SettingKind::kInt, "0");
+    registry.Declare("ui.window_width", SettingKind::kInt, "0", "", {0, 16384});
     registry.Declare("hid.keybind_a", SettingKind::kText, "Space");
     DeclarePathSettings(registry);
+  }
+
+  std::filesystem::path Write(const std::string& text) const {
+    const auto path = dir_ / "settings.toml";
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  static std::string Read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 
   std::filesystem::path dir_;
@@ -48,7 +61,8 @@ TEST_F(SettingsRegistryTest, RejectsUnknownKeysAndBadValues) {
     const char* value;
   };
   for (Case c : {Case{"no.such", "1"}, Case{"ui.fullscreen", "yes"}, Case{"ui.window_width", "12px"},
-                 Case{"ui.window_width", ""}}) {
+                 Case{"ui.window_width", ""}, Case{"ui.window_width", "-5"},
+                 Case{"ui.window_width", "16385"}}) {
     auto result = registry_.SetText(c.key, c.value);
     ASSERT_FALSE(result) << c.key << "=" << c.value;
     EXPECT_NE(result.error().message.find(c.key), std::string::npos);
@@ -87,9 +101,90 @@ TEST_F(SettingsRegistryTest, BrokenFileNamesPathAndLineAndChangesNothing) {
   ASSERT_FALSE(loaded);
   EXPECT_NE(loaded.error().message.find(path.string()), std::string::npos);
   EXPECT_NE(loaded.error().message.find("line 3"), std::string::npos) << loaded.error().message;
+  // The message is a sentence: the caller appends the next one.
+  EXPECT_EQ(loaded.error().message.back(), '.');
   EXPECT_EQ(registry_.GetText("ui.fullscreen"), "true");
   // A missing file is simply no values.
   EXPECT_TRUE(registry_.Load(dir_ / "absent.toml"));
+}
+
+TEST_F(SettingsRegistryTest, FirstSaveOverABrokenFileKeepsItBesideItself) {
+  const std::string broken = "[ui]\nfullscreen = false\nwindow_width = = 3\n";
+  const auto path = Write(broken);
+  ASSERT_FALSE(registry_.Load(path));
+  std::ofstream(dir_ / "settings.toml.bak") << "an older copy";
+  ASSERT_TRUE(registry_.SetText("ui.window_width", "960"));
+
+  log::control::BeginCapture();
+  ASSERT_TRUE(registry_.Save(path));
+  log::control::EndCapture();
+  EXPECT_EQ(Read(dir_ / "settings.toml.bak"), "an older copy");
+  EXPECT_EQ(Read(dir_ / "settings.toml.bak1"), broken);
+  EXPECT_TRUE(log::control::Captured((dir_ / "settings.toml.bak1").string()));
+  EXPECT_NE(Read(path).find("window_width = 960"), std::string::npos);
+
+  // Only the first save keeps a copy: the file it wrote is the player's now.
+  ASSERT_TRUE(registry_.Save(path));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "settings.toml.bak2"));
+}
+
+TEST_F(SettingsRegistryTest, SaveIsRefusedWhenTheBrokenFileCannotBeKept) {
+  const std::string broken = "fullscreen = = 1\n";
+  const auto path = Write(broken);
+  ASSERT_FALSE(registry_.Load(path));
+  // A name that cannot be written, whoever runs the test.
+  std::filesystem::create_symlink(dir_ / "no-such-folder" / "copy", dir_ / "settings.toml.bak");
+  auto saved = registry_.Save(path);
+  ASSERT_FALSE(saved);
+  EXPECT_NE(saved.error().message.find("nothing was saved"), std::string::npos) << saved.error().message;
+  EXPECT_EQ(Read(path), broken);
+}
+
+TEST_F(SettingsRegistryTest, RefusedValuesAreLoggedWithKeyAndLineAndKeptWithUnknownKeys) {
+  const auto path = Write(
+      "mystery = 5\n"
+      "[ui]\n"
+      "fullscreen = \"yes\"\n"
+      "window_width = -5\n"
+      "[tool]\n"
+      "when = 1979-05-27\n"
+      "flags = [1, 2]\n");
+  log::control::BeginCapture();
+  ASSERT_TRUE(registry_.Load(path));
+  log::control::EndCapture();
+  std::vector<std::string> warnings;
+  for (const auto& line : log::control::CapturedLines())
+    if (line.level == log::kWarning) warnings.push_back(line.text);
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_NE(warnings[0].find(path.string() + ", line 3: Setting \"ui.fullscreen\""), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[1].find(", line 4: Setting \"ui.window_width\" must be from 0 to 16384, not -5."),
+            std::string::npos)
+      << warnings[1];
+  EXPECT_EQ(registry_.GetText("ui.fullscreen"), "true");
+  EXPECT_EQ(registry_.GetInt("ui.window_width"), 0);
+
+  // The player changes one setting; everything else the file held is written back as it was.
+  ASSERT_TRUE(registry_.SetText("ui.window_width", "800"));
+  ASSERT_TRUE(registry_.Save(path));
+  const std::string saved = Read(path);
+  for (const char* kept : {"mystery = 5", "fullscreen = 'yes'", "window_width = 800", "when = 1979-05-27",
+                           "flags = [ 1, 2 ]"})
+    EXPECT_NE(saved.find(kept), std::string::npos) << kept << " in\n" << saved;
+  EXPECT_EQ(saved.find("-5"), std::string::npos) << saved;
+}
+
+TEST_F(SettingsRegistryTest, KeyWrittenWithADotInItsNameIsOneSettingWhenSavedAndReadBack) {
+  const auto path = Write("\"ui.fullscreen\" = false\n\"odd.key\" = 3\n");
+  ASSERT_TRUE(registry_.Load(path));
+  EXPECT_EQ(registry_.GetText("ui.fullscreen"), "false");
+  ASSERT_TRUE(registry_.SetText("ui.fullscreen", "true"));
+  ASSERT_TRUE(registry_.Save(path));
+  SettingsRegistry fresh;
+  Declare(fresh);
+  ASSERT_TRUE(fresh.Load(path));
+  EXPECT_EQ(fresh.GetText("ui.fullscreen"), "true") << Read(path);
+  EXPECT_EQ(fresh.GetLayerText(SettingsRegistry::kLayerConfigFile, "odd.key"), "3");
+  EXPECT_NE(Read(path).find("'odd.key' = 3"), std::string::npos) << Read(path);  // its own type kept
 }
 
 TEST_F(SettingsRegistryTest, CommandLineOptionsMustBeDeclared) {
@@ -102,6 +197,17 @@ TEST_F(SettingsRegistryTest, CommandLineOptionsMustBeDeclared) {
   auto result = registry_.ApplyCommandLine(CLIArgList::Parse(3, bad));
   ASSERT_FALSE(result);
   EXPECT_NE(result.error().message.find("--gmae_data_root"), std::string::npos);
+}
+
+TEST_F(SettingsRegistryTest, BareOptionIsTrueOnlyForYesOrNoSettings) {
+  ASSERT_TRUE(registry_.ApplyCommandLine(CLIArgList::Parse({"p", "--ui.fullscreen"})));
+  EXPECT_EQ(registry_.GetLayerText(SettingsRegistry::kLayerCommandLine, "ui.fullscreen"), "true");
+  for (const char* option : {"--game_data_root", "--ui.window_width"}) {
+    auto result = registry_.ApplyCommandLine(CLIArgList::Parse({"p", option, "--cache_root=c"}));
+    ASSERT_FALSE(result) << option;
+    EXPECT_EQ(result.error().message, std::string("Command-line option ") + option + " needs a value.");
+  }
+  EXPECT_FALSE(registry_.GetLayerText(SettingsRegistry::kLayerCommandLine, "game_data_root").has_value());
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
 #include "platform/quor/app/app_control.h"
+#include "platform/quor/app/cli_help.h"
 #include "platform/quor/hid/input_system_impl.h"
 #include "platform/quor/hid/keyboard_pad_source.h"
 #include "platform/quor/log.h"
@@ -64,15 +66,23 @@ Result<void> App::Init(const CLIArgList& args) {
   hid::DeclareInputSettings(registry);
   if (auto configured = OnConfigure(registry); !configured) return fail(configured.error());
 
-  // The file is read before the command line applies, so its path comes from the command line.
-  const std::string config_file =
-      args.Find("app.config_file").value_or(registry.GetTextOr("app.config_file", ""));
+  if (AsksForHelp(args)) {
+    const std::string help = FormatCliHelp(name_, registry, GetCliActions());
+    std::fwrite(help.data(), 1, help.size(), stdout);
+    std::fflush(stdout);
+    help_shown_ = true;
+    return MakeError("The help was shown.", 0);
+  }
+
+  // The command line is checked first, so a broken one never names the file to read. Its layer
+  // is above the file's, so the order does not change which value counts.
+  if (auto applied = registry.ApplyCommandLine(args); !applied) return fail(applied.error());
+  const std::string config_file = registry.GetTextOr("app.config_file", "");
   if (!config_file.empty()) {
-    // A broken file is left as it is (nothing saves over it unasked); its values are not used.
+    // A broken file is left as it is until a save keeps it aside; its values are not used.
     if (auto loaded = registry.Load(config_file); !loaded)
       log::Write("core", log::kError, "{} The defaults are used instead.", loaded.error().message);
   }
-  if (auto applied = registry.ApplyCommandLine(args); !applied) return fail(applied.error());
 
   const std::vector<std::string>& actions = args.actions();
   for (size_t i = 0; i < actions.size(); ++i)
@@ -150,6 +160,7 @@ int App::Shutdown() {
     ui_.reset();
     OnRelease();
   }
+  if (help_shown_) return 0;
   return failed_ ? 1 : TitleExitCode();
 }
 

@@ -47,8 +47,9 @@ class App : public SettingOwner, public NonCopyable {
   App(std::string name, SettingsRegistry& registry);
   virtual ~App();
 
-  // Declares the settings, calls OnConfigure, reads the configuration file, applies the command
-  // line, calls OnAction per action, starts the UI and input systems and calls OnInit.
+  // Declares the settings, calls OnConfigure, applies the command line, reads the configuration
+  // file, calls OnAction per action, starts the UI and input systems and calls OnInit. With
+  // `--help` or `-h` it prints the options and actions instead and fails; Shutdown then gives 0.
   Result<void> Init(const CLIArgList& args);
   // Pumps the UI on this thread until the title has ended.
   void Run();
@@ -89,6 +90,7 @@ class App : public SettingOwner, public NonCopyable {
   // The keyboard feeds the title's first pad while keyboard mode is on.
   ScopeGuard keyboard_pad_;
   bool failed_ = false;
+  bool help_shown_ = false;
   bool shut_down_ = false;
 };
 

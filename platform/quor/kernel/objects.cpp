@@ -198,12 +198,14 @@ bool GetExitCodeThread(Handle thread, uint32_t* exit_code) {
 
 int SetThreadProcessor(Handle thread, uint32_t hardware_thread) {
   std::unique_lock lock(K().mutex);
-  Object* object = Find(thread);
-  auto* record = object ? std::get_if<std::shared_ptr<ThreadRecord>>(object) : nullptr;
+  std::shared_ptr<ThreadRecord> self = Self(lock);
+  Object* object = thread == kCurrentThread ? nullptr : Find(thread);
+  auto* found = object ? std::get_if<std::shared_ptr<ThreadRecord>>(object) : nullptr;
+  const std::shared_ptr<ThreadRecord>* record = thread == kCurrentThread ? &self : found;
   if (record == nullptr) return -1;
   const int previous = (*record)->processor;
   (*record)->processor = static_cast<int>(hardware_thread);
-  const bool is_self = (*record) == Self(lock);
+  const bool is_self = (*record) == self;
   lock.unlock();
   if (is_self) PinCurrentThread(hardware_thread);
   return previous;

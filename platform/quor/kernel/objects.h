@@ -9,6 +9,8 @@ namespace quor::kernel {
 using Handle = uint32_t;
 inline constexpr Handle kNullHandle = 0;
 inline constexpr uint32_t kInfinite = 0xFFFFFFFF;
+// Names the calling thread to SetThreadProcessor.
+inline constexpr Handle kCurrentThread = 0xFFFFFFFE;
 
 inline constexpr uint32_t kWaitObject0 = 0;
 inline constexpr uint32_t kWaitIoCompletion = 0xC0;

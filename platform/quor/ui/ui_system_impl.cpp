@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include <SDL.h>
@@ -211,9 +212,26 @@ struct UISystem::Impl {
   void CaptureTexts();
 };
 
+// The display the environment names, for messages.
+static std::string NamedDisplay() {
+  for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"})
+    if (const char* value = std::getenv(name); value && *value) return value;
+  return "";
+}
+
 bool UISystem::Impl::StartWindow() {
+  // Only the display servers the environment names: SDL would otherwise fall back to a window
+  // drawn off screen, which nobody sees. A driver the player chose stays theirs.
+  if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); !chosen || !*chosen) {
+    std::string drivers;
+    if (const char* x11 = std::getenv("DISPLAY"); x11 && *x11) drivers = "x11";
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland)
+      drivers = drivers.empty() ? "wayland" : "wayland," + drivers;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    log::Write("ui", log::kError, "Could not start the display: {}", SDL_GetError());
+    log::Write("ui", log::kError, "No window can be opened on the display \"{}\" ({}); the program runs without a window.",
+               NamedDisplay(), SDL_GetError());
     return false;
   }
   sdl_started = true;
@@ -229,13 +247,13 @@ bool UISystem::Impl::StartWindow() {
                             applied_width ? applied_width : kDefaultWidth,
                             applied_height ? applied_height : kDefaultHeight, flags);
   if (!window) {
-    log::Write("ui", log::kError, "Could not open the window: {}", SDL_GetError());
+    log::Write("ui", log::kError, "Could not open the window ({}); the program runs without a window.", SDL_GetError());
     StopWindow();
     return false;
   }
   gl_context = SDL_GL_CreateContext(window);
   if (!gl_context) {
-    log::Write("ui", log::kError, "Could not create the OpenGL context: {}", SDL_GetError());
+    log::Write("ui", log::kError, "Could not create the OpenGL context ({}); the program runs without a window.", SDL_GetError());
     StopWindow();
     return false;
   }
@@ -433,8 +451,8 @@ UIBackend ChooseUIBackend() {
 
 void DeclareUISettings(SettingsRegistry& registry) {
   registry.Declare("ui.fullscreen", SettingKind::kBool, "true", "Show the game full screen");
-  registry.Declare("ui.window_width", SettingKind::kInt, "0", "Window width (0: automatic)");
-  registry.Declare("ui.window_height", SettingKind::kInt, "0", "Window height (0: automatic)");
+  registry.Declare("ui.window_width", SettingKind::kInt, "0", "Window width (0: automatic)", {0, kMaxWindowSide});
+  registry.Declare("ui.window_height", SettingKind::kInt, "0", "Window height (0: automatic)", {0, kMaxWindowSide});
 }
 
 UISystem::UISystem(SettingsRegistry& registry, UIBackend backend)

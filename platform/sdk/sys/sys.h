@@ -17,6 +17,7 @@ inline constexpr uint32_t kSysWaitFailed = quor::kernel::kWaitFailed;
 inline constexpr uint32_t kSysErrorIoIncomplete = quor::kernel::kStatusIoIncomplete;
 inline constexpr uint32_t kSysErrorIoPending = quor::kernel::kStatusIoPending;
 inline constexpr uint32_t kSysStillActive = quor::kernel::kThreadStillActive;
+inline constexpr SysHandle kSysCurrentThread = quor::kernel::kCurrentThread;
 
 // Threads. The start routine's result is the thread's exit code.
 using SysThreadStart = uint32_t (*)(void* parameter);

@@ -32,7 +32,9 @@ TEST(VariantNameTest, TheWholeNameTakesTheSuffixWithinTheBuffer) {
   for (const Case& c : cases) {
     char out[guest_data::kVariantNameCapacity + 1] = {};
     EXPECT_EQ(ComposeVariantName(c.name.c_str(), out), c.result) << c.name;
-    if (c.result == VariantName::kComposed) EXPECT_EQ(std::string(out), c.variant);
+    if (c.result == VariantName::kComposed) {
+      EXPECT_EQ(std::string(out), c.variant);
+    }
   }
 }
 

@@ -94,6 +94,9 @@ class LauncherMainTest : public ::testing::TestWithParam<Case> {
   fs::path old_directory_;
   orvandel_test::ScopedEnv app_data_{"LOCALAPPDATA", (temp_.path() / "appdata").string()};
   orvandel_test::ScopedEnv record_env_{"ORVANDEL_TEST_HOST_RECORD", (temp_.path() / "host-record").string()};
+  // Message boxes are only recorded and printed: no dialog waits for a click.
+  orvandel_test::ScopedEnv display_{"DISPLAY", std::nullopt};
+  orvandel_test::ScopedEnv wayland_{"WAYLAND_DISPLAY", std::nullopt};
 };
 
 TEST_P(LauncherMainTest, FindsChecksRemembersAndStarts) {
@@ -194,6 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
              .messages = {kMissing}, .picker_shows = 1},
         Case{.name = "RememberedPathHoldingNulFails", .remembered = "valid/default.xex",
              .remembered_suffix = std::string("\0/x", 3), .messages = {kMissing}, .picker_shows = 1},
+        Case{.name = "RememberedFileThatIsAFolderReadsAsEmpty", .picker = {"valid"},
+             .prepare = [](const fs::path& root) {
+               fs::create_directories(root / "appdata" / "Orvandel" / "game-folder.txt");
+             },
+             .host_game_root = "valid", .picker_shows = 1},
         Case{.name = "RememberedFileNotUtf8GivesAccessMessage", .remembered_bytes = std::string("/tmp/\xff\xfe"),
              .exit_code = 1, .messages = {kAccess}},
         Case{.name = "RelativeFolderIsPassedOnAndRememberedAbsolute", .argument = "./valid/../valid",

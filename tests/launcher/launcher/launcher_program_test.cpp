@@ -6,11 +6,20 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <csignal>
+
+#include "tests/launcher/support/desktop_windows.h"
 #include "tests/launcher/support/test_host.h"
 
 extern char** environ;
 
 namespace {
+
+// The display the tests run under, if any (the fixture hides it from the launcher by default).
+const std::string kTestDisplay = [] {
+  const char* display = getenv("DISPLAY");
+  return std::string(display ? display : "");
+}();
 
 namespace fs = std::filesystem;
 using orvandel_test::ReadFile;
@@ -31,8 +40,8 @@ class LauncherProgramTest : public ::testing::Test {
     }
   }
 
-  // Runs the launcher with standard input from /dev/null; returns its exit code.
-  int Run(std::vector<std::string> arguments) {
+  // Starts the launcher with standard input from /dev/null; returns its process id, or -1.
+  pid_t Start(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), (bin() / "launcher").string());
     std::vector<char*> argv;
     for (auto& a : arguments) argv.push_back(a.data());
@@ -45,11 +54,16 @@ class LauncherProgramTest : public ::testing::Test {
     pid_t pid;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
+    return spawned == 0 ? pid : -1;
+  }
+  static int Wait(pid_t pid) {
+    if (pid < 0) return -1;
     int status;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // Runs the launcher to its end; returns its exit code.
+  int Run(std::vector<std::string> arguments) { return Wait(Start(std::move(arguments))); }
   // Runs the launcher on a terminal that types `typed`; returns its exit code and what it wrote.
   std::pair<int, std::string> RunOnTerminal(const std::string& typed) {
     const std::string program = (bin() / "launcher").string();
@@ -110,10 +124,12 @@ TEST_F(LauncherProgramTest, StartsHostWithFourPathsAndReportsItsExitCode) {
   }
 }
 
-TEST_F(LauncherProgramTest, PickerWithNothingToAskOnCancels) {
+TEST_F(LauncherProgramTest, PickerWithNothingToAskOnSaysSoInOneLineAndCancels) {
   ScopedEnv path("PATH", "");
   EXPECT_EQ(Run({}), 0);
-  EXPECT_EQ(Stderr(), "");
+  EXPECT_EQ(Stderr(),
+            "No folder could be asked for (\"Select your extracted game folder (containing default.xex)\"): no folder "
+            "picker can be shown here and there is no terminal to ask on.\n");
   EXPECT_FALSE(fs::exists(root() / "record"));
   EXPECT_TRUE(fs::is_directory(data()));
 }
@@ -130,6 +146,44 @@ TEST_F(LauncherProgramTest, PickerAsksOnTheTerminal) {
   EXPECT_NE(shown.find("There is no folder"), std::string::npos);
   EXPECT_TRUE(fs::exists(root() / "record"));
   EXPECT_EQ(ReadFile(data() / "game-folder.txt"), game().string());
+}
+
+// A display: the message box is a dialog there, and with no chooser program the launcher shows its
+// own folder picker window. Both are closed as the player would close them.
+class LauncherOnDesktopTest : public LauncherProgramTest {
+ protected:
+  void SetUp() override {
+    if (kTestDisplay.empty()) GTEST_SKIP() << "no display";
+    LauncherProgramTest::SetUp();
+  }
+  ScopedEnv desktop_{"DISPLAY", kTestDisplay.empty() ? std::nullopt : std::optional(kTestDisplay)};
+  // The desktop's libraries keep allocations until the process ends.
+  ScopedEnv leaks_{"ASAN_OPTIONS", "detect_leaks=0"};
+  ScopedEnv no_chooser_{"PATH", ""};
+};
+
+TEST_F(LauncherOnDesktopTest, MessageBoxIsADialogOnTheDisplay) {
+  ScopedEnv exit_code("ORVANDEL_TEST_HOST_EXIT", "7");
+  const pid_t launcher = Start({game().string()});
+  ASSERT_GT(launcher, 0);
+  const bool shown = orvandel_test::CloseWindowTitled(kTestDisplay, "Orvandel", std::chrono::seconds(20));
+  if (!shown) kill(launcher, SIGKILL);
+  EXPECT_EQ(Wait(launcher), 1);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(fs::exists(root() / "record"));
+  EXPECT_EQ(Stderr(), "");  // on the display, not on standard error
+}
+
+TEST_F(LauncherOnDesktopTest, OwnFolderPickerWindowOpensWithoutAChooserProgram) {
+  const pid_t launcher = Start({});
+  ASSERT_GT(launcher, 0);
+  const bool shown = orvandel_test::CloseWindowTitled(
+      kTestDisplay, "Select your extracted game folder (containing default.xex)", std::chrono::seconds(20));
+  if (!shown) kill(launcher, SIGKILL);
+  EXPECT_EQ(Wait(launcher), 0);  // closing the picker cancels
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(fs::exists(root() / "record"));
+  EXPECT_EQ(Stderr(), "");
 }
 
 }  // namespace

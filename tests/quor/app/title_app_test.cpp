@@ -55,6 +55,8 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
+constexpr CliAction kActions[] = {{"known", "A known action"}};
+
 // An app recording the hooks quor calls, in order.
 class RecordingApp : public TitleApp {
  public:
@@ -74,6 +76,7 @@ class RecordingApp : public TitleApp {
     ui_present = GetUI() != nullptr;
     return {};
   }
+  std::span<const CliAction> GetCliActions() const override { return kActions; }
   void OnShutdown() override { calls.push_back("shutdown"); }
   void ReportError(const Error& error) override { errors.push_back(error.message); }
 
@@ -184,6 +187,8 @@ TEST_F(TitleAppTest, BadCommandLinesFailInitWithAClearMessage) {
       {{"--no_such_option", "1"}, "--no_such_option"},
       {{"--test.value=abc"}, "test.value"},
       {{"unknown_action"}, "unknown_action"},
+      {{"--game_data_root"}, "Command-line option --game_data_root needs a value."},
+      {{"--app.config_file", "--game_data_root", "g"}, "--app.config_file needs a value."},
   };
   for (const Case& c : cases) {
     RecordingApp app(image, registry_);
@@ -195,6 +200,31 @@ TEST_F(TitleAppTest, BadCommandLinesFailInitWithAClearMessage) {
   }
 }
 
+TEST_F(TitleAppTest, HelpPrintsOptionsWithDefaultsAndActionsAndEndsWithZero) {
+  ui::DeclareUISettings(registry_);
+  ASSERT_TRUE(registry_.SetText(SettingsRegistry::kLayerApplication, "ui.fullscreen", "false"));
+  const fs::path config = dir_.Write("settings.toml", "not toml at all\n");
+  for (const auto& args : {std::vector<std::string>{"--help"}, std::vector<std::string>{"-h", "--no_such_option"},
+                           std::vector<std::string>{"--app.config_file", config.string(), "--help"}}) {
+    SCOPED_TRACE(args.front());
+    RecordingApp app(ImageWithEntry(nullptr), registry_);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(app.Init(Args(args)));
+    const std::string help = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(app.Shutdown(), 0);
+    EXPECT_TRUE(app.errors.empty());
+    EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "init"), 0);
+    EXPECT_TRUE(help.starts_with("Usage: test ")) << help;
+    for (const char* line : {"--test.value=NUMBER", "--game_data_root=PATH   ", "Folder of the game's files (no default)\n",
+                             "--ui.fullscreen=true|false", "Show the game full screen (default: false)\n",
+                             "--app.config_file=PATH", "(default: settings.toml)", "--help, -h", "\nActions:\n",
+                             "  known ", "A known action\n"})
+      EXPECT_NE(help.find(line), std::string::npos) << line << " in\n" << help;
+  }
+  // The help reads no file.
+  EXPECT_FALSE(log::control::Captured(config.string()));
+}
+
 TEST_F(TitleAppTest, BrokenConfigFileIsReportedAndKeptWhileDefaultsApply) {
   const std::string broken = "[test]\nvalue = 9\nthis is not toml\n";
   const fs::path config = dir_.Write("settings.toml", broken);
@@ -203,6 +233,7 @@ TEST_F(TitleAppTest, BrokenConfigFileIsReportedAndKeptWhileDefaultsApply) {
   EXPECT_EQ(registry_.GetInt("test.value"), 1);
   EXPECT_TRUE(log::control::Captured(config.string()));
   EXPECT_TRUE(log::control::Captured("line 3"));
+  EXPECT_TRUE(log::control::Captured(". The defaults are used instead."));
   app.Shutdown();
   EXPECT_EQ(ReadFile(config), broken);
 }

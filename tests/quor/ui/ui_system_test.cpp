@@ -12,8 +12,10 @@
 #endif
 #include <imgui.h>
 
+#include "platform/quor/log_control.h"
 #include "platform/quor/ui/ui_control.h"
 #include "platform/quor/ui/ui_keys.h"
+#include "tests/launcher/support/test_host.h"
 
 namespace quor::ui {
 namespace {
@@ -198,13 +200,13 @@ TEST_F(UISystemTest, DisplaySettingsReadZeroWhenUnsetOrUnusable) {
   EXPECT_TRUE(ui_.GetFullscreen());
   EXPECT_EQ(ui_.GetWindowWidth(), 0);
   ASSERT_TRUE(registry_.SetText("ui.window_width", "1280"));
-  ASSERT_TRUE(registry_.SetText("ui.window_height", "-5"));
+  EXPECT_FALSE(registry_.SetText("ui.window_height", "-5"));  // out of range: refused
   ASSERT_TRUE(registry_.SetText("ui.fullscreen", "false"));
   EXPECT_EQ(ui_.GetWindowWidth(), 1280);
   EXPECT_EQ(ui_.GetWindowHeight(), 0);
   EXPECT_FALSE(ui_.GetFullscreen());
-  ASSERT_TRUE(registry_.SetText("ui.window_width", "99999999"));
-  EXPECT_EQ(ui_.GetWindowWidth(), 0);
+  EXPECT_FALSE(registry_.SetText("ui.window_width", "99999999"));
+  EXPECT_EQ(ui_.GetWindowWidth(), 1280);
 }
 
 TEST(UIBackendTest, NoDisplayMeansNoUI) {
@@ -224,6 +226,33 @@ TEST(UIBackendTest, NoDisplayMeansNoUI) {
   EXPECT_FALSE(ui.IsAvailable());
   EXPECT_FALSE(ui.Start());
   EXPECT_FALSE(ui.Frame());
+}
+
+TEST(UIBackendTest, DisplayWithNoServerSaysSoOnceAndGivesNoWindow) {
+  orvandel_test::ScopedEnv display("DISPLAY", ":9999");
+  orvandel_test::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+  orvandel_test::ScopedEnv driver("SDL_VIDEODRIVER", std::nullopt);
+#ifdef __SANITIZE_ADDRESS__
+  // SDL's start-up loads the desktop's bus library, which keeps allocations past its unloading.
+  __lsan::ScopedDisabler system_libraries_leak;
+#endif
+  SettingsRegistry registry;
+  DeclareUISettings(registry);
+  UISystem ui(registry, UIBackend::kWindow);
+  log::control::BeginCapture();
+  EXPECT_FALSE(ui.Start());
+  log::control::EndCapture();
+  EXPECT_FALSE(ui.IsAvailable());
+  EXPECT_FALSE(ui.Frame());
+  int said = 0;
+  for (const auto& line : log::control::CapturedLines()) {
+    EXPECT_EQ(line.category, "ui") << line.text;
+    if (line.text.starts_with("No window can be opened on the display \":9999\"") &&
+        line.text.ends_with("the program runs without a window."))
+      ++said;
+  }
+  EXPECT_EQ(said, 1);
+  EXPECT_EQ(log::control::CapturedLines().size(), 1u);
 }
 
 TEST(UIKeysTest, NumberingNamesAndVirtualKeys) {

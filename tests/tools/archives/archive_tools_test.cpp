@@ -11,6 +11,8 @@
 #include "game/render/effects/effect_library.h"
 #include "game/render/particles/particle_engine.h"
 #include "game/render/renderer.h"
+#include "game/services/sound_manager.h"
+#include "tests/game/services/sound_test_fixture.h"
 #include "tests/game/data/game_folder.h"
 
 namespace {
@@ -73,6 +75,12 @@ TEST_F(ArchiveToolsTest, EngineStartsOnTheSampleGame) {
     EXPECT_EQ(renderer->effectLibrary->setCount, 2);
     EXPECT_EQ(renderer->libraryScreenPassIndex, 0);
     EXPECT_EQ(renderer->FindEffectIndex("Bloom"), 1);
+    // The sound manager starts on the sample's banks with its hundred sounds.
+    SoundManager* sound = GetEngine()->sound_manager();
+    ASSERT_NE(sound, nullptr);
+    sound_test::Drain(sound->audio_thread());
+    EXPECT_NE(sound->engine(), nullptr);
+    EXPECT_EQ(sound->sound_count(), 100);
   }
   EXPECT_STREQ(GetString(0x0000), "");
   EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();

@@ -11,7 +11,9 @@ namespace {
 namespace fs = std::filesystem;
 using orvandel_test::ScopedEnv;
 
-TEST(MessageBoxTest, RecordsAndPrintsTitleTextAndIcon) {
+TEST(MessageBoxTest, WithoutADisplayRecordsAndPrintsTitleTextAndIcon) {
+  ScopedEnv display("DISPLAY", std::nullopt);
+  ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
   control::Reset();
   struct Case {
     unsigned type;

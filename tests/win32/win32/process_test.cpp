@@ -66,8 +66,13 @@ TEST_F(ProcessTest, TimedWaitAndStillActive) {
 }
 
 TEST_F(ProcessTest, HandlesAreNotInherited) {
-  const int fd = open("/dev/null", O_RDONLY);  // deliberately without close-on-exec
-  ASSERT_GE(fd, 3);
+  // Deliberately without close-on-exec, and above the lowest free number, which the host's own
+  // record file takes.
+  const int low = open("/dev/null", O_RDONLY);
+  ASSERT_GE(low, 3);
+  const int fd = fcntl(low, F_DUPFD, 50);
+  close(low);
+  ASSERT_GE(fd, 50);
   ScopedEnv check("ORVANDEL_TEST_HOST_CHECK_FD", std::to_string(fd));
   const std::vector<std::wstring> arguments = {L"host"};
   ProcessInformation info;

@@ -1,0 +1,80 @@
+#include "platform/sdk/audio/audio_output.h"
+
+#include <SDL.h>
+
+#include <thread>
+
+namespace sdk::audio {
+
+namespace {
+
+// SDL keeps per-thread data (its error text) for every thread that calls it, and never frees it for
+// threads it did not start: the calls run on a thread of their own that lets go of it.
+template <typename F>
+void OnOwnThread(F work) {
+  std::thread thread([&] {
+    work();
+    SDL_TLSCleanup();
+  });
+  thread.join();
+}
+
+}  // namespace
+
+// Under a display SDL's start-up opens a desktop-bus link whose library allocations this SDL never gives
+// back, even at SDL_Quit; the leak check is told to leave that library's allocations alone.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
+std::unique_ptr<AudioOutput> AudioOutput::Open(Fill fill, void* user, std::string* error) {
+  std::unique_ptr<AudioOutput> output;
+  OnOwnThread([&] { output = OpenHere(fill, user, error); });
+  return output;
+}
+
+std::unique_ptr<AudioOutput> AudioOutput::OpenHere(Fill fill, void* user, std::string* error) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    *error = SDL_GetError();
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    return nullptr;
+  }
+  std::unique_ptr<AudioOutput> output(new AudioOutput());
+  output->fill_ = fill;
+  output->user_ = user;
+  SDL_AudioSpec want{};
+  want.freq = static_cast<int>(kOutputRate);
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = &AudioOutput::Callback;
+  want.userdata = output.get();
+  SDL_AudioSpec have{};
+  // SDL converts to whatever the device takes.
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device == 0) {
+    *error = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    return nullptr;
+  }
+  output->device_ = device;
+  SDL_PauseAudioDevice(device, 0);
+  return output;
+}
+
+AudioOutput::~AudioOutput() {
+  OnOwnThread([this] {
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // The last user of SDL lets go of what its start-up made for every subsystem (its desktop-bus link).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  });
+}
+
+void AudioOutput::Callback(void* self, uint8_t* stream, int length) {
+  auto* output = static_cast<AudioOutput*>(self);
+  output->fill_(output->user_, reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(length) / 4);
+}
+
+}  // namespace sdk::audio

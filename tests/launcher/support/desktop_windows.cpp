@@ -1,0 +1,72 @@
+#include "tests/launcher/support/desktop_windows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <thread>
+#include <vector>
+
+namespace orvandel_test {
+namespace {
+
+std::string TitleOf(Display* display, Window window) {
+  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom net_name = XInternAtom(display, "_NET_WM_NAME", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, net_name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+          Success &&
+      data != nullptr) {
+    title.assign(reinterpret_cast<char*>(data), count);
+  }
+  if (data) XFree(data);
+  if (title.empty()) {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) title = name;
+    if (name) XFree(name);
+  }
+  return title;
+}
+
+Window Find(Display* display, Window window, const std::string& title) {
+  if (TitleOf(display, window) == title) return window;
+  Window root, parent, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+  std::vector<Window> list(children, children + count);
+  if (children) XFree(children);
+  for (Window child : list)
+    if (Window found = Find(display, child, title)) return found;
+  return 0;
+}
+
+}  // namespace
+
+bool CloseWindowTitled(const std::string& display_name, const std::string& title, std::chrono::milliseconds timeout) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (!display) return false;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  Window found = 0;
+  while (!found && std::chrono::steady_clock::now() < deadline) {
+    found = Find(display, DefaultRootWindow(display), title);
+    if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (found) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = found;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, found, False, NoEventMask, &event);
+    XFlush(display);
+  }
+  XCloseDisplay(display);
+  return found != 0;
+}
+
+}  // namespace orvandel_test
