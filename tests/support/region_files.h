@@ -49,6 +49,9 @@ struct FrameSpec {
   float translate[3] = {};
   std::vector<FrameSpec> children;
 };
+FrameSpec Quad(const std::string& name, float x0, float y0, float x1, float y1, const std::string& texture,
+               float z = 0);
+FrameSpec Group(const std::string& name, std::vector<FrameSpec> children = {});
 std::string LevelXText(const std::vector<FrameSpec>& roots);
 
 // The level of the sample game: the geometry "level.lvg" (descriptor) naming "level.x" with frames
