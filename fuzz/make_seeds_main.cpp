@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/support/archive_builder.h"
+#include "tests/support/particle_files.h"
 #include "tests/support/renderer_files.h"
 
 namespace {
@@ -42,5 +43,11 @@ int main(int argc, char** argv) {
   Seed(dir, "fuzz_text", "mixed",
        archive_builder::TextFileBytes(std::vector<Bytes>{{'a', 'b'}, Bytes(300, 'l'), {0xFF, 0xFE, 0x41, 0x00}, {}}));
   Seed(dir, "font_metrics_fuzz", "sample", renderer_files::FontMetricsBytes(renderer_files::SampleFontGlyphs()));
+  Seed(dir, "particle_kinds_fuzz", "sample", particle_files::KindFileBytes(particle_files::SampleKinds()));
+  Seed(dir, "particle_system_record_fuzz", "sample", particle_files::SystemRecordBytes({}));
+  Seed(dir, "effect_library_fuzz", "sample",
+       particle_files::LibraryFileBytes(particle_files::SampleEntries(), {"ScreenCopy.set", "Bloom.set"}));
+  for (const particle_files::Set& set : particle_files::SampleSets())
+    Seed(dir, "effect_set_fuzz", set.name, particle_files::SetFileBytes(set));
   return 0;
 }

@@ -245,3 +245,65 @@ inline constexpr const char* kVariantSuffix = "_hdx_v";
 inline constexpr int kVariantNameCapacity = 263;             // characters of a composed variant name
 
 }  // namespace guest_data
+
+namespace guest_data {
+
+// Particles and the effect library's screen passes.
+// Every library effect and every particle effect is built with this macro list.
+inline constexpr const char* kScreenPassMacros[3][2] = {{"CONSOLE", "1"}, {"SCREEN_PASS", "1"}, {nullptr, nullptr}};
+// The three parameters of a library entry: the step's source, the chain's first source, the texel size.
+inline constexpr const char* kEffectEntryParameterNames[3] = {"SourceTexture", "FirstTexture", "TexelSize"};
+// The library's screen quads: one float2 position per vertex.
+inline constexpr GfxVertexElement kScreenQuadElements[2] = {{0, 0, kDeclFloat2, 0, kUsePosition, 0, 0}, kDeclEnd};
+// The three corners of the rectangle that covers a screen pass's target.
+inline constexpr float kScreenQuadCorners[3][2] = {{-1.0f, 1.0f}, {1.0f, 1.0f}, {-1.0f, -1.0f}};
+
+// The particle engine's seven effect files in load order, and their parameter and technique names.
+inline constexpr const char* kParticleEffectFileNames[7] = {
+    "particle_update.fx", "particle_copy.fx", "particle_fade.fx", "particle_spawn.fx",
+    "particle_trail.fx",  "particle_points.fx", "particle_draw.fx"};
+inline constexpr const char* kParticleUpdateParameterNames[7] = {
+    "CurrentPositions", "PreviousPositions", "SystemIndices", "StepInterval", "Damping", "Gravity", "Clock"};
+inline constexpr const char* kParticleCopyParameterName = "CopyTexture";
+inline constexpr const char* kParticleEffect3ParameterNames[6] = {"FadeTexture", "FadeSource", "FadeScale",
+                                                                  "FadeBias",    "FadeColour", "FadeTime"};
+inline constexpr const char* kParticleEffect3TechniqueNames[2] = {"FadeIn", "FadeOut"};
+inline constexpr const char* kParticleEffect4ParameterNames[3] = {"SpawnTexture", "SpawnScale", "SpawnBias"};
+inline constexpr const char* kParticleEffect5ParameterNames[3] = {"TrailTexture", "TrailScale", "TrailBias"};
+inline constexpr const char* kParticlePointParameterName = "PointScale";
+inline constexpr const char* kParticleDrawParameterNames[10] = {
+    "Clock", "ViewProjection", "CurrentPositions", "PreviousPositions", "Attributes0", "Attributes1",
+    "SlotCoordinates", "ParticleTexture", "Origin", "Additive"};
+// Named draw parameters set at each particle draw, with their values.
+inline constexpr const char* kParticleColourParameterName = "ParticleColour";
+inline constexpr float kParticleColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr const char* kParticleSizeParameterName = "ParticleSize";
+inline constexpr float kParticleSize = 8.0f;
+// Full-target rectangles of the engine's passes (pixels, viewport transform off), the row offset D and
+// the row texture-coordinate scale K; the point-write parameter; the idle state P, Q of a reset slot.
+inline constexpr float kParticleRectA = 0.0f;
+inline constexpr float kParticleRectB = 256.0f;
+inline constexpr float kParticleRowOffset = 0.0f;
+inline constexpr float kParticleRowScale = 1.0f / 256.0f;
+inline constexpr float kParticlePointScale = 1.0f;
+inline constexpr float kParticleIdleP = 0.0f;
+inline constexpr float kParticleIdleQ = -1.0f;
+// The simulation step, its damping and gravity; the spawn position scale S and sub-step factor.
+inline constexpr float kParticleStepInterval = 1.0f / 60.0f;
+inline constexpr float kParticleDamping = 0.98f;
+inline constexpr float kParticleGravity = -0.001f;
+inline constexpr float kParticlePositionScale = 1.0f;
+inline constexpr float kParticleSubStepFactor = 1.0f;
+// The length of a system's x and y axes; AcquireTexture's location tag of a system's texture.
+inline constexpr float kParticleAxisLength = 1.0f;
+inline constexpr const char* kParticleSourceFile = "particle_system.cpp";
+inline constexpr int kParticleSourceLine = 308;
+// The engine's quad (position, texture coordinates), point (position, value) and draw (slot) layouts.
+inline constexpr GfxVertexElement kParticleQuadElements[3] = {
+    {0, 0, kDeclFloat4, 0, kUsePosition, 0, 0}, {0, 16, kDeclFloat2, 0, kUseTexCoord, 0, 0}, kDeclEnd};
+inline constexpr GfxVertexElement kParticlePointElements[3] = {
+    {0, 0, kDeclFloat4, 0, kUsePosition, 0, 0}, {0, 16, kDeclFloat4, 0, kUseTexCoord, 0, 0}, kDeclEnd};
+inline constexpr GfxVertexElement kParticleDrawElements[2] = {{0, 0, kDeclFloat4, 0, kUsePosition, 0, 0},
+                                                              kDeclEnd};
+
+}  // namespace guest_data

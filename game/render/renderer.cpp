@@ -8,6 +8,8 @@
 #include "game/framework/engine.h"
 #include "game/framework/guest_data.h"
 #include "game/render/effect.h"
+#include "game/render/effects/effect_library.h"
+#include "game/render/particles/particle_engine.h"
 #include "game/render/renderer_kernel.h"
 #include "game/data/fixed_point.h"
 #include "game/framework/game_operator_new.h"
@@ -234,8 +236,8 @@ uint32_t Renderer::Init() {
   }
   ResetScreenAdjust();
 
-  // The particle engines and the effect library are created here once they exist; until then there is
-  // no library screen pass.
+  CreateParticleEngines();
+  CreateEffectLibrary();
   libraryScreenPassIndex = FindEffectIndex(guest_data::kDefaultScreenPassName);
 
   if (CreateCaptureTargets() == 0) {
@@ -256,6 +258,30 @@ uint32_t Renderer::Init() {
 
   SetGamma(config.gammaParams[0], config.gammaParams[1], config.gammaParams[2]);
   return kRendererOk;
+}
+
+void Renderer::CreateParticleEngines() {
+  const char* name = guest_data::kParticleDefinitionFileName;
+  const int id = GetArchiveManager() != nullptr ? GetArchiveManager()->FindFile(name) : -1;
+  if (id < 0) RendererLog("renderer: the particle definition file \"%s\" is not in the game files", name);
+  // Both engines read the same file; without it they hold no kinds and draw nothing.
+  for (ParticleEngine*& engine : particleEngines) {
+    engine = GameNew<ParticleEngine>();
+    if (engine != nullptr) engine->Load(id, this);
+  }
+}
+
+void Renderer::CreateEffectLibrary() {
+  effectLibrary = GameNew<EffectLibrary>();
+  if (effectLibrary == nullptr) return;
+  const char* name = guest_data::kEffectListFileName;
+  const int id = GetArchiveManager() != nullptr ? GetArchiveManager()->FindFile(name) : -1;
+  if (id < 0) {
+    RendererLog("renderer: the effect list file \"%s\" is not in the game files", name);
+    return;
+  }
+  MemoryStream stream = MemoryStream::OpenArchiveFile(id);
+  if (effectLibrary->Load(stream, this) == 0) RendererLog("renderer: the effect library did not load completely");
 }
 
 void Renderer::CreateScreenSprites() {
@@ -302,6 +328,17 @@ void Renderer::ReleaseResources() {
   }
   GameDelete(textRenderer);
   textRenderer = nullptr;
+  if (effectLibrary != nullptr) {
+    effectLibrary->Destroy();
+    GameDelete(effectLibrary);
+    effectLibrary = nullptr;
+  }
+  for (ParticleEngine*& engine : particleEngines) {
+    if (engine == nullptr) continue;
+    engine->Destroy(this);
+    GameDelete(engine);
+    engine = nullptr;
+  }
 
   ReleaseEffect(screenEffect);
   ReleaseEffect(auxiliaryEffects[0]);

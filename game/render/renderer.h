@@ -204,6 +204,9 @@ class Renderer {
  private:
   // The four bar sprites and the fade sprite with their texture and rectangles.
   void CreateScreenSprites();
+  // Two particle engines over the particle definition file; the effect library from its list file.
+  void CreateParticleEngines();
+  void CreateEffectLibrary();
   // Slots 0 and 1 are the capture textures, 2 the depth texture.
   uint32_t CreateCaptureTarget(GfxTexture** slot, uint32_t format, int physical_slot);
   void ReleaseCaptureTexture(int physical_slot);

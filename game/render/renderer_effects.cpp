@@ -3,6 +3,7 @@
 #include "game/data/archive_manager.h"
 #include "game/framework/guest_data.h"
 #include "game/render/effect.h"
+#include "game/render/effects/effect_library.h"
 #include "game/render/renderer.h"
 #include "game/render/renderer_kernel.h"
 #include "platform/sdk/gfxutil/gfxutil_mesh.h"
@@ -80,10 +81,8 @@ int Renderer::CreateEffects() {
   return 1;
 }
 
-int32_t Renderer::FindEffectIndex(const char*) {
-  // The effect library indexes its effects by name; it is wired in here with the library itself, and
-  // without a library no name has an index.
-  return -1;
+int32_t Renderer::FindEffectIndex(const char* name) {
+  return effectLibrary != nullptr ? effectLibrary->FindIndex(name) : -1;
 }
 
 void Renderer::QueryMeshNormalTangent(GfxMesh* mesh, uint8_t* has_normal, uint8_t* has_tangent) {

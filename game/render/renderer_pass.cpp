@@ -1,3 +1,4 @@
+#include "game/render/effects/effect_library.h"
 #include "game/framework/guest_data.h"
 #include "game/render/effect.h"
 #include "game/render/renderer.h"
@@ -237,8 +238,8 @@ void Renderer::ApplyMaterial(uint32_t f) {
   if (k == kPassDepthOnly) Gfx_SetPixelShader(mainDevice, nullptr);
 }
 
-void Renderer::DrawScreenPass(EffectLibrary* library, Renderer*, uint32_t, int32_t, GfxTexture*) {
-  // The screen passes are entries of the effect library, which draws them; there is nothing to draw
-  // without one.
-  if (library == nullptr) return;
+void Renderer::DrawScreenPass(EffectLibrary* library, Renderer* renderer, uint32_t target_format,
+                              int32_t library_index, GfxTexture* source) {
+  // Without a library there is no screen pass to draw.
+  if (library != nullptr) library->DrawScreenPass(renderer, target_format, library_index, source);
 }

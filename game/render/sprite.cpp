@@ -26,14 +26,16 @@ uint32_t LevelSize(const TextureRecord* record, bool width) {
 
 }  // namespace
 
-void SetScreenSamplerStates(GfxDevice* d) {
-  Gfx_SetSamplerMinFilter(d, 0, kFilterLinear);
-  Gfx_SetSamplerMagFilter(d, 0, kFilterLinear);
-  Gfx_SetSamplerAddressU(d, 0, kAddressClamp);
-  Gfx_SetSamplerAddressV(d, 0, kAddressClamp);
-  Gfx_SetSamplerMipFilter(d, 0, kMipBaseOnly);
-  Gfx_SetSamplerLodBias(d, 0, std::bit_cast<uint32_t>(guest_data::kRestValue));
+void SetSamplerStates(GfxDevice* d, uint32_t sampler, uint32_t filter) {
+  Gfx_SetSamplerMinFilter(d, sampler, filter);
+  Gfx_SetSamplerMagFilter(d, sampler, filter);
+  Gfx_SetSamplerAddressU(d, sampler, kAddressClamp);
+  Gfx_SetSamplerAddressV(d, sampler, kAddressClamp);
+  Gfx_SetSamplerMipFilter(d, sampler, kMipBaseOnly);
+  Gfx_SetSamplerLodBias(d, sampler, std::bit_cast<uint32_t>(guest_data::kRestValue));
 }
+
+void SetScreenSamplerStates(GfxDevice* d) { SetSamplerStates(d, 0, kFilterLinear); }
 
 void DrawScreenPasses(Effect* effect, GfxDevice* d, uint32_t primitive, uint32_t vertex_count,
                       const ScreenVertex* vertices) {

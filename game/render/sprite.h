@@ -30,7 +30,10 @@ struct Texture {
   static uint32_t GetHeight(const TextureRecord* record);
 };
 
-// Sampler 0 as screen quads read it: linear filters, clamped addressing, base level only, no LOD bias.
+// A sampler as screen quads read it: the filter for minification and magnification, clamped addressing,
+// base level only, no LOD bias.
+void SetSamplerStates(GfxDevice* device, uint32_t sampler, uint32_t filter);
+// Sampler 0 with linear filters.
 void SetScreenSamplerStates(GfxDevice* device);
 
 class Effect;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/framework/guest_data.h"
+#include "tests/support/particle_files.h"
 
 namespace renderer_files {
 
@@ -163,6 +164,8 @@ void AddRendererFiles(archive_builder::ArchiveBuilder& builder, const std::vecto
   builder.Add(guest_data::kRendererConfigFileName, ConfigBytes(entries), archive_builder::kStored, archive);
   for (const auto& [name, text] : EffectFiles()) builder.Add(name, text, archive_builder::kLzma, archive);
   AddScreenFiles(builder, archive);
+  particle_files::AddParticleFiles(builder, archive);
+  particle_files::AddEffectLibraryFiles(builder, archive);
 }
 
 std::vector<std::pair<std::string, archive_builder::Bytes>> ScreenFiles() {

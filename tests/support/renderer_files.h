@@ -1,6 +1,7 @@
 #pragma once
 // The renderer's game files for fixtures and the sample game: the renderer configuration file, the six
-// effect files with the include they share, the bar texture and the font (texture and metrics).
+// effect files with the include they share, the bar texture and the font (texture and metrics); the
+// particle and effect-library files come from particle_files.h.
 
 #include <cstdint>
 #include <string>
@@ -41,8 +42,8 @@ archive_builder::Bytes FontMetricsBytes(const std::vector<FontGlyph>& glyphs, in
 std::vector<FontGlyph> SampleFontGlyphs();
 inline constexpr uint32_t kSampleFontTextureSize = 256;
 
-// Adds the configuration file with `entries`, the effect files, the bar texture and the sample font to
-// `archive`.
+// Adds the configuration file with `entries`, the effect files, the bar texture, the sample font, the
+// particle files and the effect library's files to `archive`.
 void AddRendererFiles(archive_builder::ArchiveBuilder& builder, const std::vector<ConfigEntry>& entries,
                       int archive = 6);
 

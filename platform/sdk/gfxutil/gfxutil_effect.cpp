@@ -164,6 +164,13 @@ int32_t GfxUtil_CreateEffect(GfxDevice* device, const void* data, uint32_t bytes
       for (uint32_t i = 0; i < p.initial.size(); ++i) Store(param.value.get(), p.desc, i, p.initial[i]);
     e->parameters_.push_back(std::move(param));
   }
+  for (const gfxutil::ParameterDecl& p : decl.parameters) {
+    if (p.sampler_register < 0 || p.sampler_texture.empty()) continue;
+    const GfxHandle texture = e->GetParameterByName(0, p.sampler_texture.c_str());
+    // A sampler of a texture the effect does not declare samples nothing.
+    if (texture != 0 && e->parameters_[texture - 1].desc.parameter_class == GfxParameterClass::kTexture)
+      e->samplers_.push_back({static_cast<uint32_t>(p.sampler_register), texture - 1});
+  }
   for (gfxutil::TechniqueDecl& t : decl.techniques) {
     GfxEffect::Technique tech;
     tech.name = t.name;
@@ -349,8 +356,14 @@ int32_t GfxEffect::Begin(uint32_t* passes, uint32_t flags) {
   return kGfxOk;
 }
 
+void GfxEffect::BindSamplers() {
+  for (const SamplerBinding& b : samplers_)
+    Gfx_SetTexture(device_, b.sampler, parameters_[b.texture_parameter].value->texture);
+}
+
 void GfxEffect::PushConstants() {
   if (!device_) return;
+  BindSamplers();
   auto snapshot = std::make_shared<GfxShaderConstants>();
   const Technique* t = FindTechnique(technique_);
   snapshot->technique = t ? t->name : std::string();

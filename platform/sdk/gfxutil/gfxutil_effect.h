@@ -3,7 +3,9 @@
 // include handler) or from a compiled effect blob; the library reads the declarations (parameters with their
 // types, techniques and their passes) and keeps every value set. Shaders are not compiled or run: each pass
 // binds named shader objects, and BeginPass / CommitChanges push the parameter values to the device, where
-// every later draw logs them (gfx_control.h).
+// every later draw logs them (gfx_control.h). A sampler declared with register(sN) whose sampler_state names
+// a texture parameter binds that texture to device sampler N at the same time (s16 to s19 are the vertex
+// samplers), so a draw's record shows it among the bound textures.
 //
 // A compiled blob (what GfxUtil_CompileEffect writes) carries the same declarations without the text: the
 // parameters (class, rows, columns, elements, shared flag, name), the techniques and, for each pass, its name
@@ -144,8 +146,16 @@ class GfxEffect {
   uint32_t tag_ = 0;  // carried by every handle of this effect
   GfxDevice* device_ = nullptr;
   GfxEffectPool* pool_ = nullptr;
+  // A sampler parameter's texture, bound to its device sampler with every push.
+  struct SamplerBinding {
+    uint32_t sampler;
+    size_t texture_parameter;
+  };
+  void BindSamplers();
+
   std::vector<Parameter> parameters_;
   std::vector<Technique> techniques_;
+  std::vector<SamplerBinding> samplers_;
   GfxHandle technique_ = 0;
   bool begun_ = false;
   int32_t pass_ = -1;

@@ -26,6 +26,8 @@ constexpr size_t kMaxPasses = 64;
 constexpr size_t kMaxBlobString = 1024;
 constexpr uint32_t kBlobMagic = 0x58464547;  // "GEFX"
 constexpr uint32_t kBlobVersion = 1;
+// Parameter flag: a sampler binding (register byte, texture name) follows the names.
+constexpr uint8_t kBlobSamplerBinding = 0x2;
 
 enum class Kind { kIdent, kNumber, kString, kPunct, kEnd };
 
@@ -601,13 +603,17 @@ class Parser {
       while (Accept(":")) {
         std::string semantic;
         if (!Ident(&semantic)) return false;
+        if (semantic == "register" && Peek().text == "(" && Peek(1).kind == Kind::kIdent) {
+          p.sampler_register = SamplerRegister(Peek(1).text);
+        }
         if (Peek().text == "(" && !SkipGroup("(", ")")) return false;
         if (semantic != "register" && semantic != "packoffset") p.desc.semantic = semantic;
       }
+      if (p.desc.parameter_class != GfxParameterClass::kSampler) p.sampler_register = -1;
       if (!Annotations()) return false;
       if (Accept("=")) {
         if (Accept("sampler_state")) {
-          if (!SkipGroup("{", "}")) return false;
+          if (!SamplerState(&p.sampler_texture)) return false;
         } else if (!Initialiser(&p.initial)) {
           return false;
         }
@@ -621,6 +627,34 @@ class Parser {
       if (Accept(";")) return true;
       if (!Expect(",")) return false;
     }
+  }
+
+  // "sN" as a device sampler number; -1 for any other register.
+  static int32_t SamplerRegister(const std::string& text) {
+    if (text.size() < 2 || text.size() > 3 || (text[0] != 's' && text[0] != 'S')) return -1;
+    int32_t n = 0;
+    for (size_t i = 1; i < text.size(); ++i) {
+      if (text[i] < '0' || text[i] > '9') return -1;
+      n = n * 10 + (text[i] - '0');
+    }
+    return n < static_cast<int32_t>(kGfxSamplerCount) ? n : -1;
+  }
+
+  // The states of a sampler_state block; only the texture it samples is kept.
+  bool SamplerState(std::string* texture) {
+    if (!Expect("{")) return false;
+    while (!Accept("}")) {
+      if (AtEnd()) return Error("sampler_state without its '}'");
+      std::string state;
+      if (!Ident(&state) || !Expect("=")) return false;
+      if (EqualsNoCase(state, "Texture")) {
+        const bool bracket = Accept("<") || Accept("(");
+        if (!Ident(texture)) return false;
+        if (bracket && !Accept(">") && !Accept(")")) return Error("expected the texture's closing bracket");
+      }
+      if (!SkipPast(";")) return false;
+    }
+    return true;
   }
 
   // Collects the numbers of an initialiser up to the ',' or ';' that ends it.
@@ -754,6 +788,12 @@ bool ReadEffectBlob(const void* data, size_t bytes, EffectDeclarations* out, std
     p.desc.columns = columns;
     p.desc.elements = elements;
     p.desc.shared = (flags & 1) != 0;
+    if (flags & kBlobSamplerBinding) {
+      uint8_t reg = 0;
+      if (!r.U8(&reg) || reg >= kGfxSamplerCount || !r.String(&p.sampler_texture))
+        return Fail(error, "bad sampler binding in compiled effect");
+      p.sampler_register = reg;
+    }
     for (const ParameterDecl& other : out->parameters)
       if (other.desc.name == p.desc.name) return Fail(error, "parameter declared twice in compiled effect");
     out->parameters.push_back(std::move(p));
@@ -784,10 +824,15 @@ std::vector<uint8_t> WriteEffectBlob(const EffectDeclarations& d) {
     b.push_back(static_cast<uint8_t>(p.desc.parameter_class));
     b.push_back(static_cast<uint8_t>(p.desc.rows));
     b.push_back(static_cast<uint8_t>(p.desc.columns));
-    b.push_back(p.desc.shared ? 1 : 0);
+    const bool binding = p.sampler_register >= 0 && !p.sampler_texture.empty();
+    b.push_back(static_cast<uint8_t>((p.desc.shared ? 1 : 0) | (binding ? kBlobSamplerBinding : 0)));
     PutU32(&b, p.desc.elements);
     PutString(&b, p.desc.name);
     PutString(&b, p.desc.semantic);
+    if (binding) {
+      b.push_back(static_cast<uint8_t>(p.sampler_register));
+      PutString(&b, p.sampler_texture);
+    }
   }
   PutU32(&b, static_cast<uint32_t>(d.techniques.size()));
   for (const TechniqueDecl& t : d.techniques) {

@@ -23,6 +23,10 @@ struct TechniqueDecl {
 struct ParameterDecl {
   GfxParameterDesc desc;
   std::vector<float> initial;  // numbers of the initialiser, in order
+  // A sampler declared with register(sN) and a sampler_state naming its texture parameter: each pass
+  // binds that texture to device sampler N (16 to 19 are the vertex samplers).
+  int32_t sampler_register = -1;
+  std::string sampler_texture;
 };
 struct EffectDeclarations {
   std::vector<ParameterDecl> parameters;

@@ -326,3 +326,70 @@ TEST_F(GfxEffectTest, MalformedSourceIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* kSamplerSource = R"(
+texture Colour;
+texture State;
+texture Unbound;
+sampler ColourSampler : register(s1) = sampler_state { Texture = <Colour>; MinFilter = Linear; };
+sampler StateFetch : register(s17) = sampler_state { Texture = (State); };
+sampler Lost : register(s2) = sampler_state { Texture = <Missing>; };
+sampler Free = sampler_state { Texture = <Unbound>; };
+technique T { pass P0 { VertexShader = compile vs_3_0 VS(); PixelShader = compile ps_3_0 PS(); } }
+)";
+
+TEST_F(GfxEffectTest, SamplersBindTheirTexturesToTheirRegistersAtEachPass) {
+  std::vector<uint8_t> blob;
+  ASSERT_TRUE(GfxUtil_CompileEffect(kSamplerSource, static_cast<uint32_t>(std::strlen(kSamplerSource)), nullptr,
+                                    nullptr, &blob));
+  GfxTexture* colour = Gfx_CreateTexture(4, 4, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 3);
+  GfxTexture* state = Gfx_CreateTexture(4, 4, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 3);
+  GfxTexture* direct = Gfx_CreateTexture(4, 4, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 3);
+  // The source and its compiled form bind alike.
+  for (bool compiled : {false, true}) {
+    GfxEffect* e = nullptr;
+    if (compiled) {
+      ASSERT_EQ(GfxUtil_CreateEffect(device_, blob.data(), static_cast<uint32_t>(blob.size()), nullptr, nullptr, 0,
+                                     nullptr, &e, nullptr),
+                kGfxOk);
+    } else {
+      e = Create(kSamplerSource, nullptr);
+    }
+    ASSERT_NE(e, nullptr);
+    e->SetTexture(e->GetParameterByName(0, "Colour"), colour);
+    e->SetTexture(e->GetParameterByName(0, "Unbound"), state);
+    Gfx_SetTexture(device_, 0, direct);
+    uint32_t passes = 0;
+    ASSERT_EQ(e->Begin(&passes, 7), kGfxOk);
+    ASSERT_EQ(e->BeginPass(0), kGfxOk);
+    const float points[2][4] = {};
+    Gfx_DrawVerticesUP(device_, kGfxPointList, 2, points, 16);
+    // A texture set inside the pass reaches its sampler when committed.
+    e->SetTexture(e->GetParameterByName(0, "State"), state);
+    e->CommitChanges();
+    Gfx_DrawVerticesUP(device_, kGfxPointList, 2, points, 16);
+    e->EndPass();
+    e->End();
+    const auto frame = gfx::control::CurrentFrame(device_);
+    ASSERT_GE(frame.size(), 2u);
+    const auto& first = frame[frame.size() - 2].draw;
+    const auto& second = frame.back().draw;
+    EXPECT_EQ(first.textures[0], direct) << compiled;
+    EXPECT_EQ(first.textures[1], colour) << compiled;
+    EXPECT_EQ(first.textures[17], nullptr) << compiled;
+    EXPECT_EQ(first.textures[2], nullptr) << "a sampler of an undeclared texture binds nothing";
+    EXPECT_EQ(second.textures[17], state) << compiled;
+    EXPECT_EQ(second.primitive, static_cast<uint32_t>(kGfxPointList));
+    ASSERT_EQ(second.vertices.size(), sizeof points);
+    e->Release();
+    for (uint32_t s : {0u, 1u, 17u}) Gfx_SetTexture(device_, s, nullptr);
+  }
+  for (GfxTexture* t : {colour, state, direct}) {
+    EXPECT_EQ(t->references, 1u);
+    Gfx_Resource_Release(t);
+  }
+}
+
+}  // namespace

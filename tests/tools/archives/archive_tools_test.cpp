@@ -7,6 +7,10 @@
 #include "game/data/string_table.h"
 #include "game/framework/engine.h"
 #include "game/framework/game.h"
+#include "game/render/effect.h"
+#include "game/render/effects/effect_library.h"
+#include "game/render/particles/particle_engine.h"
+#include "game/render/renderer.h"
 #include "tests/game/data/game_folder.h"
 
 namespace {
@@ -58,6 +62,17 @@ TEST_F(ArchiveToolsTest, EngineStartsOnTheSampleGame) {
     ASSERT_GE(id, 0);
     MemoryStream readme = MemoryStream::OpenArchiveFile(id);
     EXPECT_EQ(Contents(readme), "A synthetic sample game folder made by the build.\n");
+    // Both particle engines with their kinds, and the effect library with its screen passes.
+    Renderer* renderer = GetEngine()->renderer();
+    for (ParticleEngine* engine : renderer->particleEngines) {
+      ASSERT_NE(engine, nullptr);
+      EXPECT_EQ(engine->kinds.size(), 2u);
+      EXPECT_NE(engine->drawEffect->Get(), nullptr);
+    }
+    ASSERT_NE(renderer->effectLibrary, nullptr);
+    EXPECT_EQ(renderer->effectLibrary->setCount, 2);
+    EXPECT_EQ(renderer->libraryScreenPassIndex, 0);
+    EXPECT_EQ(renderer->FindEffectIndex("Bloom"), 1);
   }
   EXPECT_STREQ(GetString(0x0000), "");
   EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();

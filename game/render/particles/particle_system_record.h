@@ -1,0 +1,18 @@
+#pragma once
+// A particle system's record in level and screen data: its name, position and rotation angles (the last
+// two axes swapped against the system's own x, y, z), the two emission-area sizes and its kind's name.
+
+#include <string>
+
+class MemoryStream;
+
+struct ParticleSystemRecord {
+  std::string name;
+  float numbers[6] = {};  // position x, z, y; angles about x, z, y
+  float valueA = 0;
+  float valueB = 0;
+  std::string kindName;
+};
+
+// False after a data fault naming the stream's file.
+bool ReadParticleSystemRecord(MemoryStream& stream, ParticleSystemRecord* out);

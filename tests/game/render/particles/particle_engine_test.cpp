@@ -1,0 +1,335 @@
+#include "game/render/particles/particle_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "game/framework/guest_data.h"
+#include "game/render/effect.h"
+#include "game/render/renderer.h"
+#include "game/render/texture_record.h"
+#include "platform/sdk/gfx/gfx_control.h"
+#include "tests/game/render/model_engine.h"
+
+namespace {
+
+using gfx::control::DrawRecord;
+using gfx::control::Event;
+using gfx::control::EventKind;
+
+constexpr float kStep = guest_data::kParticleStepInterval;
+
+class ParticleEngineTest : public render_test::ModelEngineTest {
+ protected:
+  void StartEngine() {
+    Start();
+    engine_ = renderer_->particleEngines[0];
+    ASSERT_NE(engine_, nullptr);
+    ASSERT_TRUE(engine_->CanDraw() || engine_->resetPending);
+  }
+  // A system of `kind` asking for `count` slots, registered with the first engine.
+  ParticleSystem* Register(int32_t count, const char* kind = "smoke") {
+    systems_.push_back(std::make_unique<ParticleSystem>());
+    ParticleSystem* s = systems_.back().get();
+    s->kind = engine_->FindKind(kind);
+    s->engine = engine_;
+    s->emissionCount = count;
+    EXPECT_TRUE(engine_->RegisterSystem(s));
+    return s;
+  }
+  // The events logged from `from` on.
+  std::vector<Event> Since(size_t from) const {
+    std::vector<Event> frame = gfx::control::CurrentFrame(renderer_->mainDevice);
+    frame.erase(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(std::min(from, frame.size())));
+    return frame;
+  }
+  size_t Logged() const { return gfx::control::CurrentFrame(renderer_->mainDevice).size(); }
+  static std::vector<GfxTexture*> Resolves(const std::vector<Event>& events) {
+    std::vector<GfxTexture*> out;
+    for (const Event& e : events)
+      if (e.kind == EventKind::kResolve) out.push_back(e.resolve.destination);
+    return out;
+  }
+
+  ParticleEngine* engine_ = nullptr;
+  std::vector<std::unique_ptr<ParticleSystem>> systems_;
+};
+
+TEST_F(ParticleEngineTest, RendererStartsTwoEnginesFromTheDefinitionFile) {
+  const int live = gfx::control::LiveResources();
+  StartEngine();
+  EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
+  for (ParticleEngine* e : renderer_->particleEngines) {
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->kinds.size(), 2u);
+    EXPECT_EQ(e->kinds[0].texture, Id("smoke.dds"));
+    EXPECT_EQ(e->resetPending, 1);
+    EXPECT_EQ(e->usedSlots, 0);
+    for (GfxTexture* t : e->positionTextures) ASSERT_NE(t, nullptr);
+    EXPECT_EQ(e->positionTextures[0]->width, 256u);
+    EXPECT_EQ(e->slotCoordTexture->format, 0x2D200199u);
+    EXPECT_NE(e->drawHandles[9], 0u);
+    EXPECT_NE(e->updateHandles[6], 0u);
+  }
+  EXPECT_NE(renderer_->particleEngines[0], renderer_->particleEngines[1]);
+  EXPECT_EQ(engine_->FindKind("sparks"), &engine_->kinds[1]);
+  EXPECT_EQ(engine_->FindEmitterType("Sparks"), nullptr);
+  // Every slot has its draw vertex: the slot's texel in texture coordinates.
+  const auto& bytes = engine_->vertexBuffer->bytes;
+  float last[4];
+  std::memcpy(last, bytes.data() + 65535 * 16, sizeof last);
+  EXPECT_FLOAT_EQ(last[0], 255 * guest_data::kParticleRowScale);
+  EXPECT_FLOAT_EQ(last[1], 255 * guest_data::kParticleRowScale);
+  EXPECT_EQ(last[3], 1.0f);
+  application_.reset();
+  EXPECT_EQ(gfx::control::LiveResources(), live);
+}
+
+TEST_F(ParticleEngineTest, RegistrationReservesWholeRowsWithinTheCapacities) {
+  StartEngine();
+  struct Case {
+    int32_t count, first, end;
+  };
+  int32_t used = 0;
+  for (const Case& c : {Case{10, 0, 256}, Case{300, 256, 768}, Case{0, 768, 1024}, Case{256, 1024, 1536},
+                        Case{-5, 1536, 1792}}) {
+    ParticleSystem* s = Register(c.count);
+    EXPECT_EQ(s->firstSlot, c.first) << c.count;
+    EXPECT_EQ(s->endSlot, c.end) << c.count;
+    EXPECT_EQ(s->slotCount, c.end - c.first);
+    EXPECT_EQ(s->rowMask, 255u);
+    used = c.end;
+  }
+  EXPECT_EQ(engine_->usedSlots, used);
+  engine_->origin = {1, 2, 3};
+  EXPECT_EQ(Register(0)->origin.y, 2.0f);
+
+  // More slots than are left, or a 129th system, are refused and change nothing.
+  ParticleSystem big;
+  big.emissionCount = 65535 - used;
+  EXPECT_FALSE(engine_->RegisterSystem(&big));
+  engine_->Restart();
+  EXPECT_EQ(engine_->usedSlots, 0);
+  EXPECT_EQ(engine_->registeredCount, 0);
+  big.emissionCount = 2147483647;
+  EXPECT_FALSE(engine_->RegisterSystem(&big));
+  for (int i = 0; i < kParticleSystemCapacity; ++i) Register(0);
+  ParticleSystem extra;
+  EXPECT_FALSE(engine_->RegisterSystem(&extra));
+  EXPECT_EQ(engine_->registeredCount, kParticleSystemCapacity);
+}
+
+TEST_F(ParticleEngineTest, UpdateRunsAtMostOneStepPerCallAndKeepsTheRest) {
+  StartEngine();
+  Register(10);
+  size_t from = Logged();
+  engine_->Update(kStep * 0.5f);
+  EXPECT_TRUE(Since(from).empty());
+  engine_->Update(kStep * 0.5f);
+  EXPECT_FALSE(Since(from).empty());
+  EXPECT_EQ(engine_->resetPending, 0);
+  EXPECT_NEAR(engine_->stepAccumulator, 0.0f, 1e-6f);
+
+  engine_->Update(kStep * 3);
+  EXPECT_NEAR(engine_->stepAccumulator, kStep * 2, 1e-6f);
+  EXPECT_NEAR(engine_->clock, kStep * 4, 1e-6f);
+}
+
+TEST_F(ParticleEngineTest, PendingResetRebuildsTheStateBeforeTheStepInOrder) {
+  StartEngine();
+  Register(10, "sparks");  // one particle a step
+  const ParticleEngine& e = *engine_;
+  GfxTexture* const slot = e.slotCoordTexture;
+  GfxTexture* const p0 = e.positionTextures[0];
+  GfxTexture* const p1 = e.positionTextures[1];
+  GfxTexture* const p2 = e.positionTextures[2];
+  const size_t from = Logged();
+  engine_->Update(kStep);
+  const std::vector<GfxTexture*> resolves = Resolves(Since(from));
+  // Slot coordinates, the three positions, system indices; the step into `next`; then the five spawn
+  // writes into the new current, the new previous, two attributes and the system indices.
+  const std::vector<GfxTexture*> expected = {slot, p0, p1, p2, e.systemIndexTexture, p2, p2, p0,
+                                             e.attributeTextures[0], e.attributeTextures[1], e.systemIndexTexture};
+  EXPECT_EQ(resolves, expected);
+  EXPECT_EQ(e.current, 2);
+  EXPECT_EQ(e.previous, 0);
+  EXPECT_EQ(e.next, 1);
+  EXPECT_TRUE(gfx::control::Errors(renderer_->mainDevice).empty()) << gfx::control::Errors(renderer_->mainDevice)[0].what;
+}
+
+TEST_F(ParticleEngineTest, StepWithoutSystemsTouchesNothing) {
+  StartEngine();
+  Gfx_SetAlphaTestEnable(renderer_->mainDevice, 1);
+  const size_t from = Logged();
+  engine_->Update(kStep);
+  EXPECT_TRUE(Since(from).empty());
+  EXPECT_EQ(Gfx_GetAlphaTestEnable(renderer_->mainDevice), 1u);
+  EXPECT_EQ(engine_->resetPending, 1);
+}
+
+TEST_F(ParticleEngineTest, SimulationReadsEachRowItWrites) {
+  StartEngine();
+  Register(300);  // two rows
+  engine_->Update(kStep);
+  const size_t from = Logged();
+  GfxSurface* depth = Gfx_GetDepthStencilSurface(renderer_->mainDevice);
+  engine_->Update(kStep);
+  const std::vector<Event> events = Since(from);
+  const DrawRecord* rows = nullptr;
+  for (const Event& e : events)
+    if (e.kind == EventKind::kDraw && e.draw.primitive == kGfxRectList && e.draw.constants != nullptr &&
+        e.draw.constants->technique == "Update")
+      rows = &e.draw;
+  ASSERT_NE(rows, nullptr);
+  float v[3][6];
+  ASSERT_EQ(rows->vertices.size(), sizeof v);
+  std::memcpy(v, rows->vertices.data(), sizeof v);
+  const float k = guest_data::kParticleRowScale;
+  EXPECT_EQ(v[0][1], 0.0f - guest_data::kParticleRowOffset);
+  EXPECT_EQ(v[0][5], 0.0f);
+  EXPECT_EQ(v[2][1], 2.0f - guest_data::kParticleRowOffset);
+  EXPECT_EQ(v[2][5], 2.0f * k);
+  // The update effect's samplers bind the current and previous positions and the system indices.
+  EXPECT_EQ(rows->textures[0], engine_->positionTextures[engine_->previous]);
+  EXPECT_EQ(rows->textures[2], engine_->systemIndexTexture);
+  EXPECT_EQ(rows->depth_stencil, nullptr);
+  EXPECT_EQ(rows->render_states[kGfxRsViewportEnable], 0u);
+  GfxSurface* after = Gfx_GetDepthStencilSurface(renderer_->mainDevice);
+  EXPECT_EQ(after, depth);
+  if (after != nullptr) Gfx_Resource_Release(after);
+  if (depth != nullptr) Gfx_Resource_Release(depth);
+}
+
+TEST_F(ParticleEngineTest, PointListsAreDrawnInBatchesFromCallerMemory) {
+  StartEngine();
+  renderer_->maxPrimitiveCount = 65536;
+  std::vector<SpawnRecord> points(40000);
+  for (size_t i = 0; i < points.size(); ++i) points[i] = {{static_cast<float>(i & 255), static_cast<float>(i >> 8), 0, 1, 1, 2, 3, static_cast<float>(i)}};
+  const size_t from = Logged();
+  engine_->WritePoints(renderer_, points.data(), 40000, engine_->stateSurface, engine_->attributeTextures[2]);
+  std::vector<uint32_t> batches;
+  std::vector<float> firsts;
+  for (const Event& e : Since(from)) {
+    if (e.kind != EventKind::kDraw || e.draw.primitive != kGfxPointList) continue;
+    EXPECT_TRUE(e.draw.user_vertices);
+    EXPECT_EQ(e.draw.stride, 32u);
+    ASSERT_EQ(e.draw.vertices.size(), e.draw.vertex_count * 32u);
+    float f[8];
+    std::memcpy(f, e.draw.vertices.data(), sizeof f);
+    firsts.push_back(f[7]);
+    batches.push_back(e.draw.vertex_count);
+  }
+  EXPECT_EQ(batches, (std::vector<uint32_t>{16384, 16384, 7232}));
+  EXPECT_EQ(firsts, (std::vector<float>{0, 16384, 32768}));
+  const std::vector<GfxTexture*> resolves = Resolves(Since(from));
+  EXPECT_EQ(resolves, std::vector<GfxTexture*>{engine_->attributeTextures[2]});
+
+  // A quarter of a small limit sets the batch; none left still copies and resolves.
+  renderer_->maxPrimitiveCount = 400;
+  const size_t again = Logged();
+  engine_->WritePoints(renderer_, points.data(), 250, engine_->stateSurface, engine_->attributeTextures[2]);
+  int point_draws = 0;
+  for (const Event& e : Since(again)) point_draws += e.kind == EventKind::kDraw && e.draw.primitive == kGfxPointList;
+  EXPECT_EQ(point_draws, 3);
+  const size_t empty = Logged();
+  engine_->WritePoints(renderer_, points.data(), 0, engine_->stateSurface, engine_->attributeTextures[2]);
+  EXPECT_EQ(Resolves(Since(empty)).size(), 1u);
+}
+
+TEST_F(ParticleEngineTest, SystemIndicesMarkEachSystemsSlots) {
+  StartEngine();
+  Register(200);
+  Register(400);
+  engine_->ResetStates(renderer_);
+  engine_->WriteSystemIndices(renderer_);
+  const SpawnRecord* p = engine_->pointBuffers[0];
+  for (int n : {0, 255}) EXPECT_EQ(p[n].v[6], 0.0f) << n;
+  for (int n : {256, 767}) EXPECT_EQ(p[n].v[6], 1.0f) << n;
+  EXPECT_EQ(p[767].v[0], 255.0f);
+  EXPECT_EQ(p[767].v[1], 2.0f);
+  // Beyond the systems: the idle state of the reset.
+  EXPECT_EQ(p[768].v[7], guest_data::kParticleIdleQ);
+  EXPECT_EQ(p[65535].v[6], guest_data::kParticleIdleP);
+}
+
+TEST_F(ParticleEngineTest, RegisteredSystemEmitsAndDrawsItsSlotsThenRestoresTheStates) {
+  StartEngine();
+  GfxDevice* d = renderer_->mainDevice;
+  ParticleSystem* smoke = Register(60);
+  ParticleSystem* sparks = Register(30, "sparks");
+  smoke->texture = AcquireTexture(manager_, Id("smoke.dds"), "test", 1, renderer_);
+  ASSERT_NE(smoke->texture, nullptr);
+  // Drawing waits for the pending reset.
+  size_t from = Logged();
+  engine_->RenderSystems(renderer_);
+  EXPECT_TRUE(Since(from).empty());
+
+  engine_->Update(kStep);
+  EXPECT_EQ(smoke->head, 0);  // 30 a unit of time: half a particle in one step
+  engine_->Update(kStep);
+  EXPECT_EQ(smoke->head, 1);
+  Gfx_SetZWriteEnable(d, 1);
+  Gfx_SetAlphaBlendEnable(d, 0);
+  Gfx_SetSrcBlend(d, 1);
+  Gfx_SetDestBlend(d, 0);
+  Gfx_SetHiZEnable(d, 2);
+  from = Logged();
+  engine_->RenderSystems(renderer_);
+  std::vector<const DrawRecord*> draws;
+  const std::vector<Event> events = Since(from);
+  for (const Event& e : events)
+    if (e.kind == EventKind::kDraw) draws.push_back(&e.draw);
+  ASSERT_EQ(draws.size(), 2u);
+  const DrawRecord& a = *draws[0];
+  EXPECT_EQ(a.primitive, static_cast<uint32_t>(kGfxPointList));
+  EXPECT_EQ(a.start, 0u);
+  EXPECT_EQ(a.vertex_count, 256u);
+  EXPECT_EQ(a.stream0, engine_->vertexBuffer);
+  EXPECT_EQ(a.stride, 16u);
+  EXPECT_EQ(a.declaration, engine_->drawDeclaration);
+  EXPECT_EQ(a.textures[16], engine_->positionTextures[engine_->current]);
+  EXPECT_EQ(a.textures[17], engine_->attributeTextures[0]);
+  EXPECT_EQ(a.textures[18], engine_->slotCoordTexture);
+  EXPECT_EQ(a.textures[19], engine_->positionTextures[engine_->previous]);
+  EXPECT_EQ(a.textures[0], smoke->texture->texture);
+  EXPECT_EQ(a.render_states[kGfxRsSrcBlend], 6u);
+  EXPECT_EQ(a.render_states[kGfxRsDestBlend], 7u);
+  EXPECT_EQ(a.render_states[kGfxRsAlphaBlendEnable], 1u);
+  EXPECT_EQ(a.render_states[kGfxRsZWriteEnable], 0u);
+  EXPECT_EQ(a.unmapped_states[1], 1u);
+  EXPECT_EQ(a.sampler_states[16][kGfxSsMinFilter], 0u);
+  EXPECT_EQ(a.sampler_states[1][kGfxSsMinFilter], 1u);
+  const GfxConstantValue* additive = a.constants->Find("Additive");
+  ASSERT_NE(additive, nullptr);
+  EXPECT_EQ(additive->floats[0], 1.0f);
+  const DrawRecord& b = *draws[1];
+  EXPECT_EQ(b.start, 256u);
+  EXPECT_EQ(b.render_states[kGfxRsDestBlend], 1u);
+  EXPECT_EQ(b.textures[0], nullptr);  // no texture of its own here
+  EXPECT_EQ(sparks->slotCount, 256);
+
+  EXPECT_EQ(Gfx_GetZWriteEnable(d), 1u);
+  EXPECT_EQ(Gfx_GetAlphaBlendEnable(d), 0u);
+  EXPECT_EQ(Gfx_GetSrcBlend(d), 1u);
+  EXPECT_EQ(Gfx_GetDestBlend(d), 0u);
+  EXPECT_EQ(Gfx_GetHiZEnable(d), 2u);
+  EXPECT_EQ(Gfx_GetUnmappedRenderState(d, 1), 0u);
+  for (uint32_t s = 16; s < 20; ++s) EXPECT_EQ(Gfx_GetTexture(d, s), nullptr) << s;
+  EXPECT_EQ(Gfx_GetVertexDeclaration(d), nullptr);
+
+  Drawable* list[4];
+  int32_t count = 1;
+  engine_->AppendEmitters(list, &count);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(list[1], smoke);
+  // After a restart nothing is drawn until the next step rebuilds the state.
+  engine_->Restart();
+  from = Logged();
+  smoke->Draw(renderer_);
+  EXPECT_TRUE(Since(from).empty());
+  EXPECT_TRUE(gfx::control::Errors(d).empty()) << gfx::control::Errors(d)[0].what;
+}
+
+}  // namespace
