@@ -145,10 +145,17 @@ void LevelMesh::BuildPlaneFrame(Renderer*) {
   const GfxVector3 e2{p[0].x - p[2].x, p[0].y - p[2].y, p[0].z - p[2].z};
   GfxVector3 cross;
   GfxUtil_Vec3Cross(&cross, &e1, &e2);
-  GfxUtil_Vec3Normalize(&planeNormal, &cross);
-  const GfxVector3& nn = planeNormal;
   const float null = guest_data::kLightNull;
   const float k = guest_data::kLightUnit;
+  if (GfxUtil_Vec3Length(&cross) > 0.0f) {
+    GfxUtil_Vec3Normalize(&planeNormal, &cross);
+  } else {
+    // A first face without area names no plane: the mesh is taken as lying flat instead of getting a
+    // normal of not-a-number values.
+    DbgPrint("LevelMesh: the first face of the mesh has no area; it is taken as facing up");
+    planeNormal = {null, k, null};
+  }
+  const GfxVector3& nn = planeNormal;
   const bool y_major = std::fabs(nn.y) >= std::fabs(nn.x) && std::fabs(nn.y) >= std::fabs(nn.z);
   const GfxVector3 axis = y_major ? GfxVector3{null, null, k} : GfxVector3{null, k, null};
   GfxUtil_Vec3Cross(&tangent, &nn, &axis);
