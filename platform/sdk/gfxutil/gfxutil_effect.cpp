@@ -166,7 +166,8 @@ int32_t GfxUtil_CreateEffect(GfxDevice* device, const void* data, uint32_t bytes
   }
   for (const gfxutil::ParameterDecl& p : decl.parameters) {
     if (p.sampler_register < 0 || p.sampler_texture.empty()) continue;
-    const GfxHandle texture = e->GetParameterByName(0, p.sampler_texture.c_str());
+    // Handles carry the effect's tag: the parameter's place is its local number.
+    const uint32_t texture = e->Local(e->GetParameterByName(0, p.sampler_texture.c_str()));
     // A sampler of a texture the effect does not declare samples nothing.
     if (texture != 0 && e->parameters_[texture - 1].desc.parameter_class == GfxParameterClass::kTexture)
       e->samplers_.push_back({static_cast<uint32_t>(p.sampler_register), texture - 1});
