@@ -24,8 +24,8 @@
 namespace {
 
 // Type, position, colour, scale and the two ranges; types 2 to 5 add three values.
-constexpr uint32_t kLightRecordSize = 56;
-constexpr uint32_t kAimedLightRecordSize = 68;
+constexpr uint32_t kLightRecordSize = 48;
+constexpr uint32_t kAimedLightRecordSize = 60;
 
 uint32_t Remaining(MemoryStream& s) { return static_cast<uint32_t>(s.size() - s.Tell()); }
 
@@ -181,11 +181,11 @@ int32_t RegionTable::Load(int32_t region_file_id, Renderer* renderer) {
 }
 
 uint8_t RegionTable::SelectRegion(Renderer* renderer, int32_t index, int32_t second_index) {
-  if (index == currentRegion) return 0;
   if (index >= regionCount || index < -1) {
     DbgPrint("RegionTable: region %d does not exist (%d regions); no region is current", index, regionCount);
     index = -1;
   }
+  if (index == currentRegion) return 0;
   currentRegion = index;
   secondRegion = second_index >= -1 && second_index < regionCount ? second_index : -1;
   if (renderer != nullptr && renderer->particleEngines[0] != nullptr) renderer->particleEngines[0]->Reset();
