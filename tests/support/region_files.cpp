@@ -119,7 +119,7 @@ std::string LevelXText(const std::vector<FrameSpec>& roots) {
 
 void AddSampleLevel(archive_builder::ArchiveBuilder& builder, int archive) {
   const std::string x =
-      LevelXText({Group("level", {Quad("floor_", 0, 0, 4, 4, "level_stone.dds"), Quad("wall_", 6, 0, 10, 4, "level_glass.dds")})});
+      LevelXText({Group("level", {Quad("floor_", 0, 0, 4, 4, "level_stone.dds"), Quad("wall_", 10, 0, 14, 4, "level_glass.dds")})});
   builder.Add("level_stone.dds", model_files::OpaqueDds(), archive_builder::kStored, archive);
   builder.Add("level_glass.dds", model_files::TranslucentDds(), archive_builder::kStored, archive);
   builder.Add("level.x", Bytes(x.begin(), x.end()), archive_builder::kStored, archive);
@@ -129,7 +129,7 @@ void AddSampleLevel(archive_builder::ArchiveBuilder& builder, int archive) {
   smoke.position[1] = 2.0f;
   builder.Add("regions.bin",
               RegionFileBytes({{"floor_01"}, {"wall_02"}}, {smoke},
-                              {LightRecord{1, 2, 2, 1}, LightRecord{1, 8, 2, 1}}),
+                              {LightRecord{1, 2, 2, 1, {1, 0, 0}}, LightRecord{1, 12, 2, 1, {0, 0, 1}}}),
               archive_builder::kStored, archive);
   builder.Add(guest_data::kRegionNamesFileName, NamesFileBytes({{"wall_", 0x100000}}), archive_builder::kStored,
               archive);
