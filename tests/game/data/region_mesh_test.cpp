@@ -12,6 +12,7 @@
 #include "game/render/effect.h"
 #include "game/render/light.h"
 #include "game/render/renderer.h"
+#include "game/render/scene/scene_renderer.h"
 #include "platform/sdk/gfx/gfx_control.h"
 #include "platform/sdk/gfxutil/gfxutil_mesh.h"
 #include "tests/game/data/region_table_fixture.h"
@@ -162,6 +163,21 @@ TEST_F(RegionDrawTest, PlayLightsJoinTheRegionsHoldingThemUntilTheListIsFull) {
   EXPECT_EQ(Region(0).lights[1], &lights[0]);
   EXPECT_EQ(Region(1).lightCount, 1);
   EXPECT_EQ(Region(0).meshes[0].lights.countA, 4);
+}
+
+TEST_F(RegionDrawTest, TheSceneCollectsTheCurrentRegionsMeshes) {
+  LoadSample();
+  SceneRenderer scene(renderer_);
+  scene.SetWorld(table_.get());
+  table_->SelectRegion(renderer_, 1, -1);
+  scene.CollectDrawables(renderer_);
+  ASSERT_EQ(scene.listBCount, 1);
+  EXPECT_EQ(scene.listB[0], &Region(1).meshes[0]);
+  EXPECT_EQ(scene.listACount, 0);
+  table_->SelectRegion(renderer_, -1, -1);
+  scene.CollectDrawables(renderer_);
+  EXPECT_EQ(scene.listACount + scene.listBCount, 0);
+  scene.SetWorld(nullptr);
 }
 
 // The level as the world drives it: select each region, collect and draw its meshes.
