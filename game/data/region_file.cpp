@@ -72,6 +72,42 @@ bool ReadRegionEntries(MemoryStream& s, std::vector<RegionFileEntry>* entries) {
   return true;
 }
 
+bool ReadRegionParticleCount(MemoryStream& s, uint32_t* count) {
+  *count = 0;
+  const uint32_t m = Remaining(s) >= 4 ? ReadU32(s) : 0xFFFFFFFFu;
+  // Every record is at least its name's length byte.
+  if (m == 0xFFFFFFFFu || m > Remaining(s)) {
+    QuitOnDataFault(s.source_name(), "the region file's particle-system count does not fit in the file");
+    return false;
+  }
+  *count = m;
+  return true;
+}
+
+// Type, position, colour, scale and the two ranges; types 2 to 5 add three values.
+uint32_t RegionLightRecordSize(uint32_t type) { return type >= 2 && type <= 5 ? 60 : 48; }
+
+bool ReadRegionLightCount(MemoryStream& s, uint32_t* count) {
+  *count = 0;
+  const uint32_t k = Remaining(s) >= 4 ? ReadU32(s) : 0xFFFFFFFFu;
+  if (k == 0xFFFFFFFFu || k > Remaining(s) / RegionLightRecordSize(0)) {
+    QuitOnDataFault(s.source_name(), "the region file's light count does not fit in the file");
+    return false;
+  }
+  *count = k;
+  return true;
+}
+
+bool CheckRegionLightRecord(MemoryStream& s, uint32_t index) {
+  uint32_t type = 0;
+  if (Remaining(s) >= 4) std::memcpy(&type, s.buffer() + s.Tell(), 4);
+  if (Remaining(s) < RegionLightRecordSize(type)) {
+    QuitOnDataFault(s.source_name(), "light %u lies past the end of the region file", index);
+    return false;
+  }
+  return true;
+}
+
 bool ReadRegionNames(MemoryStream& s, int32_t capacity, std::vector<RegionName>* names) {
   const char* file = s.source_name();
   names->clear();

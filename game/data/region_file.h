@@ -22,6 +22,14 @@ struct RegionFileEntry {
 // are dropped. False after a data fault (named after the stream's file).
 bool ReadRegionEntries(MemoryStream& stream, std::vector<RegionFileEntry>* entries);
 
+// The particle-system and light counts after the entries, checked against what the file can hold, and
+// whether a whole light record (its size follows its type) lies at the position. False after a data fault.
+bool ReadRegionParticleCount(MemoryStream& stream, uint32_t* count);
+bool ReadRegionLightCount(MemoryStream& stream, uint32_t* count);
+bool CheckRegionLightRecord(MemoryStream& stream, uint32_t index);
+// The bytes of a light record of that type.
+uint32_t RegionLightRecordSize(uint32_t type);
+
 struct RegionName {
   std::string name;
   uint32_t value;

@@ -23,12 +23,6 @@
 
 namespace {
 
-// Type, position, colour, scale and the two ranges; types 2 to 5 add three values.
-constexpr uint32_t kLightRecordSize = 48;
-constexpr uint32_t kAimedLightRecordSize = 60;
-
-uint32_t Remaining(MemoryStream& s) { return static_cast<uint32_t>(s.size() - s.Tell()); }
-
 GfxMatrix EntryMatrix(const RegionFileEntry& e) {
   GfxMatrix x, y, z, xy, m;
   GfxUtil_MatrixRotationX(&x, e.rotationX);
@@ -44,17 +38,13 @@ GfxMatrix EntryMatrix(const RegionFileEntry& e) {
 
 // Reads the particle systems into the table's array; false after a data fault.
 bool ReadParticleSystems(RegionTable& t, MemoryStream& s, Renderer* renderer) {
-  const char* file = s.source_name();
-  const uint32_t m = Remaining(s) >= 4 ? ReadU32(s) : 0xFFFFFFFFu;
-  if (m == 0xFFFFFFFFu || m > Remaining(s)) {
-    QuitOnDataFault(file, "the region file's particle-system count does not fit in the file");
-    return false;
-  }
+  uint32_t m = 0;
+  if (!ReadRegionParticleCount(s, &m)) return false;
   if (m == 0) return true;
   t.particleSystems = new (std::nothrow) ParticleSystem[m];
   // Without the array the records have nowhere to go: nothing further of the file is read.
   if (t.particleSystems == nullptr) {
-    DbgPrint("RegionTable: no memory for %u particle systems of \"%s\"", m, file);
+    DbgPrint("RegionTable: no memory for %u particle systems of \"%s\"", m, s.source_name());
     return false;
   }
   t.particleSystemCount = static_cast<int32_t>(m);
@@ -66,25 +56,17 @@ bool ReadParticleSystems(RegionTable& t, MemoryStream& s, Renderer* renderer) {
 }
 
 bool ReadLights(RegionTable& t, MemoryStream& s) {
-  const char* file = s.source_name();
-  const uint32_t k = Remaining(s) >= 4 ? ReadU32(s) : 0xFFFFFFFFu;
-  if (k == 0xFFFFFFFFu || k > Remaining(s) / kLightRecordSize) {
-    QuitOnDataFault(file, "the region file's light count does not fit in the file");
-    return false;
-  }
+  uint32_t k = 0;
+  if (!ReadRegionLightCount(s, &k)) return false;
   if (k == 0) return true;
   t.lights = new (std::nothrow) Light[k];
   if (t.lights == nullptr) {
-    DbgPrint("RegionTable: no memory for %u lights of \"%s\"", k, file);
+    DbgPrint("RegionTable: no memory for %u lights of \"%s\"", k, s.source_name());
     return false;
   }
   t.lightCount = static_cast<int32_t>(k);
   for (uint32_t i = 0; i < k; ++i) {
-    uint32_t type = 0;
-    if (Remaining(s) >= 4) std::memcpy(&type, s.buffer() + s.Tell(), 4);
-    const uint32_t size = type >= 2 && type <= 5 ? kAimedLightRecordSize : kLightRecordSize;
-    if (Remaining(s) < size) {
-      QuitOnDataFault(file, "light %u lies past the end of the region file", i);
+    if (!CheckRegionLightRecord(s, i)) {
       t.lightCount = static_cast<int32_t>(i);
       return false;
     }
