@@ -174,6 +174,12 @@ TEST_F(RegionDrawTest, TheSceneCollectsTheCurrentRegionsMeshes) {
   ASSERT_EQ(scene.listBCount, 1);
   EXPECT_EQ(scene.listB[0], &Region(1).meshes[0]);
   EXPECT_EQ(scene.listACount, 0);
+  // A full list takes no more.
+  Drawable* none[1] = {nullptr};
+  int32_t a = 0, b = 0;
+  table_->DrawCurrentRegionA(none, &a, 0, none, &b, 0);
+  EXPECT_EQ(a + b, 0);
+  EXPECT_EQ(none[0], nullptr);
   table_->SelectRegion(renderer_, -1, -1);
   scene.CollectDrawables(renderer_);
   EXPECT_EQ(scene.listACount + scene.listBCount, 0);
