@@ -243,6 +243,7 @@ void StorageManager::QueueMessage(uint32_t message) {
   }
   messages_[(message_head_ + message_count_) % 2] = message;
   ++message_count_;
+  DbgPrint("Storage: message %u queued", message);
 }
 
 void StorageManager::PumpMessages() {

@@ -85,6 +85,7 @@ class StorageManager {
   bool OpenPackage(uint32_t device, SysOverlapped* request);
   void ClosePackage(SysOverlapped* request);
   void StartLoadWorker();
+  void WaitForLoad();
   void RunButton(uint32_t message, uint32_t button);
   void ResetSavedData();
   void EmptyMessages();

@@ -64,13 +64,20 @@ void StorageManager::SetSlotFlagB(uint8_t value, int slot) {
   if (slot == 2) options_.slot2_flag_b = value;
 }
 
+void StorageManager::WaitForLoad() {
+  // A load just started may not hold the lock yet: its thread is waited for, not only the lock.
+  if (load_busy_ != 0 && load_thread_ != kSysNullHandle) Sys_WaitForSingleObject(load_thread_, kSysInfinite);
+}
+
 ProgressData* StorageManager::GetProgress(int slot) {
-  StorageLock lock(&lock_);  // waits for a running load
+  WaitForLoad();
+  StorageLock lock(&lock_);
   if (ValidSlot(slot)) current_slot_ = slot;
   return SlotRecord(slot);
 }
 
 int StorageManager::GetProgressLoadCount(int slot) {
+  WaitForLoad();
   StorageLock lock(&lock_);
   if (device_id_ == 0) return 1;
   const ProgressData* record = SlotRecord(slot);
@@ -78,6 +85,7 @@ int StorageManager::GetProgressLoadCount(int slot) {
 }
 
 ProgressData* StorageManager::CloneProgress(int slot) {
+  WaitForLoad();
   StorageLock lock(&lock_);
   if (ValidSlot(slot)) current_slot_ = slot;
   ProgressData* copy = GameNew<ProgressData>();
@@ -114,6 +122,7 @@ void StorageManager::LoadOptions() {
 
 void StorageManager::SaveProgress(const ProgressData* source, int slot) {
   if (!ValidSlot(slot)) return;
+  WaitForLoad();
   {
     // Waits for a load filling the same record, and for the save worker's copy of it.
     StorageLock lock(&lock_);

@@ -187,7 +187,6 @@ void AddStorageDevice(uint32_t device_id, std::string name, uint64_t free_bytes)
     std::lock_guard lock(C().mutex);
     C().devices[device_id] = Device{std::move(name), free_bytes};
   }
-  SetContentDeviceState(device_id, kXamSuccess);
 }
 
 void RemoveStorageDevice(uint32_t device_id) {
@@ -198,7 +197,11 @@ void RemoveStorageDevice(uint32_t device_id) {
     for (auto it = C().mounts.begin(); it != C().mounts.end();)
       it = it->second.device_id == device_id ? C().mounts.erase(it) : std::next(it);
   }
-  SetContentDeviceState(device_id, kXamDeviceNotConnected);
+}
+
+bool StorageDevicePresent(uint32_t device_id) {
+  std::lock_guard lock(C().mutex);
+  return C().devices.count(device_id) != 0;
 }
 
 void SetDeviceFreeBytes(uint32_t device_id, uint64_t free_bytes) {
@@ -233,15 +236,12 @@ std::vector<SelectorChoice> StorageDeviceList() {
 }
 
 void ResetSystem() {
-  std::vector<uint32_t> ids;
   {
     std::lock_guard lock(C().mutex);
-    for (const auto& [id, device] : C().devices) ids.push_back(id);
     C().devices.clear();
     C().mounts.clear();
     C().package_sizes.clear();
   }
-  for (uint32_t id : ids) SetContentDeviceState(id, kXamDeviceNotConnected);
   ResetRequests();
   ResetFiles();
   ResetSystemUi();
