@@ -30,6 +30,7 @@ struct Device {
 struct Mount {
   std::string folder;
   uint32_t device_id = 0;
+  int opens = 0;  // the same package may be opened again under its root (a worker and the title)
 };
 
 struct Content {
@@ -86,8 +87,15 @@ uint32_t CreatePackage(uint32_t user, const std::string& root_name, const XamCon
   std::lock_guard lock(c.mutex);
   auto device = c.devices.find(data.device_id);
   if (device == c.devices.end()) return kXamDeviceNotConnected;
-  if (c.mounts.count(root_name) != 0) return kXamAlreadyExists;
   const std::string folder = PackageFolderLocked(c, data.device_id, user, FileNameOf(data), data.content_type);
+  auto mounted = c.mounts.find(root_name);
+  if (mounted != c.mounts.end()) {
+    if (mounted->second.folder != folder || flags == kXamContentCreateNew || flags == kXamContentCreateAlways)
+      return kXamAlreadyExists;
+    ++mounted->second.opens;
+    if (disposition != nullptr) *disposition = 2;
+    return kXamSuccess;
+  }
   std::error_code ec;
   const bool exists = fs::is_directory(folder, ec);
   if (exists && flags == kXamContentCreateNew) return kXamAlreadyExists;
@@ -106,14 +114,17 @@ uint32_t CreatePackage(uint32_t user, const std::string& root_name, const XamCon
     device->second.free_bytes = device->second.free_bytes + returned - size;
     c.package_sizes[folder] = size;
   }
-  c.mounts[root_name] = Mount{folder, data.device_id};
+  c.mounts[root_name] = Mount{folder, data.device_id, 1};
   if (disposition != nullptr) *disposition = create ? 1 : 2;
   return kXamSuccess;
 }
 
 uint32_t ClosePackage(const std::string& root_name) {
   std::lock_guard lock(C().mutex);
-  return C().mounts.erase(root_name) > 0 ? kXamSuccess : kXamFileNotFound;
+  auto it = C().mounts.find(root_name);
+  if (it == C().mounts.end()) return kXamFileNotFound;
+  if (--it->second.opens <= 0) C().mounts.erase(it);
+  return kXamSuccess;
 }
 
 uint32_t DeletePackage(uint32_t user, const XamContentData& data) {
