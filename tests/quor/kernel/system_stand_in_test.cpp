@@ -65,7 +65,7 @@ TEST_F(SystemStandIn, PackagesAreFoldersMountedUnderTheirRootName) {
   std::snprintf(data_.file_name, sizeof data_.file_name, "PKG");
   EXPECT_EQ(XamContentDelete(0, &data_, nullptr), kXamAccessDenied) << "an open package stays";
   EXPECT_EQ(XamContentClose("save", nullptr), kXamSuccess);
-  EXPECT_EQ(XamTranslateTitlePath("save:\b.dat"), folder + "/b.dat") << "opened twice, closed once";
+  EXPECT_EQ(XamTranslateTitlePath("save:\\b.dat"), folder + "/b.dat") << "opened twice, closed once";
   EXPECT_EQ(XamContentClose("save", nullptr), kXamSuccess);
   EXPECT_EQ(XamTranslateTitlePath("save:\\b.dat"), "save:\\b.dat") << "no longer mounted";
   EXPECT_EQ(Open(kXamContentOpenExisting), kXamSuccess);
