@@ -97,6 +97,7 @@ class StorageManager {
 
   SysHandle load_thread_ = kSysNullHandle;
   std::atomic<uint32_t> load_busy_{0};
+  uint32_t load_device_ = 0;  // the device the load worker reads from
   SysHandle save_thread_ = kSysNullHandle;
   std::atomic<uint32_t> save_busy_{0};
   uint8_t package_existed_ = 1;

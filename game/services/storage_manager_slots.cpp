@@ -148,6 +148,8 @@ void StorageManager::StartSaveWorker() {
 void StorageManager::StartLoadWorker() {
   if (load_busy_ != 0) return;
   if (load_thread_ != kSysNullHandle) Sys_CloseHandle(load_thread_);
+  // The device is the one chosen now: a selection finishing before the thread runs is not its own.
+  load_device_ = device_id_;
   load_busy_ = 1;
   load_thread_ = Sys_CreateThread(kWorkerStack, &StorageLoadThread, this, nullptr);
   if (load_thread_ == kSysNullHandle) load_busy_ = 0;
@@ -182,7 +184,7 @@ bool StorageManager::AnyRecordCorrupt() {
 uint32_t StorageLoadThread(void* parameter) {
   auto* manager = static_cast<StorageManager*>(parameter);
   Sys_EnterCriticalSection(&manager->lock_);
-  manager->LoadAllOnWorker(manager->device_id_);
+  manager->LoadAllOnWorker(manager->load_device_);
   manager->load_busy_ = 0;
   Sys_LeaveCriticalSection(&manager->lock_);
   return 0;
