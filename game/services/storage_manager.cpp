@@ -166,8 +166,9 @@ void StorageManager::Update() {
     message_box_pending_ = 0;
   }
 
-  // 5. A finished profile read: the vibration setting, then the load.
-  if (profile_pending_ != 0 && !IsPending(&profile_request_)) {
+  // 5. A finished profile read: the vibration setting, then the load. While an earlier load still
+  // runs the read waits for it, so that the load it stands for is not lost.
+  if (profile_pending_ != 0 && load_busy_ == 0 && !IsPending(&profile_request_)) {
     uint32_t length = 0;
     const bool read = Sys_GetOverlappedResult(&profile_request_, &length, false);
     if (read && profile_results_ != nullptr && profile_results_->count > 0 && profile_results_->settings != nullptr &&

@@ -65,8 +65,12 @@ class StorageGame {
   StorageManager* storage() const { return engine_->storage_manager(); }
   Engine* engine() const { return engine_; }
   void EnterState(int id) { engine_->top_state_manager()->SwitchStateNow(id); }
+  // Each update is followed by the workers it started, so that a test sees one order of events.
   void Updates(int n) {
-    for (int i = 0; i < n; ++i) storage()->Update();
+    for (int i = 0; i < n; ++i) {
+      storage()->Update();
+      storage()->WaitForWorkers();
+    }
   }
   // The start-up sequence: the profile read in the title state (its load finds no device), then
   // the automatic selection of the only device, the package made, the profile read again and the
@@ -396,7 +400,7 @@ TEST_F(StorageManagerTest, ProgressWaitsForTheRunningLoad) {
   ASSERT_EQ(storage->GetProgress(0), nullptr);
   storage->RefreshSystemSettings();
   k::HoldRequests(k::kRequestContent);
-  game.Updates(1);  // the profile read finished: the load starts and waits for its package
+  storage->Update();  // the profile read finished: the load starts and waits for its package
   ASSERT_TRUE(storage->load_busy());
   std::thread late([storage] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
