@@ -224,7 +224,6 @@ void StorageManager::RunButton(uint32_t message, uint32_t button) {
       break;
     default: break;
   }
-  if (button > 1) DbgPrint("Storage: button %u of message %u does nothing", button, message);
 }
 
 void StorageManager::ResetSavedData() {

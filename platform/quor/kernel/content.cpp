@@ -161,11 +161,13 @@ std::optional<std::string> ResolveMountedPath(std::string_view path) {
   const size_t colon = path.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
   const std::string root(path.substr(0, colon));
+  // A root name that is not mounted names nothing (so that no stray host file is made for it).
+  if (!IsPlainName(root, 16) || root.size() < 2) return std::nullopt;
   std::string folder;
   {
     std::lock_guard lock(C().mutex);
     auto it = C().mounts.find(root);
-    if (it == C().mounts.end()) return std::nullopt;
+    if (it == C().mounts.end()) return std::string();
     folder = it->second.folder;
   }
   std::string relative;

@@ -67,7 +67,7 @@ TEST_F(SystemStandIn, PackagesAreFoldersMountedUnderTheirRootName) {
   EXPECT_EQ(XamContentClose("save", nullptr), kXamSuccess);
   EXPECT_EQ(XamTranslateTitlePath("save:\\b.dat"), folder + "/b.dat") << "opened twice, closed once";
   EXPECT_EQ(XamContentClose("save", nullptr), kXamSuccess);
-  EXPECT_EQ(XamTranslateTitlePath("save:\\b.dat"), "save:\\b.dat") << "no longer mounted";
+  EXPECT_EQ(XamTranslateTitlePath("save:\\b.dat"), "") << "no longer mounted";
   EXPECT_EQ(Open(kXamContentOpenExisting), kXamSuccess);
   EXPECT_EQ(disposition_, 2u);
   XamContentClose("save", nullptr);
