@@ -131,6 +131,39 @@ TEST_F(StorageManagerTest, StartUpSelectsTheOnlyDeviceMakesThePackageAndLoadsFro
   EXPECT_TRUE(k::MountedRoots().empty()) << "every package call closes what it opened";
 }
 
+TEST_F(StorageManagerTest, UpdateChecksAfterTheSelectionFinishesAndShowsMessagesLast) {
+  StorageGame game(folder_);
+  StorageManager* storage = game.storage();
+  game.Updates(1);
+  game.EnterState(1);
+  k::HoldRequests(k::kRequestDeviceSelector | k::kRequestMessageBox);
+  game.Updates(1);
+  EXPECT_TRUE(storage->selector_pending());
+  game.Updates(2);
+  EXPECT_EQ(k::ShownDeviceSelectors().size(), 1u) << "no idle work while the selector shows";
+  k::CompletePendingRequests(k::kRequestDeviceSelector);
+  game.Updates(1);
+  EXPECT_EQ(storage->device_id(), 1u);
+  EXPECT_TRUE(storage->device_chosen()) << "the device is checked by the next update's idle work";
+  EXPECT_FALSE(std::filesystem::exists(k::PackageFolder(1, 0, guest_data::kPackageFileName)));
+  game.Updates(1);
+  EXPECT_FALSE(storage->device_chosen());
+  EXPECT_TRUE(std::filesystem::exists(k::PackageFolder(1, 0, guest_data::kPackageFileName)));
+
+  storage->QueueMessage(5);
+  storage->QueueMessage(6);
+  GetNotificationPumpState().system_ui_showing = true;
+  game.Updates(1);
+  EXPECT_EQ(storage->current_message(), 0u) << "no box over a system screen";
+  GetNotificationPumpState().system_ui_showing = false;
+  game.Updates(1);
+  EXPECT_EQ(storage->current_message(), 5u);
+  k::CompletePendingRequests(k::kRequestMessageBox);
+  game.Updates(1);
+  EXPECT_EQ(storage->current_message(), 6u) << "an answered box makes way for the next in the same update";
+  k::HoldRequests(0);
+}
+
 TEST_F(StorageManagerTest, TitleStateStillFinishesProfileReadsAndMessageBoxes) {
   k::SetProfileSetting(0, guest_data::kProfileSettingId, 0);
   StorageGame game(folder_);
@@ -412,6 +445,26 @@ TEST_F(StorageManagerTest, ProgressWaitsForTheRunningLoad) {
   ASSERT_NE(read, nullptr) << "the slot was read before it was returned";
   EXPECT_EQ(read->GetStat(2, 2), 77u);
   EXPECT_EQ(storage->GetProgressLoadCount(0), 1);
+}
+
+TEST_F(StorageManagerTest, UnloadingJoinsARunningLoadBeforeDeletingItsRecords) {
+  StorageGame game(folder_);
+  game.StartUp();
+  StorageManager* storage = game.storage();
+  storage->RefreshSystemSettings();
+  k::HoldRequests(k::kRequestContent);
+  storage->Update();
+  ASSERT_TRUE(storage->load_busy());
+  std::thread late([storage] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    CompleteContentUntil([storage] { return !storage->load_busy(); });
+  });
+  storage->UnloadAll();
+  EXPECT_FALSE(storage->load_busy());
+  late.join();
+  k::HoldRequests(0);
+  for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(storage->GetProgress(slot), nullptr);
+  EXPECT_EQ(storage->queued_message_count(), 0);
 }
 
 TEST_F(StorageManagerTest, EarnedAchievementsMakeTheMask) {
