@@ -90,10 +90,15 @@ bool StorageManager::IsPending(SysOverlapped* request) {
 
 void StorageManager::RefreshSystemSettings() {
   const int archive = TextArchiveOfLanguage(Sys_GetLanguage());
-  options_.language = archive;
   LoadTexts(archive);
-  std::snprintf(options_.path, sizeof options_.path, guest_data::kOptionsPathFormat, guest_data::kContentRootName);
-  options_.Reset();
+  {
+    // The workers read and write the options under the lock.
+    Sys_EnterCriticalSection(&lock_);
+    options_.language = archive;
+    std::snprintf(options_.path, sizeof options_.path, guest_data::kOptionsPathFormat, guest_data::kContentRootName);
+    options_.Reset();
+    Sys_LeaveCriticalSection(&lock_);
+  }
   if (!ActiveUserSignedIn()) return;
   // A read still running is dropped: its buffer is replaced.
   if (profile_pending_ != 0 && IsPending(&profile_request_)) Sys_CancelOverlapped(&profile_request_);
@@ -115,11 +120,14 @@ void StorageManager::RefreshSystemSettings() {
 void StorageManager::Update() {
   NotificationPumpState& pump = GetNotificationPumpState();
 
-  // 1. Language.
+  // 1. Language. A load that holds the options is not waited for: the next frame looks again.
   ApplyPendingDisplayValue();
-  if (options_.language != options_.loaded_language) {
-    LoadTexts(options_.language);
-    options_.loaded_language = options_.language;
+  if (Sys_TryEnterCriticalSection(&lock_)) {
+    const int language = options_.language;
+    const bool changed = language != options_.loaded_language;
+    options_.loaded_language = language;
+    Sys_LeaveCriticalSection(&lock_);
+    if (changed) LoadTexts(language);
   }
 
   // 2. Idle work: device selection and its checks.
@@ -172,8 +180,11 @@ void StorageManager::Update() {
     uint32_t length = 0;
     const bool read = Sys_GetOverlappedResult(&profile_request_, &length, false);
     if (read && profile_results_ != nullptr && profile_results_->count > 0 && profile_results_->settings != nullptr &&
-        profile_results_->settings[0].source != 0)
+        profile_results_->settings[0].source != 0) {
+      Sys_EnterCriticalSection(&lock_);
       options_.vibration = profile_results_->settings[0].value != 0;
+      Sys_LeaveCriticalSection(&lock_);
+    }
     GameOperatorDelete(profile_results_);
     profile_results_ = nullptr;
     StartLoadWorker();

@@ -459,6 +459,7 @@ TEST_F(StorageManagerTest, UnloadingJoinsARunningLoadBeforeDeletingItsRecords) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     CompleteContentUntil([storage] { return !storage->load_busy(); });
   });
+  for (int i = 0; i < 3; ++i) storage->Update();  // frames go on while the load waits
   storage->UnloadAll();
   EXPECT_FALSE(storage->load_busy());
   late.join();
