@@ -15,6 +15,7 @@
 #include "game/framework/game_operator_new.h"
 #include "game/framework/guest_data.h"
 #include "game/framework/notification_pump.h"
+#include "game/render/renderer.h"
 #include "game/services/save_file.h"
 #include "game/services/storage_support.h"
 #include "platform/quor/kernel/kernel_control.h"
@@ -362,6 +363,7 @@ TEST_F(StorageManagerTest, SavedProgressIsReadBackTheSameByTheNextRun) {
     record->SetHeaderWord(4);
     record->SetRowBlob(4, Blob("level four"), 10, false);
     game.storage()->SetSlotFlagA(1, 0);
+    game.storage()->GetOptions()->display_value = 0.75f;
     game.storage()->SaveProgress(record, 0);
     GameDelete(record);
     game.storage()->WaitForWorkers();
@@ -379,6 +381,9 @@ TEST_F(StorageManagerTest, SavedProgressIsReadBackTheSameByTheNextRun) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(read->RowBlob(4)), 10), "level four");
   EXPECT_EQ(storage->GetSlotFlagA(0), 1);
   EXPECT_EQ(storage->GetSlotFlagA(2), 0) << "slot 2 has no flag A";
+  game.Updates(1);
+  ASSERT_NE(game.engine()->renderer(), nullptr);
+  EXPECT_EQ(game.engine()->renderer()->config.gammaParams[0], 0.75f) << "the options' display value reached the renderer";
   std::unique_ptr<ProgressData, void (*)(ProgressData*)> clone(storage->CloneProgress(0), &GameDelete<ProgressData>);
   EXPECT_EQ(clone->GetStat(4, 2), 0xDEADBEEFu);
 }
