@@ -14,7 +14,6 @@
 #include "platform/quor/kernel/system_internal.h"
 #include "platform/quor/kernel/title_path.h"
 #include "platform/quor/kernel/xam.h"
-#include "platform/quor/kernel/xam_control.h"
 #include "platform/quor/log.h"
 
 namespace fs = std::filesystem;
