@@ -321,4 +321,15 @@ inline constexpr float kSoundAngleUnitFactor = 57.29578f; // radians to degrees
 inline constexpr float kSoundDistanceCurve[2][2] = {{0.0f, 1.0f}, {2.0f, 0.0f}};
 inline constexpr float kSoundChannelAzimuth = 0.0f;
 
+// Save data and the storage manager.
+inline constexpr const char* kContentRootName = "save";                    // the package's root name
+inline constexpr const char* kOptionsPathFormat = "%s:\\options.dat";       // from the root name
+inline constexpr const char* kProgressPathFormat = "%s:\\progress%d.dat";   // from the root name and the slot
+inline constexpr const char* kSaveTempSuffix = ".new";                      // a file being written, renamed when whole
+inline constexpr const char* kPackageFileName = "ORVSAVE1";                 // 8 characters and the terminator
+inline constexpr const char* kPackageDisplayName = "Orvandel Saved Data";
+inline constexpr uint32_t kProfileSettingId = 0x10040003;                   // the vibration setting of the profile
+inline constexpr uint64_t kPackageDataBytes = 988867;                       // data bytes a full package holds
+inline constexpr uint64_t kPackageSpareBytes = 40960;                       // free bytes asked for beyond its size
+
 }  // namespace guest_data
