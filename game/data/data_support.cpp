@@ -11,6 +11,7 @@
 #include "game/framework/game_globals.h"
 #include "game/framework/game_operator_new.h"
 #include "platform/quor/kernel/dbg_print.h"
+#include "platform/quor/kernel/title_exit.h"
 #include "platform/quor/kernel/xam.h"
 
 namespace {
@@ -52,6 +53,8 @@ void QuitOnDataFault(const char* file, const char* format, ...) {
     handler();
     return;
   }
+  // The title ends as any quit does, but the host reports the failure.
+  quor::kernel::ReportTitleFault();
   Engine::Quit();
 }
 

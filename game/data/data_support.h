@@ -20,6 +20,6 @@ std::vector<const char*> FileSearchRoots();
 std::FILE* OpenRuntimeFile(const char* path, const char* mode);
 
 // A malformed or unreadable game file: writes a log line naming the file and the fault, then ends the
-// title through Engine::Quit. Should the quit return (a test's quit path), the caller carries on with a
+// title through Engine::Quit, marked as a fault so that the host exits with code 1. Should the quit return (a test's quit path), the caller carries on with a
 // safe empty result.
 void QuitOnDataFault(const char* file, const char* format, ...) __attribute__((format(printf, 2, 3)));

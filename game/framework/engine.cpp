@@ -61,6 +61,7 @@ void Engine::Init() {
     renderer_->Destroy();
     GameDelete(renderer_);
     renderer_ = nullptr;
+    quor::kernel::ReportTitleFault();
     Quit();
   }
 
