@@ -13,6 +13,7 @@
 #include "game/render/renderer.h"
 #include "game/render/text_renderer.h"
 #include "game/render/texture_record.h"
+#include "platform/quor/kernel/clock.h"
 #include "platform/quor/kernel/dbg_print.h"
 #include "platform/quor/kernel/title_exit.h"
 #include "platform/quor/kernel/xam.h"
@@ -160,6 +161,9 @@ void Engine::Frame() {
 
   // 7. A quit from another thread relaunches here.
   if (exit_request_.load()) Relaunch();
+
+  // A pass with no step due would only spin until one is: it waits on the kernel clock instead.
+  if (steps == 0) quor::kernel::WaitUntilTick(frame_clock_.NextStepTime());
 }
 
 void Engine::Quit() {
