@@ -37,6 +37,13 @@ std::FILE* OpenRuntimeFile(const char* path, const char* mode) {
   return host.empty() ? nullptr : std::fopen(host.c_str(), mode);
 }
 
+void DataLog(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  VDbgPrint(format, args);
+  va_end(args);
+}
+
 void QuitOnDataFault(const char* file, const char* format, ...) {
   char fault[512];
   va_list args;

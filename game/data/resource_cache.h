@@ -4,8 +4,7 @@
 
 #include <cstdint>
 #include <memory>
-
-#include "game/data/critical_section_lock.h"
+#include <mutex>
 
 class Stream;
 
@@ -38,7 +37,7 @@ class ResourceCache {
   virtual void StoreRecord(int file_id, ResourceRecord* record) = 0;  // null removes
 
   // The lock of a file id; null (after ending the title) for an id no record can be kept for.
-  SysCriticalSection* FileLock(int file_id);
+  std::recursive_mutex* FileLock(int file_id);
 
   // The acquire sequence: under the id's lock, the cached record, or a new one loaded from the file
   // by `load` (record, stream) and stored; one more reference either way. Null for an id that cannot
@@ -64,20 +63,21 @@ class ResourceCache {
   // Logs why a file cannot be acquired.
   void Refuse(int file_id, const char* why);
 
-  std::unique_ptr<SysCriticalSection[]> file_locks_;
+  // Re-entrant, as the game's critical sections are, for the thread that holds them.
+  std::unique_ptr<std::recursive_mutex[]> file_locks_;
   std::unique_ptr<bool[]> loading_;
 };
 
 template <typename Record, typename Load>
 Record* ResourceCache::Acquire(int requested_id, int variant_id, Load&& load) {
-  SysCriticalSection* requested_lock = FileLock(requested_id);
+  std::recursive_mutex* requested_lock = FileLock(requested_id);
   if (requested_lock == nullptr) return nullptr;
-  CriticalSectionLock first(*requested_lock);
-  CriticalSectionLock second;
+  std::unique_lock<std::recursive_mutex> first(*requested_lock);
+  std::unique_lock<std::recursive_mutex> second;
   if (variant_id != requested_id) {
-    SysCriticalSection* variant_lock = FileLock(variant_id);
+    std::recursive_mutex* variant_lock = FileLock(variant_id);
     if (variant_lock == nullptr) return nullptr;
-    second = CriticalSectionLock(*variant_lock);
+    second = std::unique_lock<std::recursive_mutex>(*variant_lock);
   }
   if (!CheckFileId(variant_id)) return nullptr;
   // Only the thread that holds the id's lock sees its loading mark: this thread is inside that load.
@@ -115,6 +115,6 @@ Record* ResourceCache::Acquire(int requested_id, int variant_id, Load&& load) {
   }
   ++record->reference_count;
   // Released in reverse: the variant's lock, then the requested id's.
-  second.Leave();
+  second = {};
   return record;
 }
