@@ -15,6 +15,7 @@
 #include "game/render/texture_record.h"
 #include "game/services/sound_manager.h"
 #include "game/services/storage_manager.h"
+#include "platform/quor/kernel/clock.h"
 #include "platform/quor/kernel/dbg_print.h"
 #include "platform/quor/kernel/title_exit.h"
 #include "platform/quor/kernel/xam.h"
@@ -63,6 +64,7 @@ void Engine::Init() {
     renderer_->Destroy();
     GameDelete(renderer_);
     renderer_ = nullptr;
+    quor::kernel::ReportTitleFault();
     Quit();
   }
 
@@ -175,6 +177,9 @@ void Engine::Frame() {
 
   // 7. A quit from another thread relaunches here.
   if (exit_request_.load()) Relaunch();
+
+  // A pass with no step due would only spin until one is: it waits on the kernel clock instead.
+  if (steps == 0) quor::kernel::WaitUntilTick(frame_clock_.NextStepTime());
 }
 
 void Engine::Quit() {
