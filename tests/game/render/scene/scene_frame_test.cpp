@@ -156,6 +156,30 @@ TEST_F(SceneFrameTest, PassesRunInOrderWithTheirStates) {
     if (s != nullptr) Gfx_Resource_Release(s);
 }
 
+TEST_F(SceneFrameTest, ATranslucentMeshBlendsInTheBlendedPassAndRestoresTheBlendState) {
+  mesh_->meshOpacity = 0.5f;
+  AddMesh(0);
+  const std::vector<Event> events = RenderFrame();
+  const size_t tiling = Find(events, 0, Kind(EventKind::kBeginTiling));
+  const size_t tiled_end = Find(events, tiling, Kind(EventKind::kEndTiling));
+  const gfx::control::DrawRecord* mesh_draw = nullptr;
+  for (size_t i = tiling; i < tiled_end; ++i)
+    if (events[i].kind == EventKind::kDraw && events[i].draw.declaration == mesh_->vertexDeclaration)
+      mesh_draw = &events[i].draw;
+  ASSERT_NE(mesh_draw, nullptr);
+  EXPECT_EQ(mesh_draw->render_states[kGfxRsAlphaBlendEnable], 1u);
+  EXPECT_EQ(mesh_draw->render_states[kGfxRsSrcBlend], 6u);
+  EXPECT_EQ(mesh_draw->render_states[kGfxRsDestBlend], 7u);
+  // On its own in a pass without blending it turns blending on for its draw only.
+  renderer_->SetPass(kPassReflection);
+  Gfx_SetAlphaBlendEnable(device_, 0);
+  Gfx_SetSrcBlend(device_, 1);
+  mesh_->Draw(renderer_);
+  EXPECT_EQ(Gfx_GetAlphaBlendEnable(device_), 0u);
+  EXPECT_EQ(Gfx_GetSrcBlend(device_), 1u);
+  renderer_->FinishCapturePass();
+}
+
 TEST_F(SceneFrameTest, ShadowPassesDrawTheirListsWhenTheMaterialFlagIsOff) {
   AddMesh(0);
   renderer_->materialFlagEnable = 0;
