@@ -313,7 +313,7 @@ namespace guest_data {
 // The scene: its screen effect, surface passes, pooled shadow lights, clears and scene time.
 inline constexpr const char* kSceneEffectName = "SceneEffect";
 inline constexpr float kSurfacePassArgument = 1.0f;       // handed to every surface pass, which ignores it
-inline constexpr float kSceneLightOwnerValue = 1.0f;      // word 20 of a pooled shadow light's owner area
+inline constexpr float kSceneLightOwnerValue = 1.0f;      // the twentieth word of a pooled shadow light's owner area
 inline constexpr int kSceneLightOwnerTag = 3;
 inline constexpr uint32_t kSceneStencilClear = 0;         // the main view's and a reflection's stencil clear
 inline constexpr float kSceneTimeRate = 1.0f;
