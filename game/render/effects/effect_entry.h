@@ -18,6 +18,8 @@ struct EffectParam {
   uint32_t handle = 0;
 };
 
+using EffectFloatParam = EffectParam;
+
 // Parameters resolved by name on `effect` (a name it lacks gets handle 0, which sets nothing).
 std::vector<EffectParam> ResolveParams(Effect* effect, const std::vector<EffectParamRecord>& records);
 

@@ -62,7 +62,8 @@ int32_t EffectLibrary::ReadSet(MemoryStream& stream) {
                   r.entryName.c_str());
       continue;
     }
-    set.items.push_back({entry, ResolveParams(entry->effect, r.params)});
+    set.items.emplace_back();
+    set.items.back().Read(entry, r);
   }
   return index;
 }

@@ -45,6 +45,11 @@ class EffectLibrary {
   // Runs set `index` over `source`: each item into a cached target scaled from the previous one, the last
   // into the bound render target; the device states it changes are restored.
   void DrawScreenPass(Renderer* renderer, uint32_t format, int32_t index, GfxTexture* source);
+  // One step of a chain: `first` is the step's source, `second` the chain's first source.
+  static void RunScreenEffect(const EffectSetItem& step, Renderer* renderer, RenderTarget* target, uint8_t keep,
+                              GfxTexture* first, GfxTexture* second) {
+    step.DrawScreenQuad(renderer, target, target->format, keep, first, second);
+  }
   // The cached target of that format and size, made on first use; null when it cannot be made or the
   // cache is full (logged).
   RenderTarget* AcquireTarget(Renderer* renderer, uint32_t format, int32_t width, int32_t height);

@@ -2,6 +2,7 @@
 
 #include "game/framework/guest_data.h"
 #include "game/render/effect.h"
+#include "game/render/effects/effect_library_file.h"
 #include "game/render/effects/render_target.h"
 #include "game/render/renderer.h"
 #include "game/render/sprite.h"
@@ -13,6 +14,11 @@ constexpr uint32_t kEffectFlags = 7;
 constexpr uint32_t kCornerBytes = 2 * sizeof(float);
 
 }  // namespace
+
+void EffectSetItem::Read(EffectEntry* item_entry, const EffectSetItemRecord& record) {
+  entry = item_entry;
+  params = ResolveParams(entry != nullptr ? entry->effect : nullptr, record.params);
+}
 
 void EffectSetItem::DrawScreenQuad(Renderer* renderer, RenderTarget* target, uint32_t, uint8_t last,
                                    GfxTexture* source, GfxTexture* first) const {

@@ -12,7 +12,11 @@ class Renderer;
 struct RenderTarget;
 struct GfxTexture;
 
+struct EffectSetItemRecord;
+
 struct EffectSetItem {
+  // Takes the entry and the record's parameters, resolved on the entry's effect.
+  void Read(EffectEntry* item_entry, const EffectSetItemRecord& record);
   // Draws the entry's effect over `source` (and `first`, the chain's first source) into `target`, or
   // into the bound render target when `last` is set.
   void DrawScreenQuad(Renderer* renderer, RenderTarget* target, uint32_t format, uint8_t last, GfxTexture* source,
@@ -22,6 +26,8 @@ struct EffectSetItem {
   EffectEntry* entry = nullptr;
   std::vector<EffectParam> params;
 };
+
+using ScreenEffectStep = EffectSetItem;
 
 struct EffectSet {
   void Release();

@@ -22,7 +22,8 @@ bool RenderTarget::Create(Renderer*, uint32_t fmt, int32_t w, int32_t h) {
   if (w > 0 && h > 0) {
     const auto uw = static_cast<uint32_t>(w), uh = static_cast<uint32_t>(h);
     surface = Gfx_CreateEdramSurface(uw, uh, ScreenTargetSurfaceFormat(fmt), 0, &zeroed);
-    texture = Gfx_CreateTexture(uw, uh, 1, 1, 0, fmt, 0, 3);
+    // A size the chip cannot hold gets no texture either.
+    if (surface != nullptr) texture = Gfx_CreateTexture(uw, uh, 1, 1, 0, fmt, 0, 3);
   }
   if (surface != nullptr && texture != nullptr) return true;
   RendererLog("screen pass: no %dx%d target of format 0x%08X could be made", w, h, fmt);

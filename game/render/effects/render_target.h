@@ -17,6 +17,7 @@ struct RenderTarget {
   void Release();
   // After a pass that bound the target: resolves it into its texture and rebinds the saved target.
   void End(Renderer* renderer);
+  void Finish(Renderer* renderer) { End(renderer); }
 
   uint32_t format = 0;
   int32_t width = 0;
@@ -26,3 +27,4 @@ struct RenderTarget {
   GfxTexture* texture = nullptr;
   GfxSurface* savedTarget = nullptr;
 };
+using ScreenTarget = RenderTarget;

@@ -78,8 +78,10 @@ bool ParticleSystem::Read(Renderer* renderer, MemoryStream& stream, ParticleEngi
     return true;
   }
   emissionCount = SaturateToInt32(kind->rate * kind->lifetime);
-  texture = AcquireTexture(GetArchiveManager(), kind->texture, guest_data::kParticleSourceFile,
-                           guest_data::kParticleSourceLine, renderer);
+  // A kind whose texture is not in the game files (logged when it was read) draws untextured.
+  if (kind->texture >= 0)
+    texture = AcquireTexture(GetArchiveManager(), kind->texture, guest_data::kParticleSourceFile,
+                             guest_data::kParticleSourceLine, renderer);
   return true;
 }
 
