@@ -13,6 +13,7 @@
 #include "game/render/renderer.h"
 #include "game/render/text_renderer.h"
 #include "game/render/texture_record.h"
+#include "game/services/storage_manager.h"
 #include "platform/quor/kernel/dbg_print.h"
 #include "platform/quor/kernel/title_exit.h"
 #include "platform/quor/kernel/xam.h"
@@ -103,7 +104,9 @@ void Engine::Init() {
   // 11. System notification listener: 1 to 4 signed-in users read the controller.
   CreateNotificationListener(1, 4, 0, 1);
 
-  // 12. Storage manager.
+  // 12. Storage manager: resets the options and reads the profile; no storage access yet.
+  storage_manager_ = GameNew<StorageManager>();
+  if (storage_manager_ == nullptr) DbgPrint("Engine: out of memory for the storage manager; nothing is saved");
 
   // 13. Top state manager with its three states.
 
@@ -117,8 +120,10 @@ void Engine::Frame() {
   // 1. A sign-in change that signed the active player out sends the front end and play back to the
   // title state (after the storage manager re-reads the system settings).
   const uint32_t changes = PumpNotifications();
-  if ((changes & 1) != 0 && ActiveControllerIndex < 32 &&
-      (pump.signed_in_mask & (uint32_t{1} << ActiveControllerIndex)) == 0) {
+  // Without an active user (an index beyond the mask) the player counts as signed out.
+  if ((changes & 1) != 0 && (ActiveControllerIndex >= 32 ||
+                             (pump.signed_in_mask & (uint32_t{1} << ActiveControllerIndex)) == 0)) {
+    if (storage_manager_ != nullptr) storage_manager_->RefreshSystemSettings();
     if (top_state_manager_ != nullptr) {
       const int id = top_state_manager_->GetCurrentStateId();
       if (id == 1 || id == 2) top_state_manager_->RequestState(0);
@@ -126,6 +131,7 @@ void Engine::Frame() {
   }
 
   // 2. Storage manager tick.
+  if (storage_manager_ != nullptr) storage_manager_->Update();
 
   // 3. The controller is read only while the signed-in user count is in range; outside it, and
   // outside the title state, the sign-in screen is asked for once.
@@ -207,7 +213,10 @@ bool Engine::IsInGameplay() const {
 }
 
 void Engine::Destroy() {
-  // 1. Online library clean-up.  2. Storage manager.
+  // 1. Online library clean-up.
+  // 2. Storage manager (its workers joined first).
+  GameDelete(storage_manager_);
+  storage_manager_ = nullptr;
   // 3. Top state manager.
   GameDelete(top_state_manager_);
   top_state_manager_ = nullptr;

@@ -225,3 +225,18 @@ inline constexpr float kLightAuxiliaryDefault = 1.0f;
 inline constexpr float kLightThirdAuxiliaryDefault = 0.0f;
 
 }  // namespace guest_data
+
+namespace guest_data {
+
+// Save data and the storage manager.
+inline constexpr const char* kContentRootName = "save";                    // the package's root name
+inline constexpr const char* kOptionsPathFormat = "%s:\\options.dat";       // from the root name
+inline constexpr const char* kProgressPathFormat = "%s:\\progress%d.dat";   // from the root name and the slot
+inline constexpr const char* kSaveTempSuffix = ".new";                      // a file being written, renamed when whole
+inline constexpr const char* kPackageFileName = "ORVSAVE1";                 // 8 characters and the terminator
+inline constexpr const char* kPackageDisplayName = "Orvandel Saved Data";
+inline constexpr uint32_t kProfileSettingId = 0x10040003;                   // the vibration setting of the profile
+inline constexpr uint64_t kPackageDataBytes = 988867;                       // data bytes a full package holds
+inline constexpr uint64_t kPackageSpareBytes = 40960;                       // free bytes asked for beyond its size
+
+}  // namespace guest_data

@@ -13,6 +13,7 @@ struct NotificationPumpState {
   uint32_t signed_in_user_count = 0;
   bool system_ui_showing = false;
   bool sign_in_requested = false;     // set by the frame; the pump shows the sign-in screen
+  bool storage_check_pending = false; // devices changed or a new active user: the storage manager re-checks
   // The values given when the listener was created: the range of signed-in users with which the
   // controller is read, a third value and the panes of the sign-in screen.
   uint32_t min_users = 1;

@@ -5,9 +5,11 @@
 #include <map>
 #include <mutex>
 
+#include "platform/quor/kernel/content.h"
 #include "platform/quor/kernel/kernel_control.h"
 #include "platform/quor/kernel/objects.h"
 #include "platform/quor/kernel/title_exit.h"
+#include "platform/quor/kernel/title_path.h"
 #include "platform/quor/kernel/xam_control.h"
 #include "platform/quor/log.h"
 #include "platform/quor/title_state.h"
@@ -193,19 +195,13 @@ std::string XamTranslateTitlePath(const char* path) {
   if (path == nullptr) return {};
   constexpr std::string_view kDevice = "game:";
   const std::string_view text(path);
-  if (text.size() < kDevice.size() || text.substr(0, kDevice.size()) != kDevice) return std::string(text);
-  std::string_view rest = text.substr(kDevice.size());
-  std::string relative;
-  // Each component is checked: file names come from the game's files, which are outside input.
-  while (!rest.empty()) {
-    const size_t end = rest.find_first_of("\\/");
-    const std::string_view part = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-    if (part.empty() || part == ".") continue;
-    if (part == "..") return {};
-    if (!relative.empty()) relative += '/';
-    relative += part;
+  if (text.size() < kDevice.size() || text.substr(0, kDevice.size()) != kDevice) {
+    // A mounted package's root name names its folder; other paths are the host's own.
+    if (std::optional<std::string> mounted = ResolveMountedPath(text)) return *mounted;
+    return std::string(text);
   }
+  std::string relative;
+  if (!AppendTitleComponents(text.substr(kDevice.size()), &relative)) return {};
   std::lock_guard lock(X().mutex);
   return relative.empty() ? X().game_root : X().game_root + "/" + relative;
 }
