@@ -247,7 +247,7 @@ namespace guest_data {
 inline constexpr uint32_t kOnlineTitleId = 0x4F520001;                     // the title's online id
 inline constexpr const char* kOnlineStatusFormat = "LiveServices: request failed with status %08x";
 inline constexpr const char* kOnlineFriendsFormat = "LiveServices: friends list failed with status %08x";
-inline constexpr const char* kMissingGamerName = "";                        // a row that is not there
+inline constexpr const char* kMissingGamerName = "-";                       // a row that is not there
 inline constexpr const char* kRowItemNameFormat = "row%02d";                // from the row number halved
 // The presence context of each level id (title context 0).
 inline constexpr uint32_t kLevelContexts[23] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,

@@ -167,7 +167,10 @@ uint32_t ReadUserStats(uint32_t /*unused*/, uint32_t view) {
   gReadSpec.column_count = 1;
   gReadSpec.column_ids[0] = 1;
   gListIds.clear();
-  for (uint32_t i = 0; i < gFriendCount; ++i) gListIds.push_back(gFriendList[i].xuid);
+  for (uint32_t i = 0; i < gFriendCount; ++i) {
+    const uint64_t id = gFriendList[i].xuid;  // the entries are packed: read by value
+    gListIds.push_back(id);
+  }
   gListIds.push_back(ActiveXuid());
   const auto count = static_cast<uint32_t>(gListIds.size());
   ClearBlock(&gSharedRequest);
