@@ -12,10 +12,14 @@ constexpr uint32_t kRatingProperty = 0x20000001;
 constexpr uint32_t kViewWithExtraColumn = 2;
 bool IsLeaderboardView(uint32_t view) { return view == 2 || view == 4 || view == 5; }
 
+// The views' columns: 1 the first total, 2 to 15 the levels' first values, and the levels' second
+// values in the order the title's detail list pairs them with the first (16, 19 to 29, 18, 17).
+constexpr uint16_t kSecondValueColumns[14] = {16, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 18, 17};
+
 std::optional<uint16_t> ColumnOf(uint32_t view, uint32_t property_id) {
   if (property_id == 0x10000002) return 1;
   if (property_id >= 0x10000004 && property_id <= 0x10000011) return static_cast<uint16_t>(2 + property_id - 0x10000004);
-  if (property_id >= 0x20000012 && property_id <= 0x2000001F) return static_cast<uint16_t>(16 + property_id - 0x20000012);
+  if (property_id >= 0x20000012 && property_id <= 0x2000001F) return kSecondValueColumns[property_id - 0x20000012];
   if (property_id == 0x10000020 && view == kViewWithExtraColumn) return 30;
   return std::nullopt;
 }
