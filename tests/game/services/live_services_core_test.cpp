@@ -120,3 +120,50 @@ TEST(LiveServicesText, FormatTextAndReportErrorStayInTheirBuffers) {
 }
 
 }  // namespace
+
+namespace {
+
+class LiveServicesThreads : public test_support::OnlineFixture {};
+
+// The world's session thread runs its read and road while the main thread pumps and reads pages:
+// the one-request rule keeps them apart and the shared words stay whole.
+TEST_F(LiveServicesThreads, TheSessionThreadAndTheMainThreadShareTheModule) {
+  std::atomic<int> roads{0};
+  std::thread session([&roads] {
+    uint32_t values32[15] = {}, values64[15] = {};
+    for (int i = 1; i <= 2000 && roads.load() < 5; ++i) {
+      values64[0] = static_cast<uint32_t>(i);
+      ReadOwnStats(nullptr);
+      if (gLastStatus.load() != kStatusSuccess) {
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        continue;
+      }
+      CreateSession();
+      JoinSessionLocal();
+      StartSession();
+      WriteSessionStats(values32, values64, 2, 0);
+      EndSession();
+      LeaveSessionLocal();
+      DeleteSession();
+      roads.fetch_add(1);
+    }
+  });
+  int pages = 0;
+  for (int i = 0; i < 200; ++i) {
+    LiveServices::PumpNotifications();
+    if (ReadLeaderboardPage(1, 0, 2) == kStatusSuccess) {
+      while (PollRequest(nullptr) == 0) {
+      }
+      pages += GetPageRowCount() <= 1 ? 1 : 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // a frame
+  }
+  session.join();
+  EXPECT_GT(roads.load(), 0);
+  EXPECT_GT(pages, 0);
+  const auto row = online::LeaderboardRow(2, test_support::kPlayerXuid);
+  ASSERT_TRUE(row.has_value());
+  EXPECT_GT(row->rating, 0);
+}
+
+}  // namespace
