@@ -90,10 +90,15 @@ bool StorageManager::IsPending(SysOverlapped* request) {
 
 void StorageManager::RefreshSystemSettings() {
   const int archive = TextArchiveOfLanguage(Sys_GetLanguage());
-  options_.language = archive;
   LoadTexts(archive);
-  std::snprintf(options_.path, sizeof options_.path, guest_data::kOptionsPathFormat, guest_data::kContentRootName);
-  options_.Reset();
+  {
+    // The workers read and write the options under the lock.
+    Sys_EnterCriticalSection(&lock_);
+    options_.language = archive;
+    std::snprintf(options_.path, sizeof options_.path, guest_data::kOptionsPathFormat, guest_data::kContentRootName);
+    options_.Reset();
+    Sys_LeaveCriticalSection(&lock_);
+  }
   if (!ActiveUserSignedIn()) return;
   // A read still running is dropped: its buffer is replaced.
   if (profile_pending_ != 0 && IsPending(&profile_request_)) Sys_CancelOverlapped(&profile_request_);
@@ -115,11 +120,14 @@ void StorageManager::RefreshSystemSettings() {
 void StorageManager::Update() {
   NotificationPumpState& pump = GetNotificationPumpState();
 
-  // 1. Language.
+  // 1. Language. A load that holds the options is not waited for: the next frame looks again.
   ApplyPendingDisplayValue();
-  if (options_.language != options_.loaded_language) {
-    LoadTexts(options_.language);
-    options_.loaded_language = options_.language;
+  if (Sys_TryEnterCriticalSection(&lock_)) {
+    const int language = options_.language;
+    const bool changed = language != options_.loaded_language;
+    options_.loaded_language = language;
+    Sys_LeaveCriticalSection(&lock_);
+    if (changed) LoadTexts(language);
   }
 
   // 2. Idle work: device selection and its checks.
@@ -166,13 +174,17 @@ void StorageManager::Update() {
     message_box_pending_ = 0;
   }
 
-  // 5. A finished profile read: the vibration setting, then the load.
-  if (profile_pending_ != 0 && !IsPending(&profile_request_)) {
+  // 5. A finished profile read: the vibration setting, then the load. While an earlier load still
+  // runs the read waits for it, so that the load it stands for is not lost.
+  if (profile_pending_ != 0 && load_busy_ == 0 && !IsPending(&profile_request_)) {
     uint32_t length = 0;
     const bool read = Sys_GetOverlappedResult(&profile_request_, &length, false);
     if (read && profile_results_ != nullptr && profile_results_->count > 0 && profile_results_->settings != nullptr &&
-        profile_results_->settings[0].source != 0)
+        profile_results_->settings[0].source != 0) {
+      Sys_EnterCriticalSection(&lock_);
       options_.vibration = profile_results_->settings[0].value != 0;
+      Sys_LeaveCriticalSection(&lock_);
+    }
     GameOperatorDelete(profile_results_);
     profile_results_ = nullptr;
     StartLoadWorker();
@@ -223,7 +235,6 @@ void StorageManager::RunButton(uint32_t message, uint32_t button) {
       break;
     default: break;
   }
-  if (button > 1) DbgPrint("Storage: button %u of message %u does nothing", button, message);
 }
 
 void StorageManager::ResetSavedData() {
@@ -243,6 +254,7 @@ void StorageManager::QueueMessage(uint32_t message) {
   }
   messages_[(message_head_ + message_count_) % 2] = message;
   ++message_count_;
+  DbgPrint("Storage: message %u queued", message);
 }
 
 void StorageManager::PumpMessages() {

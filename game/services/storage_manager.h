@@ -85,6 +85,7 @@ class StorageManager {
   bool OpenPackage(uint32_t device, SysOverlapped* request);
   void ClosePackage(SysOverlapped* request);
   void StartLoadWorker();
+  void WaitForLoad();
   void RunButton(uint32_t message, uint32_t button);
   void ResetSavedData();
   void EmptyMessages();
@@ -96,6 +97,7 @@ class StorageManager {
 
   SysHandle load_thread_ = kSysNullHandle;
   std::atomic<uint32_t> load_busy_{0};
+  uint32_t load_device_ = 0;  // the device the load worker reads from
   SysHandle save_thread_ = kSysNullHandle;
   std::atomic<uint32_t> save_busy_{0};
   uint8_t package_existed_ = 1;

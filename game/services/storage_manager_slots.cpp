@@ -64,13 +64,20 @@ void StorageManager::SetSlotFlagB(uint8_t value, int slot) {
   if (slot == 2) options_.slot2_flag_b = value;
 }
 
+void StorageManager::WaitForLoad() {
+  // A load just started may not hold the lock yet: its thread is waited for, not only the lock.
+  if (load_busy_ != 0 && load_thread_ != kSysNullHandle) Sys_WaitForSingleObject(load_thread_, kSysInfinite);
+}
+
 ProgressData* StorageManager::GetProgress(int slot) {
-  StorageLock lock(&lock_);  // waits for a running load
+  WaitForLoad();
+  StorageLock lock(&lock_);
   if (ValidSlot(slot)) current_slot_ = slot;
   return SlotRecord(slot);
 }
 
 int StorageManager::GetProgressLoadCount(int slot) {
+  WaitForLoad();
   StorageLock lock(&lock_);
   if (device_id_ == 0) return 1;
   const ProgressData* record = SlotRecord(slot);
@@ -78,6 +85,7 @@ int StorageManager::GetProgressLoadCount(int slot) {
 }
 
 ProgressData* StorageManager::CloneProgress(int slot) {
+  WaitForLoad();
   StorageLock lock(&lock_);
   if (ValidSlot(slot)) current_slot_ = slot;
   ProgressData* copy = GameNew<ProgressData>();
@@ -114,6 +122,7 @@ void StorageManager::LoadOptions() {
 
 void StorageManager::SaveProgress(const ProgressData* source, int slot) {
   if (!ValidSlot(slot)) return;
+  WaitForLoad();
   {
     // Waits for a load filling the same record, and for the save worker's copy of it.
     StorageLock lock(&lock_);
@@ -139,6 +148,8 @@ void StorageManager::StartSaveWorker() {
 void StorageManager::StartLoadWorker() {
   if (load_busy_ != 0) return;
   if (load_thread_ != kSysNullHandle) Sys_CloseHandle(load_thread_);
+  // The device is the one chosen now: a selection finishing before the thread runs is not its own.
+  load_device_ = device_id_;
   load_busy_ = 1;
   load_thread_ = Sys_CreateThread(kWorkerStack, &StorageLoadThread, this, nullptr);
   if (load_thread_ == kSysNullHandle) load_busy_ = 0;
@@ -173,7 +184,7 @@ bool StorageManager::AnyRecordCorrupt() {
 uint32_t StorageLoadThread(void* parameter) {
   auto* manager = static_cast<StorageManager*>(parameter);
   Sys_EnterCriticalSection(&manager->lock_);
-  manager->LoadAllOnWorker(manager->device_id_);
+  manager->LoadAllOnWorker(manager->load_device_);
   manager->load_busy_ = 0;
   Sys_LeaveCriticalSection(&manager->lock_);
   return 0;

@@ -14,7 +14,6 @@
 #include "platform/quor/kernel/system_internal.h"
 #include "platform/quor/kernel/title_path.h"
 #include "platform/quor/kernel/xam.h"
-#include "platform/quor/kernel/xam_control.h"
 #include "platform/quor/log.h"
 
 namespace fs = std::filesystem;
@@ -30,6 +29,7 @@ struct Device {
 struct Mount {
   std::string folder;
   uint32_t device_id = 0;
+  int opens = 0;  // the same package may be opened again under its root (a worker and the title)
 };
 
 struct Content {
@@ -86,8 +86,15 @@ uint32_t CreatePackage(uint32_t user, const std::string& root_name, const XamCon
   std::lock_guard lock(c.mutex);
   auto device = c.devices.find(data.device_id);
   if (device == c.devices.end()) return kXamDeviceNotConnected;
-  if (c.mounts.count(root_name) != 0) return kXamAlreadyExists;
   const std::string folder = PackageFolderLocked(c, data.device_id, user, FileNameOf(data), data.content_type);
+  auto mounted = c.mounts.find(root_name);
+  if (mounted != c.mounts.end()) {
+    if (mounted->second.folder != folder || flags == kXamContentCreateNew || flags == kXamContentCreateAlways)
+      return kXamAlreadyExists;
+    ++mounted->second.opens;
+    if (disposition != nullptr) *disposition = 2;
+    return kXamSuccess;
+  }
   std::error_code ec;
   const bool exists = fs::is_directory(folder, ec);
   if (exists && flags == kXamContentCreateNew) return kXamAlreadyExists;
@@ -106,14 +113,17 @@ uint32_t CreatePackage(uint32_t user, const std::string& root_name, const XamCon
     device->second.free_bytes = device->second.free_bytes + returned - size;
     c.package_sizes[folder] = size;
   }
-  c.mounts[root_name] = Mount{folder, data.device_id};
+  c.mounts[root_name] = Mount{folder, data.device_id, 1};
   if (disposition != nullptr) *disposition = create ? 1 : 2;
   return kXamSuccess;
 }
 
 uint32_t ClosePackage(const std::string& root_name) {
   std::lock_guard lock(C().mutex);
-  return C().mounts.erase(root_name) > 0 ? kXamSuccess : kXamFileNotFound;
+  auto it = C().mounts.find(root_name);
+  if (it == C().mounts.end()) return kXamFileNotFound;
+  if (--it->second.opens <= 0) C().mounts.erase(it);
+  return kXamSuccess;
 }
 
 uint32_t DeletePackage(uint32_t user, const XamContentData& data) {
@@ -150,11 +160,13 @@ std::optional<std::string> ResolveMountedPath(std::string_view path) {
   const size_t colon = path.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
   const std::string root(path.substr(0, colon));
+  // A root name that is not mounted names nothing (so that no stray host file is made for it).
+  if (!IsPlainName(root, 16) || root.size() < 2) return std::nullopt;
   std::string folder;
   {
     std::lock_guard lock(C().mutex);
     auto it = C().mounts.find(root);
-    if (it == C().mounts.end()) return std::nullopt;
+    if (it == C().mounts.end()) return std::string();
     folder = it->second.folder;
   }
   std::string relative;
@@ -187,7 +199,6 @@ void AddStorageDevice(uint32_t device_id, std::string name, uint64_t free_bytes)
     std::lock_guard lock(C().mutex);
     C().devices[device_id] = Device{std::move(name), free_bytes};
   }
-  SetContentDeviceState(device_id, kXamSuccess);
 }
 
 void RemoveStorageDevice(uint32_t device_id) {
@@ -198,7 +209,11 @@ void RemoveStorageDevice(uint32_t device_id) {
     for (auto it = C().mounts.begin(); it != C().mounts.end();)
       it = it->second.device_id == device_id ? C().mounts.erase(it) : std::next(it);
   }
-  SetContentDeviceState(device_id, kXamDeviceNotConnected);
+}
+
+bool StorageDevicePresent(uint32_t device_id) {
+  std::lock_guard lock(C().mutex);
+  return C().devices.count(device_id) != 0;
 }
 
 void SetDeviceFreeBytes(uint32_t device_id, uint64_t free_bytes) {
@@ -233,15 +248,12 @@ std::vector<SelectorChoice> StorageDeviceList() {
 }
 
 void ResetSystem() {
-  std::vector<uint32_t> ids;
   {
     std::lock_guard lock(C().mutex);
-    for (const auto& [id, device] : C().devices) ids.push_back(id);
     C().devices.clear();
     C().mounts.clear();
     C().package_sizes.clear();
   }
-  for (uint32_t id : ids) SetContentDeviceState(id, kXamDeviceNotConnected);
   ResetRequests();
   ResetFiles();
   ResetSystemUi();

@@ -51,8 +51,8 @@ uint32_t XamContentGetDeviceData(uint32_t device_id, XamDeviceData* data);
 
 namespace quor::kernel {
 
-// The host path of "root:\..." when `root` is mounted ("" when it would leave the package);
-// nothing when the path names no mounted root.
+// The host path of "root:\..." when `root` is mounted; "" when it is not, or when the path would
+// leave the package; nothing when the path has no root name.
 std::optional<std::string> ResolveMountedPath(std::string_view path);
 
 }  // namespace quor::kernel

@@ -42,10 +42,6 @@ Files& F() {
 // The host path of a title path; nothing for a device that is not there (an unmounted root).
 std::optional<std::string> HostPath(const char* path) {
   if (path == nullptr || *path == '\0') return std::nullopt;
-  const std::string_view text(path);
-  const size_t colon = text.find(':');
-  if (colon != std::string_view::npos && text.substr(0, colon) != "game" && !ResolveMountedPath(text))
-    return std::nullopt;
   std::string host = XamTranslateTitlePath(path);
   if (host.empty()) return std::nullopt;
   return host;

@@ -9,6 +9,7 @@ namespace quor::kernel {
 
 // The storage devices present, by id.
 std::vector<SelectorChoice> StorageDeviceList();
+bool StorageDevicePresent(uint32_t device_id);
 
 void ResetFiles();
 void ResetSystemUi();

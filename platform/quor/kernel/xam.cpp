@@ -8,6 +8,7 @@
 #include "platform/quor/kernel/content.h"
 #include "platform/quor/kernel/kernel_control.h"
 #include "platform/quor/kernel/objects.h"
+#include "platform/quor/kernel/system_internal.h"
 #include "platform/quor/kernel/title_exit.h"
 #include "platform/quor/kernel/title_path.h"
 #include "platform/quor/kernel/xam_control.h"
@@ -154,12 +155,14 @@ uint32_t XamInputSetState(uint32_t user_index, const XamVibration* vibration) {
 }
 
 uint32_t XamContentGetDeviceState(uint32_t device_id, SysOverlapped* overlapped) {
-  uint32_t state = kXamDeviceNotConnected;
+  std::optional<uint32_t> set;
   {
     std::lock_guard lock(X().mutex);
     auto it = X().devices.find(device_id);
-    if (it != X().devices.end()) state = it->second;
+    if (it != X().devices.end()) set = it->second;
   }
+  // A state set for the device comes first; otherwise the storage devices present answer.
+  const uint32_t state = set ? *set : StorageDevicePresent(device_id) ? kXamSuccess : kXamDeviceNotConnected;
   if (overlapped != nullptr) CompleteOverlapped(overlapped, state, 0);
   return state;
 }

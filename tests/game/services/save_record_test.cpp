@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "game/framework/game_operator_new.h"
 #include "game/services/options_data.h"
 #include "game/services/progress_data.h"
 #include "game/services/save_file.h"
+#include "game/services/storage_support.h"
 #include "platform/quor/kernel/system_control.h"
 #include "tests/support/storage_folder.h"
 
@@ -308,6 +310,21 @@ TEST(ProgressData, CopyKeepsOwnBlobsWhereTheSourceHasNone) {
   EXPECT_EQ(BlobOf(target, 10), "kept");
   target.CopyFrom(&target);
   EXPECT_EQ(BlobOf(target, 10), "kept");
+}
+
+TEST(ProgressData, PublishedRowsGoToTheOnlineServices) {
+  std::vector<int> published;
+  SetRowPublisher([&](ProgressData& record, int row) {
+    published.push_back(row);
+    EXPECT_EQ(record.RowBlobSize(row), 3) << "the new blob is in place first";
+  });
+  ProgressData record;
+  record.SetRowBlob(6, Blob("abc"), 3, true);
+  record.SetRowBlob(6, Blob("xyz"), 3, false);
+  record.SetRowBlob(1, nullptr, 0, false);
+  SetRowPublisher(nullptr);
+  EXPECT_EQ(published, std::vector<int>{6});
+  EXPECT_EQ(BlobOf(record, 6), "xyz");
 }
 
 TEST(ProgressData, PathsOfTheSlotsDiffer) {
