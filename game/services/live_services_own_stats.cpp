@@ -33,14 +33,29 @@ const SysStatsRow* DetailRow() {
   return view != nullptr && view->row_count > 0 ? &view->rows[0] : nullptr;
 }
 
+bool Answered(uint32_t status) {
+  return status == kStatusSuccess || status == kStatusPending || status == kStatusBufferTooSmall;
+}
+
+bool Refused(uint32_t status) {
+  gSharedTarget.store(SharedTarget::kNone);
+  ReleaseClaim();
+  ReportError(gDiag, guest_data::kOnlineStatusFormat, status);
+  gLastStatus.store(status);
+  return false;
+}
+
 // Reads the size, then the data, into `buffer`, with the request claimed by the caller; false
 // (with the status kept) when either failed. The lock is let go while the requests run.
 bool ReadTwice(std::unique_lock<std::mutex>& lock, ResultBuffer* buffer, SharedTarget target, const uint64_t* ids,
                uint32_t spec_count, const StatsSpec* specs, uint32_t timeout_ms, bool sleep) {
   ClearBlock(&gSharedRequest);
   uint32_t size = 0;
-  gLastStatus.store(
-      Sys_UserReadStats(guest_data::kOnlineTitleId, 1, ids, spec_count, specs, &size, nullptr, &gSharedRequest));
+  const uint32_t sized =
+      Sys_UserReadStats(guest_data::kOnlineTitleId, 1, ids, spec_count, specs, &size, nullptr, &gSharedRequest);
+  gLastStatus.store(sized);
+  // A call refused at once started nothing: its cleared block must not read as an answer.
+  if (!Answered(sized)) return Refused(sized);
   lock.unlock();
   const bool answered = WaitForSharedRequest(timeout_ms, sleep);
   lock.lock();
@@ -60,8 +75,10 @@ bool ReadTwice(std::unique_lock<std::mutex>& lock, ResultBuffer* buffer, SharedT
   }
   ClearBlock(&gSharedRequest);
   gSharedTarget.store(target);
-  gLastStatus.store(Sys_UserReadStats(guest_data::kOnlineTitleId, 1, ids, spec_count, specs, &buffer->size,
-                                      buffer->results(), &gSharedRequest));
+  const uint32_t read = Sys_UserReadStats(guest_data::kOnlineTitleId, 1, ids, spec_count, specs, &buffer->size,
+                                          buffer->results(), &gSharedRequest);
+  gLastStatus.store(read);
+  if (!Answered(read)) return Refused(read);
   lock.unlock();
   const bool finished = WaitForSharedRequest(timeout_ms, sleep);
   lock.lock();

@@ -176,6 +176,31 @@ TEST_F(LeaderboardTest, FailedOrRefusedReadsShowNothingStale) {
   EXPECT_EQ(GetPageRowCount(), 1u);
 }
 
+TEST_F(LeaderboardTest, AReadRefusedAtOnceIsReportedAsSuch) {
+  ASSERT_TRUE(online::SetLeaderboardRow(2, Row(test_support::kPlayerXuid, "Ayla", 500)));
+  struct Case {
+    const char* call;
+    void (*read)();
+  };
+  const Case cases[] = {
+      {"ReadStats", [] { ReadOwnStats(nullptr); }},
+      {"ReadStats", [] { ReadStatsDetail(2, test_support::kPlayerXuid); }},
+  };
+  for (const Case& c : cases) {
+    online::FailNextCall(c.call, 0x80151006u);
+    c.read();
+    EXPECT_EQ(gLastStatus.load(), 0x80151006u);
+    EXPECT_EQ(gRequestBusy.load(), 0u);
+    EXPECT_EQ(GetOwnRating(2), 0);
+    EXPECT_EQ(GetDetailRating(), 0);
+  }
+  online::FailNextCall("ReadStats", 0x80151006u);
+  EXPECT_EQ(ReadUserStats(0, 2), 0x80151006u);
+  EXPECT_EQ(gRequestBusy.load(), 0u);
+  ReadOwnStats(nullptr);
+  EXPECT_EQ(GetOwnRating(2), 500);
+}
+
 TEST(StatsResultsCheck, PointersAndCountsStayInTheBuffer) {
   alignas(8) uint8_t buffer[512] = {};
   auto* results = reinterpret_cast<SysStatsReadResults*>(buffer);
