@@ -2,6 +2,7 @@
 
 #include "game/framework/notification_pump.h"
 #include "game/services/live_services.h"
+#include "game/services/storage_support.h"
 #include "platform/quor/kernel/system_control.h"
 #include "platform/quor/kernel/title_exit.h"
 #include "platform/quor/kernel/xam_control.h"
@@ -166,6 +167,23 @@ TEST_F(SigninTest, TheBoxsSecondButtonQuits) {
   EXPECT_THROW(LiveServices::PumpNotifications(), k::TitleExitUnwind);
   EXPECT_TRUE(k::LastLaunchedTitle().has_value());
   EXPECT_TRUE(pump().sign_in_check_pending);
+}
+
+TEST_F(SigninTest, TheBoxsTextsAreExpandedAndCutToTheirBuffers) {
+  SetTextTokenExpander([](const char*) { return std::string(200, 'x'); });
+  LiveServices::CreateNotificationListener(1, 4, 0, 1);
+  PumpAll();
+  pump().sign_in_check_pending = true;
+  k::ScriptMessageBoxAnswer(0);
+  LiveServices::PumpNotifications();
+  SetTextTokenExpander(nullptr);
+  const auto boxes = k::ShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  const auto& box = boxes[0];
+  EXPECT_EQ(box.title, std::u16string(63, u'x'));
+  EXPECT_EQ(box.text.size(), 63u);
+  ASSERT_EQ(box.buttons.size(), 2u);
+  EXPECT_EQ(box.buttons[1], std::u16string(31, u'x'));
 }
 
 TEST_F(SigninTest, NoListenerNoWork) {
