@@ -12,7 +12,7 @@
 
 namespace sdk::online {
 
-// The database file Online_Startup opens, under the user data root.
+// The database file Online_Startup opens, under the user data root; "" (a store in memory) without one.
 std::string StorePath();
 
 void SetFriends(uint32_t user, std::vector<std::pair<uint64_t, std::string>> friends);

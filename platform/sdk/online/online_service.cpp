@@ -111,7 +111,9 @@ std::string KnownName(uint64_t xuid) {
 
 std::string StorePath() {
   const std::string root = k::UserDataRoot();
-  return (std::filesystem::path(root.empty() ? "." : root) / "online" / "online.db").string();
+  // Without a user data root (a title started by hand, not by the runtime) nothing outlives the run.
+  if (root.empty()) return {};
+  return (std::filesystem::path(root) / "online" / "online.db").string();
 }
 
 void SetFriends(uint32_t user, std::vector<std::pair<uint64_t, std::string>> friends) {
@@ -194,7 +196,7 @@ uint32_t Online_Startup() {
   if (S().started) return kXamSuccess;
   const std::string path = StorePath();
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  if (!path.empty()) std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   if (!S().store.Open(path)) {
     // The title still runs; the player's results live only as long as the run.
     quor::log::Write("online", quor::log::kWarning, "The online store {} is not usable; results are kept in memory.",
