@@ -187,6 +187,8 @@ uint32_t Online_Enumerate(SysHandle handle, void* buffer, uint32_t buffer_size, 
   }
   const Enumerator page = e;
   lock.unlock();
+  // Through a block the count is not written later: the caller's word may be gone by then.
+  uint32_t* count = overlapped == nullptr ? items_returned : nullptr;
   // The page is read when the request runs: what is ranked then is what the caller sees.
   return RunRequest(overlapped, [=]() -> uint32_t {
     std::lock_guard inner(S().mutex);
@@ -194,7 +196,7 @@ uint32_t Online_Enumerate(SysHandle handle, void* buffer, uint32_t buffer_size, 
     const std::vector<ViewRows> views = PageRows(page);
     if (StatsResultsSize(views) > buffer_size) return kXamInsufficientBuffer;
     WriteStatsResults(views, static_cast<SysStatsReadResults*>(buffer));
-    if (items_returned != nullptr) *items_returned = views[0].rows.size() > 0 ? static_cast<uint32_t>(views[0].rows.size()) : 0;
+    if (count != nullptr) *count = static_cast<uint32_t>(views[0].rows.size());
     return kXamSuccess;
   });
 }
