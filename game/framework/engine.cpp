@@ -14,11 +14,13 @@
 #include "game/render/text_renderer.h"
 #include "game/render/texture_record.h"
 #include "game/services/sound_manager.h"
+#include "game/services/row_upload.h"
 #include "game/services/storage_manager.h"
 #include "platform/quor/kernel/clock.h"
 #include "platform/quor/kernel/dbg_print.h"
 #include "platform/quor/kernel/title_exit.h"
 #include "platform/quor/kernel/xam.h"
+#include "platform/sdk/online/online.h"
 
 Engine::Engine() { Sys_InitializeCriticalSection(&lock_); }
 
@@ -110,7 +112,9 @@ void Engine::Init() {
   // 9. String table of text archive 0.
   string_table_.Load(0);
 
-  // 10. Online library start-up.
+  // 10. Online library start-up; progress rows saved with publishing go to its storage.
+  if (Online_Startup() != kXamSuccess) DbgPrint("Engine: the online library did not start; nothing is posted online");
+  InstallRowUpload();
 
   // 11. System notification listener: 1 to 4 signed-in users read the controller.
   CreateNotificationListener(1, 4, 0, 1);
@@ -229,6 +233,7 @@ bool Engine::IsInGameplay() const {
 
 void Engine::Destroy() {
   // 1. Online library clean-up.
+  Online_Cleanup();
   // 2. Storage manager (its workers joined first).
   GameDelete(storage_manager_);
   storage_manager_ = nullptr;

@@ -389,5 +389,20 @@ inline constexpr const char* kTrailMacros[2][2] = {{"TRAIL", "1"}, {nullptr, nul
 inline constexpr const char* kTrailParameterNames[4] = {"ViewProjection", "TrailTime", "TrailInverseLife",
                                                         "TrailColour"};
 inline constexpr GfxVertexElement kTrailElements[2] = {{0, 0, kDeclFloat4, 0, kUsePosition, 0, 0}, kDeclEnd};
+// Online services.
+inline constexpr uint32_t kOnlineTitleId = 0x4F520001;                     // the title's online id
+inline constexpr const char* kOnlineStatusFormat = "LiveServices: request failed with status %08x";
+inline constexpr const char* kOnlineFriendsFormat = "LiveServices: friends list failed with status %08x";
+inline constexpr const char* kMissingGamerName = "-";                       // a row that is not there
+inline constexpr const char* kRowItemNameFormat = "row%02d";                // from the row number halved
+// The presence context of each level id (title context 0).
+inline constexpr uint32_t kLevelContexts[23] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                                12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22};
+// A row's compressed checkpoint is sent only below its limit; two parts and the header stay within
+// one stored item of the online service.
+inline constexpr uint32_t kRowUploadLimits[23] = {
+    0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000,
+    0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000};
+inline constexpr uint32_t kRowUploadDeadlineMs = 30000;                     // the publish path's wait for the upload
 
 }  // namespace guest_data

@@ -9,6 +9,7 @@
 #include "platform/quor/kernel/kernel_control.h"
 #include "platform/quor/kernel/system_control.h"
 #include "platform/quor/kernel/title_exit.h"
+#include "platform/quor/kernel/xam_user_control.h"
 #include "platform/quor/log.h"
 #include "platform/quor/ppc/function_table.h"
 #include "platform/quor/ppc/guest_memory.h"
@@ -69,6 +70,8 @@ Result<void> TitleApp::LaunchTitle() {
   user_root = std::filesystem::absolute(user_root, ec).lexically_normal();
   kernel::SetUserDataRoot(user_root.string());
   kernel::AddDefaultStorageDevice();
+  // One local profile plays, signed in to the local online service.
+  kernel::SignInLocalProfile("Player");
 
   OnTitleLaunch();
   log::Write("core", log::kInfo, "{}: starting the title from {}.", name(), image_path.string());

@@ -15,7 +15,8 @@ enum RequestKind : uint32_t {
   kRequestDeviceSelector = 2,
   kRequestMessageBox = 4,
   kRequestProfile = 8,
-  kRequestAll = 15,
+  kRequestOnline = 16,
+  kRequestAll = 31,
 };
 
 // Writes the request's outputs; returns the status and sets the extended error the block ends with.

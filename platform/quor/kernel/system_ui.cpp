@@ -128,8 +128,8 @@ uint32_t XamShowDeviceSelectorUI(uint32_t user, uint32_t content_type, uint32_t 
 uint32_t XamShowMessageBoxUI(uint32_t user, const char16_t* title, const char16_t* text, uint32_t button_count,
                              const char16_t* const* buttons, uint32_t focus_button, uint32_t flags,
                              uint32_t* pressed_button, SysOverlapped* overlapped) {
-  if (user >= kXamMaxUsers || button_count == 0 || button_count > kMaxButtons || buttons == nullptr ||
-      pressed_button == nullptr || overlapped == nullptr)
+  if ((user >= kXamMaxUsers && user != kXamAnyUser) || button_count == 0 || button_count > kMaxButtons ||
+      buttons == nullptr || pressed_button == nullptr || overlapped == nullptr)
     return kXamInvalidParameter;
   ShownMessageBox box{user, Text(title), Text(text), {}, flags};
   for (uint32_t i = 0; i < button_count; ++i) box.buttons.push_back(Text(buttons[i]));

@@ -12,6 +12,7 @@
 #include "platform/quor/kernel/user_settings.h"
 #include "platform/quor/kernel/xam.h"
 #include "platform/quor/log.h"
+#include "platform/sdk/online/online_user.h"
 #include "platform/sdk/sys/sys_control.h"
 
 namespace k = quor::kernel;
@@ -90,7 +91,7 @@ uint32_t Sys_WaitForSingleObjectEx(SysHandle object, uint32_t timeout_ms, bool a
   return k::WaitForObject(object, timeout_ms, alertable);
 }
 bool Sys_CloseHandle(SysHandle object) {
-  return k::CloseFile(object) || k::CloseEnumerator(object) || k::CloseHandle(object);
+  return k::CloseFile(object) || k::CloseEnumerator(object) || Online_CloseHandle(object) || k::CloseHandle(object);
 }
 
 void Sys_InitializeCriticalSection(SysCriticalSection*) {}

@@ -1,5 +1,7 @@
 #include "platform/sdk/sys/sys_user.h"
 
+#include "platform/sdk/online/online_user.h"
+
 namespace {
 constexpr uint32_t kTitleId = 0x4F520001;
 }  // namespace
@@ -14,6 +16,7 @@ uint32_t Sys_UserCreateAchievementEnumerator(uint32_t title_id, uint32_t user, u
 
 uint32_t Sys_Enumerate(SysHandle enumerator, void* buffer, uint32_t buffer_size, uint32_t* items_returned,
                        SysOverlapped* overlapped) {
+  if (Online_IsEnumerator(enumerator)) return Online_Enumerate(enumerator, buffer, buffer_size, items_returned, overlapped);
   return XamEnumerate(enumerator, 0, buffer, buffer_size, items_returned, overlapped);
 }
 

@@ -37,11 +37,14 @@ uint32_t TestPump() {
   return result;
 }
 
+// The frame's own tests run without the online services' pump.
+uint32_t QuietPump() { return 0; }
+
 void ResetWorld() {
   k::ResetXam();
   quor::app::ResetTitleState();
   GetNotificationPumpState() = NotificationPumpState{};
-  SetNotificationPump(nullptr);
+  SetNotificationPump(&QuietPump);
   ActiveControllerIndex = 0;
   g_pump_result = 0;
   g_frames_until_exit = -1;
