@@ -19,6 +19,7 @@ void UnlockEngineForFile() {}
 std::vector<const char*> FileSearchRoots() { return {fuzz::Folder().c_str()}; }
 ArchiveManager* GetArchiveManager() { return nullptr; }
 std::FILE* OpenRuntimeFile(const char* path, const char* mode) { return std::fopen(path, mode); }
+void DataLog(const char*, ...) {}
 void QuitOnDataFault(const char*, const char*, ...) {}
 
 namespace fuzz {

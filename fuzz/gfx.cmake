@@ -9,7 +9,8 @@ set(gfx_fuzz_sources
   ${CMAKE_SOURCE_DIR}/platform/sdk/gfxutil/gfxutil_math.cpp
   ${CMAKE_SOURCE_DIR}/platform/sdk/gfxutil/gfxutil_alloc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gfx_fuzz_memory.cpp
-  ${CMAKE_SOURCE_DIR}/platform/quor/log.cpp)
+  ${CMAKE_SOURCE_DIR}/platform/quor/log.cpp ${CMAKE_SOURCE_DIR}/platform/quor/kernel/clock.cpp
+  ${CMAKE_SOURCE_DIR}/platform/quor/kernel/video_mode.cpp)
 file(GLOB gfx_fuzz_model_sources
   ${CMAKE_SOURCE_DIR}/platform/sdk/gfxutil/gfxutil_xfile*.cpp ${CMAKE_SOURCE_DIR}/platform/sdk/gfxutil/gfxutil_mesh*.cpp
   ${CMAKE_SOURCE_DIR}/platform/sdk/gfxutil/gfxutil_skin*.cpp ${CMAKE_SOURCE_DIR}/platform/sdk/gfxutil/gfxutil_anim*.cpp

@@ -24,6 +24,7 @@ void BeginLinearAllocRegion() {}
 void EndLinearAllocRegion() {}
 Renderer::Renderer() : loaderDevice(nullptr), loaderCommandBuffer(nullptr), mainEffect(nullptr) {}
 void RendererLog(const char*, ...) {}
+GfxDevice* Renderer::GetLoaderDevice() { return loaderDevice; }
 void Renderer::ApplyMaterial(uint32_t) { std::abort(); }
 uint32_t Renderer::GetPassVariant(uint32_t) const { std::abort(); }
 

@@ -75,7 +75,7 @@ void ArchiveManager::LoadIndex() {
   const uint8_t* words = bytes + 5 + 4 * size_t{file_count};
   for (int a = 0; a < archive_count; ++a) archive_words_[a] = LoadU32(words + 4 * a);
   archive_streams_ = std::make_unique<std::unique_ptr<MemoryStream>[]>(static_cast<size_t>(archive_count));
-  archive_locks_ = std::make_unique<std::mutex[]>(static_cast<size_t>(archive_count));
+  archive_locks_ = std::make_unique<std::recursive_mutex[]>(static_cast<size_t>(archive_count));
   file_count_ = file_count;
   archive_count_ = archive_count;
   LoadNames();
@@ -196,7 +196,7 @@ void ArchiveManager::ReadFile(MemoryStream& destination, int file_id) {
                     file_id, GetFileName(file_id), archive, archive_count_);
     return;
   }
-  std::lock_guard<std::mutex> lock(archive_locks_[archive]);
+  std::lock_guard<std::recursive_mutex> lock(archive_locks_[archive]);
   OpenArchive(archive);
   const MemoryStream* body = archive_streams_[archive].get();
   if (body == nullptr) return;

@@ -68,7 +68,7 @@ class ArchiveManager : public ResourceCache {
   int archive_count_ = 0;
   std::unique_ptr<uint32_t[]> archive_words_;
   std::unique_ptr<std::unique_ptr<MemoryStream>[]> archive_streams_;
-  std::unique_ptr<std::mutex[]> archive_locks_;
+  std::unique_ptr<std::recursive_mutex[]> archive_locks_;  // re-entrant, as critical sections are
   std::vector<std::string> names_;
   FileNameMap file_name_map_;
 };

@@ -11,6 +11,7 @@
 #include "game/framework/game_globals.h"
 #include "game/framework/game_operator_new.h"
 #include "platform/quor/kernel/dbg_print.h"
+#include "platform/quor/kernel/title_exit.h"
 #include "platform/quor/kernel/xam.h"
 
 namespace {
@@ -36,6 +37,13 @@ std::FILE* OpenRuntimeFile(const char* path, const char* mode) {
   return host.empty() ? nullptr : std::fopen(host.c_str(), mode);
 }
 
+void DataLog(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  VDbgPrint(format, args);
+  va_end(args);
+}
+
 void QuitOnDataFault(const char* file, const char* format, ...) {
   char fault[512];
   va_list args;
@@ -52,6 +60,8 @@ void QuitOnDataFault(const char* file, const char* format, ...) {
     handler();
     return;
   }
+  // The title ends as any quit does, but the host reports the failure.
+  quor::kernel::ReportTitleFault();
   Engine::Quit();
 }
 

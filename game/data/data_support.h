@@ -19,7 +19,10 @@ std::vector<const char*> FileSearchRoots();
 // The runtime library's fopen: the device "game:" is the game data folder.
 std::FILE* OpenRuntimeFile(const char* path, const char* mode);
 
+// A log line about the game's files that ends nothing.
+void DataLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // A malformed or unreadable game file: writes a log line naming the file and the fault, then ends the
-// title through Engine::Quit. Should the quit return (a test's quit path), the caller carries on with a
+// title through Engine::Quit, marked as a fault so that the host exits with code 1. Should the quit return (a test's quit path), the caller carries on with a
 // safe empty result.
 void QuitOnDataFault(const char* file, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -38,12 +38,14 @@ class ResourceCache {
   virtual void StoreRecord(int file_id, ResourceRecord* record) = 0;  // null removes
 
   // The lock of a file id; null (after ending the title) for an id no record can be kept for.
-  std::mutex* FileLock(int file_id);
+  std::recursive_mutex* FileLock(int file_id);
 
   // The acquire sequence: under the id's lock, the cached record, or a new one loaded from the file
   // by `load` (record, stream) and stored; one more reference either way. Null for an id that cannot
-  // be cached. A `load` that returns bool keeps a record that failed (false) out of the cache: it is
-  // destroyed and null comes back, so a later request loads again.
+  // be cached, for a file cached as another kind, and for a file asked for again from inside its own
+  // load (a model whose material names the model's file): the lock lets that thread in again, and
+  // the load in progress keeps the file. A `load` that returns bool keeps a record that failed (false)
+  // out of the cache: it is destroyed and null comes back, so a later request loads again.
   template <typename Record, typename Load>
   Record* Acquire(int file_id, Load&& load) {
     return Acquire<Record>(file_id, file_id, static_cast<Load&&>(load));
@@ -60,36 +62,54 @@ class ResourceCache {
   virtual const char* DescribeFile(int file_id) = 0;
 
  private:
-  std::unique_ptr<std::mutex[]> file_locks_;
+  // Logs why a file cannot be acquired.
+  void Refuse(int file_id, const char* why);
+
+  // Re-entrant, as the game's critical sections are, for the thread that holds them.
+  std::unique_ptr<std::recursive_mutex[]> file_locks_;
+  std::unique_ptr<bool[]> loading_;
 };
 
 template <typename Record, typename Load>
 Record* ResourceCache::Acquire(int requested_id, int variant_id, Load&& load) {
-  std::mutex* requested_lock = FileLock(requested_id);
+  std::recursive_mutex* requested_lock = FileLock(requested_id);
   if (requested_lock == nullptr) return nullptr;
-  std::unique_lock<std::mutex> first(*requested_lock);
-  std::unique_lock<std::mutex> second;
+  std::unique_lock<std::recursive_mutex> first(*requested_lock);
+  std::unique_lock<std::recursive_mutex> second;
   if (variant_id != requested_id) {
-    std::mutex* variant_lock = FileLock(variant_id);
+    std::recursive_mutex* variant_lock = FileLock(variant_id);
     if (variant_lock == nullptr) return nullptr;
-    second = std::unique_lock<std::mutex>(*variant_lock);
+    second = std::unique_lock<std::recursive_mutex>(*variant_lock);
   }
   if (!CheckFileId(variant_id)) return nullptr;
-  auto* record = static_cast<Record*>(FindRecord(variant_id));
+  // Only the thread that holds the id's lock sees its loading mark: this thread is inside that load.
+  if (loading_[static_cast<size_t>(variant_id)]) {
+    Refuse(variant_id, "is asked for inside its own load");
+    return nullptr;
+  }
+  ResourceRecord* found = FindRecord(variant_id);
+  auto* record = dynamic_cast<Record*>(found);
+  if (found != nullptr && record == nullptr) {
+    Refuse(variant_id, "is cached as another kind of resource");
+    return nullptr;
+  }
   if (record == nullptr) {
     auto fresh = std::make_unique<Record>();
     fresh->file_id = variant_id;
     struct CloseOnExit {
       ResourceCache& cache;
       Record& record;
+      bool& loading;
       ~CloseOnExit() {
         cache.CloseFile(record.stream);
         record.stream = nullptr;
+        loading = false;
       }
     };
     {
+      loading_[static_cast<size_t>(variant_id)] = true;
+      CloseOnExit close{*this, *fresh, loading_[static_cast<size_t>(variant_id)]};
       fresh->stream = OpenFile(variant_id);
-      CloseOnExit close{*this, *fresh};
       if constexpr (std::is_same_v<decltype(load(*fresh, fresh->stream)), bool>) {
         if (!load(*fresh, fresh->stream)) return nullptr;
       } else {

@@ -14,9 +14,13 @@
 #include "game/render/text_renderer.h"
 #include "game/render/texture_record.h"
 #include "game/services/sound_manager.h"
+#include "game/services/row_upload.h"
+#include "game/services/storage_manager.h"
+#include "platform/quor/kernel/clock.h"
 #include "platform/quor/kernel/dbg_print.h"
 #include "platform/quor/kernel/title_exit.h"
 #include "platform/quor/kernel/xam.h"
+#include "platform/sdk/online/online.h"
 
 Engine::Engine() { Sys_InitializeCriticalSection(&lock_); }
 
@@ -62,6 +66,7 @@ void Engine::Init() {
     renderer_->Destroy();
     GameDelete(renderer_);
     renderer_ = nullptr;
+    quor::kernel::ReportTitleFault();
     Quit();
   }
 
@@ -107,12 +112,16 @@ void Engine::Init() {
   // 9. String table of text archive 0.
   string_table_.Load(0);
 
-  // 10. Online library start-up.
+  // 10. Online library start-up; progress rows saved with publishing go to its storage.
+  if (Online_Startup() != kXamSuccess) DbgPrint("Engine: the online library did not start; nothing is posted online");
+  InstallRowUpload();
 
   // 11. System notification listener: 1 to 4 signed-in users read the controller.
   CreateNotificationListener(1, 4, 0, 1);
 
-  // 12. Storage manager.
+  // 12. Storage manager: resets the options and reads the profile; no storage access yet.
+  storage_manager_ = GameNew<StorageManager>();
+  if (storage_manager_ == nullptr) DbgPrint("Engine: out of memory for the storage manager; nothing is saved");
 
   // 13. Top state manager with its three states.
 
@@ -126,8 +135,10 @@ void Engine::Frame() {
   // 1. A sign-in change that signed the active player out sends the front end and play back to the
   // title state (after the storage manager re-reads the system settings).
   const uint32_t changes = PumpNotifications();
-  if ((changes & 1) != 0 && ActiveControllerIndex < 32 &&
-      (pump.signed_in_mask & (uint32_t{1} << ActiveControllerIndex)) == 0) {
+  // Without an active user (an index beyond the mask) the player counts as signed out.
+  if ((changes & 1) != 0 && (ActiveControllerIndex >= 32 ||
+                             (pump.signed_in_mask & (uint32_t{1} << ActiveControllerIndex)) == 0)) {
+    if (storage_manager_ != nullptr) storage_manager_->RefreshSystemSettings();
     if (top_state_manager_ != nullptr) {
       const int id = top_state_manager_->GetCurrentStateId();
       if (id == 1 || id == 2) top_state_manager_->RequestState(0);
@@ -135,6 +146,7 @@ void Engine::Frame() {
   }
 
   // 2. Storage manager tick.
+  if (storage_manager_ != nullptr) storage_manager_->Update();
 
   // 3. The controller is read only while the signed-in user count is in range; outside it, and
   // outside the title state, the sign-in screen is asked for once.
@@ -169,6 +181,9 @@ void Engine::Frame() {
 
   // 7. A quit from another thread relaunches here.
   if (exit_request_.load()) Relaunch();
+
+  // A pass with no step due would only spin until one is: it waits on the kernel clock instead.
+  if (steps == 0) quor::kernel::WaitUntilTick(frame_clock_.NextStepTime());
 }
 
 void Engine::Quit() {
@@ -217,7 +232,11 @@ bool Engine::IsInGameplay() const {
 }
 
 void Engine::Destroy() {
-  // 1. Online library clean-up.  2. Storage manager.
+  // 1. Online library clean-up.
+  Online_Cleanup();
+  // 2. Storage manager (its workers joined first).
+  GameDelete(storage_manager_);
+  storage_manager_ = nullptr;
   // 3. Top state manager.
   GameDelete(top_state_manager_);
   top_state_manager_ = nullptr;

@@ -15,6 +15,15 @@ int FrameClock::TakeSteps() {
   return n;
 }
 
+uint32_t FrameClock::NextStepTime() const {
+  // TakeSteps divides signed times, truncating toward zero: below zero a step's times end at its
+  // multiple, and the one around zero is two steps wide.
+  const int64_t consumed = static_cast<int32_t>(consumed_);
+  const int64_t next = consumed / step_ + 1;
+  const int64_t time = consumed >= 0 || next > 0 ? next * step_ : next * step_ - step_ + 1;
+  return static_cast<uint32_t>(time);
+}
+
 int Random::NextInRange(int lo, int hi) {
   seed_ = seed_ * 197u + 1u;
   const int32_t r = static_cast<int32_t>(seed_ & 0x7FFFFFFFu);

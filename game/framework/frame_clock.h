@@ -13,6 +13,8 @@ class FrameClock {
   void Resync() { consumed_ = current_; }
   // Steps due since the last call (0 to 4; negative when time went backwards).
   int TakeSteps();
+  // The first time at which TakeSteps would find a step due again.
+  uint32_t NextStepTime() const;
   int step() const { return step_; }
 
  private:

@@ -339,6 +339,16 @@ inline constexpr int kRegionSourceLine = 873;
 // Level geometry: mesh options of the loader and clones, and the loading screen's frame interval (ms).
 inline constexpr uint32_t kLevelMeshOptions = 544;
 inline constexpr long kLoadingTickInterval = 16;
+// Save data and the storage manager.
+inline constexpr const char* kContentRootName = "save";                    // the package's root name
+inline constexpr const char* kOptionsPathFormat = "%s:\\options.dat";       // from the root name
+inline constexpr const char* kProgressPathFormat = "%s:\\progress%d.dat";   // from the root name and the slot
+inline constexpr const char* kSaveTempSuffix = ".new";                      // a file being written, renamed when whole
+inline constexpr const char* kPackageFileName = "ORVSAVE1";                 // 8 characters and the terminator
+inline constexpr const char* kPackageDisplayName = "Orvandel Saved Data";
+inline constexpr uint32_t kProfileSettingId = 0x10040003;                   // the vibration setting of the profile
+inline constexpr uint64_t kPackageDataBytes = 988867;                       // data bytes a full package holds
+inline constexpr uint64_t kPackageSpareBytes = 40960;                       // free bytes asked for beyond its size
 
 }  // namespace guest_data
 
@@ -347,7 +357,7 @@ namespace guest_data {
 // The scene: its screen effect, surface passes, pooled shadow lights, clears and scene time.
 inline constexpr const char* kSceneEffectName = "SceneEffect";
 inline constexpr float kSurfacePassArgument = 1.0f;       // handed to every surface pass, which ignores it
-inline constexpr float kSceneLightOwnerValue = 1.0f;      // word 20 of a pooled shadow light's owner area
+inline constexpr float kSceneLightOwnerValue = 1.0f;      // the twentieth word of a pooled shadow light's owner area
 inline constexpr int kSceneLightOwnerTag = 3;
 inline constexpr uint32_t kSceneStencilClear = 0;         // the main view's and a reflection's stencil clear
 inline constexpr float kSceneTimeRate = 1.0f;
@@ -397,5 +407,20 @@ inline constexpr const char* kTrailMacros[2][2] = {{"TRAIL", "1"}, {nullptr, nul
 inline constexpr const char* kTrailParameterNames[4] = {"ViewProjection", "TrailTime", "TrailInverseLife",
                                                         "TrailColour"};
 inline constexpr GfxVertexElement kTrailElements[2] = {{0, 0, kDeclFloat4, 0, kUsePosition, 0, 0}, kDeclEnd};
+// Online services.
+inline constexpr uint32_t kOnlineTitleId = 0x4F520001;                     // the title's online id
+inline constexpr const char* kOnlineStatusFormat = "LiveServices: request failed with status %08x";
+inline constexpr const char* kOnlineFriendsFormat = "LiveServices: friends list failed with status %08x";
+inline constexpr const char* kMissingGamerName = "-";                       // a row that is not there
+inline constexpr const char* kRowItemNameFormat = "row%02d";                // from the row number halved
+// The presence context of each level id (title context 0).
+inline constexpr uint32_t kLevelContexts[23] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                                12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22};
+// A row's compressed checkpoint is sent only below its limit; two parts and the header stay within
+// one stored item of the online service.
+inline constexpr uint32_t kRowUploadLimits[23] = {
+    0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000,
+    0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000, 0x40000};
+inline constexpr uint32_t kRowUploadDeadlineMs = 30000;                     // the publish path's wait for the upload
 
 }  // namespace guest_data

@@ -1,5 +1,7 @@
 #include "game/framework/notification_pump.h"
 
+#include "game/services/live_services.h"
+
 uint32_t ActiveControllerIndex = 0;
 
 namespace {
@@ -13,12 +15,8 @@ NotificationPumpState& GetNotificationPumpState() {
 
 void SetNotificationPump(NotificationPump pump) { g_pump = pump; }
 
-uint32_t PumpNotifications() { return g_pump != nullptr ? g_pump() : 0; }
+uint32_t PumpNotifications() { return g_pump != nullptr ? g_pump() : LiveServices::PumpNotifications(); }
 
 void CreateNotificationListener(uint32_t min_users, uint32_t max_users, uint32_t third_value, uint32_t panes) {
-  NotificationPumpState& state = GetNotificationPumpState();
-  state.min_users = min_users;
-  state.max_users = max_users;
-  state.third_value = third_value;
-  state.sign_in_panes = panes;
+  LiveServices::CreateNotificationListener(min_users, max_users, third_value, panes);
 }

@@ -1,24 +1,31 @@
 #pragma once
-// What the engine's frame reads and sets of the system notification pump. The pump itself and the
-// sign-in screen belong to the online services, which install their pump here; until then a pump
-// reports no change.
+// The system notification pump's sign-in bookkeeping, which the engine's frame, the storage manager
+// and the online services share (main thread), and the engine's two calls into the pump. The pump
+// itself is the online services' (game/services/live_services.h); tests may put another in its place.
 
 #include <cstdint>
 
-// The index of the active controller and user.
+// The index of the active controller and user; the online services set it with the active user.
 extern uint32_t ActiveControllerIndex;
 
 struct NotificationPumpState {
-  uint32_t signed_in_mask = 0;        // bit n: user n is signed in
+  uint32_t signed_in_mask = 0;        // bit n: user slot n is counted as signed in
   uint32_t signed_in_user_count = 0;
-  bool system_ui_showing = false;
+  bool system_ui_showing = false;     // a system screen (guide, sign-in, message box) is open
   bool sign_in_requested = false;     // set by the frame; the pump shows the sign-in screen
+  bool storage_check_pending = false; // devices changed or a new active user: the storage manager re-checks
   // The values given when the listener was created: the range of signed-in users with which the
-  // controller is read, a third value and the panes of the sign-in screen.
+  // controller is read, whether only users signed in online count, and the sign-in screen's panes.
   uint32_t min_users = 1;
   uint32_t max_users = 4;
-  uint32_t third_value = 0;
+  uint32_t third_value = 0;           // online only
   uint32_t sign_in_panes = 1;
+  // The pump's own state.
+  int32_t first_signed_in_user = -1;  // the first counted slot of the last change, or the slot made active
+  bool sign_in_state_known = false;   // the first sign-in change has been handled
+  bool sign_in_check_pending = false; // the sign-in screen was opened; check the count once it closed
+  bool sign_in_box_in_flight = false; // the game's sign-in message box is open
+  bool pad_disconnected = false;      // the active user's controller was gone at the last controller change
 };
 
 // The pump's globals (main thread only).
@@ -26,6 +33,7 @@ NotificationPumpState& GetNotificationPumpState();
 
 // The pump: once per frame; bit 0 sign-in changed, bit 1 system UI shown or hidden, bit 2 connection.
 using NotificationPump = uint32_t (*)();
+// Null puts the online services' pump back.
 void SetNotificationPump(NotificationPump pump);
 uint32_t PumpNotifications();
 

@@ -49,9 +49,9 @@ const uint8_t* TextFindChar(const void* source, int character) {
   if (text == nullptr) return nullptr;
   if (HasUtf16Bom(text)) {
     for (const uint8_t* p = text + 2;; p += 2) {
-      const int c = WideAt(p);
       if (p[0] == 0 && p[1] == 0) return nullptr;
-      if (c == character) return p;
+      // Only the terminator is 0: a U+0200 unit (00 02) reads as 0 but is a character.
+      if (character != 0 && WideAt(p) == character) return p;
     }
   }
   for (const uint8_t* p = text; *p != 0; ++p) {

@@ -11,6 +11,7 @@ struct TitleState {
   std::condition_variable changed;
   bool exit_requested = false;
   int exit_code = 0;
+  bool faulted = false;
   bool ended = false;
 };
 
@@ -40,7 +41,13 @@ bool TitleExitRequested() {
 int TitleExitCode() {
   TitleState& state = State();
   std::lock_guard lock(state.mutex);
-  return state.exit_code;
+  return state.faulted && state.exit_code == 0 ? 1 : state.exit_code;
+}
+
+void MarkTitleFault() {
+  TitleState& state = State();
+  std::lock_guard lock(state.mutex);
+  state.faulted = true;
 }
 
 void MarkTitleEnded() {
@@ -67,6 +74,7 @@ void ResetTitleState() {
   std::lock_guard lock(state.mutex);
   state.exit_requested = false;
   state.exit_code = 0;
+  state.faulted = false;
   state.ended = false;
 }
 

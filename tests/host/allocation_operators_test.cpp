@@ -18,22 +18,30 @@ struct alignas(256) Wide {
   char bytes[256];
 };
 
+// An optimiser may drop a new and delete pair it can see through; a pointer that escapes here must
+// really be allocated and freed.
+template <typename T>
+T* Escape(T* pointer) {
+  asm volatile("" : : "r"(pointer) : "memory");
+  return pointer;
+}
+
 TEST(AllocationOperators, EveryFormForwardsToMemoryBlocksByKind) {
   ASSERT_TRUE(AllocationOperatorsLinked());
   const BlockCounts before = GetBlockCounts();
-  int* one = new int(4);
-  int* many = new int[8];
-  Wide* wide = new Wide;
-  Wide* wides = new Wide[2];
-  int* quiet = new (std::nothrow) int;
+  int* one = Escape(new int(4));
+  int* many = Escape(new int[8]);
+  Wide* wide = Escape(new Wide);
+  Wide* wides = Escape(new Wide[2]);
+  int* quiet = Escape(new (std::nothrow) int);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(wide) % 256, 0u);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(wides) % 256, 0u);
   const BlockCounts allocated = GetBlockCounts();
-  delete one;
-  delete[] many;
-  delete wide;
-  delete[] wides;
-  delete quiet;
+  delete Escape(one);
+  delete[] Escape(many);
+  delete Escape(wide);
+  delete[] Escape(wides);
+  delete Escape(quiet);
   const BlockCounts after = GetBlockCounts();
   // Other threads may allocate too, so the counts are at least what this test did.
   EXPECT_GE(allocated.new_blocks[0] - before.new_blocks[0], 3u);

@@ -7,3 +7,9 @@ echo \"$out\"; [ $rc -ne 0 ] && printf '%s' \"$out\" | grep -q \"$1/default.xex\
   set_tests_properties(OrvandelProgram.MissingGameImageFails PROPERTIES
                        ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=" LABELS host)
 endif()
+# The program tests start the host itself on sample game folders.
+if(TARGET tests_host AND TARGET make_sample_game)
+  target_compile_definitions(tests_host PRIVATE ORVANDEL_PROGRAM="$<TARGET_FILE:orvandel>"
+                                                MAKE_SAMPLE_GAME_PROGRAM="$<TARGET_FILE:make_sample_game>")
+  add_dependencies(tests_host orvandel make_sample_game)
+endif()

@@ -6,7 +6,9 @@ if(TARGET tests_launcher AND NOT TARGET launcher_test_host)
       add_dependencies(tests_${area} launcher_test_host launcher)
       target_compile_definitions(tests_${area} PRIVATE
         ORVANDEL_TEST_HOST="$<TARGET_FILE:launcher_test_host>"
-        ORVANDEL_LAUNCHER_PROGRAM="$<TARGET_FILE:launcher>")
+        ORVANDEL_LAUNCHER_PROGRAM="$<TARGET_FILE:launcher>"
+        ORVANDEL_HOST_PROGRAM="$<TARGET_FILE:orvandel>")
+      add_dependencies(tests_${area} orvandel)
     endif()
   endforeach()
 endif()

@@ -84,7 +84,6 @@ bool CharacterModel::Apply(const TrailSettings& s) {
   rings[0].Clear();
   rings[1].Clear();
   trailTime = kRestValue;
-  trailStopTime = kRestValue;
   trailActive = 1;
   return true;
 }

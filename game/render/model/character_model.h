@@ -41,6 +41,10 @@ class CharacterModel : public Drawable {
   // holds (kTrailVertexCapacity). Returns the triangle count.
   int32_t BuildTrailVertices(TrailPoint* vertices, int32_t capacity) const;
   int32_t BuildStrip(TrailPoint* vertices, int32_t capacity) const { return BuildTrailVertices(vertices, capacity); }
+  // The ribbon's middle point between samples i and j = i + 1 of a ring.
+  static void InterpolateTrail(const TrailRing& ring, TrailPoint* out, uint32_t i, uint32_t j) {
+    *out = ring.Interpolate(i, j);
+  }
   void DrawTrail(Renderer* renderer);
   void Draw(Renderer* renderer) override { DrawTrail(renderer); }
   bool IsInListB() override { return true; }

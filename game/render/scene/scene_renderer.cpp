@@ -26,7 +26,7 @@ SceneRenderer::SceneRenderer(Renderer* renderer) : sceneTime(kRestValue), second
     }
     light->ownerArea[0] = guest_data::kSceneLightOwnerTag;
     light->shadowSlot = i;
-    std::memcpy(&light->ownerArea[20], &guest_data::kSceneLightOwnerValue, sizeof(float));
+    std::memcpy(&light->ownerArea[19], &guest_data::kSceneLightOwnerValue, sizeof(float));  // its twentieth word
     shadowLights[i] = light;
   }
   sceneEffectIndex = renderer != nullptr ? renderer->FindEffectIndex(guest_data::kSceneEffectName) : -1;

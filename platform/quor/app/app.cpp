@@ -14,6 +14,7 @@
 #include "platform/quor/hid/keyboard_pad_source.h"
 #include "platform/quor/log.h"
 #include "platform/quor/title_state.h"
+#include "platform/quor/ui/system_dialog.h"
 #include "platform/quor/ui/ui_system_impl.h"
 
 namespace quor::app {
@@ -108,6 +109,9 @@ Result<void> App::Init(const CLIArgList& args) {
     input_ = input_factory ? input_factory(registry) : std::make_unique<hid::InputSystem>(registry);
   if (auto* system = dynamic_cast<ui::UISystem*>(ui_.get()); system != nullptr && input_ != nullptr)
     keyboard_pad_ = hid::InstallKeyboardPad(*input_, *system);
+  // The console's device selector and message boxes are shown in the window; without one the
+  // kernel answers them itself.
+  if (ui_ != nullptr && ui_->IsAvailable()) system_dialogs_ = ui::InstallSystemDialogs(*ui_);
 
   if (auto initialised = OnInit(); !initialised) return fail(initialised.error());
   return {};
@@ -155,6 +159,7 @@ int App::Shutdown() {
     OnStop();
     OnShutdown();
     keyboard_pad_ = ScopeGuard();
+    system_dialogs_ = ScopeGuard();
     input_.reset();
     ui_frame_ = nullptr;
     ui_.reset();

@@ -89,6 +89,7 @@ class App : public SettingOwner, public NonCopyable {
   std::unique_ptr<hid::IInputSystem> input_;
   // The keyboard feeds the title's first pad while keyboard mode is on.
   ScopeGuard keyboard_pad_;
+  ScopeGuard system_dialogs_;
   bool failed_ = false;
   bool help_shown_ = false;
   bool shut_down_ = false;

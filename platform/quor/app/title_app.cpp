@@ -7,7 +7,9 @@
 #include <fstream>
 
 #include "platform/quor/kernel/kernel_control.h"
+#include "platform/quor/kernel/system_control.h"
 #include "platform/quor/kernel/title_exit.h"
+#include "platform/quor/kernel/xam_user_control.h"
 #include "platform/quor/log.h"
 #include "platform/quor/ppc/function_table.h"
 #include "platform/quor/ppc/guest_memory.h"
@@ -63,6 +65,13 @@ Result<void> TitleApp::LaunchTitle() {
   // The title's "game:" paths name the game data folder; its command line starts with the image.
   kernel::SetGameDataRoot(image_path.parent_path().string());
   kernel::SetTitleCommandLine(kImageName);
+  // Storage devices and their packages are folders under the player's data folder.
+  std::filesystem::path user_root = settings().GetTextOr("user_data_root", "profile");
+  user_root = std::filesystem::absolute(user_root, ec).lexically_normal();
+  kernel::SetUserDataRoot(user_root.string());
+  kernel::AddDefaultStorageDevice();
+  // One local profile plays, signed in to the local online service.
+  kernel::SignInLocalProfile("Player");
 
   OnTitleLaunch();
   log::Write("core", log::kInfo, "{}: starting the title from {}.", name(), image_path.string());

@@ -6,10 +6,8 @@
 
 #include "platform/quor/log.h"
 
-void DbgPrint(const char* format, ...) {
+void VDbgPrint(const char* format, va_list args) {
   if (format == nullptr) return;
-  va_list args;
-  va_start(args, format);
   va_list copy;
   va_copy(copy, args);
   const int length = std::vsnprintf(nullptr, 0, format, copy);
@@ -20,8 +18,14 @@ void DbgPrint(const char* format, ...) {
     std::vsnprintf(text.data(), text.size(), format, args);
     text.resize(static_cast<size_t>(length));
   }
-  va_end(args);
   // Game lines often end in a newline of their own; the log adds one.
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   quor::log::Write("game", quor::log::kInfo, "{}", text);
+}
+
+void DbgPrint(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  VDbgPrint(format, args);
+  va_end(args);
 }

@@ -307,14 +307,25 @@ void BeginOverlapped(Overlapped* overlapped) {
 }
 
 void CompleteOverlapped(Overlapped* overlapped, uint32_t status, uint32_t length) {
+  CompleteOverlapped(overlapped, status, length, status);
+}
+
+void CompleteOverlapped(Overlapped* overlapped, uint32_t status, uint32_t length, uint32_t extended_error) {
   if (overlapped == nullptr) return;
   std::lock_guard lock(K().mutex);
+  overlapped->extended_error = extended_error;
   overlapped->length = length;
   overlapped->status = status;
   if (Object* object = Find(overlapped->event)) {
     if (auto* e = std::get_if<EventObject>(object)) e->set = true;
   }
   K().changed.notify_all();
+}
+
+uint32_t GetOverlappedExtendedError(const Overlapped* overlapped) {
+  if (overlapped == nullptr) return kStatusInvalidHandle;
+  std::lock_guard lock(K().mutex);
+  return overlapped->extended_error;
 }
 
 uint32_t GetOverlappedResult(Overlapped* overlapped, uint32_t* length, bool wait) {

@@ -66,6 +66,8 @@ struct Overlapped {
 };
 void BeginOverlapped(Overlapped* overlapped);
 void CompleteOverlapped(Overlapped* overlapped, uint32_t status, uint32_t length);
+void CompleteOverlapped(Overlapped* overlapped, uint32_t status, uint32_t length, uint32_t extended_error);
+uint32_t GetOverlappedExtendedError(const Overlapped* overlapped);
 // The request's status (kStatusIoIncomplete while pending and not waiting); its length in *length.
 uint32_t GetOverlappedResult(Overlapped* overlapped, uint32_t* length, bool wait);
 

@@ -1,5 +1,7 @@
 #include "platform/quor/kernel/title_exit.h"
 
+#include "platform/quor/title_state.h"
+
 namespace quor::kernel {
 
 bool RunGuestThread(const std::function<void()>& entry) {
@@ -10,5 +12,7 @@ bool RunGuestThread(const std::function<void()>& entry) {
   }
   return false;
 }
+
+void ReportTitleFault() { quor::app::MarkTitleFault(); }
 
 }  // namespace quor::kernel

@@ -13,4 +13,8 @@ struct TitleExitUnwind {};
 // Runs `entry`; returns true when it ended the title by unwinding, false when it returned.
 bool RunGuestThread(const std::function<void()>& entry);
 
+// Called by a title that ends because of a fault (a malformed or missing game file, a start-up that
+// failed): it still ends through its own path, but the host then exits with code 1, not 0.
+void ReportTitleFault();
+
 }  // namespace quor::kernel

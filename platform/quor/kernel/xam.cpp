@@ -5,9 +5,12 @@
 #include <map>
 #include <mutex>
 
+#include "platform/quor/kernel/content.h"
 #include "platform/quor/kernel/kernel_control.h"
 #include "platform/quor/kernel/objects.h"
+#include "platform/quor/kernel/system_internal.h"
 #include "platform/quor/kernel/title_exit.h"
+#include "platform/quor/kernel/title_path.h"
 #include "platform/quor/kernel/xam_control.h"
 #include "platform/quor/log.h"
 #include "platform/quor/title_state.h"
@@ -152,12 +155,14 @@ uint32_t XamInputSetState(uint32_t user_index, const XamVibration* vibration) {
 }
 
 uint32_t XamContentGetDeviceState(uint32_t device_id, SysOverlapped* overlapped) {
-  uint32_t state = kXamDeviceNotConnected;
+  std::optional<uint32_t> set;
   {
     std::lock_guard lock(X().mutex);
     auto it = X().devices.find(device_id);
-    if (it != X().devices.end()) state = it->second;
+    if (it != X().devices.end()) set = it->second;
   }
+  // A state set for the device comes first; otherwise the storage devices present answer.
+  const uint32_t state = set ? *set : StorageDevicePresent(device_id) ? kXamSuccess : kXamDeviceNotConnected;
   if (overlapped != nullptr) CompleteOverlapped(overlapped, state, 0);
   return state;
 }
@@ -193,19 +198,13 @@ std::string XamTranslateTitlePath(const char* path) {
   if (path == nullptr) return {};
   constexpr std::string_view kDevice = "game:";
   const std::string_view text(path);
-  if (text.size() < kDevice.size() || text.substr(0, kDevice.size()) != kDevice) return std::string(text);
-  std::string_view rest = text.substr(kDevice.size());
-  std::string relative;
-  // Each component is checked: file names come from the game's files, which are outside input.
-  while (!rest.empty()) {
-    const size_t end = rest.find_first_of("\\/");
-    const std::string_view part = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-    if (part.empty() || part == ".") continue;
-    if (part == "..") return {};
-    if (!relative.empty()) relative += '/';
-    relative += part;
+  if (text.size() < kDevice.size() || text.substr(0, kDevice.size()) != kDevice) {
+    // A mounted package's root name names its folder; other paths are the host's own.
+    if (std::optional<std::string> mounted = ResolveMountedPath(text)) return *mounted;
+    return std::string(text);
   }
+  std::string relative;
+  if (!AppendTitleComponents(text.substr(kDevice.size()), &relative)) return {};
   std::lock_guard lock(X().mutex);
   return relative.empty() ? X().game_root : X().game_root + "/" + relative;
 }

@@ -10,6 +10,8 @@ inline constexpr uint32_t kXamIoPending = 997;
 inline constexpr uint32_t kXamDeviceNotConnected = 1167;
 inline constexpr uint32_t kXamInvalidParameter = 87;
 inline constexpr uint32_t kXamMaxUsers = 4;
+// A system screen any signed-in user may answer.
+inline constexpr uint32_t kXamAnyUser = 255;
 
 // The controller state record, 16 bytes in this order.
 struct XamGamepad {

@@ -25,7 +25,8 @@ XamVibration GetMotorSpeeds(uint32_t user_index);
 // The next `count` calls of XamInputSetState fail with kXamDeviceNotConnected.
 void FailNextSetStates(int count);
 
-// The state XamContentGetDeviceState reports for a device; devices never set are not connected.
+// The state XamContentGetDeviceState reports for a device; for devices never set, the storage
+// devices present (system_control.h) are connected and all others are not.
 void SetContentDeviceState(uint32_t device_id, uint32_t state);
 
 // Users for whom the achievements screen was shown, in call order.

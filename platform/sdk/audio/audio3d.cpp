@@ -60,7 +60,9 @@ void Pan(const Audio3DInstance& instance, float azimuth, float volume, float* ou
     out[ring[0]] = volume;
     return;
   }
-  std::sort(ring, ring + n, [&](int a, int b) { return instance.azimuths[a] < instance.azimuths[b]; });
+  // At most six speakers: an insertion sort by azimuth.
+  for (int i = 1; i < n; ++i)
+    for (int j = i; j > 0 && instance.azimuths[ring[j]] < instance.azimuths[ring[j - 1]]; --j) std::swap(ring[j], ring[j - 1]);
   for (int i = 0; i < n; ++i) {
     const int a = ring[i], b = ring[(i + 1) % n];
     float from = instance.azimuths[a], to = instance.azimuths[b];

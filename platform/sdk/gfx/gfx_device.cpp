@@ -10,6 +10,7 @@
 #include <new>
 #include <thread>
 
+#include "platform/quor/kernel/clock.h"
 #include "platform/quor/log.h"
 #include "platform/sdk/gfx/gfx.h"
 #include "platform/sdk/gfx/gfx_control.h"
@@ -793,16 +794,21 @@ void Gfx_FlushBeforeSwap(GfxDevice* device) {
 
 void Gfx_Swap(GfxDevice* device, GfxTexture* front_buffer, uint32_t flags) {
   if (!device) return;
-  Access d(device, "Gfx_Swap");
-  if (d->type != kGfxDeviceDisplay) return RecordError(device, "Gfx_Swap", "not a display device");
-  Event e{EventKind::kPresent};
-  e.present = {front_buffer, flags, d->flushed};
-  Push(device, std::move(e));
-  d->flushed = false;
-  d->completed.push_back(std::move(d->frame));
-  d->frame.clear();
-  while (d->completed.size() > gfx::control::kKeptFrames) d->completed.pop_front();
-  ++d->presented;
+  {
+    Access d(device, "Gfx_Swap");
+    if (d->type != kGfxDeviceDisplay) return RecordError(device, "Gfx_Swap", "not a display device");
+    Event e{EventKind::kPresent};
+    e.present = {front_buffer, flags, d->flushed};
+    Push(device, std::move(e));
+    d->flushed = false;
+    d->completed.push_back(std::move(d->frame));
+    d->frame.clear();
+    while (d->completed.size() > gfx::control::kKeptFrames) d->completed.pop_front();
+    ++d->presented;
+  }
+  // The display shows the frame at its next vertical blank (the game asks for presentation interval
+  // one); the caller waits for it, with the device free for other threads meanwhile.
+  quor::kernel::WaitForVerticalBlank();
 }
 
 void Gfx_SetGammaRamp(GfxDevice* device, uint32_t, const GfxGammaRamp* ramp) {

@@ -8,8 +8,11 @@
 #include <map>
 
 #include "platform/quor/kernel/clock.h"
+#include "platform/quor/kernel/file_io.h"
+#include "platform/quor/kernel/user_settings.h"
 #include "platform/quor/kernel/xam.h"
 #include "platform/quor/log.h"
+#include "platform/sdk/online/online_user.h"
 #include "platform/sdk/sys/sys_control.h"
 
 namespace k = quor::kernel;
@@ -87,7 +90,9 @@ uint32_t Sys_WaitForSingleObject(SysHandle object, uint32_t timeout_ms) {
 uint32_t Sys_WaitForSingleObjectEx(SysHandle object, uint32_t timeout_ms, bool alertable) {
   return k::WaitForObject(object, timeout_ms, alertable);
 }
-bool Sys_CloseHandle(SysHandle object) { return k::CloseHandle(object); }
+bool Sys_CloseHandle(SysHandle object) {
+  return k::CloseFile(object) || k::CloseEnumerator(object) || Online_CloseHandle(object) || k::CloseHandle(object);
+}
 
 void Sys_InitializeCriticalSection(SysCriticalSection*) {}
 void Sys_EnterCriticalSection(SysCriticalSection* section) { section->mutex.lock(); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,14 @@ uint32_t TestPump() {
   return result;
 }
 
+// The frame's own tests run without the online services' pump.
+uint32_t QuietPump() { return 0; }
+
 void ResetWorld() {
   k::ResetXam();
   quor::app::ResetTitleState();
   GetNotificationPumpState() = NotificationPumpState{};
-  SetNotificationPump(nullptr);
+  SetNotificationPump(&QuietPump);
   ActiveControllerIndex = 0;
   g_pump_result = 0;
   g_frames_until_exit = -1;
@@ -183,6 +187,29 @@ TEST_F(EngineTest, QuitFromAWorkerRelaunchesAtTheEndOfTheNextFrame) {
   EXPECT_TRUE(quor::app::TitleExitRequested());
   Engine::Lock();  // the relaunch left the lock as its unwinding passed
   Engine::Unlock();
+}
+
+TEST_F(EngineTest, APassWithNoStepDueWaitsForTheNextStepOnTheRealClockOnly) {
+  using Clock = std::chrono::steady_clock;
+  // On the virtual clock nothing is due and nothing waits.
+  auto start = Clock::now();
+  for (int i = 0; i < 200; ++i) engine_->Frame();
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_EQ(Count("update 0"), 0);
+
+  // On the real clock a pass without a step ends once one is due: the loop makes about one pass per
+  // 16 ms step instead of spinning.
+  k::UseRealClock();
+  engine_->frame_clock().SetTime(GetTimeMs());
+  engine_->frame_clock().Resync();
+  int passes = 0;
+  start = Clock::now();
+  while (Clock::now() - start < std::chrono::milliseconds(200)) {
+    engine_->Frame();
+    ++passes;
+  }
+  EXPECT_LE(passes, 40) << "thousands when the pass spins";
+  EXPECT_GE(Count("update 0"), 200 / 16 - 2);
 }
 
 TEST_F(EngineTest, ButtonsQueriesAndAchievements) {

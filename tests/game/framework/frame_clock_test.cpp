@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 TEST(FrameClock, StepsFallOnAbsoluteMultiplesOfTheStep) {
@@ -33,6 +35,22 @@ TEST(FrameClock, SetRateAndResyncDropPendingTime) {
   EXPECT_EQ(clock.TakeSteps(), 0);
   clock.SetTime(5104);  // 5104 is a multiple of 16
   EXPECT_EQ(clock.TakeSteps(), 1);
+}
+
+TEST(FrameClock, NextStepTimeIsTheFirstTimeAStepIsDue) {
+  // Around zero and below it the signed division makes steps end at their multiples.
+  for (int32_t consumed : {0, 1, 15, 16, 90, 5103, -1, -15, -16, -17, -32, -33}) {
+    FrameClock clock(60);
+    clock.SetTime(static_cast<uint32_t>(consumed));
+    clock.Resync();
+    const uint32_t next = clock.NextStepTime();
+    clock.SetTime(next - 1);
+    EXPECT_EQ(clock.TakeSteps(), 0) << "from " << consumed;
+    clock.SetTime(static_cast<uint32_t>(consumed));
+    clock.Resync();
+    clock.SetTime(next);
+    EXPECT_EQ(clock.TakeSteps(), 1) << "from " << consumed << " at " << static_cast<int32_t>(next);
+  }
 }
 
 TEST(Random, LinearCongruentialDraws) {

@@ -45,6 +45,10 @@ TEST(TextCursor, BomHelpersAndFind) {
   EXPECT_EQ(TextFindChar(text, 'c'), reinterpret_cast<const uint8_t*>(text) + 2);
   EXPECT_EQ(TextFindChar(text, 'z'), nullptr);
   EXPECT_EQ(TextFindChar(text, 0), nullptr);
+  // U+0200 is stored as 00 02, whose high byte reads as 0: a search for 0 still ends at the terminator.
+  const uint8_t u0200[] = {0xFF, 0xFE, 0x00, 0x02, 0x41, 0x02, 0x00, 0x00};
+  EXPECT_EQ(TextFindChar(u0200, 0), nullptr);
+  EXPECT_EQ(TextFindChar(u0200, 'A'), u0200 + 4);
 }
 
 }  // namespace

@@ -346,6 +346,48 @@ TEST_F(ModelResourceTest, FailedLoadsAreReportedAndTheNotFoundIdIsRefused) {
   EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
 }
 
+TEST_F(ModelResourceTest, AMaterialNamingItsOwnModelFileLoadsWithoutThatTexture) {
+  // Material 1's descriptor entry asks for "self.mdl" as a texture while "self.mdl" is being loaded,
+  // on the same thread and under the same file lock.
+  const std::string model = R"(xof 0303txt 0032
+Frame Root {
+ Mesh Quad {
+  3; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;1.0;0.0;;
+  1; 3;0,1,2;;
+  MeshTextureCoords { 3; 0.0;1.0;, 0.0;0.0;, 1.0;0.0;; }
+  MeshMaterialList { 1; 1; 0;; Material { 1.0;1.0;1.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; TextureFilename { "1"; } } }
+ }
+}
+)";
+  Start([&](archive_builder::ArchiveBuilder& b) {
+    model_files::DescriptorEntry entry;
+    entry.material_number = 1;
+    entry.textures[0] = "self.mdl";
+    b.Add("self.mdl", model_files::DescriptorBytes("self.x", {entry}), archive_builder::kStored, 7);
+    b.Add("self.x", model, archive_builder::kStored, 7);
+  });
+  quor::log::control::BeginCapture();
+  ModelResource* self = AcquireModel(manager_, Id("self.mdl"), __FILE__, __LINE__, renderer_);
+  ASSERT_NE(self, nullptr);
+  ASSERT_NE(self->frameRoot, nullptr);
+  MeshContainer* quad = self->frameRoot->FirstContainer();
+  ASSERT_NE(quad, nullptr);
+  ASSERT_EQ(quad->num_materials, 1u);
+  EXPECT_EQ(quad->materialArray[0].textures.texture[0], nullptr);
+  EXPECT_TRUE(quor::log::control::Captured("\"self.mdl\" (file " + std::to_string(Id("self.mdl")) +
+                                           ") is asked for inside its own load"));
+  EXPECT_EQ(manager_->FindRecord(Id("self.mdl")), self) << "the model keeps its file's slot";
+  EXPECT_EQ(self->reference_count, 1);
+
+  // Once cached as a model, the file is no texture either; the model is still shared.
+  EXPECT_EQ(AcquireTexture(manager_, Id("self.mdl"), __FILE__, __LINE__, renderer_), nullptr);
+  EXPECT_TRUE(quor::log::control::Captured("is cached as another kind of resource"));
+  EXPECT_EQ(AcquireModel(manager_, Id("self.mdl"), __FILE__, __LINE__, renderer_), self);
+  EXPECT_EQ(self->reference_count, 2);
+  quor::log::control::EndCapture();
+  EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
+}
+
 TEST_F(ModelResourceTest, OnlyTheNamedModelFlagsItsTwoFrames) {
   const std::string frames = std::string("xof 0303txt 0032\nFrame Root { Frame ") + guest_data::kFlaggedFrameNames[0] +
                              " { Frame " + guest_data::kFlaggedFrameNames[1] + " { } } Frame Other { } }\n";

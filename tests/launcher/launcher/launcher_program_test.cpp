@@ -124,6 +124,19 @@ TEST_F(LauncherProgramTest, StartsHostWithFourPathsAndReportsItsExitCode) {
   }
 }
 
+TEST_F(LauncherProgramTest, TheRealHostOnACutOffIndexEndsWithItsFaultShown) {
+  // The fixture's one-byte "info.bar" passes the launcher's check but is no index.
+  fs::remove(bin() / "orvandel");
+  fs::create_symlink(ORVANDEL_HOST_PROGRAM, bin() / "orvandel");
+  EXPECT_EQ(Run({game().string()}), 1);
+  const std::string shown = Stderr();
+  EXPECT_NE(shown.find("data file \"info.bar\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Orvandel [error]: The game exited with error 1. This is an experimental Windows build. "
+                       "Please report the error and what happened.\n"),
+            std::string::npos)
+      << shown;
+}
+
 TEST_F(LauncherProgramTest, PickerWithNothingToAskOnSaysSoInOneLineAndCancels) {
   ScopedEnv path("PATH", "");
   EXPECT_EQ(Run({}), 0);

@@ -110,6 +110,12 @@ void EntryUnwinds(ppc::PPCContext&, uint8_t*) {
   throw kernel::TitleExitUnwind{};
 }
 
+// A title that meets a fault still ends through its own launch, which asks for code 0.
+void EntryFaultsThenLaunches(ppc::PPCContext&, uint8_t*) {
+  kernel::ReportTitleFault();
+  XamLoaderLaunchTitle("game:\\default.xex", 0);
+}
+
 struct NotAnException {};
 void EntryThrowsSomethingElse(ppc::PPCContext&, uint8_t*) { throw NotAnException{}; }
 
@@ -268,6 +274,15 @@ TEST_F(TitleAppTest, AnUnwoundTitleThreadEndsTheTitleWithItsRequestedCode) {
   dir_.Write("default.xex", "image");
   RecordingApp app(image, registry_);
   EXPECT_EQ(RunLife(app, Args({"--game_data_root", dir_.path().string()})), 3);
+}
+
+TEST_F(TitleAppTest, AFaultReportedBeforeTheTitleLaunchEndsWithCodeOne) {
+  const ppc::FunctionMapping mappings[] = {{kCode, reinterpret_cast<uint64_t>(&EntryFaultsThenLaunches)}, {0, 0}};
+  const ppc::PPCImage image = ImageWithEntry(mappings);
+  dir_.Write("default.xex", "image");
+  RecordingApp app(image, registry_);
+  EXPECT_EQ(RunLife(app, Args({"--game_data_root", dir_.path().string()})), 1);
+  EXPECT_TRUE(log::control::Captured("the title ended (exit code 1)"));
 }
 
 TEST_F(TitleAppTest, AnythingElseUnwindingTheTitleThreadIsAnError) {

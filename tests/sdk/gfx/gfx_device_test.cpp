@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <thread>
 
+#include "platform/quor/kernel/kernel_control.h"
 #include "platform/sdk/gfx/gfx.h"
 #include "platform/sdk/gfx/gfx_control.h"
 
@@ -61,6 +63,25 @@ TEST_F(GfxDeviceTest, OwnershipMovesBetweenThreadsAndTheWrongThreadIsSeen) {
   Gfx_AcquireThreadOwnership(device_);
   Gfx_SetZEnable(device_, 1);
   EXPECT_EQ(gfx::control::Errors(device_).size(), 2u);
+}
+
+TEST_F(GfxDeviceTest, SwapWaitsForTheDisplaysNextBlankOnlyOnTheRealClock) {
+  using Clock = std::chrono::steady_clock;
+  auto presents = [&](int n) {
+    const auto start = Clock::now();
+    for (int i = 0; i < n; ++i) Gfx_Swap(device_, nullptr, 0);
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
+  // The refresh comes from the video mode: n presents span at least n - 1 blank periods.
+  for (float hz : {60.0f, 30.0f}) {
+    quor::kernel::SetVideoMode(XVideoMode{1280, 720, 0, 1, 1, hz, 1, {0, 0}});
+    EXPECT_GE(presents(6), 5 * 1000.0 / hz) << hz << " Hz";
+  }
+  quor::kernel::ResetVideoMode();
+  quor::kernel::UseVirtualClock(0);
+  EXPECT_LT(presents(30), 250.0) << "nothing sleeps on the virtual clock";
+  quor::kernel::UseRealClock();
+  EXPECT_EQ(gfx::control::FramesPresented(device_), 42u);
 }
 
 TEST_F(GfxDeviceTest, TargetGettersAddAReference) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,11 +13,9 @@
 #include "platform/sdk/gfx/gfx_control.h"
 #include "tests/game/data/game_folder.h"
 #include "tests/support/model_files.h"
-#include "tests/support/renderer_files.h"
+#include "tests/tools/models/model_pack.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class AnimatedModelPackTest : public data_test::GameFolderTest {};
 
@@ -38,21 +34,8 @@ std::vector<std::pair<float, float>> LastBones(GfxDevice* device, size_t from) {
 }
 
 TEST_F(AnimatedModelPackTest, APackedAnimatedModelPlaysTwoAnimationsWithACrossFade) {
-  const fs::path source = fs::path(data_test::Root()) / "source";
-  fs::create_directories(source / "6");
-  fs::create_directories(source / "7");
-  ASSERT_TRUE(archive_builder::WriteFile((source / "6" / "renderer.cfg").string(),
-                                         renderer_files::ConfigBytes({renderer_files::ConfigEntry{}})));
-  for (const auto& [name, text] : renderer_files::EffectFiles())
-    ASSERT_TRUE(archive_builder::WriteFile((source / "6" / name).string(),
-                                           archive_builder::Bytes(text.begin(), text.end())));
-  for (const auto& [name, bytes] : renderer_files::ScreenFiles())
-    ASSERT_TRUE(archive_builder::WriteFile((source / "6" / name).string(), bytes));
-  for (const auto& [name, bytes] : model_files::WalkerModelFiles())
-    ASSERT_TRUE(archive_builder::WriteFile((source / "7" / name).string(), bytes));
-  const std::string command = std::string(PACK_ARCHIVES_PROGRAM) + " --lzma-files " + source.string() + " " +
-                              data_test::Root() + " >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  // The renderer's files in archive 6, the model's in archive 7.
+  ASSERT_TRUE(model_pack::PackWithModel(model_files::WalkerModelFiles()));
 
   {
     Application application;

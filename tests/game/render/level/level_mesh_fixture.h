@@ -27,6 +27,8 @@ inline GfxMesh* MakeQuad(GfxDevice* device, const std::array<GfxVector3, 4>& cor
   const uint32_t faces[2][3] = {{0, 1, 2}, {2, 1, 3}};
   for (uint32_t f = 0; f < 2; ++f)
     for (uint32_t c = 0; c < 3; ++c) mesh->SetIndex(f, c, faces[f][c]);
+  const GfxAttributeRange subset{0, 0, 2, 0, 4};
+  mesh->SetAttributeTable(&subset, 1);
   return mesh;
 }
 

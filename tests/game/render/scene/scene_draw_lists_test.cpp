@@ -6,6 +6,8 @@
 
 #include "game/framework/guest_data.h"
 #include "game/render/level/level_mesh.h"
+#include "game/render/particles/particle_engine.h"
+#include "game/render/particles/particle_system.h"
 #include "game/render/scene/scene_renderer.h"
 #include "tests/game/render/device_renderer.h"
 #include "tests/game/render/model_engine.h"
@@ -206,6 +208,18 @@ TEST_F(SceneBatchTest, ARunLongerThanTheBatchKeepsItsOrder) {
   Draw(kPassOpaque, entries);
   ASSERT_EQ(log_.size(), entries.size());
   for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(log_[i].name, entries[i].first);
+}
+
+TEST_F(SceneBatchTest, TheFirstEnginesParticleSystemsJoinListB) {
+  ParticleEngine* engine = renderer_->particleEngines[0];
+  ASSERT_NE(engine, nullptr);
+  ParticleSystem system;
+  ASSERT_TRUE(engine->RegisterSystem(&system));
+  scene_->AddDrawable(new FakeDrawable(&log_, "blended", false, false, true));
+  scene_->CollectDrawables(renderer_);
+  ASSERT_EQ(scene_->listBCount, 2);
+  EXPECT_EQ(scene_->listB[1], &system);
+  engine->Restart();
 }
 
 }  // namespace

@@ -1,0 +1,184 @@
+#include "platform/quor/kernel/file_io.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/quor/kernel/content.h"
+#include "platform/quor/kernel/system_control.h"
+#include "platform/quor/kernel/system_internal.h"
+#include "platform/quor/kernel/xam.h"
+
+namespace fs = std::filesystem;
+
+namespace quor::kernel {
+namespace {
+
+constexpr Handle kFirstFileHandle = 0x40000000;
+
+struct OpenFile {
+  std::FILE* file = nullptr;
+  std::string path;
+};
+
+struct Files {
+  std::mutex mutex;
+  std::map<Handle, OpenFile> open;
+  Handle next = kFirstFileHandle;
+  std::map<std::string, uint32_t> open_faults;
+  std::map<std::string, uint32_t> read_faults;
+  std::optional<uint64_t> writable_bytes;
+};
+
+Files& F() {
+  static Files files;
+  return files;
+}
+
+// The host path of a title path; nothing for a device that is not there (an unmounted root).
+std::optional<std::string> HostPath(const char* path) {
+  if (path == nullptr || *path == '\0') return std::nullopt;
+  std::string host = XamTranslateTitlePath(path);
+  if (host.empty()) return std::nullopt;
+  return host;
+}
+
+uint32_t ErrnoError(uint32_t fallback) {
+  return errno == ENOENT ? kXamFileNotFound : errno == ENOSPC ? kXamDiskFull : fallback;
+}
+
+}  // namespace
+
+uint32_t CreateFile(const char* path, uint32_t access, uint32_t /*share_mode*/, uint32_t disposition,
+                    uint32_t /*attributes*/, Handle* file) {
+  if (file == nullptr) return kXamInvalidParameter;
+  *file = kNullHandle;
+  const std::optional<std::string> host = HostPath(path);
+  if (!host) return kXamPathNotFound;
+  {
+    std::lock_guard lock(F().mutex);
+    auto fault = F().open_faults.find(*host);
+    if (fault != F().open_faults.end()) return fault->second;
+  }
+  std::error_code ec;
+  const bool exists = fs::is_regular_file(*host, ec);
+  if (!fs::is_directory(fs::path(*host).parent_path(), ec)) return kXamPathNotFound;
+  const bool write = (access & kFileGenericWrite) != 0;
+  const char* mode = nullptr;
+  switch (disposition) {
+    case kFileCreateNew:
+      if (exists) return kXamAlreadyExists;
+      mode = "w+b";
+      break;
+    case kFileCreateAlways: mode = "w+b"; break;
+    case kFileOpenExisting:
+      if (!exists) return kXamFileNotFound;
+      mode = write ? "r+b" : "rb";
+      break;
+    case kFileOpenAlways: mode = exists ? (write ? "r+b" : "rb") : "w+b"; break;
+    default: return kXamInvalidParameter;
+  }
+  std::FILE* opened = std::fopen(host->c_str(), mode);
+  if (opened == nullptr) return ErrnoError(kXamAccessDenied);
+  std::lock_guard lock(F().mutex);
+  const Handle handle = F().next++;
+  F().open[handle] = OpenFile{opened, *host};
+  *file = handle;
+  return kXamSuccess;
+}
+
+uint32_t ReadFile(Handle file, void* buffer, uint32_t size, uint32_t* read) {
+  if (read != nullptr) *read = 0;
+  std::FILE* stream = nullptr;
+  {
+    std::lock_guard lock(F().mutex);
+    auto it = F().open.find(file);
+    if (it == F().open.end()) return kStatusInvalidHandle;
+    auto fault = F().read_faults.find(it->second.path);
+    if (fault != F().read_faults.end()) return fault->second;
+    stream = it->second.file;
+  }
+  if (buffer == nullptr && size > 0) return kXamInvalidParameter;
+  const size_t got = size > 0 ? std::fread(buffer, 1, size, stream) : 0;
+  if (read != nullptr) *read = static_cast<uint32_t>(got);
+  return std::ferror(stream) ? kXamAccessDenied : kXamSuccess;
+}
+
+uint32_t WriteFile(Handle file, const void* buffer, uint32_t size, uint32_t* written) {
+  if (written != nullptr) *written = 0;
+  std::FILE* stream = nullptr;
+  uint32_t allowed = size;
+  {
+    std::lock_guard lock(F().mutex);
+    auto it = F().open.find(file);
+    if (it == F().open.end()) return kStatusInvalidHandle;
+    stream = it->second.file;
+    if (F().writable_bytes) {
+      allowed = static_cast<uint32_t>(std::min<uint64_t>(size, *F().writable_bytes));
+      *F().writable_bytes -= allowed;
+    }
+  }
+  if (buffer == nullptr && size > 0) return kXamInvalidParameter;
+  const size_t put = allowed > 0 ? std::fwrite(buffer, 1, allowed, stream) : 0;
+  std::fflush(stream);
+  if (written != nullptr) *written = static_cast<uint32_t>(put);
+  if (put < size) return allowed < size ? kXamDiskFull : ErrnoError(kXamAccessDenied);
+  return kXamSuccess;
+}
+
+uint32_t MoveFile(const char* from, const char* to) {
+  const std::optional<std::string> source = HostPath(from), target = HostPath(to);
+  if (!source || !target) return kXamPathNotFound;
+  std::error_code ec;
+  if (!fs::is_regular_file(*source, ec)) return kXamFileNotFound;
+  fs::rename(*source, *target, ec);
+  return ec ? kXamAccessDenied : kXamSuccess;
+}
+
+uint32_t DeleteFile(const char* path) {
+  const std::optional<std::string> host = HostPath(path);
+  if (!host) return kXamPathNotFound;
+  std::error_code ec;
+  return fs::remove(*host, ec) ? kXamSuccess : kXamFileNotFound;
+}
+
+bool CloseFile(Handle file) {
+  std::FILE* stream = nullptr;
+  {
+    std::lock_guard lock(F().mutex);
+    auto it = F().open.find(file);
+    if (it == F().open.end()) return false;
+    stream = it->second.file;
+    F().open.erase(it);
+  }
+  std::fclose(stream);
+  return true;
+}
+
+void SetFileOpenFault(const std::string& path, uint32_t error) {
+  std::lock_guard lock(F().mutex);
+  F().open_faults[path] = error;
+}
+
+void SetFileReadFault(const std::string& path, uint32_t error) {
+  std::lock_guard lock(F().mutex);
+  F().read_faults[path] = error;
+}
+
+void FailWritesAfter(std::optional<uint64_t> bytes) {
+  std::lock_guard lock(F().mutex);
+  F().writable_bytes = bytes;
+}
+
+void ResetFiles() {
+  std::lock_guard lock(F().mutex);
+  F().open_faults.clear();
+  F().read_faults.clear();
+  F().writable_bytes.reset();
+}
+
+}  // namespace quor::kernel

@@ -1,0 +1,281 @@
+// One frame of a scene with an animated model, a static model, fake opaque and translucent drawables and
+// a reflective level mesh, read back from the device's frame log.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "game/framework/guest_data.h"
+#include "game/render/level/level_mesh.h"
+#include "game/render/model/animated_model.h"
+#include "game/render/model/character_model.h"
+#include "game/render/model/static_model.h"
+#include "game/render/scene/scene_renderer.h"
+#include "game/render/sprite.h"
+#include "game/render/view_camera.h"
+#include "platform/sdk/gfx/gfx_control.h"
+#include "tests/game/render/device_renderer.h"
+#include "tests/game/render/level/level_mesh_fixture.h"
+#include "tests/game/render/model/walker_engine.h"
+#include "tests/game/render/scene/scene_fakes.h"
+#include "tests/support/scene_files.h"
+
+namespace {
+
+using gfx::control::Event;
+using gfx::control::EventKind;
+using render_test::DrawCall;
+using render_test::FakeDrawable;
+
+std::vector<uint32_t> Passes(const std::vector<DrawCall>& log, const std::string& name) {
+  std::vector<uint32_t> passes;
+  for (const DrawCall& c : log)
+    if (c.name == name) passes.push_back(c.pass);
+  return passes;
+}
+
+class SceneFrameTest : public render_test::WalkerEngineTest {
+ protected:
+  void SetUp() override {
+    StartWalker([](archive_builder::ArchiveBuilder& b) {
+      scene_files::AddSceneFiles(b, 7);
+      const int32_t colour[4] = {255, 255, 255, 255};
+      b.Add("long.trail", scene_files::TrailSettingsBytes(27, colour, 1 << 16), archive_builder::kStored, 7);
+    });
+    device_ = renderer_->mainDevice;
+    scene_ = std::make_unique<SceneRenderer>(renderer_);
+    scene_->SetRegionTable(&regions_);
+    scene_->viewCamera = new ViewCamera;
+    scene_->viewCamera->Init();
+    auto* animated = new AnimatedModel;
+    ASSERT_TRUE(animated->SetModel(Id("walker.mdl"), renderer_));
+    scene_->AddDrawable(animated);
+    auto* still = new StaticModel;
+    ASSERT_TRUE(still->SetModel(Id("sample.mdl"), renderer_));
+    scene_->AddDrawable(still);
+    scene_->AddDrawable(new FakeDrawable(&log_, "opaque"));
+    scene_->AddDrawable(new FakeDrawable(&log_, "translucent", false, false, true));
+    mesh_ = render_test::MakeLevelMesh(*renderer_, render_test::Horizontal(-500, 500, -500, 500, -50), 128);
+  }
+  void TearDown() override {
+    scene_.reset();
+    if (!added_) delete mesh_;
+    WalkerEngineTest::TearDown();
+  }
+  void AddMesh(int32_t region) {
+    added_ = true;
+    scene_->AddLevelMesh(mesh_, region);
+    scene_->PrepareLevelMeshes(renderer_);
+  }
+  // The events of one Render.
+  std::vector<Event> RenderFrame() {
+    const size_t before = gfx::control::CurrentFrame(device_).size();
+    scene_->Render(renderer_);
+    std::vector<Event> all = gfx::control::CurrentFrame(device_);
+    return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};
+  }
+  static size_t Find(const std::vector<Event>& events, size_t from, const std::function<bool(const Event&)>& match) {
+    for (size_t i = from; i < events.size(); ++i)
+      if (match(events[i])) return i;
+    return events.size();
+  }
+  static std::function<bool(const Event&)> Clear(uint32_t flags) {
+    return [flags](const Event& e) { return e.kind == EventKind::kClear && e.clear.flags == flags; };
+  }
+  static std::function<bool(const Event&)> Kind(EventKind kind) {
+    return [kind](const Event& e) { return e.kind == kind; };
+  }
+  std::function<bool(const Event&)> ResolveInto(GfxTexture* texture, uint32_t flags) {
+    return [texture, flags](const Event& e) {
+      return e.kind == EventKind::kResolve && e.resolve.destination == texture && e.resolve.flags == flags;
+    };
+  }
+
+  GfxDevice* device_ = nullptr;
+  std::unique_ptr<SceneRenderer> scene_;
+  render_test::FakeRegionTable regions_;
+  LevelMesh* mesh_ = nullptr;
+  bool added_ = false;
+  std::vector<DrawCall> log_;
+};
+
+TEST_F(SceneFrameTest, PassesRunInOrderWithTheirStates) {
+  AddMesh(0);
+  GfxSurface* target_before = Gfx_GetRenderTarget(device_, 0);
+  GfxSurface* depth_before = Gfx_GetDepthStencilSurface(device_);
+  const std::vector<Event> events = RenderFrame();
+
+  // Reflection: cleared, drawn into the mesh's surface, resolved into its texture; then the tiled view.
+  const size_t reflect = Find(events, 0, Clear(0x1F));
+  const size_t resolved = Find(events, reflect, ResolveInto(mesh_->targetTexture, 0x300));
+  const size_t main_clear = Find(events, resolved, Clear(0x3F));
+  const size_t tiling = Find(events, main_clear, Kind(EventKind::kBeginTiling));
+  const size_t tiled_end = Find(events, tiling, Kind(EventKind::kEndTiling));
+  ASSERT_LT(tiled_end, events.size());
+  EXPECT_EQ(Find(events, 0, Clear(0x10)), events.size());  // the capture textures are only bound
+  EXPECT_EQ(events[main_clear].clear.argb, 0xFF000000u);
+  EXPECT_EQ(events[main_clear].clear.stencil, guest_data::kSceneStencilClear);
+  int reflected = 0;
+  for (size_t i = reflect; i < resolved; ++i) {
+    if (events[i].kind != EventKind::kDraw) continue;
+    ++reflected;
+    EXPECT_EQ(events[i].draw.render_targets[0], mesh_->colourSurface);
+    EXPECT_EQ(events[i].draw.depth_stencil, mesh_->depthSurface);
+  }
+  EXPECT_GE(reflected, 4);  // both models, both fakes, the mesh
+  bool mesh_drawn = false;
+  for (size_t i = tiling; i < tiled_end; ++i)
+    if (events[i].kind == EventKind::kDraw && events[i].draw.indexed &&
+        events[i].draw.textures[0] == mesh_->targetTexture) {
+      mesh_drawn = true;
+      EXPECT_TRUE(events[i].draw.tiling);
+    }
+  EXPECT_TRUE(mesh_drawn);
+  EXPECT_EQ(Passes(log_, "opaque"), (std::vector<uint32_t>{kPassReflection, kPassOpaque}));
+  EXPECT_EQ(Passes(log_, "translucent"), (std::vector<uint32_t>{kPassReflection, kPassBlended}));
+  // The blended pass's states reach the translucent drawable's draw.
+  const gfx::control::DrawRecord* last_fake = nullptr;
+  for (size_t i = tiling; i < tiled_end; ++i)
+    if (events[i].kind == EventKind::kDraw && events[i].draw.user_vertices) last_fake = &events[i].draw;
+  ASSERT_NE(last_fake, nullptr);
+  EXPECT_EQ(last_fake->render_states[kGfxRsAlphaBlendEnable], 1u);
+  EXPECT_EQ(last_fake->render_states[kGfxRsSrcBlend], 1u);
+  EXPECT_EQ(last_fake->render_states[kGfxRsDestBlend], 7u);
+  EXPECT_EQ(renderer_->materialOverride, 0);
+
+  // The reflection gave back the targets it borrowed, and holds no reference.
+  GfxSurface* target_after = Gfx_GetRenderTarget(device_, 0);
+  GfxSurface* depth_after = Gfx_GetDepthStencilSurface(device_);
+  EXPECT_EQ(target_after, target_before);
+  EXPECT_EQ(depth_after, depth_before);
+  EXPECT_EQ(mesh_->savedRenderTarget, nullptr);
+  EXPECT_EQ(mesh_->savedDepthSurface, nullptr);
+  for (GfxSurface* s : {target_before, depth_before, target_after, depth_after})
+    if (s != nullptr) Gfx_Resource_Release(s);
+}
+
+TEST_F(SceneFrameTest, ATranslucentMeshBlendsInTheBlendedPassAndRestoresTheBlendState) {
+  mesh_->meshOpacity = 0.5f;
+  AddMesh(0);
+  const std::vector<Event> events = RenderFrame();
+  const size_t tiling = Find(events, 0, Kind(EventKind::kBeginTiling));
+  const size_t tiled_end = Find(events, tiling, Kind(EventKind::kEndTiling));
+  const gfx::control::DrawRecord* mesh_draw = nullptr;
+  for (size_t i = tiling; i < tiled_end; ++i)
+    if (events[i].kind == EventKind::kDraw && events[i].draw.declaration == mesh_->vertexDeclaration)
+      mesh_draw = &events[i].draw;
+  ASSERT_NE(mesh_draw, nullptr);
+  EXPECT_EQ(mesh_draw->render_states[kGfxRsAlphaBlendEnable], 1u);
+  EXPECT_EQ(mesh_draw->render_states[kGfxRsSrcBlend], 6u);
+  EXPECT_EQ(mesh_draw->render_states[kGfxRsDestBlend], 7u);
+  // On its own in a pass without blending it turns blending on for its draw only.
+  renderer_->SetPass(kPassReflection);
+  Gfx_SetAlphaBlendEnable(device_, 0);
+  Gfx_SetSrcBlend(device_, 1);
+  mesh_->Draw(renderer_);
+  EXPECT_EQ(Gfx_GetAlphaBlendEnable(device_), 0u);
+  EXPECT_EQ(Gfx_GetSrcBlend(device_), 1u);
+  renderer_->FinishCapturePass();
+}
+
+TEST_F(SceneFrameTest, ShadowPassesDrawTheirListsWhenTheMaterialFlagIsOff) {
+  AddMesh(0);
+  renderer_->materialFlagEnable = 0;
+  scene_->SetShadowLightCount(2);
+  const std::vector<Event> events = RenderFrame();
+  EXPECT_EQ(Passes(log_, "opaque"), (std::vector<uint32_t>{1, 3, kPassReflection, kPassOpaque}));
+  EXPECT_EQ(Passes(log_, "translucent"), (std::vector<uint32_t>{1, 2, 3, 4, kPassReflection, kPassBlended}));
+  const size_t first = Find(events, 0, ResolveInto(renderer_->captureTextures[0], 0x100));
+  const size_t second = Find(events, first, ResolveInto(renderer_->captureTextures[1], 0x100));
+  EXPECT_LT(second, Find(events, 0, Clear(0x1F)));
+  EXPECT_EQ(renderer_->materialLightCount, 2u);
+}
+
+TEST_F(SceneFrameTest, OnlyMeshesOfTheCurrentRegionAndItsSpecialMeshesReflect) {
+  AddMesh(1);
+  std::vector<Event> events = RenderFrame();
+  EXPECT_EQ(Find(events, 0, Clear(0x1F)), events.size());
+  EXPECT_EQ(Passes(log_, "opaque"), (std::vector<uint32_t>{kPassOpaque}));
+  // The same mesh as a special mesh of the current region reflects, hidden or not.
+  mesh_->visible = 0;
+  regions_.special = {mesh_};
+  log_.clear();
+  events = RenderFrame();
+  const size_t reflect = Find(events, 0, Clear(0x1F));
+  EXPECT_LT(Find(events, reflect, ResolveInto(mesh_->targetTexture, 0x300)), events.size());
+  regions_.special.clear();
+}
+
+TEST_F(SceneFrameTest, TheScreenEffectRunsOnlyAboveRest) {
+  AddMesh(0);
+  scene_->SetEffectValues23(1, 2, 10);
+  std::vector<Event> events = RenderFrame();
+  size_t end = Find(events, 0, Kind(EventKind::kEndTiling));
+  EXPECT_EQ(Find(events, end, ResolveInto(renderer_->tilingTexture, 0x100)), events.size());
+  scene_->SetEffectStrength(1);
+  events = RenderFrame();
+  end = Find(events, 0, Kind(EventKind::kEndTiling));
+  EXPECT_LT(Find(events, end, ResolveInto(renderer_->tilingTexture, 0x100)), events.size());
+}
+
+TEST_F(SceneFrameTest, TheBackdropIsSizedForTheAspectAndClearsBehindItself) {
+  AddMesh(0);
+  scene_->CreateOverlaySprite(renderer_, Id(guest_data::kBarTextureFileName));
+  scene_->CreateOverlaySprite(renderer_, Id(guest_data::kBarTextureFileName));
+  ASSERT_NE(scene_->overlaySprite, nullptr);
+  EXPECT_EQ(scene_->overlaySprite->vertices[3].x, 1280);
+  EXPECT_EQ(scene_->overlaySprite->vertices[3].y, 720);
+  EXPECT_EQ(scene_->overlaySprite->depthTest, 1);
+  EXPECT_EQ(scene_->overlaySprite->depth, renderer_->clearDepth);
+  const std::vector<Event> events = RenderFrame();
+  EXPECT_LT(Find(events, 0, Clear(0x30)), events.size());
+  EXPECT_EQ(Find(events, 0, Clear(0x3F)), events.size());
+  renderer_->config.widescreen = 0;
+  scene_->CreateOverlaySprite(renderer_, Id(guest_data::kBarTextureFileName));
+  EXPECT_EQ(scene_->overlaySprite->vertices[0].y, -72);
+  EXPECT_EQ(scene_->overlaySprite->vertices[3].y, 792);
+  renderer_->config.widescreen = 1;
+}
+
+TEST_F(SceneFrameTest, TheTrailDrawsEachPixelOnceAndRestoresTheDevice) {
+  CharacterModel trail;
+  trail.Init(renderer_);
+  ASSERT_TRUE(trail.Load(Id(scene_files::kTrailSettingsFileName)));
+  EXPECT_EQ(trail.trailVertexCount, 30);
+  EXPECT_FALSE(trail.Load(Id("long.trail")));
+  EXPECT_EQ(trail.trailVertexCount, 30);  // refused, the settings stay
+  for (int i = 0; i < 10; ++i) {
+    trail.PushTrailPoints({float(i), 0, 0}, {float(i), 10, 0});
+    trail.Advance(0.1f);
+  }
+  const uint32_t before[3] = {Gfx_GetCullMode(device_), Gfx_GetZWriteEnable(device_),
+                              Gfx_GetRenderState(device_, kGfxRsStencilEnable)};
+  size_t start = gfx::control::CurrentFrame(device_).size();
+  trail.DrawTrail(renderer_);
+  std::vector<Event> events = gfx::control::CurrentFrame(device_);
+  const gfx::control::DrawRecord* draw = render_test::LastDraw(events);
+  ASSERT_NE(draw, nullptr);
+  ASSERT_GT(events.size(), start);
+  EXPECT_EQ(draw->primitive, kGfxTriangleList);
+  EXPECT_EQ(draw->vertex_count, 60u);
+  EXPECT_EQ(draw->stride, 16u);
+  const struct { GfxRenderState state; uint32_t value; } states[] = {
+      {kGfxRsStencilEnable, 1}, {kGfxRsStencilPass, 2},    {kGfxRsStencilFunc, 4},    {kGfxRsStencilRef, 1},
+      {kGfxRsTwoSidedStencil, 1}, {kGfxRsCcwStencilPass, 2}, {kGfxRsCcwStencilFunc, 4}, {kGfxRsCcwStencilRef, 1},
+      {kGfxRsCullMode, 0},      {kGfxRsAlphaBlendEnable, 1}, {kGfxRsSrcBlend, 6},     {kGfxRsDestBlend, 7},
+      {kGfxRsZWriteEnable, 0},  {kGfxRsHiZEnable, 0},
+  };
+  for (const auto& s : states) EXPECT_EQ(draw->render_states[s.state], s.value) << s.state;
+  EXPECT_EQ(Gfx_GetCullMode(device_), before[0]);
+  EXPECT_EQ(Gfx_GetZWriteEnable(device_), before[1]);
+  EXPECT_EQ(Gfx_GetRenderState(device_, kGfxRsStencilEnable), before[2]);
+  // Stopped, it draws nothing more.
+  trail.StopTrail();
+  start = gfx::control::CurrentFrame(device_).size();
+  trail.DrawTrail(renderer_);
+  EXPECT_EQ(gfx::control::CurrentFrame(device_).size(), start);
+}
+
+}  // namespace

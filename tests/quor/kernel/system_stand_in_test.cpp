@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/quor/kernel/content.h"
+#include "platform/quor/kernel/file_io.h"
+#include "platform/quor/kernel/system_control.h"
+#include "platform/quor/kernel/system_ui.h"
+#include "platform/quor/kernel/user_settings.h"
+#include "platform/quor/kernel/xam.h"
+#include "platform/quor/kernel/xam_control.h"
+#include "platform/sdk/sys/sys.h"
+
+namespace k = quor::kernel;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SystemStandIn : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("orvandel-system-" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    k::ResetSystem();
+    k::ResetXam();
+    k::SetUserDataRoot(root_.string());
+    data_.device_id = 1;
+    data_.content_type = 1;
+    std::snprintf(data_.file_name, sizeof data_.file_name, "PKG");
+  }
+  void TearDown() override {
+    k::ResetSystem();
+    fs::remove_all(root_);
+  }
+  uint32_t Open(uint32_t flags, uint64_t size = 0) {
+    SysOverlapped request;
+    EXPECT_EQ(XamContentCreateEx(0, "save", &data_, flags, &disposition_, nullptr, 0, size, &request), kXamIoPending);
+    return k::GetOverlappedResult(&request, nullptr, true);
+  }
+  fs::path root_;
+  XamContentData data_;
+  uint32_t disposition_ = 0;
+};
+
+TEST_F(SystemStandIn, PackagesAreFoldersMountedUnderTheirRootName) {
+  EXPECT_EQ(Open(kXamContentOpenAlways), kXamDeviceNotConnected);
+  EXPECT_EQ(XamContentGetDeviceState(1, nullptr), kXamDeviceNotConnected);
+  k::AddStorageDevice(1, "Hard Drive", 1 << 20);
+  EXPECT_EQ(XamContentGetDeviceState(1, nullptr), kXamSuccess);
+  EXPECT_EQ(Open(kXamContentOpenExisting), kXamFileNotFound);
+  EXPECT_EQ(Open(kXamContentOpenAlways, 5000000), kXamDiskFull) << "larger than the free space";
+  EXPECT_EQ(Open(kXamContentOpenAlways, 100), kXamSuccess);
+  EXPECT_EQ(disposition_, 1u);
+  const std::string folder = k::PackageFolder(1, 0, "PKG");
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_EQ(k::DeviceFreeBytes(1), (1u << 20) - XamContentCalculateSize(100, 0));
+  EXPECT_EQ(XamTranslateTitlePath("save:\\a\\b.dat"), folder + "/a/b.dat");
+  EXPECT_EQ(XamTranslateTitlePath("save:\\..\\x"), "");
+  EXPECT_EQ(Open(kXamContentOpenExisting), kXamSuccess) << "the same package opens again under its root";
+  EXPECT_EQ(Open(kXamContentCreateAlways), kXamAlreadyExists) << "but is not remade while open";
+  std::snprintf(data_.file_name, sizeof data_.file_name, "OTHER");
+  EXPECT_EQ(Open(kXamContentOpenAlways), kXamAlreadyExists) << "the root name is in use";
+  std::snprintf(data_.file_name, sizeof data_.file_name, "PKG");
+  EXPECT_EQ(XamContentDelete(0, &data_, nullptr), kXamAccessDenied) << "an open package stays";
+  EXPECT_EQ(XamContentClose("save", nullptr), kXamSuccess);
+  EXPECT_EQ(XamTranslateTitlePath("save:\\b.dat"), folder + "/b.dat") << "opened twice, closed once";
+  EXPECT_EQ(XamContentClose("save", nullptr), kXamSuccess);
+  EXPECT_EQ(XamTranslateTitlePath("save:\\b.dat"), "") << "no longer mounted";
+  EXPECT_EQ(Open(kXamContentOpenExisting), kXamSuccess);
+  EXPECT_EQ(disposition_, 2u);
+  XamContentClose("save", nullptr);
+  EXPECT_EQ(XamContentDelete(0, &data_, nullptr), kXamSuccess);
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_EQ(k::DeviceFreeBytes(1), 1u << 20) << "its space is back";
+
+  std::snprintf(data_.file_name, sizeof data_.file_name, "../up");
+  EXPECT_EQ(XamContentDelete(0, &data_, nullptr), kXamInvalidParameter);
+  k::RemoveStorageDevice(1);
+  EXPECT_EQ(XamContentGetDeviceState(1, nullptr), kXamDeviceNotConnected);
+  XamDeviceData device;
+  EXPECT_EQ(XamContentGetDeviceData(1, &device), kXamDeviceNotConnected);
+}
+
+TEST_F(SystemStandIn, FilesByHandleInAMountedPackage) {
+  k::AddStorageDevice(1, "Hard Drive", 1 << 20);
+  ASSERT_EQ(Open(kXamContentOpenAlways), kXamSuccess);
+  k::Handle file = 0;
+  EXPECT_EQ(k::CreateFile("save:\\f.dat", k::kFileGenericRead, 1, k::kFileOpenExisting, 0x80, &file), kXamFileNotFound);
+  EXPECT_EQ(k::CreateFile("other:\\f.dat", k::kFileGenericWrite, 0, k::kFileCreateAlways, 0x80, &file),
+            kXamPathNotFound);
+  ASSERT_EQ(k::CreateFile("save:\\f.dat", k::kFileGenericWrite, 0, k::kFileCreateAlways, 0x80, &file), 0u);
+  uint32_t done = 0;
+  k::FailWritesAfter(3);
+  EXPECT_EQ(k::WriteFile(file, "hello", 5, &done), kXamDiskFull);
+  EXPECT_EQ(done, 3u);
+  k::FailWritesAfter(std::nullopt);
+  EXPECT_TRUE(Sys_CloseHandle(file));
+  ASSERT_EQ(k::CreateFile("save:\\g.dat", k::kFileGenericWrite, 0, k::kFileCreateAlways, 0x80, &file), 0u);
+  EXPECT_EQ(k::WriteFile(file, "world", 5, &done), 0u);
+  EXPECT_TRUE(k::CloseFile(file));
+  EXPECT_EQ(k::MoveFile("save:\\g.dat", "save:\\f.dat"), 0u);
+  char bytes[8] = {};
+  ASSERT_EQ(k::CreateFile("save:\\f.dat", k::kFileGenericRead, 1, k::kFileOpenExisting, 0x80, &file), 0u);
+  EXPECT_EQ(k::ReadFile(file, bytes, sizeof bytes, &done), 0u);
+  EXPECT_EQ(std::string(bytes, done), "world");
+  const std::string host = k::PackageFolder(1, 0, "PKG") + "/f.dat";
+  k::SetFileReadFault(host, k::kFileCorrupt);
+  EXPECT_EQ(k::ReadFile(file, bytes, sizeof bytes, &done), k::kFileCorrupt);
+  k::CloseFile(file);
+  k::SetFileOpenFault(host, k::kDiskCorrupt);
+  EXPECT_EQ(k::CreateFile("save:\\f.dat", k::kFileGenericRead, 1, k::kFileOpenExisting, 0x80, &file), k::kDiskCorrupt);
+  EXPECT_FALSE(fs::exists(k::PackageFolder(1, 0, "PKG") + "/g.dat"));
+}
+
+TEST_F(SystemStandIn, ScreensWithoutAWindowTakeTheOnlyDeviceAndTheFirstButton) {
+  uint32_t device = 99;
+  SysOverlapped request;
+  EXPECT_EQ(XamShowDeviceSelectorUI(0, 1, 0, 0, &device, &request), kXamIoPending);
+  EXPECT_EQ(k::GetOverlappedResult(&request, nullptr, false), kXamCancelled) << "no device to take";
+  EXPECT_EQ(device, 0u);
+  k::AddStorageDevice(3, "Memory Unit", 1 << 20);
+  XamShowDeviceSelectorUI(0, 1, kXamShowSelectorAlways, 0, &device, &request);
+  EXPECT_EQ(device, 3u);
+  k::ScriptDeviceSelection(7);
+  XamShowDeviceSelectorUI(0, 1, 0, 0, &device, &request);
+  EXPECT_EQ(device, 7u) << "a scripted answer comes first";
+  ASSERT_EQ(k::ShownDeviceSelectors().size(), 3u);
+  EXPECT_EQ(k::ShownDeviceSelectors()[1].flags, kXamShowSelectorAlways);
+
+  const char16_t* buttons[] = {u"Yes", u"No"};
+  uint32_t pressed = 9;
+  EXPECT_EQ(XamShowMessageBoxUI(0, u"Title", u"Text", 2, buttons, 1, 2, &pressed, &request), kXamIoPending);
+  EXPECT_EQ(k::GetOverlappedResult(&request, nullptr, false), 0u);
+  EXPECT_EQ(pressed, 0u);
+  k::ScriptMessageBoxAnswer(-1);
+  pressed = 9;
+  XamShowMessageBoxUI(0, u"Title", u"Text", 2, buttons, 0, 2, &pressed, &request);
+  EXPECT_EQ(k::GetOverlappedExtendedError(&request), kXamCancelled);
+  EXPECT_EQ(pressed, 9u);
+  EXPECT_EQ(k::ShownMessageBoxes().back().buttons[1], u"No");
+  EXPECT_EQ(XamShowMessageBoxUI(0, u"T", u"T", 4, buttons, 0, 2, &pressed, &request), kXamInvalidParameter);
+}
+
+TEST_F(SystemStandIn, HeldAndPresentedRequestsFinishLaterOrNotAtAll) {
+  k::HoldRequests(k::kRequestDeviceSelector);
+  k::AddStorageDevice(1, "Hard Drive", 1 << 20);
+  uint32_t device = 0;
+  SysOverlapped request;
+  XamShowDeviceSelectorUI(0, 1, 0, 0, &device, &request);
+  EXPECT_EQ(k::GetOverlappedResult(&request, nullptr, false), k::kStatusIoIncomplete);
+  EXPECT_EQ(k::PendingRequestCount(), 1u);
+  k::CompletePendingRequests();
+  EXPECT_EQ(device, 1u);
+  XamShowDeviceSelectorUI(0, 1, 0, 0, &device, &request);
+  device = 0;
+  EXPECT_TRUE(k::CancelRequest(&request));
+  k::CompletePendingRequests();
+  EXPECT_EQ(device, 0u) << "a cancelled request writes nothing";
+  EXPECT_EQ(k::GetOverlappedResult(&request, nullptr, false), kXamCancelled);
+  k::HoldRequests(0);
+
+  // An in-window screen answers from the UI thread.
+  std::thread answering;
+  k::SetSystemUiPresenters(nullptr, [&](const k::ShownMessageBox& box, uint32_t focus, std::function<void(int)> answer) {
+    EXPECT_EQ(box.title, u"Saved");
+    EXPECT_EQ(focus, 0u);
+    answering = std::thread([answer] { answer(0); });
+  });
+  const char16_t* buttons[] = {u"OK"};
+  uint32_t pressed = 5;
+  XamShowMessageBoxUI(0, u"Saved", u"Done", 1, buttons, 0, 2, &pressed, &request);
+  EXPECT_EQ(k::GetOverlappedResult(&request, nullptr, true), 0u);
+  answering.join();
+  EXPECT_EQ(pressed, 0u);
+  k::SetSystemUiPresenters(nullptr, nullptr);
+}
+
+TEST_F(SystemStandIn, ProfileSettingsAndAchievements) {
+  const uint32_t ids[2] = {7, 8};
+  uint32_t size = 0;
+  EXPECT_EQ(XamUserReadProfileSettings(0, 0, 2, ids, &size, nullptr, nullptr), kXamInsufficientBuffer);
+  std::vector<uint8_t> buffer(size);
+  auto* results = reinterpret_cast<XamProfileSettingResults*>(buffer.data());
+  k::SetProfileSetting(0, 8, 3);
+  SysOverlapped request;
+  EXPECT_EQ(XamUserReadProfileSettings(0, 0, 2, ids, &size, results, &request), kXamIoPending);
+  EXPECT_EQ(k::GetOverlappedResult(&request, nullptr, true), 0u);
+  ASSERT_EQ(results->count, 2u);
+  EXPECT_EQ(results->settings[0].source, 0u) << "never set";
+  EXPECT_EQ(results->settings[1].source, 1u);
+  EXPECT_EQ(results->settings[1].value, 3u);
+
+  k::SetAchievements(1, {{2, true}, {4, false}});
+  uint32_t bytes = 0;
+  k::Handle enumerator = 0;
+  ASSERT_EQ(XamUserCreateAchievementEnumerator(0, 1, 0, 32, 0, 32, &bytes, &enumerator), 0u);
+  XamAchievementDetails details[4];
+  uint32_t items = 0;
+  EXPECT_EQ(XamEnumerate(enumerator, 0, details, sizeof details, &items, nullptr), 0u);
+  ASSERT_EQ(items, 2u);
+  EXPECT_EQ(details[0].flags & kXamAchievementAchieved, kXamAchievementAchieved);
+  EXPECT_EQ(details[1].flags & kXamAchievementAchieved, 0u);
+  EXPECT_EQ(XamEnumerate(enumerator, 0, details, sizeof details, &items, nullptr), kXamNoMoreFiles);
+  EXPECT_TRUE(Sys_CloseHandle(enumerator));
+  EXPECT_EQ(XamEnumerate(enumerator, 0, details, sizeof details, &items, nullptr), k::kStatusInvalidHandle);
+  k::SetConsoleLanguage(4);
+  EXPECT_EQ(XGetLanguage(), 4u);
+}
+
+}  // namespace

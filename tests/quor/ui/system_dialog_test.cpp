@@ -1,0 +1,114 @@
+#include "platform/quor/ui/system_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/quor/kernel/content.h"
+#include "platform/quor/kernel/objects.h"
+#include "platform/quor/kernel/system_control.h"
+#include "platform/quor/kernel/system_ui.h"
+#include "platform/quor/kernel/xam.h"
+#include "platform/quor/kernel/xam_control.h"
+#include "platform/quor/ui/ui_control.h"
+#include "platform/quor/ui/ui_keys.h"
+#include "platform/quor/ui/ui_system_impl.h"
+
+namespace quor::ui {
+namespace {
+
+namespace k = quor::kernel;
+
+class SystemDialogTest : public testing::Test {
+ protected:
+  SystemDialogTest() {
+    DeclareUISettings(registry_);
+    k::ResetSystem();
+    k::ResetXam();
+  }
+  ~SystemDialogTest() override {
+    guard_ = ScopeGuard();
+    k::ResetSystem();
+    k::ResetXam();
+  }
+  uint32_t Status() { return k::GetOverlappedResult(&request_, nullptr, false); }
+  void ShowBox() {
+    const char16_t* buttons[] = {u"Retry", u"Quit", u"Help"};
+    ASSERT_EQ(XamShowMessageBoxUI(0, u"Storage", u"The device was removed.", 3, buttons, 1, 1, &pressed_, &request_),
+              kXamIoPending);
+    Frames();
+  }
+  // An auto-sized window shows its contents from its second frame.
+  void Frames() {
+    control_.RunFrame();
+    control_.RunFrame();
+  }
+  SettingsRegistry registry_;
+  UISystem ui_{registry_, UIBackend::kHeadless};
+  UIControl control_{ui_};
+  ScopeGuard guard_ = InstallSystemDialogs(ui_);
+  SysOverlapped request_;
+  uint32_t pressed_ = 99;
+};
+
+TEST_F(SystemDialogTest, MessageBoxIsAnsweredFromTheKeyboard) {
+  ShowBox();
+  EXPECT_TRUE(control_.FindText("The device was removed."));
+  EXPECT_TRUE(control_.FindText("Help"));
+  EXPECT_EQ(Status(), k::kStatusIoIncomplete) << "open until answered";
+  control_.Tap(keys::kRightArrow);  // from the focused button 1 to 2, then round to 0
+  control_.RunFrame();
+  control_.Tap(keys::kTab);
+  control_.RunFrame();
+  control_.Tap(keys::kEnter);
+  control_.RunFrame();
+  EXPECT_EQ(Status(), 0u);
+  EXPECT_EQ(pressed_, 0u);
+  EXPECT_EQ(control_.DialogCount(), 0u);
+}
+
+TEST_F(SystemDialogTest, MessageBoxIsAnsweredFromAPadOrByMouse) {
+  k::SetPadState(2, XamGamepad{.buttons = 0x1000});
+  ShowBox();
+  control_.RunFrame();
+  EXPECT_EQ(Status(), k::kStatusIoIncomplete) << "a button held before the box opened presses nothing";
+  k::SetPadState(2, XamGamepad{});
+  control_.RunFrame();
+  k::SetPadState(2, XamGamepad{.buttons = 0x0004});  // d-pad left: button 0
+  control_.RunFrame();
+  k::SetPadState(2, XamGamepad{.buttons = 0x1000});
+  control_.RunFrame();
+  EXPECT_EQ(pressed_, 0u);
+
+  ShowBox();
+  ASSERT_TRUE(control_.ClickText("Quit"));
+  EXPECT_EQ(pressed_, 1u);
+}
+
+TEST_F(SystemDialogTest, EscapeOrClosingTheUiCancels) {
+  ShowBox();
+  control_.Tap(keys::kEscape);
+  control_.RunFrame();
+  EXPECT_EQ(k::GetOverlappedExtendedError(&request_), kXamCancelled);
+  EXPECT_EQ(pressed_, 99u);
+
+  ShowBox();
+  ui_.Stop();
+  EXPECT_EQ(Status(), kXamCancelled) << "a box never answered does not stay open for ever";
+}
+
+TEST_F(SystemDialogTest, SelectorListsTheDevices) {
+  k::AddStorageDevice(1, "Hard Drive", 1 << 20);
+  k::AddStorageDevice(4, "Memory Unit", 1 << 20);
+  uint32_t device = 0;
+  ASSERT_EQ(XamShowDeviceSelectorUI(0, 1, kXamShowSelectorAlways, 0, &device, &request_), kXamIoPending);
+  Frames();
+  ASSERT_TRUE(control_.ClickText("Memory Unit"));
+  EXPECT_EQ(device, 4u);
+  ASSERT_EQ(XamShowDeviceSelectorUI(0, 1, 0, 0, &device, &request_), kXamIoPending);
+  Frames();
+  ASSERT_TRUE(control_.ClickText("Cancel"));
+  EXPECT_EQ(device, 0u);
+  EXPECT_EQ(Status(), kXamCancelled);
+}
+
+}  // namespace
+}  // namespace quor::ui

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/quor/kernel/xam_user_control.h"
+#include "platform/sdk/online/online.h"
+#include "platform/sdk/online/online_control.h"
+#include "platform/sdk/online/online_user.h"
+#include "tests/support/storage_folder.h"
+
+namespace k = quor::kernel;
+namespace online = sdk::online;
+
+namespace {
+
+constexpr uint64_t kSelf = 0x0009000000000001ull;
+constexpr uint64_t kOther = 0x0009000000000777ull;
+
+class OnlineServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    k::ResetUsers();
+    online::ResetOnline();
+    ASSERT_EQ(Online_Startup(), 0u);
+    k::SetUserSignin(0, kXamUserSignedInOnline, "Self", kSelf);
+  }
+  void TearDown() override {
+    online::ResetOnline();
+    k::ResetUsers();
+  }
+  static std::u16string Path(uint64_t xuid, const char* item) {
+    std::u16string path(64, u'\0');
+    uint32_t size = static_cast<uint32_t>(path.size() * 2);
+    OnlineStoragePathRequest request{xuid, kOnlineStorageFacilityPerUser, nullptr, item, path.data(), &size};
+    EXPECT_EQ(Online_InProcessCall(kOnlineMsgStorageBuildPath, &request, sizeof request), 0u);
+    path.resize(size / 2 - 1);
+    return path;
+  }
+  test_support::StorageFolder folder_;
+};
+
+TEST_F(OnlineServiceTest, TheStoreOutlivesARestartAndKeepsNamesAsText) {
+  const std::string name = "x'); DROP TABLE stats;--";
+  ASSERT_TRUE(online::SetLeaderboardRow(2, StoredRow{kOther, name, 55, 0, {{1, kSysDataInt32, 9}}}));
+  ASSERT_TRUE(online::SetLeaderboardRow(2, StoredRow{kSelf, "Self", 60, 0, {}}));
+  EXPECT_TRUE(std::filesystem::exists(online::StorePath()));
+  EXPECT_EQ(online::StorePath().rfind(folder_.root(), 0), 0u);
+  Online_Cleanup();
+  ASSERT_EQ(Online_Startup(), 0u);
+  const auto row = online::LeaderboardRow(2, kOther);
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(row->name, name);
+  EXPECT_EQ(row->rank, 2u);
+  ASSERT_EQ(row->columns.size(), 1u);
+  EXPECT_EQ(row->columns[0].value, 9);
+  EXPECT_EQ(online::LeaderboardRow(2, kSelf)->rank, 1u);
+}
+
+TEST_F(OnlineServiceTest, ServerPathsAreBoundedAndChecked) {
+  uint32_t size = 0;
+  OnlineStoragePathRequest request{kSelf, 3, nullptr, "row01", nullptr, &size};
+  ASSERT_EQ(Online_InProcessCall(kOnlineMsgStorageBuildPath, &request, sizeof request), 0u);
+  const std::u16string expected = u"/user/0009000000000001/3/row01";
+  EXPECT_EQ(size, (expected.size() + 1) * 2);
+  // Too small a buffer: nothing is written, the size needed comes back.
+  char16_t small[8];
+  std::fill(std::begin(small), std::end(small), u'#');
+  uint32_t room = sizeof small;
+  request.path = small;
+  request.path_size = &room;
+  EXPECT_EQ(Online_InProcessCall(kOnlineMsgStorageBuildPath, &request, sizeof request), 122u);
+  EXPECT_EQ(small[0], u'#');
+  EXPECT_EQ(Path(kSelf, "row01"), expected);
+  for (const char* bad : {"", "../x", "a/b", ".hidden", "012345678901234567890123456789012"}) {
+    uint32_t n = 0;
+    OnlineStoragePathRequest named{kSelf, 3, nullptr, bad, nullptr, &n};
+    EXPECT_EQ(Online_InProcessCall(kOnlineMsgStorageBuildPath, &named, sizeof named), 87u) << bad;
+  }
+}
+
+TEST_F(OnlineServiceTest, OnlyOwnItemsAreWrittenAndMissingOnesAreSaid) {
+  const uint8_t data[3] = {1, 2, 3};
+  EXPECT_EQ(Online_StorageUpload(0, Path(kSelf, "row00").c_str(), 3, data, nullptr), 0u);
+  EXPECT_EQ(Online_StorageUpload(0, Path(kOther, "row00").c_str(), 3, data, nullptr), kOnlineAccessDenied);
+  EXPECT_EQ(Online_StorageDelete(0, Path(kOther, "row00").c_str(), nullptr), kOnlineAccessDenied);
+  EXPECT_EQ(Online_StorageUpload(0, u"/user/../../etc", 3, data, nullptr), 87u);
+  OnlineDownloadResult result;
+  EXPECT_EQ(Online_StartRequestWithBuffer(0, Path(kSelf, "row00").c_str(), 0, nullptr, sizeof result, &result, nullptr),
+            0u);
+  EXPECT_EQ(result.total_size, 3u);
+  uint8_t tiny[2];
+  EXPECT_EQ(Online_StartRequestWithBuffer(0, Path(kSelf, "row00").c_str(), 2, tiny, sizeof result, &result, nullptr),
+            122u);
+  EXPECT_EQ(Online_StartRequestWithBuffer(0, Path(kSelf, "row09").c_str(), 0, nullptr, sizeof result, &result, nullptr),
+            kOnlineItemNotFound);
+  EXPECT_EQ(Online_StorageDelete(0, Path(kSelf, "row00").c_str(), nullptr), 0u);
+  EXPECT_FALSE(online::StoredItem(Path(kSelf, "row00")).has_value());
+}
+
+TEST_F(OnlineServiceTest, SessionsKeepTheirOrder) {
+  uint64_t nonce = 0;
+  SysSessionInfo info;
+  SysHandle session = 0;
+  ASSERT_EQ(Online_SessionCreate(kOnlineSessionStatistics, 0, 1, 0, &nonce, &info, nullptr, &session), 0u);
+  SysUserProperty rating;
+  rating.property_id = 0x20000001;
+  rating.value.type = kSysDataInt64;
+  rating.value.i64 = 77;
+  const SysViewProperties view{2, 1, &rating};
+  EXPECT_EQ(Online_SessionWriteStats(session, kSelf, 1, &view, nullptr), kOnlineSessionWrongState);  // not started
+  EXPECT_EQ(Online_SessionStart(session, 0, nullptr), 0u);
+  EXPECT_EQ(Online_SessionWriteStats(session, kSelf, 1, &view, nullptr), kOnlineSessionWrongState);  // not joined
+  EXPECT_EQ(Online_SessionJoin(session, 1, &kSelf, nullptr, nullptr), 0u);
+  EXPECT_EQ(Online_SessionWriteStats(session, kSelf, 1, &view, nullptr), 0u);
+  EXPECT_EQ(online::LeaderboardRow(2, kSelf)->rating, 77);
+  EXPECT_EQ(Online_SessionDelete(session, nullptr), 0u);
+  EXPECT_EQ(Online_SessionEnd(session, nullptr), kOnlineNoSession);
+  EXPECT_TRUE(Sys_CloseHandle(session));
+  // Nobody signed in online: no session.
+  k::SetUserSignin(0, kXamUserSignedInLocally);
+  EXPECT_EQ(Online_SessionCreate(kOnlineSessionStatistics, 0, 1, 0, &nonce, &info, nullptr, &session),
+            kOnlineNotSignedIn);
+}
+
+}  // namespace
