@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "game/data/level_geometry_record.h"
@@ -21,41 +21,24 @@
 #include "tests/support/particle_files.h"
 #include "tests/support/region_files.h"
 #include "tests/support/renderer_files.h"
+#include "tests/tools/models/model_pack.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class LevelPackTest : public data_test::GameFolderTest {};
 
 // The level as the world uses it: geometry prepared by the loader, the table over two solids, each region
 // selected in turn, its meshes collected and drawn with its lights.
 TEST_F(LevelPackTest, APackedLevelLoadsIntoRegionsThatDrawTheirMeshesAndLights) {
-  const fs::path source = fs::path(data_test::Root()) / "source";
-  fs::create_directories(source / "6");
-  fs::create_directories(source / "7");
-  ASSERT_TRUE(archive_builder::WriteFile((source / "6" / "renderer.cfg").string(),
-                                         renderer_files::ConfigBytes({renderer_files::ConfigEntry{}})));
-  for (const auto& [name, text] : renderer_files::EffectFiles())
-    ASSERT_TRUE(archive_builder::WriteFile((source / "6" / name).string(), archive_builder::Bytes(text.begin(), text.end())));
-  for (const auto& [name, bytes] : renderer_files::ScreenFiles())
-    ASSERT_TRUE(archive_builder::WriteFile((source / "6" / name).string(), bytes));
-  // The particle kinds, so that the level's system finds its kind.
+  // The level's files with the particle kinds, so that its system finds its kind.
+  std::vector<std::pair<std::string, archive_builder::Bytes>> files = region_files::SampleLevelFiles();
   const std::vector<particle_files::Kind> kinds = particle_files::SampleKinds();
-  ASSERT_TRUE(archive_builder::WriteFile((source / "6" / guest_data::kParticleDefinitionFileName).string(),
-                                         particle_files::KindFileBytes(kinds)));
-  for (const particle_files::Kind& k : kinds) {
-    if (k.texture.empty()) continue;
-    ASSERT_TRUE(archive_builder::WriteFile((source / "6" / k.texture).string(),
-                                           renderer_files::PlainDds(8, 8, 0x80FFFFFF)));
-  }
+  files.emplace_back(guest_data::kParticleDefinitionFileName, particle_files::KindFileBytes(kinds));
+  for (const particle_files::Kind& k : kinds)
+    if (!k.texture.empty()) files.emplace_back(k.texture, renderer_files::PlainDds(8, 8, 0x80FFFFFF));
   for (const auto& [name, text] : particle_files::ParticleEffectFiles())
-    ASSERT_TRUE(archive_builder::WriteFile((source / "6" / name).string(), archive_builder::Bytes(text.begin(), text.end())));
-  for (const auto& [name, bytes] : region_files::SampleLevelFiles())
-    ASSERT_TRUE(archive_builder::WriteFile((source / "7" / name).string(), bytes));
-  const std::string command = std::string(PACK_ARCHIVES_PROGRAM) + " --lzma-files " + source.string() + " " +
-                              data_test::Root() + " >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+    files.emplace_back(name, archive_builder::Bytes(text.begin(), text.end()));
+  ASSERT_TRUE(model_pack::PackWithModel(files));
 
   {
     Application application;
