@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
 #include "game/data/level_geometry_record.h"
 #include "game/data/region_mesh.h"
