@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 class Stream;
 
@@ -43,7 +44,8 @@ class ResourceCache {
   // by `load` (record, stream) and stored; one more reference either way. Null for an id that cannot
   // be cached, for a file cached as another kind, and for a file asked for again from inside its own
   // load (a model whose material names the model's file): the lock lets that thread in again, and
-  // the load in progress keeps the file.
+  // the load in progress keeps the file. A `load` that returns bool keeps a record that failed (false)
+  // out of the cache: it is destroyed and null comes back, so a later request loads again.
   template <typename Record, typename Load>
   Record* Acquire(int file_id, Load&& load) {
     return Acquire<Record>(file_id, file_id, static_cast<Load&&>(load));
@@ -108,7 +110,11 @@ Record* ResourceCache::Acquire(int requested_id, int variant_id, Load&& load) {
       loading_[static_cast<size_t>(variant_id)] = true;
       CloseOnExit close{*this, *fresh, loading_[static_cast<size_t>(variant_id)]};
       fresh->stream = OpenFile(variant_id);
-      load(*fresh, fresh->stream);
+      if constexpr (std::is_same_v<decltype(load(*fresh, fresh->stream)), bool>) {
+        if (!load(*fresh, fresh->stream)) return nullptr;
+      } else {
+        load(*fresh, fresh->stream);
+      }
     }
     StoreRecord(variant_id, fresh.get());
     record = fresh.release();

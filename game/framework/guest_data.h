@@ -321,6 +321,24 @@ inline constexpr float kSoundAngleUnitFactor = 57.29578f; // radians to degrees
 inline constexpr float kSoundDistanceCurve[2][2] = {{0.0f, 1.0f}, {2.0f, 0.0f}};
 inline constexpr float kSoundChannelAzimuth = 0.0f;
 
+
+// Level geometry, regions and input binding.
+// The codes InputBinding::ResetEnabled blocks until released (a menu's A, B and START, and 19).
+inline constexpr int kBindingBlockedCodes[4] = {19, 82, 83, 84};
+// The region table's names file, its initial inherited frame name and the frame name never placed.
+inline constexpr const char* kRegionNamesFileName = "regionnames.bin";
+inline constexpr const char* kRegionInitialFrameName = "";
+inline constexpr const char* kRegionExcludedFrameName = "collision_";
+// Region light gathering radius; scroll offsets wrap within (lower, upper]; upper is also the neutral
+// object parameter.
+inline constexpr float kRegionLightRadius = 10000.0f;
+inline constexpr float kRegionScrollLower = 0.0f;
+inline constexpr float kRegionScrollUpper = 1.0f;
+inline constexpr const char* kRegionSourceFile = "region_table.cpp";
+inline constexpr int kRegionSourceLine = 873;
+// Level geometry: mesh options of the loader and clones, and the loading screen's frame interval (ms).
+inline constexpr uint32_t kLevelMeshOptions = 544;
+inline constexpr long kLoadingTickInterval = 16;
 // Save data and the storage manager.
 inline constexpr const char* kContentRootName = "save";                    // the package's root name
 inline constexpr const char* kOptionsPathFormat = "%s:\\options.dat";       // from the root name

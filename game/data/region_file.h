@@ -1,0 +1,38 @@
+#pragma once
+// The mesh entries at the start of a level's region file and the region names file, read into plain
+// records; both are checked against what the file holds.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/data/region_record.h"
+
+class MemoryStream;
+
+struct RegionFileEntry {
+  float x, y, z;
+  float rotationX, rotationY, rotationZ;
+  // The frame name cut just after its last '_'.
+  std::string name;
+  RegionEntryInfo info;
+};
+
+// Reads the entry count and the entries, leaving the stream after them; entries whose name has no '_'
+// are dropped. False after a data fault (named after the stream's file).
+bool ReadRegionEntries(MemoryStream& stream, std::vector<RegionFileEntry>* entries);
+
+// The particle-system and light counts after the entries, checked against what the file can hold, and
+// whether a whole light record (its size follows its type) lies at the position. False after a data fault.
+bool ReadRegionParticleCount(MemoryStream& stream, uint32_t* count);
+bool ReadRegionLightCount(MemoryStream& stream, uint32_t* count);
+bool CheckRegionLightRecord(MemoryStream& stream, uint32_t index);
+// The bytes of a light record of that type.
+uint32_t RegionLightRecordSize(uint32_t type);
+
+struct RegionName {
+  std::string name;
+  uint32_t value;
+};
+// At most `capacity` names are kept (the rest are logged and skipped). False after a data fault.
+bool ReadRegionNames(MemoryStream& stream, int32_t capacity, std::vector<RegionName>* names);
