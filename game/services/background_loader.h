@@ -74,6 +74,7 @@ class BackgroundLoader {
   void LoadOne(int32_t file_id, int32_t kind);
 
   int32_t state() const { return state_.load(); }
+  int32_t cursor() const { return cursor_.load(); }
   int32_t file_count() const { return file_count_; }
   int32_t kind(int32_t file_id) const { return kinds_[file_id]; }
   uint32_t weight(int32_t file_id) const { return weights_[file_id]; }
