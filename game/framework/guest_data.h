@@ -363,3 +363,61 @@ inline constexpr int kPreloadModelSourceLine = 220;
 inline constexpr int kPreloadMapTextureSourceLine = 224;
 
 }  // namespace guest_data
+
+namespace guest_data {
+
+// The scene: its screen effect, surface passes, pooled shadow lights, clears and scene time.
+inline constexpr const char* kSceneEffectName = "SceneEffect";
+inline constexpr float kSurfacePassArgument = 1.0f;       // handed to every surface pass, which ignores it
+inline constexpr float kSceneLightOwnerValue = 1.0f;      // word 20 of a pooled shadow light's owner area
+inline constexpr int kSceneLightOwnerTag = 3;
+inline constexpr uint32_t kSceneStencilClear = 0;         // the main view's and a reflection's stencil clear
+inline constexpr float kSceneTimeRate = 1.0f;
+inline constexpr int32_t kBackdropWideRect[4] = {0, 0, 1280, 720};
+inline constexpr int32_t kBackdropNarrowRect[4] = {0, -72, 1280, 864};
+
+// Level meshes: H, the extent start values, the coplanarity thresholds T1 and T2, the divisor D, the
+// extent scale S, the far plane F, the quad's C1, the samplers' LOD bias, the surface-pass intensity and
+// the stored constant; the smallest near distance of a plane view (a camera in the plane).
+inline constexpr float kLevelMeshHalf = 0.5f;
+inline constexpr float kLevelMeshExtentMinStart = 3.0e38f;
+inline constexpr float kLevelMeshExtentMaxStart = -3.0e38f;
+inline constexpr float kLevelMeshCoplanarDot = 0.999f;
+inline constexpr float kLevelMeshCoplanarOffset = 0.01f;
+inline constexpr float kLevelMeshDivisor = 2.0f;
+inline constexpr float kLevelMeshExtentScale = 0.5f;
+inline constexpr float kLevelMeshFarPlane = 10000.0f;
+inline constexpr float kLevelMeshQuadC1 = 0.0f;
+inline constexpr float kLevelMeshLodBias = 0.0f;
+inline constexpr float kLevelMeshSurfaceIntensity = 1.0f;
+inline constexpr float kLevelMeshConstant = 1.0f;
+inline constexpr float kLevelMeshMinNear = 0.01f;
+inline constexpr const char* kLevelMeshEffectFileName = "level_mesh.fx";
+inline constexpr const char* kLevelMeshMacros[2][2] = {{"REFLECTION", "1"}, {nullptr, nullptr}};
+inline constexpr const char* kLevelMeshPostPassName = "ReflectionPost";
+inline constexpr const char* kLevelMeshSurfacePassName = "SurfacePass";
+inline constexpr const char* kLevelMeshSecondPassName = "SurfaceSecond";
+// Parameters: target texture, matrix, opacity; then own texture, surface-pass texture, intensity.
+inline constexpr const char* kLevelMeshParameterNames[3] = {"ReflectionTexture", "WorldViewProjection", "Opacity"};
+inline constexpr const char* kLevelMeshTechniqueNames[4] = {"Plain", "Textured", "Surface", "SurfaceTextured"};
+inline constexpr const char* kLevelMeshFurtherParameterNames[3] = {"SurfaceTexture", "SurfacePassTexture",
+                                                                   "SurfaceIntensity"};
+inline constexpr const char* kLevelMeshSourceFile = "level_mesh.cpp";  // AcquireTexture's location tag
+inline constexpr int kLevelMeshSourceLine = 412;
+// Position, normal, first texture coordinate: 32 bytes.
+inline constexpr GfxVertexElement kLevelMeshElements[4] = {{0, 0, kDeclFloat3, 0, kUsePosition, 0, 0},
+                                                           {0, 12, kDeclFloat3, 0, kUseNormal, 0, 0},
+                                                           {0, 24, kDeclFloat2, 0, kUseTexCoord, 0, 0},
+                                                           kDeclEnd};
+
+// The character's trail: its file, effect, parameters and vertex layout.
+inline constexpr float kTrailParamScale = 1.0f / 255.0f;  // the file's colour integers to 0..1
+inline constexpr float kTrailCentreFactor = 0.5f;         // where between two samples the middle point lies
+inline constexpr const char* kTrailEffectFileName = "trail.fx";
+inline constexpr const char* kTrailMacros[2][2] = {{"TRAIL", "1"}, {nullptr, nullptr}};
+// Matrix, time, reciprocal lifetime, colour.
+inline constexpr const char* kTrailParameterNames[4] = {"ViewProjection", "TrailTime", "TrailInverseLife",
+                                                        "TrailColour"};
+inline constexpr GfxVertexElement kTrailElements[2] = {{0, 0, kDeclFloat4, 0, kUsePosition, 0, 0}, kDeclEnd};
+
+}  // namespace guest_data

@@ -115,6 +115,8 @@ void Light::UpdateCamera() {
                         nearPlane, farPlane);
 }
 
+void Light::Update(float) { UpdateCamera(); }
+
 GfxVector3 Light::DirectionCopy() const {
   GfxVector3 v;
   std::memcpy(&v, &ownerArea[kLightDirectionCopyWord], sizeof v);

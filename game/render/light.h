@@ -24,6 +24,8 @@ class Light {
   void AimAt(const GfxVector3& point);
   void SetClipRange(float near_plane, float far_plane);
   void UpdateCamera();
+  // The per-step update of a scene light: its camera follows where the game moved or aimed it.
+  virtual void Update(float dt);
   // Makes the light the renderer's camera (view, then projection with the renderer's y flip).
   void ApplyAsCamera(Renderer* renderer) const;
   // The light's position, direction and view-projection for its shadow slot; nothing without a slot.

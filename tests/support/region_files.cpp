@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 #include "game/framework/guest_data.h"
 #include "tests/support/model_files.h"
@@ -88,6 +89,27 @@ Bytes RegionFileBytes(const std::vector<MeshEntry>& entries, const std::vector<p
   return out;
 }
 
+FrameSpec Quad(const std::string& name, float x0, float y0, float x1, float y1, const std::string& texture,
+               float z) {
+  FrameSpec f;
+  f.name = name;
+  f.mesh = true;
+  f.x0 = x0;
+  f.y0 = y0;
+  f.x1 = x1;
+  f.y1 = y1;
+  f.z = z;
+  f.texture = texture;
+  return f;
+}
+
+FrameSpec Group(const std::string& name, std::vector<FrameSpec> children) {
+  FrameSpec f;
+  f.name = name;
+  f.children = std::move(children);
+  return f;
+}
+
 std::string LevelXText(const std::vector<FrameSpec>& roots) {
   std::ostringstream x;
   x << "xof 0303txt 0032\n";
@@ -96,11 +118,8 @@ std::string LevelXText(const std::vector<FrameSpec>& roots) {
 }
 
 void AddSampleLevel(archive_builder::ArchiveBuilder& builder, int archive) {
-  FrameSpec floor{"floor_", true, 0, 0, 4, 4, 0, "level_stone.dds"};
-  FrameSpec wall{"wall_", true, 6, 0, 10, 4, 0, "level_glass.dds"};
-  FrameSpec root{"level", false};
-  root.children = {floor, wall};
-  const std::string x = LevelXText({root});
+  const std::string x =
+      LevelXText({Group("level", {Quad("floor_", 0, 0, 4, 4, "level_stone.dds"), Quad("wall_", 10, 0, 14, 4, "level_glass.dds")})});
   builder.Add("level_stone.dds", model_files::OpaqueDds(), archive_builder::kStored, archive);
   builder.Add("level_glass.dds", model_files::TranslucentDds(), archive_builder::kStored, archive);
   builder.Add("level.x", Bytes(x.begin(), x.end()), archive_builder::kStored, archive);
@@ -110,7 +129,7 @@ void AddSampleLevel(archive_builder::ArchiveBuilder& builder, int archive) {
   smoke.position[1] = 2.0f;
   builder.Add("regions.bin",
               RegionFileBytes({{"floor_01"}, {"wall_02"}}, {smoke},
-                              {LightRecord{1, 2, 2, 1}, LightRecord{1, 8, 2, 1}}),
+                              {LightRecord{1, 2, 2, 1, {1, 0, 0}}, LightRecord{1, 12, 2, 1, {0, 0, 1}}}),
               archive_builder::kStored, archive);
   builder.Add(guest_data::kRegionNamesFileName, NamesFileBytes({{"wall_", 0x100000}}), archive_builder::kStored,
               archive);

@@ -85,6 +85,24 @@ enum GfxRenderState : uint32_t {
   kGfxRsViewportEnable,
   kGfxRsClipPlaneEnable,
   kGfxRsBackendControlMode,
+  // Stencil: front faces, then the back faces' set used while two-sided stencil is on. Operations and
+  // compare functions are the runtime's numbers (0 keep, 2 replace; 4 greater, 8 always).
+  kGfxRsStencilEnable,
+  kGfxRsStencilFail,
+  kGfxRsStencilZFail,
+  kGfxRsStencilPass,
+  kGfxRsStencilFunc,
+  kGfxRsStencilRef,
+  kGfxRsStencilMask,
+  kGfxRsStencilWriteMask,
+  kGfxRsTwoSidedStencil,
+  kGfxRsCcwStencilFail,
+  kGfxRsCcwStencilZFail,
+  kGfxRsCcwStencilPass,
+  kGfxRsCcwStencilFunc,
+  kGfxRsCcwStencilRef,
+  kGfxRsCcwStencilMask,
+  kGfxRsCcwStencilWriteMask,
   kGfxRsCount,
 };
 inline constexpr uint32_t kGfxUnmappedRenderStates = 16;

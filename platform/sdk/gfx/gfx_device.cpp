@@ -86,6 +86,10 @@ void SetDefaults(GfxDevice* d) {
   d->states[kGfxRsDestBlend] = 0;
   d->states[kGfxRsColorWriteEnable] = 0xF;
   d->states[kGfxRsViewportEnable] = 1;
+  for (GfxRenderState func : {kGfxRsStencilFunc, kGfxRsCcwStencilFunc}) d->states[func] = 8;
+  for (GfxRenderState mask : {kGfxRsStencilMask, kGfxRsStencilWriteMask, kGfxRsCcwStencilMask,
+                              kGfxRsCcwStencilWriteMask})
+    d->states[mask] = 0xFF;
   for (auto& s : d->samplers) {
     s[kGfxSsMinFilter] = 1;
     s[kGfxSsMagFilter] = 1;

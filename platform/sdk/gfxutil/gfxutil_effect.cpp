@@ -166,6 +166,7 @@ int32_t GfxUtil_CreateEffect(GfxDevice* device, const void* data, uint32_t bytes
   }
   for (const gfxutil::ParameterDecl& p : decl.parameters) {
     if (p.sampler_register < 0 || p.sampler_texture.empty()) continue;
+    // Handles carry the effect's tag: the parameter's place is its local number.
     const uint32_t texture = e->Local(e->GetParameterByName(0, p.sampler_texture.c_str()));
     // A sampler of a texture the effect does not declare samples nothing.
     if (texture >= 1 && texture <= e->parameters_.size() &&
