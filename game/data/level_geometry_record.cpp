@@ -88,8 +88,6 @@ void PrepareContainer(LevelGeometryRecord* record, LevelMeshContainer* c, Render
 
 }  // namespace
 
-LevelMeshContainer* LevelFrame::Container() const { return static_cast<LevelMeshContainer*>(mesh_container); }
-
 const Material& LevelMeshContainer::MaterialFor(uint32_t attrib_id) const {
   static const Material kDefault;
   if (materialArray == nullptr || attrib_id >= num_materials) return kDefault;

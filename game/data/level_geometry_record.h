@@ -24,7 +24,7 @@ struct LevelFrame : GfxFrame {
 
   LevelFrame* Sibling() const { return static_cast<LevelFrame*>(sibling); }
   LevelFrame* FirstChild() const { return static_cast<LevelFrame*>(first_child); }
-  LevelMeshContainer* Container() const;
+  inline LevelMeshContainer* Container() const;
 };
 
 struct LevelMeshContainer : GfxMeshContainer {
@@ -42,6 +42,8 @@ struct LevelMeshContainer : GfxMeshContainer {
   // The material of an attribute id; the default material for an id the file gave none.
   const Material& MaterialFor(uint32_t attrib_id) const;
 };
+
+LevelMeshContainer* LevelFrame::Container() const { return static_cast<LevelMeshContainer*>(mesh_container); }
 
 class LevelGeometryBase {
  public:

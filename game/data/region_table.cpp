@@ -100,11 +100,7 @@ RegionTable::RegionTable(int32_t geometry_file_id) : geometryFileId(geometry_fil
 RegionTable::~RegionTable() { Clear(); }
 
 void RegionTable::LoadNames(int32_t names_file_id) {
-  for (int32_t i = 0; i < nameCount; ++i) {
-    DataFree(names[i]);
-    names[i] = nullptr;
-  }
-  nameCount = 0;
+  ClearNames();
   MemoryStream stream = MemoryStream::OpenArchiveFile(names_file_id);
   std::vector<RegionName> read;
   ReadRegionNames(stream, kRegionNameCapacity, &read);
@@ -127,6 +123,8 @@ uint32_t RegionTable::FindNameValue(const char* name) const {
 }
 
 int32_t RegionTable::Load(int32_t region_file_id, Renderer* renderer) {
+  // A second load replaces the first level's regions, lights and systems.
+  ClearLevel();
   bool complete = true;
   ArchiveManager* manager = GetArchiveManager();
   geometry = LevelGeometryCache::Acquire(manager, geometryFileId, guest_data::kRegionSourceFile,
@@ -236,11 +234,20 @@ void RegionTable::PrepareRegions(Renderer* renderer) {
 }
 
 int32_t RegionTable::Clear() {
+  ClearNames();
+  ClearLevel();
+  return 1;
+}
+
+void RegionTable::ClearNames() {
   for (int32_t i = 0; i < nameCount; ++i) {
     DataFree(names[i]);
     names[i] = nullptr;
   }
   nameCount = 0;
+}
+
+void RegionTable::ClearLevel() {
   // The first engine must not keep the current region's systems, which are freed below.
   if (currentRegion != -1 && particleSystemCount != 0) {
     Engine* engine = GetEngineOrNull();
@@ -258,7 +265,6 @@ int32_t RegionTable::Clear() {
   particleSystems = nullptr;
   particleSystemCount = 0;
   // The geometry record stays: the background loader releases it.
-  return 1;
 }
 
 void RegionTable::AddLight(Light* light) {

@@ -76,6 +76,8 @@ class RegionTable : public SceneRegionTable {
 
  private:
   RegionRecord* RegionOf(RegionSolid* solid);
+  void ClearNames();
+  void ClearLevel();
   void PlaceFrame(Renderer* renderer, LevelFrame* frame, const CollisionSolidList& solids, const GfxMatrix* parent,
                   const RegionEntryInfo& info, uint8_t root, uint8_t count_only, const char* inherited_name);
 };

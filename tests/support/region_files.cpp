@@ -117,22 +117,23 @@ std::string LevelXText(const std::vector<FrameSpec>& roots) {
   return x.str();
 }
 
-void AddSampleLevel(archive_builder::ArchiveBuilder& builder, int archive) {
+std::vector<std::pair<std::string, Bytes>> SampleLevelFiles() {
   const std::string x =
       LevelXText({Group("level", {Quad("floor_", 0, 0, 4, 4, "level_stone.dds"), Quad("wall_", 10, 0, 14, 4, "level_glass.dds")})});
-  builder.Add("level_stone.dds", model_files::OpaqueDds(), archive_builder::kStored, archive);
-  builder.Add("level_glass.dds", model_files::TranslucentDds(), archive_builder::kStored, archive);
-  builder.Add("level.x", Bytes(x.begin(), x.end()), archive_builder::kStored, archive);
-  builder.Add("level.lvg", model_files::DescriptorBytes("level.x", {}), archive_builder::kStored, archive);
   particle_files::SystemRecord smoke;
   smoke.position[0] = 2.0f;
   smoke.position[1] = 2.0f;
-  builder.Add("regions.bin",
-              RegionFileBytes({{"floor_01"}, {"wall_02"}}, {smoke},
-                              {LightRecord{1, 2, 2, 1, {1, 0, 0}}, LightRecord{1, 12, 2, 1, {0, 0, 1}}}),
-              archive_builder::kStored, archive);
-  builder.Add(guest_data::kRegionNamesFileName, NamesFileBytes({{"wall_", 0x100000}}), archive_builder::kStored,
-              archive);
+  return {{"level_stone.dds", model_files::OpaqueDds()},
+          {"level_glass.dds", model_files::TranslucentDds()},
+          {"level.x", Bytes(x.begin(), x.end())},
+          {"level.lvg", model_files::DescriptorBytes("level.x", {})},
+          {"regions.bin", RegionFileBytes({{"floor_01"}, {"wall_02"}}, {smoke},
+                                          {LightRecord{1, 2, 2, 1, {1, 0, 0}}, LightRecord{1, 12, 2, 1, {0, 0, 1}}})},
+          {guest_data::kRegionNamesFileName, NamesFileBytes({{"wall_", 0x100000}})}};
+}
+
+void AddSampleLevel(archive_builder::ArchiveBuilder& builder, int archive) {
+  for (const auto& [name, bytes] : SampleLevelFiles()) builder.Add(name, bytes, archive_builder::kStored, archive);
 }
 
 }  // namespace region_files

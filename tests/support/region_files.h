@@ -58,6 +58,7 @@ std::string LevelXText(const std::vector<FrameSpec>& roots);
 // "floor_" and "wall_" (quads at x 0..4 and 10..14, y 0..4), "regions.bin" placing both, with a red light
 // at (2, 2) and a blue one at (12, 2), reaching 2, and one particle system at (2, 2), and the names file,
 // which gives "wall_" the value 0x100000.
+std::vector<std::pair<std::string, Bytes>> SampleLevelFiles();
 void AddSampleLevel(archive_builder::ArchiveBuilder& builder, int archive);
 
 }  // namespace region_files

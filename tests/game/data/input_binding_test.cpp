@@ -4,7 +4,9 @@
 
 #include "game/data/memory_stream.h"
 #include "game/framework/input_event_set.h"
+#include "game/framework/engine.h"
 #include "tests/game/data/game_folder.h"
+#include "tests/game/data/level_engine.h"
 #include "tests/support/region_files.h"
 
 namespace {
@@ -102,6 +104,24 @@ TEST_F(InputBindingTest, MalformedFilesAreDataFaults) {
     EXPECT_FALSE(ReadBytes(c.bytes));
     ExpectFault("bindings.bin", c.fault);
   }
+}
+
+}  // namespace
+
+namespace {
+
+class InputBindingFileTest : public data_test::LevelEngineTest {};
+
+TEST_F(InputBindingFileTest, TheBindingFileIsReadFromTheArchives) {
+  StartLevel([](archive_builder::ArchiveBuilder& b) {
+    b.Add("bindings.bin", BindingFileBytes({{6, {82}}}), archive_builder::kLzma, 7);
+    b.Add("short.bin", archive_builder::Bytes{1, 0}, archive_builder::kStored, 7);
+  });
+  InputBinding binding(&GetEngine()->input_events());
+  EXPECT_TRUE(binding.Load(Id("bindings.bin")));
+  EXPECT_EQ(binding.bindings[82][0], 6);
+  EXPECT_FALSE(binding.Load(Id("short.bin")));
+  ExpectFault("short.bin", "no entry count");
 }
 
 }  // namespace

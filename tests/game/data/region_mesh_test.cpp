@@ -117,7 +117,9 @@ TEST_F(RegionDrawTest, ScrollOffsetsWrapAndAlwaysEnd) {
     const float w = RegionMesh::WrapScroll(c.offset);
     EXPECT_GE(w, guest_data::kRegionScrollLower) << c.offset;
     EXPECT_LE(w, guest_data::kRegionScrollUpper) << c.offset;
-    if (c.offset != 1e30f) EXPECT_FLOAT_EQ(w, c.wrapped) << c.offset;
+    if (c.offset != 1e30f) {
+      EXPECT_FLOAT_EQ(w, c.wrapped) << c.offset;
+    }
   }
   RegionMesh m;
   m.entryValues[1] = 0.5f;
