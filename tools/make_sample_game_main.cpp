@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/framework/guest_data.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/region_files.h"
 #include "tests/support/model_files.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
   sound_files::AddSoundFiles(builder, sound_files::SampleSoundSet(), 7);
   builder.Add("readme.txt", Text("A synthetic sample game folder made by the build.\n"), archive_builder::kLzma, 7);
   builder.Add("empty.bin", Bytes{}, archive_builder::kStored, 8);
+  // The background loader's weights: none, so its progress counts files.
+  builder.Add(guest_data::kPreloadWeightsFileName, Bytes{0, 0, 0, 0}, archive_builder::kStored, 7);
 
   bool ok = builder.Write(dir);
   // quor only checks that the image exists and can be read.

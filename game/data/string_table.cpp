@@ -143,6 +143,10 @@ TextRecord* StringTable::AcquireTextFile(ResourceCache& cache, int file_id, cons
 
 void StringTable::ReleaseTextFile(ResourceCache& cache, TextRecord* record, uint8_t release) {
   if (record == nullptr || release == 0) return;
+  // The table forgets the file first, so that no later GetString reads the freed strings.
+  if (g_string_table != nullptr)
+    for (int32_t i = 0; i < g_string_table->count_; ++i)
+      if (g_string_table->files_[i] == record) g_string_table->files_[i] = nullptr;
   cache.StoreRecord(record->file_id, nullptr);
   Stream* stream = record->stream;
   record->stream = nullptr;

@@ -350,6 +350,28 @@ inline constexpr uint32_t kProfileSettingId = 0x10040003;                   // t
 inline constexpr uint64_t kPackageDataBytes = 988867;                       // data bytes a full package holds
 inline constexpr uint64_t kPackageSpareBytes = 40960;                       // free bytes asked for beyond its size
 
+
+// Background loader.
+// The weights file, and the name endings that sort the archive's files into preload kinds: a texture, a
+// file that is a level's geometry, a level's map or a model (the front end's level list decides), a text.
+inline constexpr const char* kPreloadWeightsFileName = "preload.wgt";
+inline constexpr const char* kPreloadTextureSuffix = ".dds";
+inline constexpr const char* kPreloadMeshSuffix = ".m";
+inline constexpr const char* kPreloadTextSuffix = ".strtab";
+// The files every built list starts with, in this order.
+inline constexpr int kPreloadFixedFileCount = 20;
+inline constexpr const char* kPreloadFixedFileNames[kPreloadFixedFileCount] = {
+    "font.dds",      "black.dds",     "hero.m",        "hero_skin.dds", "hud.dds",
+    "hud_icons.dds", "buttons.dds",   "cursor.dds",    "loading.dds",   "loading_bar.dds",
+    "menu_back.dds", "menu_frame.dds", "menu_glow.dds", "logo.dds",      "tips.dds",
+    "arrows.dds",    "fade.dds",      "shadow.dds",    "sparks.dds",    "water.dds"};
+// The cache requests' location tags, one line per kind.
+inline constexpr const char* kPreloadSourceFile = "background_loader.cpp";
+inline constexpr int kPreloadTextureSourceLine = 212;
+inline constexpr int kPreloadLevelGeometrySourceLine = 216;
+inline constexpr int kPreloadModelSourceLine = 220;
+inline constexpr int kPreloadMapTextureSourceLine = 224;
+
 }  // namespace guest_data
 
 namespace guest_data {

@@ -76,6 +76,18 @@ TEST_F(StringTableTest, ReleaseRemovesTheRecord) {
   EXPECT_EQ(manager.FindRecord(0), nullptr);
 }
 
+TEST_F(StringTableTest, ReleasingALoadedTextFileEmptiesItsStrings) {
+  ArchiveManager& manager = LoadLanguages();
+  StringTable table;
+  table.Load(0, manager);
+  auto* second = static_cast<TextRecord*>(manager.FindRecord(3));  // "en1"
+  ASSERT_NE(second, nullptr);
+  ASSERT_STREQ(GetString(0x0101), "en1.1");
+  StringTable::ReleaseTextFile(manager, second, 1);
+  EXPECT_STREQ(GetString(0x0101), "");
+  EXPECT_STREQ(GetString(0x0001), "en0.1");
+}
+
 struct LoadedText {
   TextRecord record;
   explicit LoadedText(const Bytes& file, const char* name = "text.bin") {
