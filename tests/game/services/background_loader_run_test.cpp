@@ -172,7 +172,7 @@ TEST_F(BackgroundLoaderRunTest, AStopDuringALoadEndsAfterThatFile) {
   const uint32_t main_thread = Gfx_CurrentThreadId();
   {
     // The thread waits for the model's lock, inside its first file.
-    std::lock_guard<std::mutex> hold(*manager_->FileLock(level_.model));
+    std::lock_guard<std::recursive_mutex> hold(*manager_->FileLock(level_.model));
     loader.Start();
     ASSERT_TRUE(WaitFor([&] { return loader.cursor() == level_.model; }));
     loader.RequestStop();
