@@ -43,7 +43,8 @@ void EffectSetItem::DrawScreenQuad(Renderer* renderer, RenderTarget* target, uin
     Gfx_ClearF(d, kGfxClearAllTargets, nullptr, zero, renderer->clearDepth, 0);
   }
   uint32_t passes = 0;
-  if (effect->Begin(&passes, kEffectFlags) < 0) passes = 0;
+  const bool begun = effect->Begin(&passes, kEffectFlags) >= 0;
+  if (!begun) passes = 0;
   for (uint32_t pass = 0; pass < passes; ++pass) {
     effect->BeginPass(pass);
     SetSamplerStates(d, 0, kFilterLinear);
@@ -51,7 +52,8 @@ void EffectSetItem::DrawScreenQuad(Renderer* renderer, RenderTarget* target, uin
     Gfx_DrawVerticesUP(d, kGfxRectList, 3, guest_data::kScreenQuadCorners, kCornerBytes);
     effect->EndPass();
   }
-  if (passes != 0) effect->End();
+  // Ended even without passes: a begun effect refuses every later begin.
+  if (begun) effect->End();
   target->End(renderer);
 
   Gfx_SetTexture(d, 0, nullptr);

@@ -310,6 +310,9 @@ int LevelMesh::LoadEffect(Renderer* renderer) {
                                 {nullptr, nullptr}};
     ArchiveManager* archives = GetArchiveManager();
     const int id = archives != nullptr ? archives->FindFile(guest_data::kLevelMeshEffectFileName) : -1;
+    if (id < 0)
+      DbgPrint("LevelMesh: the effect \"%s\" is not in the game files; the mesh draws nothing",
+               guest_data::kLevelMeshEffectFileName);
     ::LoadEffect(effect, renderer, id, macros, 0, nullptr);
   }
   for (int i = 0; i < 3; ++i)

@@ -61,6 +61,9 @@ void CharacterModel::Init(Renderer* renderer) {
   const GfxMacro macros[2] = {{guest_data::kTrailMacros[0][0], guest_data::kTrailMacros[0][1]}, {nullptr, nullptr}};
   ArchiveManager* archives = GetArchiveManager();
   const int id = archives != nullptr ? archives->FindFile(guest_data::kTrailEffectFileName) : -1;
+  if (id < 0)
+    DbgPrint("CharacterModel: the trail effect \"%s\" is not in the game files; the trail is not drawn",
+             guest_data::kTrailEffectFileName);
   LoadEffect(trailEffect, renderer, id, macros, 0, nullptr);
   for (int i = 0; i < 4; ++i) trailHandles[i] = trailEffect->GetParameterByName(0, guest_data::kTrailParameterNames[i]);
 }

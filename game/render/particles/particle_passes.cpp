@@ -32,14 +32,15 @@ void PassSampler(GfxDevice* d) {
 template <typename Draw>
 void EachPass(Effect* effect, GfxDevice* d, Draw draw) {
   uint32_t passes = 0;
-  if (effect->Begin(&passes, kEffectFlags) < 0) passes = 0;
+  if (effect->Begin(&passes, kEffectFlags) < 0) return;
   for (uint32_t pass = 0; pass < passes; ++pass) {
     effect->BeginPass(pass);
     PassSampler(d);
     draw();
     effect->EndPass();
   }
-  if (passes != 0) effect->End();
+  // Ended even without passes: a begun effect refuses every later begin.
+  effect->End();
 }
 
 // Binds `surface` as render target 0 with culling and the viewport transform off, keeping what they were.

@@ -173,7 +173,8 @@ void ParticleSystem::Draw(Renderer* renderer) {
   effect->SetFloatArray(h[8], origin_values, 3);
   effect->SetBool(h[9], kind->flag != 0 ? 1 : 0);
   uint32_t passes = 0;
-  if (effect->Begin(&passes, kEffectFlags) < 0) passes = 0;
+  const bool begun = effect->Begin(&passes, kEffectFlags) >= 0;
+  if (!begun) passes = 0;
   for (uint32_t pass = 0; pass < passes; ++pass) {
     effect->BeginPass(pass);
     for (uint32_t sampler : {16u, 17u, 18u, 19u, 0u}) SetSamplerStates(d, sampler, kFilterPoint);
@@ -183,7 +184,8 @@ void ParticleSystem::Draw(Renderer* renderer) {
       Gfx_DrawVertices(d, kGfxPointList, static_cast<uint32_t>(firstSlot), static_cast<uint32_t>(slotCount));
     effect->EndPass();
   }
-  if (passes != 0) effect->End();
+  // Ended even without passes: a begun effect refuses every later begin.
+  if (begun) effect->End();
   effect->SetTexture(h[7], nullptr);
   engine->EndDraw(renderer);
 }

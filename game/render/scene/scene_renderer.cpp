@@ -65,6 +65,8 @@ bool SceneRenderer::AddDrawable(Drawable* drawable) {
 void SceneRenderer::AddLevelMesh(LevelMesh* mesh, int32_t region_id) {
   if (mesh == nullptr) return;
   for (int32_t i = 0; i < levelMeshCount; ++i) {
+    // Already the scene's: merging it into itself would list it a second time, to be deleted twice.
+    if (levelMeshes[i] == mesh) return;
     if (levelMeshRegions[i] != region_id || !levelMeshes[i]->IsCoplanar(*mesh)) continue;
     if (levelMeshes[i]->MergeInstances(mesh)) {
       unlisted_.push_back(mesh);

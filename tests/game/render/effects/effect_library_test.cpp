@@ -231,6 +231,27 @@ TEST_F(EffectLibraryEngineTest, ScreenPassRestoresEveryStateItChanges) {
   Gfx_Resource_Release(depth);
 }
 
+TEST_F(EffectLibraryEngineTest, AnEntryWhoseTechniqueHasNoPassesIsEndedAfterItsPass) {
+  Start();
+  // Downsample, the first item of "Bloom", gets an effect whose technique has no passes: Begin succeeds
+  // with nothing to draw, and the effect must still be ended or it refuses every later Begin.
+  const char source[] = "technique Empty { }\n";
+  GfxEffect* empty = nullptr;
+  ASSERT_EQ(GfxUtil_CreateEffect(Device(), source, sizeof source - 1, nullptr, nullptr, 0, nullptr, &empty, nullptr),
+            kGfxOk);
+  EffectEntry& down = Library().entries[1];
+  GfxEffect* original = down.effect->Get();
+  *down.effect->Out() = empty;
+  Renderer::DrawScreenPass(renderer_->effectLibrary, renderer_, 0x18280186, renderer_->FindEffectIndex("Bloom"),
+                           renderer_->tilingTexture);
+  uint32_t passes = 7;
+  EXPECT_EQ(empty->Begin(&passes, 7), kGfxOk);
+  EXPECT_EQ(passes, 0u);
+  empty->End();
+  *down.effect->Out() = original;
+  empty->Release();
+}
+
 TEST_F(EffectLibraryEngineTest, StepOverrideReachesTheNextPassAndIndicesOutsideAreIgnored) {
   Start();
   Library().SetStepOverride(1, 1, 0, 0.125f);

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "game/framework/guest_data.h"
+#include "game/render/effect.h"
+#include "platform/quor/log_control.h"
 #include "platform/sdk/gfx/gfx_control.h"
 #include "tests/game/render/device_renderer.h"
 #include "tests/game/render/level/level_mesh_fixture.h"
@@ -117,6 +119,17 @@ TEST_F(LevelMeshTest, DegenerateGeometryGivesDefinedResults) {
   std::memcpy(&first, mesh->vertex_data(), sizeof first);
   EXPECT_FLOAT_EQ(first.x, -1.0f);
   EXPECT_FLOAT_EQ(first.z, -1.0f);
+}
+
+TEST_F(LevelMeshTest, AMissingEffectFileIsReportedByName) {
+  // The device renderer has no game files: the mesh's effect cannot be found, and the log says which.
+  std::unique_ptr<LevelMesh> m(MakeLevelMesh(r_, Horizontal(-2, 2, -1, 1)));
+  quor::log::control::BeginCapture();
+  m->CreateRenderResources(&r_);
+  EXPECT_TRUE(quor::log::control::Captured(guest_data::kLevelMeshEffectFileName));
+  quor::log::control::EndCapture();
+  ASSERT_NE(m->effect, nullptr);
+  EXPECT_EQ(m->effect->Get(), nullptr);
 }
 
 TEST_F(LevelMeshTest, RenderResourcesSitAtTheirTilesWithTheTechnique) {

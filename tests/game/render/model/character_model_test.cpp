@@ -7,6 +7,9 @@
 
 #include "game/framework/guest_data.h"
 #include "game/render/model/trail_settings.h"
+#include "game/render/renderer.h"
+#include "platform/quor/log_control.h"
+#include "tests/game/render/device_renderer.h"
 
 namespace {
 
@@ -86,6 +89,20 @@ class CharacterModelTest : public ::testing::Test {
   CharacterModel model_;
   TrailPoint vertices_[kTrailVertexCapacity];
 };
+
+TEST(CharacterModelInitTest, AMissingTrailEffectFileIsReportedByName) {
+  // The device renderer has no game files: the trail effect cannot be found, and the log says which.
+  Renderer r;
+  render_test::MakeDeviceRenderer(r);
+  {
+    CharacterModel model;
+    quor::log::control::BeginCapture();
+    model.Init(&r);
+    EXPECT_TRUE(quor::log::control::Captured(guest_data::kTrailEffectFileName));
+    quor::log::control::EndCapture();
+  }
+  r.ReleaseResources();
+}
 
 TEST_F(CharacterModelTest, NewModelIsAnInactiveTrailOutsideTheLightPasses) {
   EXPECT_EQ(model_.trailActive, 0);

@@ -254,6 +254,36 @@ TEST_F(ParticleEngineTest, SystemIndicesMarkEachSystemsSlots) {
   EXPECT_EQ(p[65535].v[6], guest_data::kParticleIdleP);
 }
 
+TEST_F(ParticleEngineTest, EffectsWhoseTechniqueHasNoPassesAreEndedAfterEachPass) {
+  StartEngine();
+  Register(60);
+  // Begin succeeds on a technique without passes; an effect left begun refuses every later Begin.
+  const char source[] = "technique Empty { }\n";
+  struct Swap {
+    Effect* holder;
+    GfxEffect* original;
+    GfxEffect* empty;
+  };
+  std::vector<Swap> swaps;
+  for (Effect* e : {engine_->updateEffect, engine_->drawEffect}) {
+    GfxEffect* empty = nullptr;
+    ASSERT_EQ(GfxUtil_CreateEffect(renderer_->mainDevice, source, sizeof source - 1, nullptr, nullptr, 0, nullptr,
+                                   &empty, nullptr),
+              kGfxOk);
+    swaps.push_back({e, e->Get(), empty});
+    *e->Out() = empty;
+  }
+  engine_->Update(kStep);  // the simulation rows through the update effect
+  engine_->RenderSystems(renderer_);  // the system's draw through the draw effect
+  for (const Swap& s : swaps) {
+    uint32_t passes = 7;
+    EXPECT_EQ(s.empty->Begin(&passes, 7), kGfxOk) << (s.holder == engine_->drawEffect ? "draw" : "update");
+    s.empty->End();
+    *s.holder->Out() = s.original;
+    s.empty->Release();
+  }
+}
+
 TEST_F(ParticleEngineTest, RegisteredSystemEmitsAndDrawsItsSlotsThenRestoresTheStates) {
   StartEngine();
   GfxDevice* d = renderer_->mainDevice;

@@ -62,6 +62,15 @@ TEST_F(SceneContentsTest, LevelMeshesMergeIntoACoplanarMeshOfTheirRegionOnly) {
   // second delete).
 }
 
+TEST_F(SceneContentsTest, AMeshAddedTwiceIsRegisteredOnceAndDeletedOnce) {
+  LevelMesh* mesh = MakeLevelMesh(r_, Horizontal(-2, 0, -1, 1));
+  scene_->AddLevelMesh(mesh, 0);
+  scene_->AddLevelMesh(mesh, 0);
+  EXPECT_EQ(scene_->levelMeshCount, 1);
+  EXPECT_EQ(mesh->meshCount, 1);
+  // The scene deletes it once (the sanitizer sees a second delete).
+}
+
 TEST_F(SceneContentsTest, AFullMeshTakesNoMoreInstancesAndTheNewOneIsListed) {
   LevelMesh* full = MakeLevelMesh(r_, Horizontal(-1, 1, -1, 1));
   LevelMesh* next = MakeLevelMesh(r_, Horizontal(-1, 1, -1, 1));
