@@ -64,7 +64,17 @@ std::string ExpandStorageText(const char* text) {
     expander = TheSeams().expander;
   }
   if (text == nullptr) return {};
-  return expander ? expander(text) : std::string(text);
+  // A UTF-16 text (it begins FF FE) holds 0 bytes as low bytes and ends at two 0 bytes on a
+  // character boundary: it is kept whole, and ends in two 0 bytes for the reader of its characters.
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+  const bool wide = bytes[0] == 0xFF && bytes[1] == 0xFE;
+  size_t length = 2;
+  if (wide)
+    while (bytes[length] != 0 || bytes[length + 1] != 0) length += 2;
+  std::string expanded = expander ? expander(text) : wide ? std::string(text, length) : std::string(text);
+  if (expanded.size() >= 2 && static_cast<uint8_t>(expanded[0]) == 0xFF && static_cast<uint8_t>(expanded[1]) == 0xFE)
+    expanded.append(2, '\0');
+  return expanded;
 }
 
 void SetRowPublisher(RowPublisher publisher) {

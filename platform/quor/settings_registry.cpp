@@ -296,16 +296,15 @@ Result<void> SettingsRegistry::Save(const std::filesystem::path& path) {
         if (auto kept = kept_texts_.find(key); kept != kept_texts_.end() && kept->second == value) continue;
       }
       toml::table* table = &root;
-      bool clash = false;
       for (size_t i = 0; i + 1 < parts.size(); ++i) {
         auto [it, inserted] = table->insert(parts[i], toml::table{});
         table = it->second.as_table();
-        if (!table) {
-          clash = true;
-          break;
-        }
+        // The file holds a value where the setting's table would go: saving without the setting
+        // would report it saved and lose it.
+        if (!table)
+          return MakeError("Setting \"" + key + "\" cannot be saved: \"" + parts[i] + "\" in " + path.string() +
+                           " is not a table; nothing was saved.");
       }
-      if (clash) continue;
       const SettingKind kind = declared == declarations_.end() ? SettingKind::kText : declared->second.kind;
       if (kind == SettingKind::kBool && IsBoolText(value)) {
         table->insert_or_assign(parts.back(), value == "true");

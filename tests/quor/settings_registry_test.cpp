@@ -187,6 +187,17 @@ TEST_F(SettingsRegistryTest, KeyWrittenWithADotInItsNameIsOneSettingWhenSavedAnd
   EXPECT_NE(Read(path).find("'odd.key' = 3"), std::string::npos) << Read(path);  // its own type kept
 }
 
+TEST_F(SettingsRegistryTest, ASettingTheFileLeavesNoTableForIsNotSavedAsIfItWere) {
+  const std::string text = "ui = 5\n";
+  const auto path = Write(text);
+  ASSERT_TRUE(registry_.Load(path));
+  ASSERT_TRUE(registry_.SetText("ui.fullscreen", "false"));
+  const auto saved = registry_.Save(path);
+  ASSERT_FALSE(saved) << "the change cannot be written: " << Read(path);
+  EXPECT_NE(saved.error().message.find("ui.fullscreen"), std::string::npos) << saved.error().message;
+  EXPECT_EQ(Read(path), text) << "the player's file is left as it was";
+}
+
 TEST_F(SettingsRegistryTest, CommandLineOptionsMustBeDeclared) {
   const char* good[] = {"p", "--game_data_root", "g", "--ui.window_width=960"};
   ASSERT_TRUE(registry_.ApplyCommandLine(CLIArgList::Parse(4, good)));

@@ -124,7 +124,9 @@ uint32_t WriteFile(Handle file, const void* buffer, uint32_t size, uint32_t* wri
   }
   if (buffer == nullptr && size > 0) return kXamInvalidParameter;
   const size_t put = allowed > 0 ? std::fwrite(buffer, 1, allowed, stream) : 0;
-  std::fflush(stream);
+  // Buffered bytes the disk refuses (full, or over a size limit) show only when they are flushed:
+  // then none of this write is known to have arrived.
+  if (std::fflush(stream) != 0) return ErrnoError(kXamAccessDenied);
   if (written != nullptr) *written = static_cast<uint32_t>(put);
   if (put < size) return allowed < size ? kXamDiskFull : ErrnoError(kXamAccessDenied);
   return kXamSuccess;

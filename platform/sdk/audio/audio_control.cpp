@@ -29,8 +29,11 @@ void Reset() {
   StandInState& state = State();
   // Live cues keep their records (they are still written); only the ended ones go.
   bool any_live = false;
-  for (const CueRecord& record : state.records) any_live = any_live || !record.destroyed;
-  if (!any_live) state.records.clear();
+  for (const auto& [id, record] : state.records) any_live = any_live || !record.destroyed;
+  if (!any_live) {
+    state.records.clear();
+    state.next_record = 0;
+  }
   state.do_work_count = 0;
   state.hold_preparing = false;
   for (int& failing : state.failing) failing = 0;
@@ -39,14 +42,16 @@ void Reset() {
 
 std::vector<CueRecord> Cues() {
   std::lock_guard lock(StandInMutex());
-  return {State().records.begin(), State().records.end()};
+  std::vector<CueRecord> cues;
+  for (const auto& [id, record] : State().records) cues.push_back(record);
+  return cues;
 }
 
 std::optional<CueRecord> FindCue(const std::string& name) {
   std::lock_guard lock(StandInMutex());
   const auto& records = State().records;
   for (auto it = records.rbegin(); it != records.rend(); ++it)
-    if (it->name == name) return *it;
+    if (it->second.name == name) return it->second;
   return std::nullopt;
 }
 
@@ -70,8 +75,8 @@ int DoWorkCount() {
 bool SetCueState(int cue_id, uint32_t state) {
   std::lock_guard lock(StandInMutex());
   const auto& records = State().records;
-  if (cue_id < 0 || static_cast<size_t>(cue_id) >= records.size() || records[static_cast<size_t>(cue_id)].destroyed)
-    return false;
+  const auto record = cue_id < 0 ? records.end() : records.find(static_cast<size_t>(cue_id));
+  if (record == records.end() || record->second.destroyed) return false;
   AudioCue* cue = FindLiveCue(cue_id);
   if (cue == nullptr) return false;
   if (state == kAudioCuePlaying && cue->state != kAudioCuePlaying) cue->play_start_ms = KeGetTickCount();

@@ -34,6 +34,7 @@ struct CueRecord {
 // Clears the records, the scripts, the holds and the counters; live engines, banks and cues stay.
 void Reset();
 
+// Every live cue and the latest 1024 or so ended ones, in order of id.
 std::vector<CueRecord> Cues();
 // The latest cue of that name.
 std::optional<CueRecord> FindCue(const std::string& name);

@@ -235,13 +235,13 @@ AudioResult AudioEngine_SoundBankPrepare(AudioSoundBank* bank, uint16_t cue_inde
   // Every input channel goes to its own output until a channel map or matrix says otherwise.
   for (uint32_t c = 0; c < wave->channels; ++c) made->matrix[c * kAudioMaxOutputChannels + c] = 1.0f;
   auto& records = State().records;
-  made->record = static_cast<int>(records.size());
+  made->record = static_cast<int>(State().next_record++);
   sdk::audio::control::CueRecord record;
   record.id = made->record;
   record.name = def.name;
   record.cue_index = cue_index;
   record.time_offset = time_offset;
-  records.push_back(std::move(record));
+  records.emplace(static_cast<size_t>(made->record), std::move(record));
   engine->cues.push_back(made);
   ++State().live_cues;
   sdk::audio::EnterState(made, State().hold_preparing ? kAudioCuePreparing : kAudioCuePrepared);

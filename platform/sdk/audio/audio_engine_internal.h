@@ -3,7 +3,7 @@
 // here is guarded by StandInMutex().
 
 #include <array>
-#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -78,7 +78,10 @@ std::recursive_mutex& StandInMutex();
 // What the control surface keeps and scripts.
 struct StandInState {
   std::vector<AudioEngine*> engines;
-  std::deque<control::CueRecord> records;
+  // By cue id. Ended cues' records are dropped, oldest first, past kKeptEndedRecords, so that a long
+  // run does not grow without bound.
+  std::map<size_t, control::CueRecord> records;
+  size_t next_record = 0;
   int live_cues = 0, live_engines = 0, live_banks = 0;
   int do_work_count = 0;
   bool hold_preparing = false;
@@ -86,6 +89,7 @@ struct StandInState {
   control::OutputMode output_mode = control::OutputMode::kWhenRealClock;
 };
 StandInState& State();
+inline constexpr size_t kKeptEndedRecords = 1024;
 
 // True (and one failure used up) when the call is scripted to fail.
 bool TakeFailure(control::Call call);

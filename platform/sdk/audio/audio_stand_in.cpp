@@ -30,9 +30,18 @@ void EnterState(AudioCue* cue, uint32_t state) {
 void DestroyCueLocked(AudioCue* cue) {
   AudioEngine* engine = cue->engine;
   std::erase(engine->cues, cue);
-  State().records[static_cast<size_t>(cue->record)].destroyed = true;
+  auto& records = State().records;
+  records[static_cast<size_t>(cue->record)].destroyed = true;
   --State().live_cues;
   delete cue;
+  if (records.size() > kKeptEndedRecords) {
+    for (auto it = records.begin(); it != records.end(); ++it) {
+      if (it->second.destroyed) {
+        records.erase(it);
+        break;
+      }
+    }
+  }
 }
 
 AudioCue* FindLiveCue(int record) {

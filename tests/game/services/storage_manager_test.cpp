@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/data/string_table.h"
 #include "game/framework/engine.h"
 #include "game/framework/game.h"
 #include "game/framework/game_operator_new.h"
@@ -471,6 +472,21 @@ TEST_F(StorageManagerTest, UnloadingJoinsARunningLoadBeforeDeletingItsRecords) {
   k::HoldRequests(0);
   for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(storage->GetProgress(slot), nullptr);
   EXPECT_EQ(storage->queued_message_count(), 0);
+}
+
+// A message text of a UTF-16 string file, as the string table keeps it (high bytes of 0 as 2): a
+// character whose low byte is 0 (the ideographic space) does not end it, and the box gets it whole.
+TEST(StorageTexts, WideMessageTextsReachTheBoxWhole) {
+  static const char kWide[] = "\xFF\xFE" "A\x02" "\x00\x30" "B\x02" "CDEFGHIJKLMNOPQRSTUVWXYZ" "\0\0";
+  constexpr size_t kWideBytes = sizeof kWide - 3;
+  char16_t box[64];
+  for (bool with_expander : {false, true}) {
+    if (with_expander) SetTextTokenExpander([](const char* text) { return std::string(text, kWideBytes); });
+    TextToWide(box, std::size(box), ExpandStorageText(kWide).c_str());
+    EXPECT_EQ(std::u16string(box), u"A\u3000B" u"\u4443\u4645\u4847\u4A49\u4C4B\u4E4D\u504F\u5251\u5453\u5655\u5857\u5A59")
+        << (with_expander ? "through the front end's expansion" : "as it stands");
+  }
+  SetTextTokenExpander(nullptr);
 }
 
 TEST_F(StorageManagerTest, EarnedAchievementsMakeTheMask) {

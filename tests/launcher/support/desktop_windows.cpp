@@ -48,23 +48,31 @@ Window Find(Display* display, Window window, const std::string& title) {
 bool CloseWindowTitled(const std::string& display_name, const std::string& title, std::chrono::milliseconds timeout) {
   Display* display = XOpenDisplay(display_name.c_str());
   if (!display) return false;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  // The window may go while it is looked at or told: that is no error here.
+  const auto previous_handler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  auto deadline = std::chrono::steady_clock::now() + timeout;
   Window found = 0;
   while (!found && std::chrono::steady_clock::now() < deadline) {
     found = Find(display, DefaultRootWindow(display), title);
     if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  if (found) {
+  // A close request that comes before the program listens for it is lost: it is sent again while
+  // the window stays.
+  deadline = std::chrono::steady_clock::now() + timeout;
+  for (Window window = found; window != 0 && std::chrono::steady_clock::now() < deadline;
+       window = Find(display, DefaultRootWindow(display), title)) {
     XEvent event{};
     event.xclient.type = ClientMessage;
-    event.xclient.window = found;
+    event.xclient.window = window;
     event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, found, False, NoEventMask, &event);
-    XFlush(display);
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
+  XSetErrorHandler(previous_handler);
   XCloseDisplay(display);
   return found != 0;
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include <sys/resource.h>
 
 #include "platform/quor/kernel/content.h"
 #include "platform/quor/kernel/file_io.h"
@@ -112,6 +115,28 @@ TEST_F(SystemStandIn, FilesByHandleInAMountedPackage) {
   k::SetFileOpenFault(host, k::kDiskCorrupt);
   EXPECT_EQ(k::CreateFile("save:\\f.dat", k::kFileGenericRead, 1, k::kFileOpenExisting, 0x80, &file), k::kDiskCorrupt);
   EXPECT_FALSE(fs::exists(k::PackageFolder(1, 0, "PKG") + "/g.dat"));
+}
+
+// A write the file system refuses only when the buffered bytes reach it (a full disk, a size limit)
+// is a failed write, not a whole one.
+TEST_F(SystemStandIn, AWriteRefusedOnItsWayToTheDiskFails) {
+  k::AddStorageDevice(1, "Hard Drive", 1 << 20);
+  ASSERT_EQ(Open(kXamContentOpenAlways), kXamSuccess);
+  k::Handle file = 0;
+  ASSERT_EQ(k::CreateFile("save:\\f.dat", k::kFileGenericWrite, 0, k::kFileCreateAlways, 0x80, &file), 0u);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 4;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  uint32_t done = 0;
+  const uint32_t result = k::WriteFile(file, "hello", 5, &done);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_NE(result, 0u);
+  EXPECT_LT(done, 5u);
+  k::CloseFile(file);
 }
 
 TEST_F(SystemStandIn, ScreensWithoutAWindowTakeTheOnlyDeviceAndTheFirstButton) {

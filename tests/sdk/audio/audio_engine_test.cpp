@@ -180,4 +180,26 @@ TEST_F(SdkAudioEngineTest, BanksOwnTheirCuesAndRefuseUnknownFormats) {
   AudioEngine_ShutDown(second);
 }
 
+// A long run prepares a cue for every sound played: what the control surface keeps of the ended ones
+// stays bounded, while live cues keep their records and the latest ended ones can still be read.
+TEST_F(SdkAudioEngineTest, ARunOfManyCuesKeepsABoundedRecordOfTheEndedOnes) {
+  AudioCue* music = Prepare("loop");
+  AudioEngine_CuePlay(music);
+  for (int i = 0; i < 20000; ++i) {
+    AudioCue* cue = Prepare(i % 2 == 0 ? "ramp" : "pair");
+    ASSERT_NE(cue, nullptr);
+    AudioEngine_CuePlay(cue);
+    AudioEngine_CueStop(cue, kAudioStopImmediate);
+    AudioEngine_CueDestroy(cue);
+  }
+  const std::vector<control::CueRecord> cues = control::Cues();
+  EXPECT_LT(cues.size(), 5000u);
+  EXPECT_EQ(control::FindCue("loop")->id, 0) << "the live cue keeps its record";
+  EXPECT_EQ(control::FindCue("pair")->id, 20000);
+  EXPECT_EQ(control::FindCue("pair")->play_calls, 1);
+  EXPECT_TRUE(control::SetCueState(0, kAudioCueStopped));
+  EXPECT_EQ(State(music), kAudioCueStopped);
+  AudioEngine_CueDestroy(music);
+}
+
 }  // namespace
