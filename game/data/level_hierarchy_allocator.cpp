@@ -16,12 +16,6 @@ constexpr int32_t kOk = 0;
 constexpr int32_t kFail = static_cast<int32_t>(0x80004005u);
 constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x8007000Eu);
 
-// The game's frames and containers are heap objects; only the library's own data goes to the region.
-struct RegionSuspended {
-  RegionSuspended() { SuspendLinearAllocRegion(); }
-  ~RegionSuspended() { ResumeLinearAllocRegion(); }
-};
-
 // A null name stays null; a copy that cannot be made is out of memory.
 int32_t CopyName(const char* name, char** out) {
   *out = nullptr;
@@ -118,13 +112,13 @@ int32_t LevelHierarchyAllocator::CreateMeshContainer(const char* name, const Gfx
   if (device != nullptr) Gfx_Device_Release(device);
 
   if (status == kOk && num_materials != 0) {
-    c->materialArray = static_cast<Material*>(GameOperatorNew(sizeof(Material) * num_materials));
+    c->materialArray = NewMaterialArray(num_materials);
     if (c->materialArray == nullptr) {
       status = kOutOfMemory;
     } else {
       c->num_materials = num_materials;
       for (uint32_t i = 0; i < num_materials; ++i) {
-        Material* m = new (&c->materialArray[i]) Material();
+        Material* m = &c->materialArray[i];
         const GfxEffectInstance* effect = effect_instances != nullptr ? &effect_instances[i] : nullptr;
         if (effect != nullptr && effect->effect_filename != nullptr) {
           m->InitFromNames(renderer_, effect);
@@ -153,13 +147,7 @@ int32_t LevelHierarchyAllocator::DestroyMeshContainer(GfxMeshContainer* head) {
   if (c->firstClone != nullptr) GfxUtil_MeshRelease(c->firstClone);
   GameOperatorDelete(c->name);
   GameOperatorDelete(c->materials);
-  if (c->materialArray != nullptr) {
-    for (uint32_t i = c->num_materials; i-- > 0;) {
-      c->materialArray[i].textures.Release();
-      c->materialArray[i].~Material();
-    }
-    GameOperatorDelete(c->materialArray);
-  }
+  DeleteMaterialArray(c->materialArray, c->num_materials);
   if (c->mesh_data.mesh != nullptr) GfxUtil_MeshRelease(c->mesh_data.mesh);
   GameOperatorDelete(c);
   return kOk;

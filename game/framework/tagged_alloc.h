@@ -15,6 +15,15 @@ void EndLinearAllocRegion();
 void SuspendLinearAllocRegion();
 void ResumeLinearAllocRegion();
 
+// Keeps the game's own records out of the linear region while it is in scope: the region captures only
+// the utility library's allocations.
+struct RegionSuspended {
+  RegionSuspended() { SuspendLinearAllocRegion(); }
+  ~RegionSuspended() { ResumeLinearAllocRegion(); }
+  RegionSuspended(const RegionSuspended&) = delete;
+  RegionSuspended& operator=(const RegionSuspended&) = delete;
+};
+
 // For tests and diagnostics.
 struct LinearRegionInfo {
   uint8_t* base;

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
+#include "game/framework/game_operator_new.h"
 #include "game/framework/guest_data.h"
 #include "game/render/effect.h"
 #include "game/render/model_descriptor.h"
@@ -109,4 +111,22 @@ int32_t Material::Apply(Renderer* renderer, const TextureSubstitutionList* subst
   effect->SetFloat(renderer->GetHandle(13), scalar);
   if (commit != 0) effect->CommitChanges();
   return 1;
+}
+
+Material* NewMaterialArray(uint32_t count) {
+  if (count == 0) return nullptr;
+  auto* array = static_cast<Material*>(GameOperatorNew(sizeof(Material) * count));
+  if (array != nullptr)
+    for (uint32_t i = 0; i < count; ++i) new (&array[i]) Material();
+  return array;
+}
+
+void DeleteMaterialArray(Material*& array, uint32_t count) {
+  if (array == nullptr) return;
+  for (uint32_t i = count; i-- > 0;) {
+    array[i].textures.Release();
+    array[i].~Material();
+  }
+  GameOperatorDelete(array);
+  array = nullptr;
 }

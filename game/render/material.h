@@ -47,6 +47,11 @@ struct Material {
   uint32_t flags;
 };
 
+// A container's material array on the game's heap: `count` default materials, or null for none or when the
+// allocation fails. Deleting releases each material's textures, destroys it and frees the array.
+Material* NewMaterialArray(uint32_t count);
+void DeleteMaterialArray(Material*& array, uint32_t count);
+
 namespace ShadingParams {
 void Init(Material* material);
 }

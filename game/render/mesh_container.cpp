@@ -33,11 +33,6 @@ void FreeArray(T*& p) {
   p = nullptr;
 }
 
-// The linear region captures only the utility library's own allocations, never the game's records.
-struct RegionSuspended {
-  RegionSuspended() { SuspendLinearAllocRegion(); }
-  ~RegionSuspended() { ResumeLinearAllocRegion(); }
-};
 
 void SetUpSamplers(Renderer* renderer) {
   GfxDevice* device = renderer->mainDevice;
@@ -193,12 +188,11 @@ int32_t HierarchyAllocator::CreateMeshContainer(const char* name, const GfxMeshD
   int32_t result = kOk;
   c->num_materials = num_materials;
   if (num_materials != 0) {
-    c->materialArray = AllocateArray<Material>(num_materials);
+    c->materialArray = NewMaterialArray(num_materials);
     if (c->materialArray == nullptr) {
       c->num_materials = 0;
       result = kOutOfMemory;
     } else {
-      for (uint32_t i = 0; i < num_materials; ++i) new (&c->materialArray[i]) Material();
       for (uint32_t i = 0; i < num_materials && materials != nullptr; ++i)
         c->materialArray[i].InitFromDescriptor(renderer_, &materials[i], descriptor_);
     }
@@ -296,13 +290,7 @@ int32_t HierarchyAllocator::DestroyMeshContainer(GfxMeshContainer* head) {
   FreeArray(c->materials);
   FreeArray(c->boneOffsetMatrices);
   FreeArray(c->attributeTable);
-  if (c->materialArray != nullptr) {
-    for (uint32_t i = c->num_materials; i-- > 0;) {
-      c->materialArray[i].textures.Release();
-      c->materialArray[i].~Material();
-    }
-    FreeArray(c->materialArray);
-  }
+  DeleteMaterialArray(c->materialArray, c->num_materials);
   FreeArray(c->boneMatrixPointers);
   if (c->boneCombinations != nullptr) c->boneCombinations->Release();
   c->boneCombinations = nullptr;

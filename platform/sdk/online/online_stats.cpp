@@ -20,7 +20,7 @@ bool SpecsValid(uint32_t count, const SysStatsSpec* specs) {
   return true;
 }
 
-// A stored row cut to the spec's columns, in the spec's order; a column the row lacks reads empty.
+// A stored row cut to the statistics spec's columns, in that spec's order; a column the row lacks reads empty.
 StoredRow ForSpec(const SysStatsSpec& spec, StoredRow row) {
   std::vector<StoredColumn> columns;
   for (uint32_t i = 0; i < spec.column_count; ++i) {
