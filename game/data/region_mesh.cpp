@@ -5,6 +5,7 @@
 
 #include "game/data/level_geometry_record.h"
 #include "game/framework/guest_data.h"
+#include "game/render/device_helpers.h"
 #include "game/render/effect.h"
 #include "game/render/renderer.h"
 #include "platform/sdk/gfxutil/gfxutil_mesh.h"
@@ -15,14 +16,8 @@ constexpr uint32_t kScrollHandle = 43;
 
 void SetUpMainPassSamplers(Renderer* renderer) {
   GfxDevice* device = renderer->mainDevice;
-  for (uint32_t s = 0; s < 5; ++s) {
-    Gfx_SetSamplerMinFilter(device, s, 1);
-    Gfx_SetSamplerMagFilter(device, s, 1);
-    Gfx_SetSamplerMipFilter(device, s, 1);
-    Gfx_SetSamplerAddressU(device, s, 0);
-    Gfx_SetSamplerAddressV(device, s, 0);
-    Gfx_SetSamplerLodBias(device, s, std::bit_cast<uint32_t>(guest_data::kRegionScrollLower));
-  }
+  for (uint32_t s = 0; s < 5; ++s)
+    SetSamplerStates(device, s, 1, 1, 0, std::bit_cast<uint32_t>(guest_data::kRegionScrollLower));
 }
 
 }  // namespace

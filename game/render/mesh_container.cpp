@@ -33,7 +33,6 @@ void FreeArray(T*& p) {
   p = nullptr;
 }
 
-
 void SetUpSamplers(Renderer* renderer) {
   GfxDevice* device = renderer->mainDevice;
   for (uint32_t s = 0; s < 3; ++s) {

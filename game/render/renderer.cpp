@@ -7,6 +7,7 @@
 #include "game/data/memory_stream.h"
 #include "game/framework/engine.h"
 #include "game/framework/guest_data.h"
+#include "game/render/device_helpers.h"
 #include "game/render/effect.h"
 #include "game/render/effects/effect_library.h"
 #include "game/render/particles/particle_engine.h"
@@ -79,20 +80,6 @@ void BuildScreenMatrix(GfxMatrix* out, const RendererConfigEntry& config) {
   GfxUtil_MatrixMultiply(out, &t1, &s);
   GfxUtil_MatrixMultiply(out, out, &t2);
   GfxUtil_MatrixTranspose(out, out);
-}
-
-template <typename T>
-void ReleaseResource(T*& resource) {
-  if (resource == nullptr) return;
-  Gfx_Resource_Release(resource);
-  resource = nullptr;
-}
-
-void ReleaseEffect(Effect*& effect) {
-  if (effect == nullptr) return;
-  effect->Release();
-  delete effect;
-  effect = nullptr;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "game/framework/engine.h"
 #include "game/framework/guest_data.h"
+#include "game/render/device_helpers.h"
 #include "game/render/effect.h"
 #include "game/render/renderer.h"
 #include "game/render/texture_record.h"
@@ -27,12 +28,7 @@ uint32_t LevelSize(const TextureRecord* record, bool width) {
 }  // namespace
 
 void SetSamplerStates(GfxDevice* d, uint32_t sampler, uint32_t filter) {
-  Gfx_SetSamplerMinFilter(d, sampler, filter);
-  Gfx_SetSamplerMagFilter(d, sampler, filter);
-  Gfx_SetSamplerAddressU(d, sampler, kAddressClamp);
-  Gfx_SetSamplerAddressV(d, sampler, kAddressClamp);
-  Gfx_SetSamplerMipFilter(d, sampler, kMipBaseOnly);
-  Gfx_SetSamplerLodBias(d, sampler, std::bit_cast<uint32_t>(guest_data::kRestValue));
+  SetSamplerStates(d, sampler, filter, kMipBaseOnly, kAddressClamp, std::bit_cast<uint32_t>(guest_data::kRestValue));
 }
 
 void SetScreenSamplerStates(GfxDevice* d) { SetSamplerStates(d, 0, kFilterLinear); }

@@ -7,6 +7,7 @@
 
 #include "game/data/archive_manager.h"
 #include "game/framework/guest_data.h"
+#include "game/render/device_helpers.h"
 #include "game/render/effect.h"
 #include "game/render/effects/effect_library.h"
 #include "game/render/frame_tree.h"
@@ -41,13 +42,6 @@ struct Extent {
 float ReciprocalScale(float extent) { return extent > 0.0f ? kUnitValue / extent : 0.0f; }
 
 GfxVector3 Scaled(const GfxVector3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
-
-template <typename T>
-void ReleaseResource(T*& resource) {
-  if (resource == nullptr) return;
-  Gfx_Resource_Release(resource);
-  resource = nullptr;
-}
 
 void RebindSaved(GfxDevice* device, GfxSurface*& saved, bool depth) {
   if (depth) {
@@ -449,14 +443,7 @@ void LevelMesh::Draw(Renderer* renderer) {
       if (effect->Begin(&passes, 7) < 0) continue;
       for (uint32_t pass = 0; pass < passes; ++pass) {
         effect->BeginPass(pass);
-        for (uint32_t sampler = 0; sampler < 3; ++sampler) {
-          Gfx_SetSamplerMinFilter(device, sampler, 1);
-          Gfx_SetSamplerMagFilter(device, sampler, 1);
-          Gfx_SetSamplerMipFilter(device, sampler, 1);
-          Gfx_SetSamplerAddressU(device, sampler, 2);
-          Gfx_SetSamplerAddressV(device, sampler, 2);
-          Gfx_SetSamplerLodBias(device, sampler, lod_bias);
-        }
+        for (uint32_t sampler = 0; sampler < 3; ++sampler) SetSamplerStates(device, sampler, 1, 1, 2, lod_bias);
         mesh->DrawSubset(j);
         effect->EndPass();
       }

@@ -7,6 +7,7 @@
 #include "game/framework/game_operator_new.h"
 #include "game/framework/guest_data.h"
 #include "game/framework/tagged_alloc.h"
+#include "game/render/device_helpers.h"
 #include "game/render/effect.h"
 #include "game/render/material.h"
 #include "game/render/renderer.h"
@@ -26,14 +27,8 @@ const char* SourceName(Stream* stream) {
 }
 
 void SetUpSamplers(GfxDevice* device) {
-  for (uint32_t s = 0; s < 3; ++s) {
-    Gfx_SetSamplerMinFilter(device, s, 1);
-    Gfx_SetSamplerMagFilter(device, s, 1);
-    Gfx_SetSamplerMipFilter(device, s, 1);
-    Gfx_SetSamplerAddressU(device, s, 0);
-    Gfx_SetSamplerAddressV(device, s, 0);
-    Gfx_SetSamplerLodBias(device, s, std::bit_cast<uint32_t>(guest_data::kMeshSamplerLodBias));
-  }
+  for (uint32_t s = 0; s < 3; ++s)
+    SetSamplerStates(device, s, 1, 1, 0, std::bit_cast<uint32_t>(guest_data::kMeshSamplerLodBias));
 }
 
 void ReleaseBuffer(GfxBuffer*& buffer) {

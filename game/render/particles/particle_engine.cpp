@@ -7,6 +7,7 @@
 #include "game/data/memory_stream.h"
 #include "game/framework/game_operator_new.h"
 #include "game/framework/guest_data.h"
+#include "game/render/device_helpers.h"
 #include "game/render/effect.h"
 #include "game/render/renderer.h"
 #include "game/render/renderer_kernel.h"
@@ -23,19 +24,6 @@ constexpr uint32_t kVertexBufferBytes = 0x100000;
 constexpr uint32_t kVertexBufferUsage = 0x48;
 constexpr uint32_t kVertexBufferPool = 1;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
-
-template <typename T>
-void ReleaseResource(T*& resource) {
-  if (resource != nullptr) Gfx_Resource_Release(resource);
-  resource = nullptr;
-}
-
-void ReleaseEffect(Effect*& effect) {
-  if (effect == nullptr) return;
-  effect->Release();
-  delete effect;
-  effect = nullptr;
-}
 
 GfxTexture* StateTexture(uint32_t format) {
   return Gfx_CreateTexture(kParticleStateSize, kParticleStateSize, 1, 1, 0, format, 0, 3);
