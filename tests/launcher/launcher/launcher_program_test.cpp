@@ -179,7 +179,7 @@ TEST_F(LauncherOnDesktopTest, MessageBoxIsADialogOnTheDisplay) {
   ScopedEnv exit_code("ORVANDEL_TEST_HOST_EXIT", "7");
   const pid_t launcher = Start({game().string()});
   ASSERT_GT(launcher, 0);
-  const bool shown = orvandel_test::CloseWindowTitled(kTestDisplay, "Orvandel", std::chrono::seconds(20));
+  const bool shown = orvandel_test::CloseWindowTitled(kTestDisplay, "Orvandel", launcher, std::chrono::seconds(20));
   if (!shown) kill(launcher, SIGKILL);
   EXPECT_EQ(Wait(launcher), 1);
   ASSERT_TRUE(shown);
@@ -191,7 +191,7 @@ TEST_F(LauncherOnDesktopTest, OwnFolderPickerWindowOpensWithoutAChooserProgram) 
   const pid_t launcher = Start({});
   ASSERT_GT(launcher, 0);
   const bool shown = orvandel_test::CloseWindowTitled(
-      kTestDisplay, "Select your extracted game folder (containing default.xex)", std::chrono::seconds(20));
+      kTestDisplay, "Select your extracted game folder (containing default.xex)", launcher, std::chrono::seconds(20));
   if (!shown) kill(launcher, SIGKILL);
   EXPECT_EQ(Wait(launcher), 0);  // closing the picker cancels
   ASSERT_TRUE(shown);

@@ -31,21 +31,42 @@ std::string TitleOf(Display* display, Window window) {
   return title;
 }
 
-Window Find(Display* display, Window window, const std::string& title) {
-  if (TitleOf(display, window) == title) return window;
+// The process that made the window, as it said itself; 0 when it did not say.
+long PidOf(Display* display, Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long pid = 0;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                         &type, &format, &count, &after, &data) == Success &&
+      data != nullptr && count == 1 && format == 32)
+    pid = *reinterpret_cast<long*>(data);
+  if (data) XFree(data);
+  return pid;
+}
+
+// Windows of other processes on the shared display (other tests' windows may bear the same title)
+// are passed over; a window that names no process is taken by its title alone.
+Window Find(Display* display, Window window, const std::string& title, long pid) {
+  if (TitleOf(display, window) == title) {
+    const long owner = PidOf(display, window);
+    if (owner == 0 || owner == pid) return window;
+  }
   Window root, parent, *children = nullptr;
   unsigned int count = 0;
   if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
   std::vector<Window> list(children, children + count);
   if (children) XFree(children);
   for (Window child : list)
-    if (Window found = Find(display, child, title)) return found;
+    if (Window found = Find(display, child, title, pid)) return found;
   return 0;
 }
 
 }  // namespace
 
-bool CloseWindowTitled(const std::string& display_name, const std::string& title, std::chrono::milliseconds timeout) {
+bool CloseWindowTitled(const std::string& display_name, const std::string& title, long pid,
+                       std::chrono::milliseconds timeout) {
   Display* display = XOpenDisplay(display_name.c_str());
   if (!display) return false;
   // The window may go while it is looked at or told: that is no error here.
@@ -53,14 +74,14 @@ bool CloseWindowTitled(const std::string& display_name, const std::string& title
   auto deadline = std::chrono::steady_clock::now() + timeout;
   Window found = 0;
   while (!found && std::chrono::steady_clock::now() < deadline) {
-    found = Find(display, DefaultRootWindow(display), title);
+    found = Find(display, DefaultRootWindow(display), title, pid);
     if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   // A close request that comes before the program listens for it is lost: it is sent again while
   // the window stays.
   deadline = std::chrono::steady_clock::now() + timeout;
   for (Window window = found; window != 0 && std::chrono::steady_clock::now() < deadline;
-       window = Find(display, DefaultRootWindow(display), title)) {
+       window = Find(display, DefaultRootWindow(display), title, pid)) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;

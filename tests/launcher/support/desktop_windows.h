@@ -7,8 +7,9 @@
 
 namespace orvandel_test {
 
-// Waits up to `timeout` for a window titled `title` on `display`; sends it the window manager's
+// Waits up to `timeout` for a window titled `title` on `display` made by process `pid`; sends it the window manager's
 // close request (again while the window stays) and returns true once found.
-bool CloseWindowTitled(const std::string& display, const std::string& title, std::chrono::milliseconds timeout);
+bool CloseWindowTitled(const std::string& display, const std::string& title, long pid,
+                       std::chrono::milliseconds timeout);
 
 }  // namespace orvandel_test

@@ -1,10 +1,12 @@
 #include "platform/quor/ui/ui_system_impl.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <set>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #ifdef __SANITIZE_ADDRESS__
@@ -293,6 +295,18 @@ namespace quor::ui {
 namespace {
 
 // Needs a display (the CI run has none; run under Xvfb to include it).
+// The window system applies a size or mode change when its event arrives, which a loaded machine can
+// delay past one frame: frames run until the change shows, for at most two seconds.
+template <typename Shown>
+bool FramesUntil(UISystem& ui, Shown shown) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!shown()) {
+    if (!ui.Frame() || std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 TEST(UIWindowTest, WindowFollowsTheDisplaySettings) {
   if (ChooseUIBackend() != UIBackend::kWindow) GTEST_SKIP() << "no display";
 #ifdef __SANITIZE_ADDRESS__
@@ -312,6 +326,7 @@ TEST(UIWindowTest, WindowFollowsTheDisplaySettings) {
   ui.ShowDialog(std::make_unique<ProbeDialog>(&draws, &closed, 1000));
   ASSERT_TRUE(ui.Frame());
   EXPECT_EQ(draws, 1);
+  FramesUntil(ui, [&] { return control.WindowWidth() == 800 && control.WindowHeight() == 450; });
   EXPECT_EQ(control.WindowWidth(), 800);
   EXPECT_EQ(control.WindowHeight(), 450);
   EXPECT_FALSE(control.WindowFullscreen());
@@ -319,9 +334,11 @@ TEST(UIWindowTest, WindowFollowsTheDisplaySettings) {
   ASSERT_TRUE(registry.SetText("ui.window_width", "960"));
   ASSERT_TRUE(registry.SetText("ui.window_height", "540"));
   ASSERT_TRUE(ui.Frame());
+  FramesUntil(ui, [&] { return control.WindowWidth() == 960; });
   EXPECT_EQ(control.WindowWidth(), 960);
   ASSERT_TRUE(registry.SetText("ui.fullscreen", "true"));
   ASSERT_TRUE(ui.Frame());
+  FramesUntil(ui, [&] { return control.WindowFullscreen(); });
   EXPECT_TRUE(control.WindowFullscreen());
   ui.Stop();
   EXPECT_EQ(closed, 1);
