@@ -253,6 +253,8 @@ archive_builder::Bytes SampleFontTexture() {
   ImFontAtlas atlas;
   ImFontConfig config;
   config.SizePixels = 20.0f;
+  config.OversampleH = config.OversampleV = 1;  // one atlas pixel per texel
+  config.PixelSnapH = true;
   ImFont* font = atlas.AddFontDefault(&config);
   unsigned char* alpha = nullptr;
   int atlas_width = 0, atlas_height = 0;

@@ -704,16 +704,22 @@ class Parser {
   std::string ShaderText() const {
     std::string text;
     uint32_t line = 1;
+    const Token* previous = nullptr;
     for (size_t i = 0; i < t_.size(); ++i) {
       if (dropped_[i]) continue;
       const Token& t = t_[i];
       if (t.line > line && t.line - line < 64) {
         text.append(t.line - line, '\n');
-      } else if (!text.empty()) {
-        text += t.line != line ? '\n' : ' ';
+      } else if (t.line != line) {
+        text += '\n';
+      } else if (previous &&
+                 (t.space_before || previous->kind != Kind::kPunct || t.kind != Kind::kPunct)) {
+        // Operators written together ("++", "+=") stay together; everything else is kept apart.
+        text += ' ';
       }
       line = t.line;
       text += t.text;
+      previous = &t;
     }
     text += '\n';
     return text;

@@ -14,6 +14,7 @@
 #include "platform/sdk/gfx/gl/shader_compiler.h"
 #include "platform/sdk/gfxutil/gfxutil_effect.h"
 #include "tests/sdk/gfx/golden_image.h"
+#include "tests/support/renderer_files.h"
 
 namespace {
 
@@ -293,6 +294,85 @@ TEST_F(GfxDrawingTest, TheSecondCreationOfAnEffectCompilesNothing) {
   ClearTo(0xFF000000);
   Draw("Colour", Quad(-1, -1, 1, 1, 0.5f, 0xFF00FF00));  // the cached translation draws
   EXPECT_EQ(golden::Pixel(Present(), 16, 16), 0x00FF00FFu);
+}
+
+// Serves the sample effects' shared include.
+class SampleIncludes : public GfxInclude {
+ public:
+  int32_t Open(uint32_t, const char* name, const void*, const void** data, uint32_t* bytes) override {
+    for (const auto& [file, text] : renderer_files::EffectFiles())
+      if (file == name) {
+        texts_.push_back(text);
+        *data = texts_.back().data();
+        *bytes = static_cast<uint32_t>(texts_.back().size());
+        return kGfxOk;
+      }
+    return kGfxFail;
+  }
+  int32_t Close(const void*) override { return kGfxOk; }
+
+ private:
+  std::vector<std::string> texts_;
+};
+
+TEST_F(GfxDrawingTest, ASkinnedMeshFollowsItsBones) {
+  // The sample game's skinned effect, on a strip whose lower vertices follow bone 0 and upper ones bone 1.
+  std::string text;
+  for (const auto& [file, body] : renderer_files::EffectFiles())
+    if (file == "skinned2.fx") text = body;
+  ASSERT_FALSE(text.empty());
+  SampleIncludes includes;
+  GfxEffect* skinned = nullptr;
+  ASSERT_EQ(GfxUtil_CreateEffect(device_, text.data(), static_cast<uint32_t>(text.size()), nullptr, &includes, 0,
+                                 nullptr, &skinned, nullptr, "skinned2.fx"),
+            kGfxOk);
+  struct SkinVertex {
+    float x, y, z;
+    float weights[3];
+    uint8_t bones[4];
+    float nx, ny, nz;
+    float u, v;
+  };
+  const GfxVertexElement elements[] = {{0, 0, kGfxDeclTypeFloat3, 0, kGfxUsagePosition, 0, 0},
+                                       {0, 12, kGfxDeclTypeFloat3, 0, kGfxUsageBlendWeight, 0, 0},
+                                       {0, 24, kGfxDeclTypeUByte4, 0, kGfxUsageBlendIndices, 0, 0},
+                                       {0, 28, kGfxDeclTypeFloat3, 0, kGfxUsageNormal, 0, 0},
+                                       {0, 40, kGfxDeclTypeFloat2, 0, kGfxUsageTexCoord, 0, 0},
+                                       {kGfxDeclEndStream, 0, 0, 0, 0, 0, 0}};
+  auto vertex = [](float x, float y, uint8_t bone) {
+    return SkinVertex{x, y, 0.5f, {1, 0, 0}, {bone, bone, 0, 0}, 0, 1, 0, 0, 0};
+  };
+  // A 0.4 wide strip standing from y -0.5 to 0.5 at the centre.
+  const SkinVertex strip[] = {vertex(-0.2f, -0.5f, 0), vertex(-0.2f, 0.5f, 1), vertex(0.2f, 0.5f, 1),
+                              vertex(-0.2f, -0.5f, 0), vertex(0.2f, 0.5f, 1), vertex(0.2f, -0.5f, 0)};
+  // Bone 0 stays; bone 1 moves its vertices 0.5 to the right. Rows of float4x3, as the palette is set.
+  float bones[2][16] = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1}};
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const float white[4] = {1, 1, 1, 1};
+  ASSERT_EQ(skinned->SetMatrixArray(skinned->GetParameterByName(0, "Bones"), &bones[0][0], 2), kGfxOk);
+  ASSERT_EQ(skinned->SetInt(skinned->GetParameterByName(0, "BoneInfluences"), 2), kGfxOk);
+  ASSERT_EQ(skinned->SetMatrix(skinned->GetParameterByName(0, "ViewProjection"), identity), kGfxOk);
+  ASSERT_EQ(skinned->SetVector(skinned->GetParameterByName(0, "MaterialColour"), white), kGfxOk);
+  GfxVertexDeclaration* declaration = Gfx_CreateVertexDeclaration(elements);
+  ClearTo(0xFF000000);
+  Gfx_SetVertexDeclaration(device_, declaration);
+  uint32_t passes = 0;
+  ASSERT_EQ(skinned->Begin(&passes, 0), kGfxOk);
+  for (uint32_t p = 0; p < passes; ++p) {
+    skinned->BeginPass(p);
+    Gfx_DrawVerticesUP(device_, kGfxTriangleList, 6, strip, sizeof(SkinVertex));
+    skinned->EndPass();
+  }
+  skinned->End();
+  const golden::Image image = Present();
+  skinned->Release();
+  Gfx_Resource_Release(declaration);
+  // The strip leans right: at its foot it spans x 13 to 19 of 32, at its top 21 to 27.
+  EXPECT_NE(golden::Pixel(image, 15, 23), 0x000000FFu);
+  EXPECT_EQ(golden::Pixel(image, 24, 23), 0x000000FFu);
+  EXPECT_NE(golden::Pixel(image, 24, 9), 0x000000FFu);
+  EXPECT_EQ(golden::Pixel(image, 14, 9), 0x000000FFu);
+  EXPECT_TRUE(golden::Matches(image, "skinned"));
 }
 
 TEST(GfxNotDrawingTest, ADeviceMadeWithDrawingOffOnlyRecords) {

@@ -572,11 +572,11 @@ void DeviceBackend::ReplayDraw(const Command& c) {
     glDepthRange(c.viewport.min_z, c.viewport.max_z);
     glUniform4f(program->position_transform, 1.0f, -1.0f, 0.0f, 0.0f);
   } else {
-    // Screen pixels, whose centres the game places on whole numbers.
+    // Screen pixels, whose centres the game places on whole numbers; row 0 is GL's y 0.
     glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     glDepthRange(0.0, 1.0);
     const float w = static_cast<float>(width), h = static_cast<float>(height);
-    glUniform4f(program->position_transform, 2.0f / w, -2.0f / h, -1.0f + 1.0f / w, 1.0f - 1.0f / h);
+    glUniform4f(program->position_transform, 2.0f / w, 2.0f / h, -1.0f + 1.0f / w, -1.0f + 1.0f / h);
   }
   const bool has_depth = c.depth_stencil && KindOf(c.depth_stencil->format) == TexelKind::kDepthStencil;
   ApplyStates(c, has_depth);
