@@ -21,9 +21,11 @@
 
 namespace {
 
-// One frame as a title screen draws it: a cleared frame, a panel of sprites and lines of text.
+// One frame as a title screen draws it: a cleared frame, a panel of sprites and lines of text; drawn, or
+// (argument 0) only recorded, which is what the device costs without the back end.
 void BM_SampleFramePresented(benchmark::State& state) {
-  gfx::output::SetDrawing(true);
+  const bool drawing = state.range(0) != 0;
+  gfx::output::SetDrawing(drawing);
   quor::kernel::UseVirtualClock();  // the present does not wait for the display's blank
   test_support::UseMinimalGameFolder();
   auto application = std::make_unique<Application>();
@@ -33,7 +35,7 @@ void BM_SampleFramePresented(benchmark::State& state) {
   }
   Renderer* renderer = GetEngine()->renderer();
   GfxDevice* d = renderer->mainDevice;
-  if (!gfx::control::Draws(d)) {
+  if (drawing && !gfx::control::Draws(d)) {
     state.SkipWithError("no OpenGL context through EGL");
     return;
   }
@@ -55,7 +57,7 @@ void BM_SampleFramePresented(benchmark::State& state) {
   }
   application.reset();
 }
-BENCHMARK(BM_SampleFramePresented)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleFramePresented)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The screen effect with its shared include written in.
 std::string ScreenEffectText() {

@@ -1,5 +1,6 @@
 #include "platform/quor/ui/title_image.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace quor::ui {
@@ -7,6 +8,7 @@ namespace {
 
 std::mutex g_mutex;
 TitleImage g_image;
+std::atomic<bool> g_shown{false};
 
 }  // namespace
 
@@ -18,6 +20,9 @@ void ShowTitleImage(const std::vector<uint8_t>& rgba, int width, int height) {
   g_image.height = height;
   ++g_image.serial;
 }
+
+bool TitleImageShown() { return g_shown.load(); }
+void SetTitleImageShown(bool shown) { g_shown.store(shown); }
 
 bool TakeTitleImage(uint64_t seen, TitleImage* out) {
   std::lock_guard lock(g_mutex);

@@ -9,6 +9,9 @@ namespace quor::ui {
 
 // `rgba` holds width x height RGBA bytes, top row first.
 void ShowTitleImage(const std::vector<uint8_t>& rgba, int width, int height);
+// Whether a window shows the pictures (so handing one over is worth its copy).
+bool TitleImageShown();
+void SetTitleImageShown(bool shown);
 
 struct TitleImage {
   std::vector<uint8_t> rgba;

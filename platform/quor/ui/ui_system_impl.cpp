@@ -268,10 +268,12 @@ bool UISystem::Impl::StartWindow() {
   CreateContext();
   ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
   ImGui_ImplOpenGL3_Init("#version 130");
+  SetTitleImageShown(true);
   return true;
 }
 
 void UISystem::Impl::StopWindow() {
+  SetTitleImageShown(false);
   if (title_texture) glDeleteTextures(1, &title_texture);
   title_texture = 0;
   title_serial = 0;

@@ -140,12 +140,16 @@ void FillRect(GfxSurface* s, const GfxRect& rect, uint32_t value) {
   GfxRect r;
   if (!Usable(s) || !Clip(rect, s->width, s->height, &r)) return;
   const uint32_t bytes = s->pitch / s->width;
-  uint8_t pattern[16];
+  uint8_t pattern[16] = {};
   for (uint32_t i = 0; i < bytes && i < sizeof pattern; ++i) pattern[i] = static_cast<uint8_t>(value >> (8 * (i % 4)));
-  for (int32_t y = r.top; y < r.bottom; ++y)
-    for (int32_t x = r.left; x < r.right; ++x)
-      std::memcpy(&s->pixels[static_cast<size_t>(y) * s->pitch + static_cast<size_t>(x) * bytes], pattern,
-                  std::min<uint32_t>(bytes, sizeof pattern));
+  // One row of the rectangle is filled texel by texel, the others copied from it.
+  const size_t offset = static_cast<size_t>(r.left) * bytes;
+  const size_t row_bytes = static_cast<size_t>(r.right - r.left) * bytes;
+  uint8_t* first = &s->pixels[static_cast<size_t>(r.top) * s->pitch + offset];
+  for (int32_t x = r.left; x < r.right; ++x)
+    std::memcpy(first + static_cast<size_t>(x - r.left) * bytes, pattern, std::min<uint32_t>(bytes, sizeof pattern));
+  for (int32_t y = r.top + 1; y < r.bottom; ++y)
+    std::memcpy(&s->pixels[static_cast<size_t>(y) * s->pitch + offset], first, row_bytes);
 }
 
 uint32_t DepthWord(float depth, uint32_t stencil) {
@@ -211,15 +215,19 @@ void DoResolve(GfxDevice* d, const char* call, EventKind kind, uint32_t flags, c
         const uint32_t src_bytes = src->pitch / src->width, dst_bytes = f.block_bytes;
         const uint32_t copy = std::min(src_bytes, dst_bytes);
         const int64_t dx = point ? point->x : 0, dy = point ? point->y : 0;
-        for (int32_t y = r.top; y < r.bottom; ++y) {
+        // The columns that land inside the level, copied row by row (texel by texel where sizes differ).
+        const int64_t x_from = std::max<int64_t>(r.left, r.left - dx);
+        const int64_t x_to = std::min<int64_t>(r.right, r.left - dx + static_cast<int64_t>(li.width));
+        for (int32_t y = r.top; y < r.bottom && x_from < x_to; ++y) {
           const int64_t ty = dy + (y - r.top);
           if (ty < 0 || ty >= li.height) continue;
-          for (int32_t x = r.left; x < r.right; ++x) {
-            const int64_t tx = dx + (x - r.left);
-            if (tx < 0 || tx >= li.width) continue;
-            std::memcpy(texels + ty * li.pitch + tx * dst_bytes,
-                        &src->pixels[static_cast<size_t>(y) * src->pitch + static_cast<size_t>(x) * src_bytes], copy);
+          uint8_t* out = texels + ty * li.pitch + (dx + (x_from - r.left)) * dst_bytes;
+          const uint8_t* in = &src->pixels[static_cast<size_t>(y) * src->pitch + static_cast<size_t>(x_from) * src_bytes];
+          if (src_bytes == dst_bytes) {
+            std::memcpy(out, in, static_cast<size_t>(x_to - x_from) * dst_bytes);
+            continue;
           }
+          for (int64_t x = x_from; x < x_to; ++x) std::memcpy(out + (x - x_from) * dst_bytes, in + (x - x_from) * src_bytes, copy);
         }
       }
     }

@@ -94,6 +94,11 @@ DeviceBackend::TextureUse DeviceBackend::UseTexture(GfxTexture* texture) {
   Hold(texture);
   use.texture = texture;
   use.hash = HashTexture(texture);
+  if (resolved_.erase(texture->serial)) {
+    // The bytes as a resolve left them count as given: GL holds what the draws made.
+    handed_hash_[texture->serial] = use.hash;
+    return use;
+  }
   if (Changed(*texture, use.hash)) {
     auto bytes = std::make_shared<std::vector<uint8_t>>();
     ForEachLevel(texture, [&](const uint8_t* data, size_t n) { bytes->insert(bytes->end(), data, data + n); });
@@ -184,10 +189,10 @@ void DeviceBackend::RecordResolve(const GfxDevice& d, uint32_t flags, const GfxR
   if (destination) {
     // The copy leaves in GL what the draws made, whatever the bytes say; the bytes as they stand now
     // count as given, so they are not uploaded over it.
+    // Hashed when next drawn with, so a picture only shown costs no hash.
     Hold(destination);
     c.destination.texture = destination;
-    c.destination.hash = HashTexture(destination);
-    handed_hash_[destination->serial] = c.destination.hash;
+    resolved_.insert(destination->serial);
   }
   commands_.push_back(std::move(c));
 }

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -110,6 +111,7 @@ class DeviceBackend : private gfx::internal::ResourceWatcher {
   std::vector<Command> commands_;
   std::vector<GfxResource*> held_;
   std::map<uint64_t, uint64_t> handed_hash_;  // by serial: the bytes the replay will have given GL
+  std::set<uint64_t> resolved_;               // resolve destinations whose bytes are not hashed yet
 
   std::mutex gone_mutex_;
   std::vector<uint64_t> gone_;
@@ -120,7 +122,7 @@ class DeviceBackend : private gfx::internal::ResourceWatcher {
   std::map<uint64_t, std::unique_ptr<GlBuffer>> buffers_;
   std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<GlProgram>> programs_;
   std::map<const CompiledShader*, std::pair<std::shared_ptr<const CompiledShader>, uint32_t>> shaders_;
-  std::map<std::array<uint64_t, 5>, uint32_t> framebuffers_;
+  std::map<std::array<uint64_t, 5>, std::pair<uint32_t, bool>> framebuffers_;  // and whether it is complete
   uint32_t vertex_array_ = 0, user_buffer_ = 0, quad_indices_ = 0, uniform_buffers_[2] = {0, 0};
   uint32_t quad_index_count_ = 0;
   uint32_t samplers_[kGfxSamplerCount] = {};

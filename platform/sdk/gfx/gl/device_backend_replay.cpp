@@ -163,6 +163,7 @@ void DeviceBackend::DropGone() {
   }
   for (uint64_t serial : gone) {
     handed_hash_.erase(serial);
+    resolved_.erase(serial);
     if (auto t = textures_.find(serial); t != textures_.end()) {
       glDeleteTextures(1, &t->second->name);
       textures_.erase(t);
@@ -181,7 +182,7 @@ void DeviceBackend::DropGone() {
     }
     for (auto f = framebuffers_.begin(); f != framebuffers_.end();) {
       if (std::find(f->first.begin(), f->first.end(), serial) != f->first.end()) {
-        glDeleteFramebuffers(1, &f->second);
+        glDeleteFramebuffers(1, &f->second.first);
         f = framebuffers_.erase(f);
       } else {
         ++f;
@@ -304,7 +305,7 @@ uint32_t DeviceBackend::BindTargets(const Command& c, uint32_t* width, uint32_t*
   if (!first) first = c.depth_stencil;
   *width = first->width;
   *height = first->height;
-  uint32_t& fbo = framebuffers_[key];
+  auto& [fbo, complete] = framebuffers_[key];
   if (!fbo) {
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -320,12 +321,12 @@ uint32_t DeviceBackend::BindTargets(const Command& c, uint32_t* width, uint32_t*
       const bool depth = KindOf(c.depth_stencil->format) == TexelKind::kDepthStencil;
       if (depth) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, t->name, 0);
     }
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!complete)
       quor::log::Write("gfx", quor::log::kError, "drawing: render targets of different sizes or formats cannot be drawn together");
-    }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE ? fbo : 0;
+  return complete ? fbo : 0;
 }
 
 void DeviceBackend::ReplayClear(const Command& c) {
@@ -651,7 +652,23 @@ void DeviceBackend::ReplayResolve(const Command& c) {
           glFramebufferTexture2D(GL_READ_FRAMEBUFFER, depth_source ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0,
                                  GL_TEXTURE_2D, 0, 0);
           glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        } else if (!depth_source) {
+          // Colour to colour: a blit, which converts between the colour formats.
+          glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+          glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dest->name,
+                                 static_cast<GLint>(c.level));
+          const GLenum buffer = GL_COLOR_ATTACHMENT0;
+          glDrawBuffers(1, &buffer);
+          glBindFramebuffer(GL_READ_FRAMEBUFFER, read_framebuffer_);
+          glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source->name, 0);
+          glReadBuffer(GL_COLOR_ATTACHMENT0);
+          glDisable(GL_SCISSOR_TEST);
+          glBlitFramebuffer(r.left, r.top, r.left + w, r.top + h, c.point.x, c.point.y, c.point.x + w, c.point.y + h,
+                            GL_COLOR_BUFFER_BIT, GL_NEAREST);
+          glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+          glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
         } else if (copy_program_) {
+          // Depth into a colour texture: through the copy shader, depth in every channel.
           glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
           glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dest->name,
                                  static_cast<GLint>(c.level));
@@ -676,7 +693,7 @@ void DeviceBackend::ReplayResolve(const Command& c) {
         }
       }
     }
-    if (dest) dest->hash = c.destination.hash;
+    if (dest) dest->hash = 0;  // what the resolve wrote, until bytes that differ are handed over
   }
   // The clears the resolve asks for, on the source's framebuffer.
   Command clear;
@@ -734,7 +751,7 @@ void DeviceBackend::ReadBack(const GfxDevice& d, GfxTexture* front) {
       image.rgba[i + 2] = static_cast<uint8_t>(d.gamma.blue[image.rgba[i + 2]] >> 8);
     }
   }
-  quor::ui::ShowTitleImage(image.rgba, static_cast<int>(width), static_cast<int>(height));
+  if (quor::ui::TitleImageShown()) quor::ui::ShowTitleImage(image.rgba, static_cast<int>(width), static_cast<int>(height));
   image_ = std::move(image);
 }
 
