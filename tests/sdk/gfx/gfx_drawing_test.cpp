@@ -208,6 +208,63 @@ TEST_F(GfxDrawingTest, TheAlphaTestDiscardsWhatFailsItsComparison) {
   EXPECT_EQ(golden::Pixel(image, 28, 16) >> 8, 0xFFFFFFu);
 }
 
+TEST_F(GfxDrawingTest, BufferDrawsReadFromTheirStreamOffsetStartAndBaseVertex) {
+  // Red quads first, then the green ones the draws are to reach past them.
+  std::vector<Vertex> vertices = Quad(-1, -1, 1, 1, 0.5f, 0xFFFF0000);
+  const std::vector<Vertex> left = Quad(-1, -1, 0, 1, 0.5f, 0xFF00FF00), right = Quad(0, -1, 1, 1, 0.5f, 0xFF0000FF);
+  vertices.insert(vertices.end(), left.begin(), left.end());
+  vertices.insert(vertices.end(), right.begin(), right.end());
+  const uint32_t bytes = static_cast<uint32_t>(vertices.size() * sizeof(Vertex));
+  GfxVertexBuffer* buffer = Gfx_CreateVertexBuffer(bytes, 0, 0);
+  GfxIndexBuffer* indices = Gfx_CreateIndexBuffer(8 * 2, 0, kGfxFormatIndex16, 0);
+  ASSERT_NE(buffer, nullptr);
+  ASSERT_NE(indices, nullptr);
+  std::memcpy(buffer->bytes.data(), vertices.data(), bytes);
+  const uint16_t list[8] = {9, 9, 0, 1, 2, 3, 4, 5};  // the draw starts at index 2
+  std::memcpy(indices->bytes.data(), list, sizeof list);
+  if (!effect_) effect_ = MakeEffect(kEffectText);
+  ASSERT_NE(effect_, nullptr);
+  ClearTo(0xFF000000);
+  Gfx_SetVertexDeclaration(device_, declaration_);
+  ASSERT_EQ(effect_->SetTechnique(effect_->GetTechniqueByName("Colour")), kGfxOk);
+  uint32_t passes = 0;
+  ASSERT_EQ(effect_->Begin(&passes, 0), kGfxOk);
+  effect_->BeginPass(0);
+  // The stream starts 3 vertices in and the draw 3 more: the left quad.
+  Gfx_SetStreamSource(device_, 0, buffer, 3 * sizeof(Vertex), sizeof(Vertex));
+  Gfx_DrawVertices(device_, kGfxTriangleList, 3, 6);
+  // Indices from 2, each plus the base vertex 12: the right quad.
+  Gfx_SetStreamSource(device_, 0, buffer, 0, sizeof(Vertex));
+  Gfx_SetIndices(device_, indices);
+  Gfx_DrawIndexedVertices(device_, kGfxTriangleList, 12, 2, 6);
+  effect_->EndPass();
+  effect_->End();
+  Gfx_SetStreamSource(device_, 0, nullptr, 0, 0);
+  Gfx_SetIndices(device_, nullptr);
+  Gfx_Resource_Release(buffer);
+  Gfx_Resource_Release(indices);
+  const golden::Image image = Present();
+  EXPECT_EQ(golden::Pixel(image, 8, 16), 0x00FF00FFu);
+  EXPECT_EQ(golden::Pixel(image, 24, 16), 0x0000FFFFu);
+}
+
+TEST_F(GfxDrawingTest, TheColourWriteMaskAndTheGammaRampShapeThePicture) {
+  ClearTo(0xFF000000);
+  Gfx_SetColorWriteEnable(device_, 0x1);  // red only
+  Draw("Colour", Quad(-1, -1, 1, 1, 0.5f, 0x80FFFFFF));
+  Gfx_SetColorWriteEnable(device_, 0xF);
+  GfxGammaRamp ramp;
+  for (int i = 0; i < 256; ++i) {
+    ramp.red[i] = static_cast<uint16_t>((255 - i) * 257);  // red turned over
+    ramp.green[i] = ramp.blue[i] = static_cast<uint16_t>(i * 257);
+  }
+  Gfx_SetGammaRamp(device_, 0, &ramp);
+  const uint32_t pixel = golden::Pixel(Present(), 16, 16);
+  EXPECT_EQ(pixel >> 24, 0u);               // red written as 255, shown through the ramp as 0
+  EXPECT_EQ((pixel >> 8) & 0xFFFF, 0u);     // green and blue kept from the clear
+  EXPECT_EQ(pixel & 0xFF, 0xFFu);           // and alpha
+}
+
 TEST_F(GfxDrawingTest, ARenderTargetResolvedIntoATextureDrawsAsThatTexture) {
   // A small target gets a green quad on blue, is resolved into a texture, and the texture fills the frame.
   const GfxSurfaceParameters at{0, 0, 0};
