@@ -248,6 +248,24 @@ TEST_F(GfxDrawingTest, BufferDrawsReadFromTheirStreamOffsetStartAndBaseVertex) {
   EXPECT_EQ(golden::Pixel(image, 24, 16), 0x0000FFFFu);
 }
 
+TEST_F(GfxDrawingTest, TheStencilLetsDrawOnlyWhereAnEarlierDrawMarked) {
+  Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0 | kGfxClearDepth | kGfxClearStencil, 0xFF000000, 1.0f, 0);
+  Gfx_SetRenderState(device_, kGfxRsStencilEnable, 1);
+  // Mark the left half with 1 (no colour), then draw everywhere the mark is.
+  Gfx_SetRenderState(device_, kGfxRsStencilFunc, 7);  // always
+  Gfx_SetRenderState(device_, kGfxRsStencilPass, 2);  // replace
+  Gfx_SetRenderState(device_, kGfxRsStencilRef, 1);
+  Gfx_SetColorWriteEnable(device_, 0);
+  Draw("Colour", Quad(-1, -1, 0, 1, 0.5f, 0xFFFFFFFF));
+  Gfx_SetColorWriteEnable(device_, 0xF);
+  Gfx_SetRenderState(device_, kGfxRsStencilFunc, 2);  // equal
+  Gfx_SetRenderState(device_, kGfxRsStencilPass, 0);  // keep
+  Draw("Colour", Quad(-1, -1, 1, 1, 0.5f, 0xFF00FF00));
+  const golden::Image image = Present();
+  EXPECT_EQ(golden::Pixel(image, 8, 16), 0x00FF00FFu);
+  EXPECT_EQ(golden::Pixel(image, 24, 16), 0x000000FFu);
+}
+
 TEST_F(GfxDrawingTest, TheColourWriteMaskAndTheGammaRampShapeThePicture) {
   ClearTo(0xFF000000);
   Gfx_SetColorWriteEnable(device_, 0x1);  // red only
