@@ -123,6 +123,8 @@ class DeviceBackend : private gfx::internal::ResourceWatcher {
   std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<GlProgram>> programs_;
   std::map<const CompiledShader*, std::pair<std::shared_ptr<const CompiledShader>, uint32_t>> shaders_;
   std::map<std::array<uint64_t, 5>, std::pair<uint32_t, bool>> framebuffers_;  // and whether it is complete
+  std::array<uint64_t, 5> bound_key_{};
+  uint32_t bound_framebuffer_ = 0;
   uint32_t vertex_array_ = 0, user_buffer_ = 0, quad_indices_ = 0, uniform_buffers_[2] = {0, 0};
   uint32_t quad_index_count_ = 0;
   uint32_t samplers_[kGfxSamplerCount] = {};

@@ -161,6 +161,7 @@ void DeviceBackend::DropGone() {
     std::lock_guard lock(gone_mutex_);
     gone.swap(gone_);
   }
+  bound_framebuffer_ = 0;
   for (uint64_t serial : gone) {
     handed_hash_.erase(serial);
     resolved_.erase(serial);
@@ -305,6 +306,12 @@ uint32_t DeviceBackend::BindTargets(const Command& c, uint32_t* width, uint32_t*
   if (!first) first = c.depth_stencil;
   *width = first->width;
   *height = first->height;
+  // Without a depth target the one bound may stay, depth and all: a change of framebuffer makes the
+  // rasteriser finish its work so far, and text and sprites unbind depth around every draw.
+  if (!c.depth_stencil && bound_framebuffer_ && std::equal(key.begin(), key.begin() + 4, bound_key_.begin())) {
+    glBindFramebuffer(GL_FRAMEBUFFER, bound_framebuffer_);
+    return bound_framebuffer_;
+  }
   auto& [fbo, complete] = framebuffers_[key];
   if (!fbo) {
     glGenFramebuffers(1, &fbo);
@@ -326,7 +333,9 @@ uint32_t DeviceBackend::BindTargets(const Command& c, uint32_t* width, uint32_t*
       quor::log::Write("gfx", quor::log::kError, "drawing: render targets of different sizes or formats cannot be drawn together");
   }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  return complete ? fbo : 0;
+  bound_key_ = key;
+  bound_framebuffer_ = complete ? fbo : 0;
+  return bound_framebuffer_;
 }
 
 void DeviceBackend::ReplayClear(const Command& c) {
@@ -620,6 +629,7 @@ void DeviceBackend::ReplayDraw(const Command& c) {
 }
 
 void DeviceBackend::ReplayResolve(const Command& c) {
+  bound_framebuffer_ = 0;  // the copy binds framebuffers of its own
   const GlTexture* source = SurfaceTexture(c.source);
   if (source && c.destination.texture) {
     GfxTexture* t = c.destination.texture;
@@ -709,6 +719,7 @@ void DeviceBackend::ReplayResolve(const Command& c) {
 }
 
 void DeviceBackend::ReadBack(const GfxDevice& d, GfxTexture* front) {
+  bound_framebuffer_ = 0;
   uint32_t name = 0, width = 0, height = 0;
   if (front) {
     TextureUse use{front, 0, nullptr};
