@@ -166,6 +166,39 @@ TEST_F(GfxDrawingTest, ATexturedQuadShowsItsTextureTheRightWayUp) {
   EXPECT_TRUE(golden::Matches(image, "textured_quad"));
 }
 
+TEST_F(GfxDrawingTest, BlockCompressedTexturesDecodeTheirColoursAndAlpha) {
+  // One 4 x 4 block each. Colour only: red over green (index 0 for the top rows, 1 for the bottom ones).
+  GfxTexture* colour = Gfx_CreateTexture(4, 4, 1, 1, 0, kGfxFormatDxt1, 0, 0);
+  const uint8_t colour_block[8] = {0x00, 0xF8, 0xE0, 0x07, 0x00, 0x00, 0x55, 0x55};
+  // Interpolated alpha in its six-step form (first end below the second), whose indices 6 and 7 mean
+  // clear and opaque: white, opaque on top (7) and clear below (6).
+  GfxTexture* alpha = Gfx_CreateTexture(4, 4, 1, 1, 0, kGfxFormatDxt5, 0, 0);
+  uint8_t alpha_block[16] = {0, 255};
+  uint64_t bits = 0;
+  for (int i = 0; i < 16; ++i) bits |= uint64_t{i < 8 ? 7u : 6u} << (3 * i);
+  for (int i = 0; i < 6; ++i) alpha_block[2 + i] = static_cast<uint8_t>(bits >> (8 * i));
+  const uint8_t white[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+  std::memcpy(alpha_block + 8, white, 8);
+  ASSERT_NE(colour, nullptr);
+  ASSERT_NE(alpha, nullptr);
+  std::memcpy(Gfx_GetLevelData(colour, 0), colour_block, sizeof colour_block);
+  std::memcpy(Gfx_GetLevelData(alpha, 0), alpha_block, sizeof alpha_block);
+  ClearTo(0xFF000000);
+  PointSampling();
+  Draw("Textured", Quad(-1, -1, 0, 1, 0.5f, 0xFFFFFFFF), colour);
+  Gfx_SetAlphaBlendEnable(device_, 1);
+  Gfx_SetSrcBlend(device_, 6);
+  Gfx_SetDestBlend(device_, 7);
+  Draw("Textured", Quad(0, -1, 1, 1, 0.5f, 0xFFFFFFFF), alpha);
+  Gfx_Resource_Release(colour);
+  Gfx_Resource_Release(alpha);
+  const golden::Image image = Present();
+  EXPECT_EQ(golden::Pixel(image, 8, 4), 0xFF0000FFu);
+  EXPECT_EQ(golden::Pixel(image, 8, 28), 0x00FF00FFu);
+  EXPECT_EQ(golden::Pixel(image, 24, 4) >> 8, 0xFFFFFFu);
+  EXPECT_EQ(golden::Pixel(image, 24, 28) >> 8, 0x000000u);
+}
+
 TEST_F(GfxDrawingTest, TheNearerTriangleHidesTheFartherWhereverTheyOverlap) {
   ClearTo(0xFF000000);
   Gfx_SetZEnable(device_, 1);
