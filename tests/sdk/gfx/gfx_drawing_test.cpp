@@ -167,9 +167,11 @@ TEST_F(GfxDrawingTest, ATexturedQuadShowsItsTextureTheRightWayUp) {
 }
 
 TEST_F(GfxDrawingTest, BlockCompressedTexturesDecodeTheirColoursAndAlpha) {
-  // One 4 x 4 block each. Colour only: red over green (index 0 for the top rows, 1 for the bottom ones).
-  GfxTexture* colour = Gfx_CreateTexture(4, 4, 1, 1, 0, kGfxFormatDxt1, 0, 0);
-  const uint8_t colour_block[8] = {0x00, 0xF8, 0xE0, 0x07, 0x00, 0x00, 0x55, 0x55};
+  // Colour only, two blocks side by side: red over green (index 0 for the top rows, 1 for the bottom ones),
+  // then blue.
+  GfxTexture* colour = Gfx_CreateTexture(8, 4, 1, 1, 0, kGfxFormatDxt1, 0, 0);
+  const uint8_t colour_block[16] = {0x00, 0xF8, 0xE0, 0x07, 0x00, 0x00, 0x55, 0x55,
+                                    0x1F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
   // Interpolated alpha in its six-step form (first end below the second), whose indices 6 and 7 mean
   // clear and opaque: white, opaque on top (7) and clear below (6).
   GfxTexture* alpha = Gfx_CreateTexture(4, 4, 1, 1, 0, kGfxFormatDxt5, 0, 0);
@@ -193,8 +195,9 @@ TEST_F(GfxDrawingTest, BlockCompressedTexturesDecodeTheirColoursAndAlpha) {
   Gfx_Resource_Release(colour);
   Gfx_Resource_Release(alpha);
   const golden::Image image = Present();
-  EXPECT_EQ(golden::Pixel(image, 8, 4), 0xFF0000FFu);
-  EXPECT_EQ(golden::Pixel(image, 8, 28), 0x00FF00FFu);
+  EXPECT_EQ(golden::Pixel(image, 2, 4), 0xFF0000FFu);   // the left half of the quad is the first block
+  EXPECT_EQ(golden::Pixel(image, 2, 28), 0x00FF00FFu);
+  EXPECT_EQ(golden::Pixel(image, 9, 16), 0x0000FFFFu);   // the right half the second, from its first column
   EXPECT_EQ(golden::Pixel(image, 24, 4) >> 8, 0xFFFFFFu);
   EXPECT_EQ(golden::Pixel(image, 24, 28) >> 8, 0x000000u);
 }
