@@ -135,6 +135,8 @@ TEST_F(SceneFrameTest, PassesRunInOrderWithTheirStates) {
   EXPECT_TRUE(mesh_drawn);
   EXPECT_EQ(Passes(log_, "opaque"), (std::vector<uint32_t>{kPassReflection, kPassOpaque}));
   EXPECT_EQ(Passes(log_, "translucent"), (std::vector<uint32_t>{kPassReflection, kPassBlended}));
+  // Reflections draw with the material override on, the main view without it.
+  for (const DrawCall& c : log_) EXPECT_EQ(c.materialOverride, c.pass == kPassReflection ? 1 : 0) << c.name;
   // The blended pass's states reach the translucent drawable's draw.
   const gfx::control::DrawRecord* last_fake = nullptr;
   for (size_t i = tiling; i < tiled_end; ++i)
@@ -191,6 +193,21 @@ TEST_F(SceneFrameTest, ShadowPassesDrawTheirListsWhenTheMaterialFlagIsOff) {
   const size_t second = Find(events, first, ResolveInto(renderer_->captureTextures[1], 0x100));
   EXPECT_LT(second, Find(events, 0, Clear(0x1F)));
   EXPECT_EQ(renderer_->materialLightCount, 2u);
+}
+
+TEST_F(SceneFrameTest, TheMainViewTakesTheActiveLightsShadowParameters) {
+  AddMesh(0);
+  render_test::CountingLight* lights[2];
+  render_test::UseCountingLights(*scene_, lights);
+  for (int count : {0, 1, 2}) {
+    lights[0]->applied = lights[1]->applied = 0;
+    scene_->SetShadowLightCount(count);
+    RenderFrame();
+    // The material flag is on: no shadow capture, only the main view applies them.
+    EXPECT_EQ(lights[0]->applied, count >= 1 ? 1 : 0) << count;
+    EXPECT_EQ(lights[1]->applied, count >= 2 ? 1 : 0) << count;
+    EXPECT_EQ(renderer_->materialLightCount, static_cast<uint32_t>(count));
+  }
 }
 
 TEST_F(SceneFrameTest, OnlyMeshesOfTheCurrentRegionAndItsSpecialMeshesReflect) {
