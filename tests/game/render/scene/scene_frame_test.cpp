@@ -324,6 +324,23 @@ TEST_F(SceneFrameTest, TheMainViewTakesTheActiveLightsShadowParameters) {
   }
 }
 
+TEST_F(SceneFrameTest, TheTrailIsDrawnUntilItsTimeSinceTheLastStopPassesItsLifetime) {
+  CharacterModel trail;
+  trail.Init(renderer_);
+  ASSERT_TRUE(trail.Load(Id(scene_files::kTrailSettingsFileName)));
+  for (int i = 0; i < 4; ++i) trail.PushTrailPoints({float(i), 0, 0}, {float(i), 10, 0});
+  auto draws = [&] {
+    const size_t start = gfx::control::CurrentFrame(device_).size();
+    trail.DrawTrail(renderer_);
+    return gfx::control::CurrentFrame(device_).size() > start;
+  };
+  // A lifetime of 2 from the stop time, which a new trail has at rest.
+  trail.Advance(2.0f);
+  EXPECT_TRUE(draws()) << "at exactly the lifetime";
+  trail.Advance(0.25f);
+  EXPECT_FALSE(draws()) << "past the lifetime";
+}
+
 TEST_F(SceneFrameTest, OnlyMeshesOfTheCurrentRegionAndItsSpecialMeshesReflect) {
   AddMesh(1);
   std::vector<Event> events = RenderFrame();
@@ -402,6 +419,12 @@ TEST_F(SceneFrameTest, TheTrailDrawsEachPixelOnceAndRestoresTheDevice) {
   EXPECT_EQ(Gfx_GetCullMode(device_), before[0]);
   EXPECT_EQ(Gfx_GetZWriteEnable(device_), before[1]);
   EXPECT_EQ(Gfx_GetRenderState(device_, kGfxRsStencilEnable), before[2]);
+  // The effect gets the reciprocal of the lifetime of 2.
+  ASSERT_NE(draw->constants, nullptr);
+  const GfxConstantValue* inverse = draw->constants->Find("TrailInverseLife");
+  ASSERT_NE(inverse, nullptr);
+  ASSERT_EQ(inverse->floats.size(), 1u);
+  EXPECT_FLOAT_EQ(inverse->floats[0], 0.5f);
   // Stopped, it draws nothing more.
   trail.StopTrail();
   start = gfx::control::CurrentFrame(device_).size();
