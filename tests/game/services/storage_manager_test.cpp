@@ -47,8 +47,8 @@ class StorageGame {
     k::ResetXam();
     quor::app::ResetTitleState();
     GetNotificationPumpState() = NotificationPumpState{};
-    GetNotificationPumpState().signed_in_mask = 1;
-    GetNotificationPumpState().signed_in_user_count = 1;
+    GetNotificationPumpState().gSignedInBits = 1;
+    GetNotificationPumpState().gSignedInCount = 1;
     SetNotificationPump(nullptr);
     ActiveControllerIndex = 0;
     test_support::UseMinimalGameFolder();
@@ -154,10 +154,10 @@ TEST_F(StorageManagerTest, UpdateChecksAfterTheSelectionFinishesAndShowsMessages
 
   storage->QueueMessage(5);
   storage->QueueMessage(6);
-  GetNotificationPumpState().system_ui_showing = true;
+  GetNotificationPumpState().gSystemUiShowing = true;
   game.Updates(1);
   EXPECT_EQ(storage->current_message(), 0u) << "no box over a system screen";
-  GetNotificationPumpState().system_ui_showing = false;
+  GetNotificationPumpState().gSystemUiShowing = false;
   game.Updates(1);
   EXPECT_EQ(storage->current_message(), 5u);
   k::CompletePendingRequests(k::kRequestMessageBox);
@@ -188,12 +188,12 @@ TEST_F(StorageManagerTest, RemovedDeviceEmptiesTheQueueBeforeMessageThree) {
   storage->QueueMessage(5);
   storage->QueueMessage(6);
   k::RemoveStorageDevice(1);
-  GetNotificationPumpState().storage_check_pending = true;
+  GetNotificationPumpState().gStorageCheckPending = true;
   game.Updates(1);
   EXPECT_EQ(storage->device_id(), 0u);
   EXPECT_EQ(storage->current_message(), 3u);
   EXPECT_EQ(storage->queued_message_count(), 0) << "the waiting messages went before message 3";
-  EXPECT_FALSE(GetNotificationPumpState().storage_check_pending);
+  EXPECT_FALSE(GetNotificationPumpState().gStorageCheckPending);
 }
 
 TEST_F(StorageManagerTest, CancelledSelectionAsksAgainWithTheSelectorScreen) {
@@ -316,8 +316,8 @@ TEST_F(StorageManagerTest, SignOutBringsBackTheAutomaticSelection) {
   EXPECT_FALSE(storage->auto_select());
   EXPECT_FALSE(storage->package_existed());
   storage->GetOptions()->hints = 0;
-  GetNotificationPumpState().signed_in_mask = 0;
-  GetNotificationPumpState().signed_in_user_count = 0;
+  GetNotificationPumpState().gSignedInBits = 0;
+  GetNotificationPumpState().gSignedInCount = 0;
   SetNotificationPump([] { return uint32_t{1}; });
   game.engine()->Frame();
   SetNotificationPump(nullptr);
@@ -325,8 +325,8 @@ TEST_F(StorageManagerTest, SignOutBringsBackTheAutomaticSelection) {
   EXPECT_TRUE(storage->auto_select());
   EXPECT_TRUE(storage->package_existed()) << "the next automatic selection starts afresh";
   GetNotificationPumpState() = NotificationPumpState{};
-  GetNotificationPumpState().signed_in_mask = 1;
-  GetNotificationPumpState().signed_in_user_count = 1;
+  GetNotificationPumpState().gSignedInBits = 1;
+  GetNotificationPumpState().gSignedInCount = 1;
   game.EnterState(1);
   const size_t before = k::ShownDeviceSelectors().size();
   game.Updates(1);
