@@ -112,8 +112,10 @@ TEST_F(RegionDrawTest, ScrollOffsetsWrapAndAlwaysEnd) {
   const float inf = std::numeric_limits<float>::infinity();
   struct Case {
     float offset, wrapped;
-  } cases[] = {{0.5f, 0.5f}, {1.0f, 1.0f}, {3.25f, 0.25f}, {-0.25f, 0.75f}, {-2.5f, 0.5f},
-               {nan, 0.0f},  {inf, 0.0f}, {-inf, 0.0f},   {1e30f, 0.0f}};
+  } cases[] = {{0.5f, 0.5f},  {1.0f, 1.0f}, {3.25f, 0.25f}, {-0.25f, 0.75f}, {-2.5f, 0.5f},
+               {2.0f, 1.0f},  {3.0f, 1.0f}, {-1.0f, 0.0f},  {-3.0f, 0.0f},   {0.0f, 0.0f},
+               {1024.0f, 1.0f}, {1024.5f, 0.5f}, {-1024.0f, 0.0f},
+               {nan, 0.0f},   {inf, 0.0f}, {-inf, 0.0f},   {1e30f, 0.0f}};
   for (const Case& c : cases) {
     const float w = RegionMesh::WrapScroll(c.offset);
     EXPECT_GE(w, guest_data::kRegionScrollLower) << c.offset;
