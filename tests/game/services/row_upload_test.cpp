@@ -3,6 +3,7 @@
 #include <cstring>
 #include <random>
 
+#include "game/data/compression.h"
 #include "game/framework/game_operator_new.h"
 #include "game/framework/guest_data.h"
 #include "game/services/live_services.h"
@@ -120,6 +121,39 @@ TEST_F(RowUploadTest, OnlyThePartsThatWentGainTheirBits) {
   ASSERT_TRUE(second.has_value());
   EXPECT_FALSE(second->lower.has_value());
   EXPECT_TRUE(second->higher.has_value());
+}
+
+TEST_F(RowUploadTest, ABlobGoesOnlyWhileItsCompressedFormIsBelowTheLimit) {
+  const uint32_t limit = guest_data::kRowUploadLimits[7];
+  std::mt19937 random(11);
+  std::vector<uint8_t> noise(limit);
+  for (auto& b : noise) b = static_cast<uint8_t>(random());
+  auto compressed = [&](size_t n) {
+    std::vector<uint8_t> out(GetCompressBound(kCompressionZlib, static_cast<uint32_t>(n)));
+    uint32_t length = static_cast<uint32_t>(out.size());
+    EXPECT_EQ(CompressBuffer(kCompressionZlib, noise.data(), static_cast<uint32_t>(n), out.data(), &length), kCompressOk);
+    return length;
+  };
+  // Noise does not compress: the lengths whose compressed forms end just below and exactly on the limit.
+  size_t below = 0, at = 0;
+  for (size_t n = limit - 512; n < limit && at == 0; ++n) {
+    const uint32_t length = compressed(n);
+    if (length == limit - 1) below = n;
+    if (length == limit) at = n;
+  }
+  ASSERT_NE(below, 0u);
+  ASSERT_NE(at, 0u);
+  for (const auto& [size, sent] : {std::pair{below, true}, std::pair{at, false}}) {
+    SCOPED_TRACE(size);
+    SetBlob(7, std::vector<uint8_t>(noise.begin(), noise.begin() + static_cast<std::ptrdiff_t>(size)));
+    SetBlob(9, Text("nine ", 50));
+    record_.uploaded_rows = 0;
+    PublishRowUpload(record_, 7);
+    EXPECT_EQ((record_.uploaded_rows & (1u << 7)) != 0, sent);
+    const auto item = online::StoredItem(ItemPath(test_support::kPlayerXuid, "row03"));
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(BigEndianAt(*item, 16), sent ? limit - 1 + 12 : 0u);
+  }
 }
 
 TEST_F(RowUploadTest, AFailedOrStalledUploadKeepsTheOldItemAndClearsTheBits) {
