@@ -134,15 +134,13 @@ TEST_F(RowUploadTest, ABlobGoesOnlyWhileItsCompressedFormIsBelowTheLimit) {
     EXPECT_EQ(CompressBuffer(kCompressionZlib, noise.data(), static_cast<uint32_t>(n), out.data(), &length), kCompressOk);
     return length;
   };
-  // Noise does not compress: the lengths whose compressed forms end just below and exactly on the limit.
-  size_t below = 0, at = 0;
-  for (size_t n = limit - 512; n < limit && at == 0; ++n) {
-    const uint32_t length = compressed(n);
-    if (length == limit - 1) below = n;
-    if (length == limit) at = n;
-  }
-  ASSERT_NE(below, 0u);
-  ASSERT_NE(at, 0u);
+  // Noise does not compress: its compressed form grows with its length, a few bytes over it.
+  size_t at = limit - (compressed(limit) - limit);
+  for (int tries = 0; tries < 64 && compressed(at) != limit; ++tries) at += compressed(at) < limit ? 1 : -1;
+  ASSERT_EQ(compressed(at), limit);
+  const size_t below = at - 1;
+  const uint32_t below_length = compressed(below);
+  ASSERT_LT(below_length, limit);
   for (const auto& [size, sent] : {std::pair{below, true}, std::pair{at, false}}) {
     SCOPED_TRACE(size);
     SetBlob(7, std::vector<uint8_t>(noise.begin(), noise.begin() + static_cast<std::ptrdiff_t>(size)));
@@ -152,7 +150,7 @@ TEST_F(RowUploadTest, ABlobGoesOnlyWhileItsCompressedFormIsBelowTheLimit) {
     EXPECT_EQ((record_.uploaded_rows & (1u << 7)) != 0, sent);
     const auto item = online::StoredItem(ItemPath(test_support::kPlayerXuid, "row03"));
     ASSERT_TRUE(item.has_value());
-    EXPECT_EQ(BigEndianAt(*item, 16), sent ? limit - 1 + 12 : 0u);
+    EXPECT_EQ(BigEndianAt(*item, 16), sent ? below_length + 12 : 0u);
   }
 }
 
