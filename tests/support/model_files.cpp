@@ -63,7 +63,8 @@ Bytes DescriptorBytes(const std::string& model_file, const std::vector<Descripto
 
 Bytes BlockDds(const char* four_cc) {
   Bytes b = DdsHeader(4, 4, four_cc);
-  b.resize(b.size() + (std::strcmp(four_cc, "DXT1") == 0 ? 8 : 16), 0xFF);
+  const Bytes block(std::strcmp(four_cc, "DXT1") == 0 ? 8 : 16, 0xFF);
+  b.insert(b.end(), block.begin(), block.end());
   return b;
 }
 
