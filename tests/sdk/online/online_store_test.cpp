@@ -72,6 +72,15 @@ class DamagedStoreTest : public ::testing::Test {
   const std::string path_ = (fs::path(folder_.root()) / "online.db").string();
 };
 
+TEST_F(DamagedStoreTest, AStoreThatCannotBeOpenedSaysWhy) {
+  // The folder itself: no database can be opened there, and nothing is damaged or moved.
+  OnlineStore store;
+  EXPECT_FALSE(store.Open(folder_.root()));
+  EXPECT_FALSE(store.IsOpen());
+  EXPECT_TRUE(log_control::Captured("could not be opened: unable to open database file"));
+  EXPECT_FALSE(fs::exists(folder_.root() + ".damaged"));
+}
+
 TEST_F(DamagedStoreTest, AFileThatIsNoDatabaseIsKeptAsideAndAFreshStoreStarts) {
   const std::string garbage(8192, '#');
   WriteBytes(path_, garbage);
