@@ -175,17 +175,19 @@ bool LoadLevelEntities(Level* level, int32_t file_id, int32_t index) {
     level->objectStream.reset(new MemoryStream(MemoryStream::OpenArchiveFile(file_id)));
     level->objectCount = 0;
     MemoryStream& stream = *level->objectStream;
-    uint32_t count = 0;
-    if (!record_reader::ReadWord(stream, &count)) return LoadFault(level, "the level object file has no object count");
-    if (count > static_cast<uint32_t>(kLevelEntityCapacity) ||
-        !record_reader::CheckCount(stream, count, kShortestObjectBytes, "objects")) {
-      return LoadFault(level, "%u objects: the file holds at most %d, and each at least %d bytes", count,
-                       kLevelEntityCapacity, static_cast<int>(kShortestObjectBytes));
+    if (stream.size() < 4) return LoadFault(level, "the level object file has no object count");
+    const uint32_t count = ReadU32(stream);
+    const int64_t left = stream.size() - stream.Tell();
+    if (count > static_cast<uint32_t>(kLevelEntityCapacity) || count * kShortestObjectBytes > left) {
+      return LoadFault(level, "%u objects do not fit: a level holds at most %d, and each takes at least %d of the %lld bytes",
+                       count, kLevelEntityCapacity, static_cast<int>(kShortestObjectBytes), static_cast<long long>(left));
     }
     level->objectCount = static_cast<int32_t>(count);
     // An empty file is done with at once.
-    if (count == 0) level->objectStream.reset();
-    return true;
+    if (count == 0) {
+      level->objectStream.reset();
+      return true;
+    }
   }
   if (level->objectStream == nullptr) return false;
   if (index < 0 || index >= level->objectCount) return true;
