@@ -4,11 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/data/archive_manager.h"
 #include "game/data/data_support.h"
 #include "game/data/fixed_point.h"
 #include "game/framework/guest_data.h"
-#include "game/services/map_texture_cache.h"
 #include "game/world/solid_block.h"
 #include "platform/sdk/gfxutil/gfxutil_mesh.h"
 
@@ -22,20 +20,6 @@ int32_t MeshToFixed(float value) { return SaturateToInt32(value * guest_data::kC
 int32_t RoundToWholeFixed(int32_t v) { return WholeToFixed(RoundFixedToWhole(v)); }
 
 }  // namespace
-
-CollisionMap::CollisionMap(Renderer* renderer, int32_t map_mesh_file_id) {
-  if (map_mesh_file_id < 0) return;
-  ArchiveManager* manager = GetArchiveManager();
-  MeshRecord* record = AcquireMapTexture(manager, map_mesh_file_id, __FILE__, __LINE__, renderer);
-  const char* file = manager->GetFileName(map_mesh_file_id);
-  if (record == nullptr || record->mesh == nullptr) {
-    // Without its map the level has no floors: nothing could stand in it.
-    QuitOnDataFault(file, "the level's map mesh does not load");
-  } else {
-    BuildFromMesh(record->mesh, file);
-  }
-  ReleaseMapTexture(manager, record, 0);
-}
 
 bool CollisionMap::BuildFromMesh(GfxMesh* mesh, const char* file) {
   if (mesh == nullptr) return true;

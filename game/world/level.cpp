@@ -182,11 +182,13 @@ bool LoadEntity(Level* level, EntityFactory factory, int32_t code, int32_t index
 
 bool LoadLevelEntities(Level* level, int32_t file_id, int32_t index) {
   if (level == nullptr) return false;
-  if (index == 0) {
-    level->objectStream.reset(new MemoryStream(MemoryStream::OpenArchiveFile(file_id)));
-    level->objectCount = 0;
-  }
-  if (level->objectStream == nullptr) return false;
+  if (index == 0) level->objectStream.reset(new MemoryStream(MemoryStream::OpenArchiveFile(file_id)));
+  return LoadLevelObject(level, index);
+}
+
+bool LoadLevelObject(Level* level, int32_t index) {
+  if (level == nullptr || level->objectStream == nullptr) return false;
+  if (index == 0) level->objectCount = 0;
   ObjectFileCloser closer(level);
   MemoryStream& stream = *level->objectStream;
   if (index == 0) {

@@ -12,7 +12,6 @@
 #include "game/framework/engine.h"
 #include "game/framework/guest_data.h"
 #include "game/framework/input_manager.h"
-#include "game/render/effects/record_reader.h"
 #include "game/render/light.h"
 #include "game/render/model/animated_model.h"
 #include "game/render/model/static_model.h"
@@ -25,6 +24,7 @@
 #include "game/services/storage_manager.h"
 #include "game/world/camera.h"
 #include "game/world/collision_map.h"
+#include "game/world/hint_table.h"
 #include "game/world/level.h"
 #include "game/world/level_info.h"
 #include "game/world/world_holder.h"
@@ -173,12 +173,7 @@ bool World::LoadHints() {
   hintCount = 0;
   ArchiveManager* manager = GetArchiveManager();
   MemoryStream stream = MemoryStream::OpenArchiveFile(manager->FindFile(guest_data::kHintFileName));
-  uint32_t count = 0;
-  if (!record_reader::ReadWord(stream, &count)) return false;
-  if (!record_reader::CheckCount(stream, count, 4, "hints")) return false;
-  hints = new int32_t[count];
-  for (uint32_t i = 0; i < count; ++i) hints[i] = static_cast<int32_t>(ReadU32(stream));
-  hintCount = static_cast<int32_t>(count);
+  if (!ReadHintTable(stream, &hints, &hintCount)) return false;
   if (levelInfo != nullptr && SkipsEarlyHints(levelInfo->index)) {
     for (int32_t i = 2; i <= 5 && i < hintCount; ++i) hints[i] = -1;
   }
