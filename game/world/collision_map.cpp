@@ -92,8 +92,8 @@ bool CollisionMap::BuildFromMesh(GfxMesh* mesh, const char* file) {
 bool CollisionMap::RegisterSolid(SolidBlock* solid) {
   if (solid == nullptr) return false;
   if (solidCount >= kCollisionSolidCapacity) {
-    DataLog("CollisionMap: region \"%s\" is refused: the map holds %d regions", solid->name != nullptr ? solid->name : "",
-            kCollisionSolidCapacity);
+    DataLog("CollisionMap: region \"%s\" is refused: the map holds %d regions",
+            solid->name != nullptr ? solid->name : "", kCollisionSolidCapacity);
     return false;
   }
   solid->solidIndex = solidCount;

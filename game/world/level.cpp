@@ -196,8 +196,10 @@ bool LoadLevelObject(Level* level, int32_t index) {
     const uint32_t count = ReadU32(stream);
     const int64_t left = stream.size() - stream.Tell();
     if (count > static_cast<uint32_t>(kLevelEntityCapacity) || count * kShortestObjectBytes > left) {
-      return LoadFault(level, "%u objects do not fit: a level holds at most %d, each takes at least %d of the %lld bytes",
-                       count, kLevelEntityCapacity, static_cast<int>(kShortestObjectBytes), static_cast<long long>(left));
+      return LoadFault(level,
+                       "%u objects do not fit: a level holds at most %d, each takes at least %d of the %lld bytes",
+                       count, kLevelEntityCapacity, static_cast<int>(kShortestObjectBytes),
+                       static_cast<long long>(left));
     }
     level->objectCount = static_cast<int32_t>(count);
     // An empty file is done with at once.

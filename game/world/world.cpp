@@ -226,5 +226,6 @@ void World::StopSound(SoundSlot* slot) {
 
 void World::Vibrate(uint32_t left, uint32_t right, int32_t milliseconds) {
   InputManager* input = EngineInput();
-  if (feedbackEnabled != 0 && input != nullptr) input->StartVibration(MotorSpeed(left), MotorSpeed(right), milliseconds);
+  if (feedbackEnabled != 0 && input != nullptr)
+    input->StartVibration(MotorSpeed(left), MotorSpeed(right), milliseconds);
 }
