@@ -51,6 +51,20 @@ InputManager* EngineInput() {
   return engine != nullptr ? engine->input_manager() : nullptr;
 }
 
+// A pool's slots with what each owns, and its timers.
+template <class Slot, class Owned>
+void FreePool(Slot*** slots, int32_t** timers, int32_t* count, Owned* Slot::*owned) {
+  for (int32_t i = 0; i < *count && *slots != nullptr; ++i) {
+    if ((*slots)[i] != nullptr) delete ((*slots)[i]->*owned);
+    delete (*slots)[i];
+  }
+  delete[] *slots;
+  delete[] *timers;
+  *slots = nullptr;
+  *timers = nullptr;
+  *count = 0;
+}
+
 // Motor speeds are 16-bit.
 uint16_t MotorSpeed(uint32_t speed) { return static_cast<uint16_t>(std::min<uint32_t>(speed, 0xFFFF)); }
 
@@ -87,24 +101,8 @@ void World::Destroy() {
   Renderer* renderer = EngineRenderer();
   if (renderer != nullptr && renderer->particleEngines[0] != nullptr) renderer->particleEngines[0]->Restart();
   // 3. and 4. The pools.
-  for (int32_t i = 0; i < effectCount && effects != nullptr; ++i) {
-    if (effects[i] != nullptr) delete effects[i]->system;
-    delete effects[i];
-  }
-  delete[] effects;
-  delete[] effectTimers;
-  effects = nullptr;
-  effectTimers = nullptr;
-  effectCount = 0;
-  for (int32_t i = 0; i < flashCount && flashes != nullptr; ++i) {
-    if (flashes[i] != nullptr) delete flashes[i]->light;
-    delete flashes[i];
-  }
-  delete[] flashes;
-  delete[] flashTimers;
-  flashes = nullptr;
-  flashTimers = nullptr;
-  flashCount = 0;
+  FreePool(&effects, &effectTimers, &effectCount, &EffectSlot::system);
+  FreePool(&flashes, &flashTimers, &flashCount, &FlashLightSlot::light);
   // 5. The owned objects, in this order.
   delete camera;
   camera = nullptr;
