@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -326,6 +327,23 @@ TEST_F(CollisionMapTest, TheMapMeshsDegenerateTrianglesBecomeSegments) {
   EXPECT_EQ(map_.blocks[0].high, 3 * U);
   EXPECT_EQ(map_.blocks[1].key, static_cast<int32_t>(9.05f * 65536.0f));
   EXPECT_EQ(data_fault_control::FaultCount(), 0);
+}
+
+TEST_F(CollisionMapTest, AFaceNamingAVertexTheMeshLacksIsSkipped) {
+  const GfxVertexElement declaration[] = {{0, 0, 0x2A23B9, 0, 0, 0, 0}, {0xFF, 0, 0xFFFFFFFFu, 0, 0, 0, 0}};
+  GfxMesh* mesh = nullptr;
+  ASSERT_GE(GfxMesh::Create(2, 3, 0x110, declaration, nullptr, &mesh), 0);
+  auto* positions = reinterpret_cast<float*>(mesh->vertex_data());
+  const float points[9] = {0, 0, 0, 3, 0, 0, 0, 0, 1};  // a floor from 0 to 3 on row 0
+  std::memcpy(positions, points, sizeof points);
+  for (uint32_t c = 0; c < 3; ++c) {
+    mesh->SetIndex(0, c, c == 2 ? 3 : c);  // vertex 3 does not exist
+    mesh->SetIndex(1, c, c);
+  }
+  EXPECT_TRUE(map_.BuildFromMesh(mesh, "map.m"));
+  mesh->Release();
+  ASSERT_EQ(map_.floorCount, 1);
+  EXPECT_EQ(map_.floors[0].high, 3 * U);
 }
 
 TEST_F(CollisionMapTest, CapacitiesAreRefusedAndAMeshBeyondThemIsADataFault) {

@@ -127,6 +127,13 @@ TEST_F(WorldLifeTest, DestructionReleasesWhatWasMadeInItsOrder) {
   EXPECT_EQ(world.level, nullptr);
   EXPECT_EQ(world.stats, nullptr);
   EXPECT_EQ(world.effects, nullptr);
+  EXPECT_EQ(world.flashes, nullptr);
+  EXPECT_EQ(world.camera, nullptr);
+  EXPECT_EQ(world.collisionMap, nullptr);
+  EXPECT_EQ(world.regionTable, nullptr);
+  EXPECT_EQ(world.inputBinding, nullptr);
+  EXPECT_EQ(world.aiController, nullptr);
+  EXPECT_EQ(world.specialAiController, nullptr);
   // A second destruction, and the destructor after it, do nothing more.
   world.Destroy();
   world_.reset();
