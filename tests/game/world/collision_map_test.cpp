@@ -307,6 +307,7 @@ TEST_F(CollisionScanTest, TheRunWidthAtAWallAndAtAnEdge) {
 TEST_F(CollisionMapTest, TheMapMeshsDegenerateTrianglesBecomeSegments) {
   const MapMesh mesh({FloorTriangle(-1, 5, 0), FloorTriangle(4.6f, 8, 0), BlockTriangle(6.04f, 0, 3),
                       BlockTriangle(9.05f, 1, 2), {{3, 3, 3}, {3.2f, 2.9f, 3.1f}}, {{1, 2, 1}, {1, 1, 2}},
+                      {{1, 2, 2}, {1, 2, 3}},
                       {{-2.5f, -1.5f, -2.5f}, {1, 1, 1}}});
   ASSERT_NE(mesh.get(), nullptr);
   ASSERT_TRUE(map_.BuildFromMesh(mesh.get(), "map.m"));
