@@ -276,6 +276,7 @@ TEST_F(CollisionScanTest, TheRunWidthAtAWallAndAtAnEdge) {
   // From a point over the floor's left end cell; left of zero the walk starts one cell further left.
   EXPECT_EQ(map_.MeasureFloorSpan(U / 4, 0, &left, &row, 0), 6);
   EXPECT_EQ(left, 0);
+  EXPECT_EQ(map_.MeasureFloorSpan(0, 0, &left, &row, 0), 6);
   // The ledge: from its left end to its right end.
   EXPECT_EQ(map_.MeasureFloorSpan(3 * U + 0x4000, U, &left, &row, 0), 2);
   EXPECT_EQ(left, 2);
