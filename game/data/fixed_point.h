@@ -19,3 +19,22 @@ void IntsToVector4ScaleA(float* destination, int32_t x, int32_t y);
 void FixedToVector4(float* destination, int32_t x, int32_t y);
 void VectorToIntsScaleC(const float* source, int32_t* x, int32_t* y);
 int32_t FixedMultiply(int32_t a, int32_t b);
+
+// 32-bit integer arithmetic that wraps as the console's did, where the values may overflow.
+inline int32_t WrappingAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t WrappingSub(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline int32_t WrappingMul(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+// A whole number as 16.16 (v << 16), wrapping.
+inline int32_t WholeToFixed(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) << 16); }
+// A 16.16 value rounded to the nearest whole unit, halves away from zero (0x8000 -> 1, -0x8000 -> -1).
+inline int32_t RoundFixedToWhole(int32_t v) {
+  const int64_t magnitude = v < 0 ? -static_cast<int64_t>(v) : v;
+  const int32_t whole = static_cast<int32_t>((magnitude + 0x8000) >> 16);
+  return v < 0 ? -whole : whole;
+}

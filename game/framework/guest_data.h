@@ -446,3 +446,47 @@ inline constexpr uint32_t kRowUploadLimits[23] = {
 inline constexpr uint32_t kRowUploadDeadlineMs = 30000;                     // the publish path's wait for the upload
 
 }  // namespace guest_data
+
+namespace guest_data {
+
+// The world: the entity record, sine motion, the collision map, the level description, hints, camera.
+// The object record's positions are scaled by kFixedScale then kFloatToIntScaleC (file units are 16.16);
+// its extents also by this factor.
+inline constexpr float kEntitySizeScale = 1.0f;
+// Sine motion: angle = speed x t x K1 - K2, value = lo + (hi - lo) x (sin(angle) + K3) x K4, and the period
+// K5 / (speed x K6) steps, so that one period is one turn and a curve starts at lo.
+inline constexpr float kSineAngleScale = 0.001f;          // K1
+inline constexpr float kSinePhase = 1.57079633f;          // K2
+inline constexpr float kSineLift = 1.0f;                  // K3
+inline constexpr float kSineHalfRange = 0.5f;             // K4
+inline constexpr float kSinePeriodNumerator = 6.28318531f;  // K5
+inline constexpr float kSinePeriodSpeedScale = 0.001f;    // K6
+// The map mesh's coordinates (one unit per cell) to 16.16.
+inline constexpr float kCollisionMeshScale = 65536.0f;
+// The hint table.
+inline constexpr const char* kHintFileName = "hints.bin";
+// The level description: colours are bytes, fractions hundredths; effect and overlay names equal to the
+// none name name nothing, and an effect named so takes the default effect.
+inline constexpr float kLevelColourScale = 1.0f / 255.0f;
+inline constexpr float kLevelFractionScale = 1.0f / 100.0f;
+inline constexpr const char* kLevelNoneName = "none";
+inline constexpr const char* kLevelDefaultEffectName = "ScreenCopy";
+// The camera's view values (16.16 units): EX1 = EX2 = zoom x K0, LX1 = zoom x K1, LX2 = zoom x K2, and the
+// constant EY1, EY2, LY1, LY2; its fade length before the level starts.
+inline constexpr float kCameraEyeFactor = 0.0f;          // K0
+inline constexpr float kCameraLookFactorA = 0.0f;        // K1
+inline constexpr float kCameraLookFactorB = 0.0f;        // K2
+inline constexpr float kCameraEyeY1 = 65536.0f;
+inline constexpr float kCameraEyeY2 = 131072.0f;
+inline constexpr float kCameraLookY1 = 0.0f;
+inline constexpr float kCameraLookY2 = 0.0f;
+inline constexpr int32_t kCameraInitialFadeLength = 60;
+
+}  // namespace guest_data
+
+namespace guest_data {
+
+// The camera's follow mode 1 looks from the first frame of the followed model at the second.
+inline constexpr const char* kCameraFrameNames[2] = {"CameraEye", "CameraTarget"};
+
+}  // namespace guest_data
