@@ -483,3 +483,10 @@ inline constexpr float kCameraLookY2 = 0.0f;
 inline constexpr int32_t kCameraInitialFadeLength = 60;
 
 }  // namespace guest_data
+
+namespace guest_data {
+
+// The camera's follow mode 1 looks from the first frame of the followed model at the second.
+inline constexpr const char* kCameraFrameNames[2] = {"CameraEye", "CameraTarget"};
+
+}  // namespace guest_data

@@ -150,6 +150,8 @@ class Entity : public EntityRoot {
   // The camera's current region, or null (no camera, or a camera without one).
   Entity* CameraRegion() const;
   bool CameraFollowsThis() const;
+  // False (logged) once all five render objects are taken.
+  bool HasRoomForRenderObject() const;
 };
 
 // The value of a sine curve at step t of a curve of that speed between two 16.16 values.
