@@ -42,7 +42,7 @@ Frame Root {
    Frame Head { FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.4,0.2,1.0;; } }
   }
   Frame Foot { FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.02,0.3,1.0;; } }
-  Frame Heel { FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.05,-0.2,1.0;; } }
+  Frame Heel { FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.04,-0.2,1.0;; } }
  }
  Frame Skin {
   Mesh RunnerMesh {
