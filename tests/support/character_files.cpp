@@ -72,7 +72,7 @@ AnimationSet Hidden {
  Animation { { Motion } AnimationKey { 2; 2; 0;3;0.0,0.0,0.0;;, 20;3;0.0,0.0,0.0;;; } }
 }
 AnimationSet Step {
- Animation { { Motion } AnimationKey { 2; 2; 0;3;0.0,0.0,0.0;;, 50;3;0.0,0.5,0.25;;; } }
+ Animation { { Motion } AnimationKey { 2; 2; 0;3;0.0,0.0,0.0;;, 50;3;0.0,-0.5,0.25;;; } }
 }
 )";
 

@@ -24,7 +24,8 @@ Bytes CharacterRecordBytes(const level_files::Record& entity, int32_t model_id, 
 // Foot (0, 0.02, 0.3), Heel (0, 0.04, -0.2) }, Skin (a quad) }; a model looks along +z, so at facing +1 the
 // body spans x - 0.2 to x + 0.3 and y to y + 1.4 (Hand left out), its feet y to y + 0.04.
 // Animations (100 ticks a second): "Stand" (1 s, still), "Walk" (1 s, Motion moves 1 along z),
-// "Turn" (0.5 s, still), "Hidden" (0.2 s, still), "Step" (0.5 s, Motion moves 0.25 along z and 0.5 up).
+// "Turn" (0.5 s, still), "Hidden" (0.2 s, still), "Step" (0.5 s, Motion moves 0.25 along z and
+// 0.5 along -y: the model's motion vector has y the other way, so the character rises 0.5).
 extern const char kRunnerModelText[];
 // "runner.mdl", "runner.x" and "runner.dds".
 std::vector<std::pair<std::string, Bytes>> RunnerModelFiles();
