@@ -147,10 +147,18 @@ class CharacterTest : public world_test::WorldTest {
     ModelResource* runner = AcquireModel(manager_, runner_id_, __FILE__, __LINE__, renderer_);
     EXPECT_NE(runner, nullptr);
     if (runner != nullptr) runner->Prepare(renderer_);
+    return LoadWorld();
+  }
+  // A new world over the sample description (the last one destroyed) with its parts and `more_parts`
+  // loaded; the level is not finished.
+  World& LoadWorld(const std::vector<int32_t>& more_parts = {}) {
+    world_.reset();
+    info_.reset();
     World& world = MakeWorld();
     world.level = new Level(&world);
-    for (int32_t p = 0; p < world.levelInfo->partCount; ++p) {
-      const int32_t file = world.levelInfo->partFileIds[p];
+    std::vector<int32_t> parts(world.levelInfo->partFileIds, world.levelInfo->partFileIds + world.levelInfo->partCount);
+    parts.insert(parts.end(), more_parts.begin(), more_parts.end());
+    for (int32_t file : parts) {
       const auto count = static_cast<int32_t>(ReadFirstU32OfFile(file));
       for (int32_t i = 0; i < count; ++i) EXPECT_TRUE(LoadLevelEntities(world.level, file, i));
     }
