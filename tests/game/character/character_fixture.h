@@ -17,6 +17,7 @@
 #include "game/render/model_resource.h"
 #include "game/world/collision_map.h"
 #include "game/world/level.h"
+#include "tests/game/data/scripted_controller.h"
 #include "tests/game/world/world_fixture.h"
 #include "tests/support/character_files.h"
 
@@ -82,20 +83,7 @@ ActionClassTable PlaceholderTable(std::integer_sequence<int, Ids...>) {
 inline ActionClassTable AllPlaceholders() { return PlaceholderTable(std::make_integer_sequence<int, kActionCount>{}); }
 
 // Sets the listed commands on each step; after the last set, none.
-class CommandScript : public Controller {
- public:
-  explicit CommandScript(std::vector<std::vector<uint32_t>> steps) : steps_(std::move(steps)) {}
-  void Apply(EntityRoot& entity) override {
-    if (step_ < steps_.size()) {
-      for (uint32_t n : steps_[step_]) entity.SetCommand(n);
-    }
-    ++step_;
-  }
-
- private:
-  std::vector<std::vector<uint32_t>> steps_;
-  size_t step_ = 0;
-};
+using CommandScript = ScriptedController;
 
 // What one step leaves.
 struct StepRecord {
