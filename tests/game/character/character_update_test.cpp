@@ -157,12 +157,14 @@ TEST_F(CharacterUpdateTest, CountdownsIdleFlagContactSoundAndTheOwnedControllers
 
   // Per-step object slots are cleared; the held object stays.
   Entity object(0, world_.get());
-  c.reachObject = &object;
-  c.exitObject = &object;
   c.heldObject = &object;
+  for (Entity** slot : {&c.reachObject, &c.exitObject, &c.useCandidate, &c.frameObject, &c.type31Object, &c.type17Object}) {
+    *slot = &object;
+  }
   c.Update();
-  EXPECT_EQ(c.reachObject, nullptr);
-  EXPECT_EQ(c.exitObject, nullptr);
+  for (Entity* slot : {c.reachObject, c.exitObject, c.useCandidate, c.frameObject, c.type31Object, c.type17Object}) {
+    EXPECT_EQ(slot, nullptr);
+  }
   EXPECT_EQ(c.heldObject, &object);
   c.heldObject = nullptr;
 
