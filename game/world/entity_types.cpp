@@ -1,5 +1,6 @@
 #include "game/world/entity_types.h"
 
+#include "game/character/character.h"
 #include "game/world/entity.h"
 #include "game/world/solid_block.h"
 
@@ -20,7 +21,9 @@ EntityFactory BuiltInFactory(int32_t type_code) {
   switch (type_code) {
     case 0: return &MakeEntity<Entity>;
     case 1: return &MakeEntity<SolidBlock>;
-    default: return nullptr;
+    default:
+      if (type_code >= 3 && type_code <= 14) return &MakeEntity<Character>;
+      return nullptr;
   }
 }
 

@@ -13,6 +13,7 @@
 class AnimatedModel;
 class Camera;
 class Character;
+class CharacterModel;
 class CollisionMap;
 class Controller;
 class Drawable;
@@ -80,6 +81,9 @@ class World {
   // A new static mesh or animated model of the file, given to the scene (which owns it).
   Drawable* CreateRenderObject(int32_t file_id);
   AnimatedModel* CreateModelObject(int32_t file_id);
+  // A character's trail model, initialised with the engine's renderer and given to the scene; null
+  // without a scene.
+  CharacterModel* CreateCharacterModel();
 
   // The level's set-up in its final construction step; these read the characters and come with them
   // (world_characters.cpp).
@@ -87,6 +91,10 @@ class World {
   void SetUpCompanion();
   void LinkCharactersToControllers();
   Controller* GetValueForCharacterMode(Character* character);
+  // Every character loses its controller link (play stops).
+  void DetachType3Characters();
+  // The slow motion ends: the time scale is 1 again.
+  void ResetTimeScale();
 
   // The hint table from the hint file; entries 2 to 5 never show in level 4 and levels 18 and up. False
   // after a data fault naming the file (the table is then empty).
