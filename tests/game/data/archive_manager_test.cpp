@@ -324,7 +324,7 @@ struct CountedRecord : ResourceRecord {
 
 TEST_F(ArchiveManagerTest, AcquireLoadsOnceAndShares) {
   ArchiveBuilder builder;
-  for (int i = 0; i < kResourceLockCount + 1; ++i) builder.Add("f" + std::to_string(i), "#" + std::to_string(i));
+  for (int i = 0; i < kResourceLockCount + 1; ++i) builder.Add(std::string("f").append(std::to_string(i)), std::string("#").append(std::to_string(i)));
   ArchiveManager& manager = Load(builder);
   std::atomic<int> loads{0};
   auto load = [&](CountedRecord& record, Stream* stream) {
