@@ -103,8 +103,9 @@ TEST_F(OrvandelProgramTest, ABrokenGameFolderEndsWithCodeOneNamingTheIndex) {
     fs::path folder;
     std::string fault;
   };
-  const Case cases[] = {{no_index, "data file \"info.bar\": cannot be opened"},
-                        {cut_off, "data file \"info.bar\": 20 bytes are too few"}};
+  const Case cases[] = {
+      {no_index, "[game] error: data file \"" + (no_index / "info.bar").string() + "\": cannot be opened (No such file"},
+      {cut_off, "[game] error: data file \"" + (cut_off / "info.bar").string() + "\": 20 bytes are too few"}};
   for (const Case& c : cases) {
     const pid_t pid = Start(c.folder);
     ASSERT_GT(pid, 0);
