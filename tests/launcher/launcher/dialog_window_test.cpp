@@ -54,7 +54,9 @@ TEST(DialogWindowTest, AnIdleWindowWaitsForEventsInsteadOfDrawing) {
   EXPECT_TRUE(found);
   EXPECT_TRUE(closed);
   EXPECT_GT(settled, 0);
-  EXPECT_LE(idle, 3) << "frames drawn in a second with nothing happening";
+  // A window drawing on its own draws 60 frames a second or more; the few allowed here are those that
+  // other tests' windows on a shared display may cause (focus and pointer moves, exposure).
+  EXPECT_LE(idle, 15) << "frames drawn in a second with nothing happening";
 }
 
 }  // namespace
