@@ -28,6 +28,43 @@ phase() {
   return "$result"
 }
 
+# A phase that runs beside the phases after it (a build beside a test run, which leaves processors
+# idle), its output only in `log`; `join_phase` waits for it and keeps its time and result as `phase`
+# does, returning its status.
+beside_name=""
+beside_log=""
+beside_pid=""
+phase_beside() {
+  beside_name="$1"
+  beside_log="$2"
+  shift 2
+  echo "=== $beside_name, beside what follows (its output in $beside_log)"
+  (
+    start=$SECONDS
+    result=0
+    "$@" > "$beside_log" 2>&1 || result=$?
+    echo "$result $((SECONDS - start))" > "$beside_log.result"
+  ) &
+  beside_pid=$!
+}
+
+join_phase() {
+  wait "$beside_pid" || true
+  local result=1 seconds=0
+  if [ -f "$beside_log.result" ]; then read -r result seconds < "$beside_log.result"; fi
+  rm -f "$beside_log.result"
+  phase_names+=("$beside_name")
+  phase_seconds+=("$seconds")
+  if [ "$result" -eq 0 ]; then
+    echo "=== $beside_name: done in $seconds s"
+  else
+    echo "=== $beside_name: failed in $seconds s; the end of $beside_log:"
+    grep -v '^\[[0-9]*/[0-9]*\]' "$beside_log" | tail -40
+    failures+=("$beside_name")
+  fi
+  return "$result"
+}
+
 # Whether the failed phase just before was a build that only warned.
 built_with_warnings() { [ "$?" -eq "$kBuiltWithWarnings" ]; }
 kBuiltWithWarnings=3
@@ -40,13 +77,9 @@ stop() {
 
 summary() {
   echo
-  echo "=== time of each phase"
-  local total=0
-  for i in "${!phase_names[@]}"; do
-    printf '  %-24s %4d s\n' "${phase_names[$i]}" "${phase_seconds[$i]}"
-    total=$((total + phase_seconds[i]))
-  done
-  printf '  %-24s %4d s\n' "all" "$total"
+  echo "=== time of each phase (some run side by side)"
+  for i in "${!phase_names[@]}"; do printf '  %-24s %4d s\n' "${phase_names[$i]}" "${phase_seconds[$i]}"; done
+  printf '  %-24s %4d s\n' "whole run" "$SECONDS"
   if [ "${#failures[@]}" -gt 0 ]; then
     echo "=== failed: $(IFS=,; echo "${failures[*]}" | sed 's/,/, /g')"
   fi
