@@ -8,6 +8,7 @@
 
 #include "platform/quor/log.h"
 #include "platform/quor/log_control.h"
+#include "platform/quor/toml_text_editor.h"
 
 namespace quor {
 namespace {
@@ -272,8 +273,11 @@ TEST_F(SettingsRegistryTest, ASettingTakenBackIsRemovedFromTheFile) {
   const auto path = Write("[ui]\nfullscreen = false # windowed\nwindow_width = 3\n");
   ASSERT_TRUE(registry_.Load(path));
   registry_.ClearLayerValue(SettingsRegistry::kLayerConfigFile, "ui.fullscreen");
+  log::control::BeginCapture();
   ASSERT_TRUE(registry_.Save(path));
+  log::control::EndCapture();
   EXPECT_EQ(Read(path), "[ui]\nwindow_width = 3\n");
+  EXPECT_FALSE(log::control::Captured("written anew")) << "the line goes alone";
 
   // Inside braces the line cannot go alone: the file is written anew, with the same values.
   Write("# gone\nui = { fullscreen = false, window_width = 3 }\nmystery = 1\n");
@@ -289,6 +293,17 @@ TEST_F(SettingsRegistryTest, ASettingTakenBackIsRemovedFromTheFile) {
   EXPECT_EQ(fresh.GetText("ui.fullscreen"), "false") << Read(path);
   EXPECT_EQ(fresh.GetText("ui.window_width"), "0") << Read(path);
   EXPECT_EQ(fresh.GetLayerText(SettingsRegistry::kLayerConfigFile, "mystery"), "1") << Read(path);
+}
+
+TEST(TomlTextEditorTest, KeysAndStringsAreQuotedWhenTheyMustBe) {
+  EXPECT_EQ(TomlTextEditor::KeyText("keybind_a-2"), "keybind_a-2");
+  EXPECT_EQ(TomlTextEditor::KeyText("odd key"), "\"odd key\"");
+  EXPECT_EQ(TomlTextEditor::KeyText("ui.fullscreen"), "\"ui.fullscreen\"");
+  EXPECT_EQ(TomlTextEditor::KeyText(""), "\"\"");
+  EXPECT_EQ(TomlTextEditor::StringText("C:\\Games \"x\"\n\x01"), "\"C:\\\\Games \\\"x\\\"\\n\\u0001\"");
+  TomlTextEditor editor("[odd]\n");
+  ASSERT_TRUE(editor.Set({"odd", "a key"}, "1"));
+  EXPECT_EQ(editor.text(), "[odd]\n\"a key\" = 1\n");
 }
 
 TEST_F(SettingsRegistryTest, KeyWrittenWithADotInItsNameIsOneSettingWhenSavedAndReadBack) {

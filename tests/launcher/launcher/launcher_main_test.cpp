@@ -76,6 +76,8 @@ class LauncherMainTest : public ::testing::TestWithParam<Case> {
     MakeGameFolder(root() / kOddName);
     MakeGameFolder(root() / "broken");
     fs::remove(root() / "broken" / "data008.bar");
+    MakeGameFolder(root() / "games" / "broken");
+    fs::remove(root() / "games" / "broken" / "info.bar");
     MakeGameFolder(root() / "dirfile");
     fs::remove(root() / "dirfile" / "info.bar");
     fs::create_directory(root() / "dirfile" / "info.bar");
@@ -198,9 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
              .shift = true, .picker_shows = 1},
         Case{.name = "NoCandidateOpensPickerWithoutMessage", .picker = {"valid"},
              .host_game_root = "valid", .remembered_after = "valid", .picker_shows = 1, .picker_starts = {"~"}},
-        Case{.name = "InvalidArgumentShowsMessageThenPicker", .argument = "broken", .picker = {"valid"},
+        Case{.name = "InvalidArgumentShowsMessageThenPickerBesideIt", .argument = "games/broken", .picker = {"valid"},
              .messages = {kMissing}, .host_game_root = "valid", .remembered_after = "valid",
-             .picker_shows = 1, .picker_starts = {""}},
+             .picker_shows = 1, .picker_starts = {"games"}},
         Case{.name = "PickedFolderThatFailsReopensPickerThere", .picker = {"broken", "valid"},
              .messages = {kMissing}, .host_game_root = "valid", .remembered_after = "valid",
              .picker_shows = 2, .picker_starts = {"~", "broken"}},

@@ -93,6 +93,14 @@ TEST_F(FolderPickerTest, DesktopChooserAnswers) {
   EXPECT_EQ(orvandel_test::ReadFile(args),
             "--file-selection\n--directory\n--title=Pick one\n--filename=" + temp_.path().string() + "/\n");
 
+  // The next chooser opens at the folder chosen, once it is there.
+  fs::create_directories(temp_.path() / "chosen");
+  const std::string chosen = (temp_.path() / "chosen").string();
+  InstallChooser("zenity", "printf '%s\\n' \"$@\" > '" + args + "'\necho '" + chosen + "'\n");
+  EXPECT_EQ(Pick().first, ComResult::kOk);
+  EXPECT_EQ(Pick().first, ComResult::kOk);
+  EXPECT_NE(orvandel_test::ReadFile(args).value_or("").find("--filename=" + chosen + "/\n"), std::string::npos);
+
   InstallChooser("zenity", "exit 1\n");  // the player closed it
   EXPECT_EQ(Pick().first, ComResult::kCancelled);
 }
