@@ -116,30 +116,22 @@ TEST_F(OrvandelProgramTest, ABrokenGameFolderEndsWithCodeOneNamingTheIndex) {
   }
 }
 
-// Ctrl+C, a request to terminate and a closed terminal each end the title as the close button does.
-TEST_F(OrvandelProgramTest, AnInterruptTerminationOrHangUpEndsASoundGameWithCodeZero) {
-  const fs::path game = SampleGame("sample");
-  struct Case {
-    int signal;
-    const char* said;
-  };
-  for (const Case c : {Case{SIGINT, "Interrupted: ending the title."}, Case{SIGTERM, "Terminated: ending the title."},
-                       Case{SIGHUP, "Hung up: ending the title."}}) {
-    SCOPED_TRACE(c.said);
-    const pid_t pid = Start(game);
-    ASSERT_GT(pid, 0);
-    // The signal is caught once the run loop has started, just after the title has.
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (Output().find("starting the title") == std::string::npos && Clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    kill(pid, c.signal);
-    EXPECT_EQ(Wait(pid), 0) << Output();
-    const std::string shown = Output();
-    EXPECT_EQ(shown.find("data file"), std::string::npos) << shown;
-    EXPECT_NE(shown.find(c.said), std::string::npos) << shown;
-    EXPECT_NE(shown.find("the title ended (exit code 0)"), std::string::npos) << shown;
-  }
+// A request to terminate (a session's end, a service stop) ends the title as Ctrl+C and the close
+// button do; each signal's handling is tested in the runtime's own tests.
+TEST_F(OrvandelProgramTest, TerminationEndsASoundGameWithCodeZero) {
+  const pid_t pid = Start(SampleGame("sample"));
+  ASSERT_GT(pid, 0);
+  // The signal is caught once the run loop has started, just after the title has.
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  while (Output().find("starting the title") == std::string::npos && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Wait(pid), 0) << Output();
+  const std::string shown = Output();
+  EXPECT_EQ(shown.find("data file"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Terminated: ending the title."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("the title ended (exit code 0)"), std::string::npos) << shown;
 }
 
 }  // namespace
