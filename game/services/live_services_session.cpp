@@ -124,7 +124,7 @@ void WriteSessionStats(const uint32_t* values32, const uint32_t* values64, uint3
   BeforeWrite();
   const uint32_t count = FillRecord(gSession.first, values32, values64, view, extra);
   gSession.views[0] = ViewProperties{view, count, gSession.first};
-  ClearBlock(&gSharedRequest);
+  // The write runs without a block: the shared request block may belong to a page read in flight.
   const uint32_t session = gSessionHandle.load();
   if (session == kNoSession) return Settle(kOnlineNoSession);
   Settle(Online_SessionWriteStats(session, gSession.user_ids[0], 1, gSession.views, nullptr));
@@ -137,7 +137,7 @@ void WriteSessionStatsAllViews(const uint32_t* values32, const uint32_t* values6
   const uint32_t second = FillRecord(gSession.second, values32 + 15, values64 + 15, 4, extra);
   gSession.views[0] = ViewProperties{2, first, gSession.first};
   gSession.views[1] = ViewProperties{4, second, gSession.second};
-  ClearBlock(&gSharedRequest);
+  // The write runs without a block: the shared request block may belong to a page read in flight.
   const uint32_t session = gSessionHandle.load();
   if (session == kNoSession) return Settle(kOnlineNoSession);
   Settle(Online_SessionWriteStats(session, gSession.user_ids[0], 2, gSession.views, nullptr));
