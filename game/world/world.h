@@ -174,6 +174,22 @@ class World {
   void StopSound(SoundSlot* slot);
   void Vibrate(uint32_t left, uint32_t right, int32_t milliseconds);
 
+  // --- Step and frame (world_step.cpp) -----------------------------------------------------------------
+  // One game step, in its fixed order: interactions, input codes, entities, camera, listener, the
+  // player's controller link, pools and the slow-motion effect, scene, camera focus, clocks, presence and
+  // the achievement thread.
+  void Update();
+  // One frame on the main thread: render objects, the camera's view, the lights and backdrop at the
+  // camera's region, the region selection and the focus effect.
+  void Render(Renderer* renderer);
+  // Draws the frame on the render thread; 0 (nothing drawn, nothing to present) while frames are
+  // skipped.
+  uint8_t Draw(Renderer* renderer);
+  // The next frame selects the camera's region anew.
+  void RefreshRegionTable();
+  void UpdateTimeScaleEffect();
+  void UpdateFocusEffect(Renderer* renderer);
+
   // --- Effect and flash-light pools (world_pools.cpp) -------------------------------------------------
   // Both pools come from their files once, in the final construction step. False after a data fault
   // naming the file; the slots read until then stay.
