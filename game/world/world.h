@@ -27,6 +27,7 @@ class ProgressData;
 class RegionTable;
 class Renderer;
 class SceneRenderer;
+class Stream;
 struct SoundSlot;
 struct ViewCamera;
 struct WorldHolder;
@@ -189,6 +190,14 @@ class World {
   void RefreshRegionTable();
   void UpdateTimeScaleEffect();
   void UpdateFocusEffect(Renderer* renderer);
+
+  // --- Snapshot (world_snapshot.cpp) --------------------------------------------------------------------
+  // Appends the world's changing state: the camera focus countdown, the result record, the achievement
+  // bits, every entity's state in level order, the camera's and the checkpoint. LoadState reads a state
+  // SaveState wrote for the same level and construction; the pools, the step clock, the time scale, the
+  // hints and the links stay as they are.
+  void SaveState(Stream& stream);
+  void LoadState(Stream& stream);
 
   // --- Effect and flash-light pools (world_pools.cpp) -------------------------------------------------
   // Both pools come from their files once, in the final construction step. False after a data fault
