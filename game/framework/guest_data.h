@@ -607,3 +607,11 @@ inline constexpr float kFocusHalf = 0.5f;
 inline constexpr float kBackdropDepthFactor = 1.0f;
 
 }  // namespace guest_data
+
+namespace guest_data {
+
+// The world in motion: the level construction's input binding file and its time per slice (ms).
+inline constexpr const char* kBindingFileName = "bindings.bin";
+inline constexpr long kBuildSliceMs = 33;
+
+}  // namespace guest_data
