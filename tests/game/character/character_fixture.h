@@ -169,7 +169,9 @@ class CharacterTest : public world_test::WorldTest {
   }
   Character* AddCharacterAt(World& world, int32_t x, int32_t y, const CharacterRecord& record = PlainRecord(),
                             int32_t kind = 3) {
-    return AddCharacter(world, kind, record, {"c" + std::to_string(world.level->entityCount), x, y, 0, kUnit, kUnit, kUnit, ""});
+    std::string name = "c";
+    name += std::to_string(world.level->entityCount);
+    return AddCharacter(world, kind, record, {name, x, y, 0, kUnit, kUnit, kUnit, ""});
   }
   // A plain character of kind 3 at (x, y) on the sample floor, driven by `commands`; the world is started
   // and its level finished on the first call.

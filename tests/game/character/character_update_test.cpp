@@ -128,6 +128,19 @@ TEST_F(CharacterUpdateTest, CountdownsIdleFlagContactSoundAndTheOwnedControllers
   c.Update();
   EXPECT_EQ(c.flags & kEntityNearCameraOnly, 0u) << "a contact sound keeps it busy";
   EXPECT_EQ(c.loopSoundSlot, &contact_sound);
+  // A player at health 0 ends it too.
+  Character& player = Fresh({}, 3 * kUnit);
+  world_->player = &player;
+  player.health = 0;
+  c.Update();
+  EXPECT_EQ(c.loopSoundSlot, nullptr);
+  EXPECT_EQ(contact_sound.keep_count, 0);
+  contact_sound.keep_count = 1;
+  c.loopSoundSlot = &contact_sound;
+  player.health = 2;
+  c.Update();
+  EXPECT_EQ(c.loopSoundSlot, &contact_sound);
+  world_->player = nullptr;
   c.health = 0;  // loses the contact sound in the same step
   c.Update();
   EXPECT_EQ(c.loopSoundSlot, nullptr);
