@@ -314,6 +314,17 @@ TEST_F(CommandListTest, TheSavedStateRestoresClockPositionAndEveryCommand) {
   list->LoadState(in);
   EXPECT_EQ(SavedState(*list), saved);
   EXPECT_EQ(list->clock, 8);
+  // The switch (done after step 14) is done again in the restored run; a state saved after it keeps it
+  // done: "exit" switched off again stays off.
+  Entity* exit = world_->FindEntityByName("exit");
+  for (int step = 0; step < 10; ++step) Step(*list);
+  ASSERT_EQ(exit->visible, 1);
+  const std::vector<uint8_t> done = SavedState(*list);
+  exit->SetOn(0);
+  MemoryStream later(kStreamRead, static_cast<int>(done.size()), done.data());
+  list->LoadState(later);
+  for (int step = 0; step < 3; ++step) Step(*list);
+  EXPECT_EQ(exit->visible, 0);
   // A state whose position lies beyond the list is held to its last command.
   std::vector<uint8_t> wrong = saved;
   wrong[0] = 9;

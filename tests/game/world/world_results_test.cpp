@@ -214,6 +214,14 @@ TEST_F(WorldResultsTest, TheSessionThreadWritesTotalsThatBeatTheStoredRating) {
   const auto row = sdk::online::LeaderboardRow(4, self);
   ASSERT_TRUE(row.has_value());
   EXPECT_EQ(row->rating, 100);
+  // The total time, and each scored level's time and score in level order (entry k at 2k - 2, 2k - 1).
+  LiveServices::ReadOwnStats(nullptr);
+  EXPECT_EQ(LiveServices::GetOwnFirstColumn(4), 800u);
+  LiveServices::ReadStatsDetail(4, self);
+  EXPECT_EQ(LiveServices::GetDetailColumn(0, 0), 300u);
+  EXPECT_EQ(LiveServices::GetDetailColumn(1, 1), 40u);
+  EXPECT_EQ(LiveServices::GetDetailColumn(2, 0), 500u);
+  EXPECT_EQ(LiveServices::GetDetailColumn(3, 1), 60u);
   // An equal score with a longer total time is not better: nothing more is written.
   progress_record_.SetStat(3, 1, 60);
   progress_record_.SetStat(3, 0, 800);
@@ -228,14 +236,18 @@ TEST_F(WorldResultsTest, AFailedSessionStepStopsEveryLaterSession) {
   Build();
   progress_record_.SetStat(1, 0, 300);
   progress_record_.SetStat(1, 1, 40);
-  sdk::online::FailNextCall("SessionCreate", 1627);
-  StartSessionStatsThread(&progress_record_);
-  for (int i = 0; i < 200; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  EXPECT_EQ(SessionStatsThreadState(), 2u);
-  sdk::online::ClearRecordedCalls();
-  StartSessionStatsThread(&progress_record_);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(sdk::online::RecordedCalls().empty());
+  for (const char* step : {"SessionCreate", "SessionJoin", "SessionStart", "SessionWriteStats", "SessionEnd"}) {
+    SCOPED_TRACE(step);
+    ResetSessionStatsThread();
+    sdk::online::FailNextCall(step, 1627);
+    StartSessionStatsThread(&progress_record_);
+    for (int i = 0; i < 100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(SessionStatsThreadState(), 2u);
+    sdk::online::ClearRecordedCalls();
+    StartSessionStatsThread(&progress_record_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(sdk::online::RecordedCalls().empty());
+  }
 }
 
 TEST_F(WorldResultsTest, AchievementsAreWrittenOnTheirThreadAndAFailureIsShownByTheStep) {

@@ -386,9 +386,19 @@ TEST_F(WorldStepTest, ADrawnFrameSetsColoursAndBandsAndASkippedOneNothing) {
   int32_t bands = -1;
   ASSERT_GE(effect->Get()->GetInt(renderer_->GetHandle(36), &bands), 0);
   EXPECT_EQ(bands, 1);
-  float inverse[4];
-  ASSERT_GE(effect->Get()->GetFloatArray(renderer_->GetHandle(39), inverse, 4), 0);
-  EXPECT_FLOAT_EQ(inverse[0], 0.25f);  // 1 / (4 - 0)
+  // The band (blue, 0 to 4, low 0.1, high 0.9): colours, starts, inverse lengths, lows and spans.
+  float block[16];
+  ASSERT_GE(effect->Get()->GetFloatArray(renderer_->GetHandle(37), block, 16), 0);
+  EXPECT_FLOAT_EQ(block[2], 1.0f);
+  float band[4];
+  ASSERT_GE(effect->Get()->GetFloatArray(renderer_->GetHandle(38), band, 4), 0);
+  EXPECT_FLOAT_EQ(band[0], 0.0f);
+  ASSERT_GE(effect->Get()->GetFloatArray(renderer_->GetHandle(39), band, 4), 0);
+  EXPECT_FLOAT_EQ(band[0], 0.25f);  // 1 / (4 - 0)
+  ASSERT_GE(effect->Get()->GetFloatArray(renderer_->GetHandle(40), band, 4), 0);
+  EXPECT_FLOAT_EQ(band[0], 0.1f);
+  ASSERT_GE(effect->Get()->GetFloatArray(renderer_->GetHandle(41), band, 4), 0);
+  EXPECT_FLOAT_EQ(band[0], 0.8f);
   EXPECT_EQ(renderer_->bandSwitch, 0);
   // A frame of no steps runs no particle pass.
   world.renderSteps = 0;
