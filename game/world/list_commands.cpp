@@ -228,41 +228,50 @@ class FadeCommand : public ListCommand {
   Entity* target = nullptr;
 };
 
-// The character option of a named character: its placement at a named entity, facing right (on) or left.
-class CharacterOptionCommand : public ListCommand {
+// A command that acts once: its done byte is its state (saved as a word).
+class OnceCommand : public ListCommand {
  public:
-  explicit CharacterOptionCommand(const CommandRecord& r)
-      : ListCommand(r), characterName(r.texts[0]), optionName(r.texts[1]), value(r.words[0] != 0 ? 1 : -1) {}
+  using ListCommand::ListCommand;
   uint8_t Update(Character& character) override {
     if (done == 0 && character.world != nullptr) {
-      auto* named = dynamic_cast<Character*>(character.world->FindEntityByName(characterName.c_str()));
-      if (named != nullptr) named->PlaceAtEntity(optionName.c_str(), value);
+      Act(*character.world);
       done = 1;
     }
     return 0;
   }
   void LoadState(Stream& s) override { done = ReadU32(s) != 0 ? 1 : 0; }
   void SaveState(Stream& s) override { WriteU32(s, done); }
+  uint8_t done = 0;
+
+ private:
+  virtual void Act(World& world) = 0;
+};
+
+// The character option of a named character: its placement at a named entity, facing right (on) or left.
+class CharacterOptionCommand : public OnceCommand {
+ public:
+  explicit CharacterOptionCommand(const CommandRecord& r)
+      : OnceCommand(r), characterName(r.texts[0]), optionName(r.texts[1]), value(r.words[0] != 0 ? 1 : -1) {}
   std::string characterName;
   std::string optionName;
   int32_t value;
-  uint8_t done = 0;
+
+ private:
+  void Act(World& world) override {
+    auto* named = dynamic_cast<Character*>(world.FindEntityByName(characterName.c_str()));
+    if (named != nullptr) named->PlaceAtEntity(optionName.c_str(), value);
+  }
 };
 
-class SwitchOnCommand : public ListCommand {
+class SwitchOnCommand : public OnceCommand {
  public:
-  explicit SwitchOnCommand(const CommandRecord& r) : ListCommand(r), entityName(r.texts[0]) {}
-  uint8_t Update(Character& character) override {
-    if (done == 0 && character.world != nullptr) {
-      if (Entity* e = character.world->FindEntityByName(entityName.c_str())) e->SetOn(1);
-      done = 1;
-    }
-    return 0;
-  }
-  void LoadState(Stream& s) override { done = ReadU32(s) != 0 ? 1 : 0; }
-  void SaveState(Stream& s) override { WriteU32(s, done); }
+  explicit SwitchOnCommand(const CommandRecord& r) : OnceCommand(r), entityName(r.texts[0]) {}
   std::string entityName;
-  uint8_t done = 0;
+
+ private:
+  void Act(World& world) override {
+    if (Entity* e = world.FindEntityByName(entityName.c_str())) e->SetOn(1);
+  }
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "game/character/character.h"
+#include "game/render/frame_tree.h"
 #include "game/render/renderer.h"
 #include "game/render/scene/scene_renderer.h"
 #include "game/render/view_camera.h"
@@ -237,6 +238,48 @@ TEST_F(CameraTest, RegionNumberFadeAndFlipFollowWhatTheCameraShows) {
   camera_->SetTarget(&followed_, 0);
   camera_->UpdateView(renderer_);
   EXPECT_EQ(renderer_->flipY, 0);
+}
+
+TEST_F(CameraTest, FollowModeOneLooksFromTheEyeFrameAtTheTargetFrameAndHidesAJump) {
+  World& world = *world_;
+  ViewCamera& view = *world.scene->viewCamera;
+  Frame* eye = NewFrame();
+  Frame* target = NewFrame();
+  auto place = [](Frame* f, float x, float y, float z) {
+    f->drawMatrix.m[3][0] = x;
+    f->drawMatrix.m[3][1] = y;
+    f->drawMatrix.m[3][2] = z;
+  };
+  place(eye, 1.0f, 2.0f, -5.0f);
+  place(target, 1.0f, 2.0f, 0.0f);
+  camera_->SetTarget(&followed_, 1);
+  camera_->frames[0] = eye;
+  camera_->frames[1] = target;
+  world.renderSteps = 1;
+  camera_->UpdateView(renderer_);
+  EXPECT_FLOAT_EQ(view.eye.z, -5.0f);
+  EXPECT_FLOAT_EQ(view.target.y, 2.0f);
+  EXPECT_FLOAT_EQ(view.nearPlane, 1.0f);
+  EXPECT_FLOAT_EQ(view.farPlane, 50.0f);
+  EXPECT_FLOAT_EQ(view.fieldOfView, 13143 * kAngleUnit);  // the sample's display is widescreen
+  EXPECT_EQ(world.skipDrawFrames, 0);
+  // A look-at 1.9 away (3.61 squared) is followed; 2.1 away the frame is not drawn.
+  place(target, 2.9f, 2.0f, 0.0f);
+  camera_->UpdateView(renderer_);
+  EXPECT_EQ(world.skipDrawFrames, 0);
+  place(target, 5.0f, 2.0f, 0.0f);
+  camera_->UpdateView(renderer_);
+  EXPECT_EQ(world.skipDrawFrames, 1);
+  // Another mode forgets the look-at: coming back is no jump.
+  world.skipDrawFrames = 0;
+  camera_->followMode = 0;
+  camera_->UpdateView(renderer_);
+  camera_->followMode = 1;
+  place(target, 20.0f, 2.0f, 0.0f);
+  camera_->UpdateView(renderer_);
+  EXPECT_EQ(world.skipDrawFrames, 0);
+  FreeFrame(eye);
+  FreeFrame(target);
 }
 
 }  // namespace

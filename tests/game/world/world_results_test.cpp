@@ -252,6 +252,12 @@ TEST_F(WorldResultsTest, AFailedSessionStepStopsEveryLaterSession) {
 
 TEST_F(WorldResultsTest, AchievementsAreWrittenOnTheirThreadAndAFailureIsShownByTheStep) {
   World& world = Build();
+  // With nothing awarded nothing is written, and nothing has failed.
+  world.StartAchievementThread();
+  WaitForAchievements(world);
+  world.Update();
+  EXPECT_TRUE(k::WrittenAchievements().empty());
+  EXPECT_TRUE(states_.screens.empty());
   world.AwardAchievement(3);
   world.AwardAchievement(3);  // once only
   WaitForAchievements(world);
