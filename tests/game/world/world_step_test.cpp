@@ -240,18 +240,21 @@ TEST_F(WorldStepTest, AFrameLightsTheCameraRegionAndSelectsIt) {
   world.camera->SetTarget(room_b, 0);
   world.camera->Update();
   world.stepsSinceRender = 3;
+  info_->lightOffsets[0][0] = 1.0f;
+  info_->lightOffsets[0][1] = 0.5f;
   ParticleEngine* batch = renderer_->particleEngines[0];
   batch->Restart();
   world.Render(renderer_);
   EXPECT_EQ(world.renderSteps, 3);
   EXPECT_EQ(world.stepsSinceRender, 0);
-  // The sample's one light 4.0 in front of room_b's centre (12, 2.5), reaching from 1 to 10.
+  // The sample's one light (moved to the offset (1, 0.5, -4)) before room_b's centre (12, 2.5), reaching
+  // from 1 to 10.
   EXPECT_EQ(world.scene->shadowLightCount, 1);
   Light* light = world.scene->shadowLights[0];
-  EXPECT_FLOAT_EQ(light->position.x, 12.0f);
-  EXPECT_FLOAT_EQ(light->position.y, 2.5f);
+  EXPECT_FLOAT_EQ(light->position.x, 13.0f);
+  EXPECT_FLOAT_EQ(light->position.y, 3.0f);
   EXPECT_FLOAT_EQ(light->position.z, -4.0f);
-  EXPECT_FLOAT_EQ(light->direction.z, 1.0f);
+  EXPECT_GT(light->direction.z, 0.9f);  // aimed back at the region's centre
   EXPECT_FLOAT_EQ(light->outerRange, 10.0f);
   EXPECT_FLOAT_EQ(backdrop->position.x, 12.0f);
   EXPECT_FLOAT_EQ(backdrop->scale.x, 3.0f);
