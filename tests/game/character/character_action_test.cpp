@@ -209,6 +209,7 @@ TEST_F(ActionBaseTest, EnterTakesTheFlagsAnchorsTheGroupAndReinjectsTheBufferedC
       {4, 0x40, -1, x0 + 0x3000, x0 + 0x3000, 2},
   };
   for (const Expected& e : steps) {
+    if (e.action == 1) c.drawX = INT32_MIN;  // entering the group takes the position, not the last presented one
     c.Update();
     SCOPED_TRACE(e.action);
     EXPECT_EQ(c.GetCurrentActionId(), e.action);

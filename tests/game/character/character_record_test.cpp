@@ -33,7 +33,8 @@ TEST(CharacterConstructionTest, EveryFieldStartsAtItsInitialValue) {
   EXPECT_EQ(c.edgeStepFlag, 1);
   EXPECT_EQ(c.freshFlag, 1);
   for (int32_t v : {c.kind, c.maxHealth, c.side, c.velocityX, c.timedMoveStartX, c.timedMoveStartY, c.referenceOffsetX,
-                    c.bodyBoxLeft, c.bodyBoxTop, c.feetBoxRight, c.effectSteps, c.exchangeState, c.followUpEntries}) {
+                    c.bodyBoxLeft, c.bodyBoxTop, c.feetBoxRight, c.effectSteps, c.exchangeState, c.followUpEntries,
+                    c.hitsTaken, c.strikeHits, c.obstacleX, c.surfaceY, c.contactPush}) {
     EXPECT_EQ(v, 0);
   }
   EXPECT_EQ(c.displaySwitch, 0);
@@ -110,6 +111,12 @@ TEST_F(CharacterRecordTest, TexturesFramesAndTheSideMarkFollowTheRecord) {
   Character* none = AddCharacterAt(world, kUnit, 0, r);
   EXPECT_EQ(none->recordTextureSet, nullptr);
   EXPECT_EQ(none->model->drawParam, nullptr);
+
+  // Id 0 is a file id like any other: (0, a) is a complete pair.
+  CharacterRecord first_file = PlainRecord();
+  first_file.textures[0] = 0;
+  first_file.textures[1] = a;
+  EXPECT_NE(AddCharacterAt(world, kUnit, 0, first_file)->recordTextureSet, nullptr);
 
   r.textures[0] = -1;
   r.textures[4] = a;
