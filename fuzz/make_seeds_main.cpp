@@ -9,6 +9,7 @@
 #include "tests/support/region_files.h"
 #include "tests/support/renderer_files.h"
 #include "tests/support/world_files.h"
+#include "tools/tool_usage.h"
 
 namespace {
 
@@ -26,10 +27,21 @@ Bytes Join(std::initializer_list<Bytes> parts) {
   return out;
 }
 
+constexpr const char* kUsage =
+    "usage: fuzz_make_seeds DIR\n"
+    "\n"
+    "Writes well-formed seed inputs for each fuzz target into DIR/<target>/.\n"
+    "\n"
+    "  -h, --help  show this and exit\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+  if (tools::AsksForHelp(argc, argv)) return tools::ShowUsage(kUsage);
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] == '-')
+      return tools::RefuseCommandLine("fuzz_make_seeds", "unknown option " + std::string(argv[i]), kUsage);
+  if (argc != 2) return tools::RefuseCommandLine("fuzz_make_seeds", "", kUsage);
   const std::string dir = argv[1];
   ArchiveBuilder builder;
   builder.Add("one.txt", "first");

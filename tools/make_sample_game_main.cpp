@@ -16,6 +16,7 @@
 #include "tests/support/renderer_files.h"
 #include "tests/support/sound_files.h"
 #include "tests/support/world_files.h"
+#include "tools/tool_usage.h"
 
 namespace {
 
@@ -35,13 +36,23 @@ Bytes Utf16(const std::u16string& text) {
   return out;
 }
 
+constexpr const char* kUsage =
+    "usage: make_sample_game DIR\n"
+    "\n"
+    "Writes a small synthetic game folder into DIR (made when missing): the image file \"default.xex\", the\n"
+    "logo movie, the index \"info.bar\", the names file \"names.bar\" and the archives \"data000.bar\" to\n"
+    "\"data008.bar\", holding the files the engine reads at start, an animated model and a level.\n"
+    "\n"
+    "  -h, --help  show this and exit\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_sample_game DIR\n");
-    return 2;
-  }
+  if (tools::AsksForHelp(argc, argv)) return tools::ShowUsage(kUsage);
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] == '-')
+      return tools::RefuseCommandLine("make_sample_game", "unknown option " + std::string(argv[i]), kUsage);
+  if (argc != 2) return tools::RefuseCommandLine("make_sample_game", "", kUsage);
   const std::string dir = argv[1];
 
   ArchiveBuilder builder(9);
