@@ -323,6 +323,7 @@ TEST_F(CommandListTest, TheSavedStateRestoresClockPositionAndEveryCommand) {
   exit->SetOn(0);
   MemoryStream later(kStreamRead, static_cast<int>(done.size()), done.data());
   list->LoadState(later);
+  EXPECT_EQ(SavedState(*list), done);
   for (int step = 0; step < 3; ++step) Step(*list);
   EXPECT_EQ(exit->visible, 0);
   // A state whose position lies beyond the list is held to its last command.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "game/character/action_registry.h"
 #include "game/character/character.h"
@@ -88,7 +89,11 @@ TEST_F(WorldCharacterQueriesTest, CharactersAreFoundByKindAndByOpposingSide) {
   EXPECT_EQ(world.FindOpposingType3Character(&hero), &foe);
   EXPECT_EQ(world.FindOpposingType3Character(&foe), &hero);
   EXPECT_EQ(world.FindOpposingType3Character(&ally), &foe);
-  (void)companion;
+  // The level's first entity is searched too.
+  Entity** entities = world.level->entities;
+  std::swap(entities[0], entities[world.level->entityCount - 1]);
+  EXPECT_EQ(world.FindKind14Character(), &companion);
+  std::swap(entities[0], entities[world.level->entityCount - 1]);
 }
 
 TEST_F(WorldCharacterQueriesTest, TheContactIsACandidateOnlyWhenItCanBeEngaged) {

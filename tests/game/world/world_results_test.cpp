@@ -124,6 +124,12 @@ TEST_F(WorldResultsTest, TheScoreAddsOpponentsPickupsAndForACompletedLevelItsBon
   EXPECT_EQ(world.ComputeLevelScore(1), 0x7FFFFFFF);
   world.stats->words[5] = -0x7FFFFFFF;
   EXPECT_EQ(world.ComputeLevelScore(0), -0x7FFFFFFF - 1 + 60);  // the term held to the smallest
+  // Without its level the world scores its pickups alone.
+  world.stats->words[5] = 3;
+  Level* level = world.level;
+  world.level = nullptr;
+  EXPECT_EQ(world.ComputeLevelScore(0), 60);
+  world.level = level;
 }
 
 TEST_F(WorldResultsTest, ALostLevelMergesItsScoreAndStartsTheSessionThread) {
