@@ -263,11 +263,11 @@ TEST_F(CameraTest, FollowModeOneLooksFromTheEyeFrameAtTheTargetFrameAndHidesAJum
   EXPECT_FLOAT_EQ(view.farPlane, 50.0f);
   EXPECT_FLOAT_EQ(view.fieldOfView, 13143 * kAngleUnit);  // the sample's display is widescreen
   EXPECT_EQ(world.skipDrawFrames, 0);
-  // A look-at 1.9 away (3.61 squared) is followed; 2.1 away the frame is not drawn.
-  place(target, 2.9f, 2.0f, 0.0f);
+  // A look-at 2 away (4 squared, the threshold itself) is followed; 2.5 away the frame is not drawn.
+  place(target, 3.0f, 2.0f, 0.0f);
   camera_->UpdateView(renderer_);
   EXPECT_EQ(world.skipDrawFrames, 0);
-  place(target, 5.0f, 2.0f, 0.0f);
+  place(target, 5.5f, 2.0f, 0.0f);
   camera_->UpdateView(renderer_);
   EXPECT_EQ(world.skipDrawFrames, 1);
   // Another mode forgets the look-at: coming back is no jump.

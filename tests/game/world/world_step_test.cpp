@@ -235,6 +235,12 @@ TEST_F(WorldStepTest, AFrameLightsTheCameraRegionAndSelectsIt) {
   auto* backdrop = new StaticModel;
   world.scene->AddDrawable(backdrop);
   world.backdrop = backdrop;
+  struct Listener : Drawable {
+    void ReceiveRegionList(int32_t, Light* const*, int32_t index) override { heard = index; }
+    int32_t heard = -1;
+  };
+  auto* listener = new Listener;
+  world.scene->AddDrawable(listener);
   Entity* room_b = world.FindEntityByName("room_b");
   room_b->region = room_b;
   world.camera->SetTarget(room_b, 0);
@@ -277,6 +283,9 @@ TEST_F(WorldStepTest, AFrameLightsTheCameraRegionAndSelectsIt) {
   EXPECT_EQ(world.regionTable->currentRegion, -1);
   world.Render(renderer_);
   EXPECT_EQ(world.regionTable->currentRegion, 1);
+  // Drawing tells the drawables of the current region's lights.
+  EXPECT_EQ(world.Draw(renderer_), 1);
+  EXPECT_EQ(listener->heard, 1);
 }
 
 TEST_F(WorldStepTest, TheFocusRampsWithStandingAndEngagement) {
@@ -369,6 +378,7 @@ TEST_F(WorldStepTest, ASlowMotionDarkensAroundThePlayerUntilTheScaleIsBack) {
 TEST_F(WorldStepTest, ADrawnFrameSetsColoursAndBandsAndASkippedOneNothing) {
   World& world = Build();
   world.level->FinishLoading();
+  info_->bandStarts[0] = 2.0f;  // the sample's band moved to start at 2
   Effect* effect = renderer_->mainEffect;
   world.skipDrawFrames = 1;
   world.renderSteps = 2;
@@ -389,15 +399,15 @@ TEST_F(WorldStepTest, ADrawnFrameSetsColoursAndBandsAndASkippedOneNothing) {
   int32_t bands = -1;
   ASSERT_GE(effect->Get()->GetInt(renderer_->GetHandle(36), &bands), 0);
   EXPECT_EQ(bands, 1);
-  // The band (blue, 0 to 4, low 0.1, high 0.9): colours, starts, inverse lengths, lows and spans.
+  // The band (blue, 2 to 4, low 0.1, high 0.9): colours, starts, inverse lengths, lows and spans.
   float block[16];
   ASSERT_GE(effect->Get()->GetFloatArray(renderer_->GetHandle(37), block, 16), 0);
   EXPECT_FLOAT_EQ(block[2], 1.0f);
   float band[4];
   ASSERT_GE(effect->Get()->GetFloatArray(renderer_->GetHandle(38), band, 4), 0);
-  EXPECT_FLOAT_EQ(band[0], 0.0f);
+  EXPECT_FLOAT_EQ(band[0], 2.0f);
   ASSERT_GE(effect->Get()->GetFloatArray(renderer_->GetHandle(39), band, 4), 0);
-  EXPECT_FLOAT_EQ(band[0], 0.25f);  // 1 / (4 - 0)
+  EXPECT_FLOAT_EQ(band[0], 0.5f);  // 1 / (4 - 2)
   ASSERT_GE(effect->Get()->GetFloatArray(renderer_->GetHandle(40), band, 4), 0);
   EXPECT_FLOAT_EQ(band[0], 0.1f);
   ASSERT_GE(effect->Get()->GetFloatArray(renderer_->GetHandle(41), band, 4), 0);
