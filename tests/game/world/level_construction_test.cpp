@@ -152,6 +152,15 @@ TEST_F(LevelConstructionTest, SlicesEndAfter33MsAndResumeWhereTheyStood) {
     d.parts = {slow, empty};
     b.Add("slow.lvl", level_files::DescriptionBytes(d), archive_builder::kStored, 7);
   });
+  // Without its description, or without a world, there is nothing to build.
+  auto* info = world.levelInfo;
+  const int32_t phase = world.buildPhase;
+  world.levelInfo = nullptr;
+  BuildLevelStep(&world);
+  BuildLevelStep(nullptr);
+  EXPECT_EQ(world.buildPhase, phase);
+  EXPECT_EQ(states_.stops, 0);
+  world.levelInfo = info;
   // The counts, then two objects: 40 ms have passed before the third.
   BuildLevelStep(&world);
   EXPECT_EQ(states_.stops, 1);
