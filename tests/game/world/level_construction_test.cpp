@@ -114,6 +114,7 @@ TEST_F(LevelConstructionTest, TheSampleRunIsBuiltInOneSliceAndReadyToPlay) {
   // Camera, controllers, input, pools, hints, regions and the scene's view.
   ASSERT_NE(world.camera, nullptr);
   EXPECT_EQ(world.camera->followedEntity, world.player);
+  EXPECT_EQ(world.camera->followMode, 0);
   EXPECT_EQ(world.camera->fadeLength, 120);
   EXPECT_EQ(world.player->link(), world.inputBinding);
   auto* guard = static_cast<Character*>(world.FindEntityByName("guard"));

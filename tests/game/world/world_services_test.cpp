@@ -132,14 +132,15 @@ TEST_F(WorldServicesTest, PointQueriesTellEveryObjectThereAndTheNearestOnceMore)
 
 TEST_F(WorldServicesTest, NumberedObjectsComeInNumberOrder) {
   World& world = Build();
-  for (const char* name : {"wp3", "wp0", "wp", "wpx", "wp100", "go1", "wp07", "w"}) Add(world, 38, name, U, U);
+  for (const char* name : {"wp95", "wp3", "wp0", "wp", "wpx", "wp100", "go1", "wp07", "w"}) Add(world, 38, name, U, U);
   RecordingEntity& later3 = Add(world, 38, "wp3", 2 * U, U);
   int32_t count = -1;
   Entity** found = world.CollectNumberedEntities("wp", &count);
-  ASSERT_EQ(count, 3);
+  ASSERT_EQ(count, 4);
   EXPECT_STREQ(found[0]->name, "wp");  // an empty number is 0 and overwrites "wp0"
   EXPECT_EQ(found[1], &later3);
   EXPECT_STREQ(found[2]->name, "wp07");
+  EXPECT_STREQ(found[3]->name, "wp95");  // two digits, within the table of 100
   delete[] found;
   found = world.CollectType38ObjectsByPrefix("none", &count);
   EXPECT_EQ(count, 0);

@@ -348,6 +348,12 @@ TEST_F(WorldStepTest, TheFocusCentresBetweenThePlayerAndItsOpponent) {
   world.Render(renderer_);
   read();
   EXPECT_EQ(vector[0], 0.0f);
+  // A level without a near band keeps it off with an opponent too.
+  opponent.x = 6 * U;
+  info_->focusNear = 0.0f;
+  world.Render(renderer_);
+  read();
+  EXPECT_EQ(vector[0], 0.0f);
 }
 
 TEST_F(WorldStepTest, ASlowMotionDarkensAroundThePlayerUntilTheScaleIsBack) {
