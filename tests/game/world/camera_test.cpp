@@ -85,6 +85,12 @@ TEST_F(CameraTest, InARegionTheViewLeansTowardTheSideTheEntityStandsOn) {
   camera_->region = nullptr;
   camera_->Update();
   EXPECT_EQ(camera_->viewQ, 2 * U);
+  // Zoom 2 doubles the lean: beyond the right limit the view stands at LX1 = 4.0.
+  camera_->zoom = 2.0f;
+  Follow(15 * U + U / 2, 5 * U / 2, &region_);
+  camera_->region = nullptr;
+  camera_->Update();
+  EXPECT_EQ(camera_->x, 16 * U);
 }
 
 TEST_F(CameraTest, WithoutARegionTheCameraStandsAtTheEntityAndWithinOneItEases) {
