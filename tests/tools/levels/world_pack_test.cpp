@@ -146,8 +146,9 @@ TEST_F(WorldPackTest, ADamagedPartFileEndsTheTitleWithCodeOneNamingIt) {
     quor::log::control::EndCapture();
     EXPECT_TRUE(unwound);
     EXPECT_EQ(world.level->objectStream, nullptr);
+    // The fault names the file, then the archive holding it, then the object.
     EXPECT_TRUE(quor::log::control::Captured("data file \"sample_markers.obj\" in "));
-    EXPECT_TRUE(quor::log::control::Captured(".bar: object \"exit\""));
+    EXPECT_TRUE(quor::log::control::Captured(": object \"exit\" at offset"));
   }
   EXPECT_TRUE(quor::app::TitleExitRequested());
   EXPECT_EQ(quor::app::TitleExitCode(), 1);
