@@ -74,7 +74,8 @@ int32_t Character::GetOpponentDistance() const {
   if (opponent == nullptr) return -1;
   const int64_t d = int64_t{opponent->GetReferenceX()} - GetReferenceX();
   const int64_t magnitude = d < 0 ? -d : d;
-  return magnitude > INT32_MAX ? 0 : static_cast<int32_t>(magnitude);
+  // A gap too wide for 32 bits is as far as a distance goes, never a distance of 0 (that would be in reach).
+  return magnitude > INT32_MAX ? INT32_MAX : static_cast<int32_t>(magnitude);
 }
 
 uint8_t Character::IsOpponentInReach() const {

@@ -89,7 +89,7 @@ TEST_F(OpponentQueriesTest, DistancesRunBetweenReferencePointsAndFallIntoClasses
   EXPECT_EQ(a.IsOpponentFar(), 1);
   EXPECT_EQ(a.IsWithinExchangeRange(), 0);
 
-  // A gap wider than 32 bits is no distance at all.
+  // A gap wider than 32 bits is the largest distance: out of reach, not touching.
   a.kind = 3;
   Reset(a, 0);
   Reset(o, 0);
@@ -98,7 +98,8 @@ TEST_F(OpponentQueriesTest, DistancesRunBetweenReferencePointsAndFallIntoClasses
   o.referenceOffsetX = 0;
   a.x = INT32_MIN + 5;
   o.x = INT32_MAX - 5;
-  EXPECT_EQ(a.GetOpponentDistance(), 0);
+  EXPECT_EQ(a.GetOpponentDistance(), INT32_MAX);
+  EXPECT_EQ(a.IsOpponentInReach(), 0);
 }
 
 TEST_F(OpponentQueriesTest, AnExchangeHoldsTheDistanceItBeganAtAndTheStrikersRange) {
