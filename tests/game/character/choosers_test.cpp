@@ -87,6 +87,11 @@ TEST_F(ChoosersTest, AStepGoesUpToTheFloorsEndOrAnObjectElseAlternatesItsFeet) {
   trap->w = U(0.5);
   trap->h = U(1);
   ASSERT_TRUE(world.level->AddEntity(trap));
+  auto* plate = new Plate(16, &world);
+  plate->w = U(0.5);
+  plate->h = U(0.1);
+  plate->visible = 1;
+  ASSERT_TRUE(world.level->AddEntity(plate));
   Finish(world, {{0, -1, 3}}, {});
   Boxes(c);
   struct Case {
@@ -94,6 +99,7 @@ TEST_F(ChoosersTest, AStepGoesUpToTheFloorsEndOrAnObjectElseAlternatesItsFeet) {
     int32_t px, trap_x;
     uint8_t edge_flag;
     int32_t requested, distance;
+    int32_t plate_x = U(30);
   };
   const int32_t a = 27525;  // the margin before a type-21 object
   const Case cases[] = {
@@ -104,12 +110,14 @@ TEST_F(ChoosersTest, AStepGoesUpToTheFloorsEndOrAnObjectElseAlternatesItsFeet) {
       {"a trap just under it", U(1), U(1) + a + 1309, 1, 4, 0},
       {"a trap exactly the greatest distance ahead", U(1), U(1) + a + 50462, 1, 4, 0},
       {"a trap just under that", U(1), U(1) + a + 50461, 1, 16, 50461},
+      {"a plate 0.3 ahead: 0.2 short of it", U(1), U(20), 1, 16, U(0.1), U(1.3)},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     Reset(c);
     c.x = k.px;
     trap->x = k.trap_x;
+    plate->x = k.plate_x;
     c.edgeStepFlag = k.edge_flag;
     c.stepParity = 0;
     c.stepDistance = 0;
@@ -150,14 +158,16 @@ TEST_F(ChoosersTest, TheLedgeApproachStepsToTheSpotBelowTheLedgeOrTurnsToOneBehi
     int32_t facing;
     bool wall;
     int32_t requested, distance;
+    bool side_cleared;
   };
   const Case cases[] = {
-      {"the ledge just under 1.0 ahead: no step", WholeToFixed(3) - 65535, 1, true, 77, 0},
-      {"1.0 ahead: back off 0.4 from below it", U(2), 1, true, 16, U(0.6)},
-      {"beyond the ledge over its wall", U(3.2), 1, true, 77, 0},
-      {"without the wall, a grab cell below too: onto it", U(2), 1, false, 16, U(1.1)},
-      {"behind, facing away over its wall", U(2.4), -1, true, 40, 0},
-      {"nothing near", U(0.5), 1, true, 77, 0},
+      {"the ledge just under 1.0 ahead: no step", WholeToFixed(3) - 65535, 1, true, 77, 0, false},
+      {"1.0 ahead: back off 0.4 from below it", U(2), 1, true, 16, U(0.6), false},
+      {"right at the ledge over its wall: no step, the probe kept", U(3), 1, true, 77, 0, false},
+      {"beyond the ledge over its wall", U(3.2), 1, true, 77, 0, true},
+      {"without the wall, a grab cell below too: onto it", U(2), 1, false, 16, U(1.1), false},
+      {"behind, facing away over its wall", U(2.4), -1, true, 40, 0, false},
+      {"nothing near", U(0.5), 1, true, 77, 0, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -169,6 +179,7 @@ TEST_F(ChoosersTest, TheLedgeApproachStepsToTheSpotBelowTheLedgeOrTurnsToOneBehi
     c.stepDistance = 0;
     EXPECT_EQ(c.ChooseLedgeApproachAction(77), 1);
     EXPECT_EQ(Pending(c), k.requested);
+    EXPECT_EQ(c.probeSide == 0, k.side_cleared);
     if (k.requested == 16) {
       EXPECT_NEAR(c.stepDistance, k.distance, 1);
       EXPECT_EQ(c.followAction, 77);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/world/collision_map.h"
+#include "game/world/plate_switch.h"
 #include "tests/game/character/character_fixture.h"
 
 namespace character_test {
@@ -31,6 +32,14 @@ inline void SetSegments(CollisionMap& map, const std::vector<MapSegment>& floors
   for (const MapSegment& s : blocks) map.AddBlock(U(s.key), U(s.low), U(s.high), s.flags);
   map.BuildIndices();
 }
+
+// A type-16 plate that is closed and whose target is engaged: the faced-object query counts it.
+class Plate : public Entity, public PlateSwitch {
+ public:
+  using Entity::Entity;
+  uint8_t IsClosedPlate() override { return 1; }
+  uint8_t IsTargetEngaged() override { return 1; }
+};
 
 class DecisionTest : public CharacterTest {
  protected:

@@ -102,6 +102,8 @@ TEST_F(LandingTest, TheRunJumpPlanIsCarriedOutAtTheEdge) {
       {"plan 1 at the edge, a ledge over a wall: plan 3", {{0, -1, 3}, {2, 4, 6}}, {{4, 0, 2}}, jump_at + 1, 1, 1, 44, 3},
       {"plan 3 with the wall at the limit", {{0, -1, 3}, {2, 4, 6}}, {{4, 0, 2}}, jump_at, 3, 0, -1, 3},
       {"plan 1 at the edge of a gap with nothing across", gap, {}, U(2.8), 1, 1, 66, 1},
+      {"plan 1 with the edge exactly 0.24 ahead: not yet", gap, {}, WholeToFixed(3) - 15728, 1, 0, -1, 1},
+      {"plan 1 with the edge just nearer", gap, {}, WholeToFixed(3) - 15727, 1, 1, 66, 1},
       {"plan 2 just out of reach", {{0, -1, 3}, {2, 4, 6}}, {}, jump_at - 1, 2, 0, -1, 2},
       {"plan 3 without a wall near", gap, {}, U(2.8), 3, 0, -1, 3},
       {"plan 4 at the edge", gap, {}, U(2.8), 4, 1, 24, 4},

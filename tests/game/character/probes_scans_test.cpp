@@ -3,19 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "game/character/action_registry.h"
-#include "game/world/plate_switch.h"
 #include "tests/game/character/decision_fixture.h"
 
 namespace character_test {
 namespace {
-
-// A type-16 plate that is closed and whose target is engaged: the faced-object query counts it.
-class Plate : public Entity, public PlateSwitch {
- public:
-  using Entity::Entity;
-  uint8_t IsClosedPlate() override { return 1; }
-  uint8_t IsTargetEngaged() override { return 1; }
-};
 
 class ProbesScansTest : public DecisionTest {};
 
