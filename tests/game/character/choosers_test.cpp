@@ -77,6 +77,17 @@ TEST_F(ChoosersTest, TheTurnJumpLooksBehindAndLeavesTheFacingAsItWas) {
     EXPECT_EQ(Pending(c), k.requested) << k.px;
     EXPECT_EQ(c.facing, 1);
   }
+  // A wall 1.4 behind: a turn jump over it when the floor runs up to it, none across a gap before it.
+  CollisionMap& map = *c.world->collisionMap;
+  for (const auto& [floors, requested] : {std::pair{std::vector<MapSegment>{{0, -1, 10}}, 45},
+                                          std::pair{std::vector<MapSegment>{{0, -1, 1}}, 56}}) {
+    SetSegments(map, floors, {{3, 0, 4}});
+    Reset(c);
+    Place(c, 1.6, 0, -1);
+    EXPECT_EQ(c.ChooseTurnJumpAction(56, 0), 1);
+    EXPECT_EQ(Pending(c), requested);
+    EXPECT_EQ(c.facing, -1);
+  }
 }
 
 TEST_F(ChoosersTest, AStepGoesUpToTheFloorsEndOrAnObjectElseAlternatesItsFeet) {
