@@ -87,6 +87,35 @@ TEST_F(RendererEngineTest, EngineStartsWithEffectsAndTheirHandleTable) {
   EXPECT_EQ(std::memcmp(&shown, &expected, sizeof shown), 0);
 }
 
+TEST_F(RendererEngineTest, EveryHandleIsItsNameLookedUpOnItsOwnEffect) {
+  Start();
+  Renderer& r = *renderer_;
+  Effect* main = r.mainEffect;
+  Effect* screen = r.screenEffect;
+  Effect* m1 = r.materialEffects[0];
+  Effect* m2 = r.materialEffects[1];
+  auto owner = [&](int i) -> Effect* {
+    if (i == 2 || i == 6 || (i >= 32 && i <= 35)) return nullptr;
+    if (i == 47 || i == 48 || i == 49 || i == 56 || i == 58 || i == 59) return screen;
+    if (i == 57) return r.auxiliaryEffects[1];
+    if (i == 61 || i == 65 || i == 67 || i == 70) return m1;
+    if (i == 62 || i == 66 || i == 68 || i == 71) return m2;
+    return main;
+  };
+  for (int i = 0; i < kEffectHandleCount; ++i) {
+    SCOPED_TRACE(i);
+    Effect* effect = owner(i);
+    if (effect == nullptr) {
+      EXPECT_EQ(r.GetHandle(i), 0u);
+      continue;
+    }
+    const char* name = guest_data::kEffectHandleNames[i];
+    const uint32_t expected = i >= 57 ? effect->GetTechniqueByName(name) : effect->GetParameterByName(0, name);
+    EXPECT_NE(expected, 0u);
+    EXPECT_EQ(r.GetHandle(i), expected);
+  }
+}
+
 TEST_F(RendererEngineTest, IncludesAreServedFromTheArchivesWithATrailingZero) {
   Start();
   EffectInclude include;
@@ -174,13 +203,47 @@ TEST_F(RendererEngineTest, TechniqueAndWorldMatricesReachTheEffects) {
   EXPECT_FALSE(quor::log::control::Captured("another effect"));
   quor::log::control::EndCapture();
 
-  r.SetPass(6);
-  r.ApplyMaterial(0x20008);
-  EXPECT_EQ(r.currentEffect, r.materialEffects[1]);
-  EXPECT_EQ(r.currentEffect->Get()->GetCurrentTechnique(), r.GetHandle(62));
-  r.ApplyMaterial(0);
-  EXPECT_EQ(r.currentEffect->Get()->GetCurrentTechnique(), r.GetHandle(60));
-  r.FinishCapturePass();
+  // Each kind's technique, on the main effect and on each material effect.
+  struct Chosen {
+    uint32_t kind;
+    int main, first, second;  // handle numbers
+  } chosen[] = {{1, 63, 65, 66}, {3, 63, 65, 66}, {2, 64, 67, 68}, {4, 64, 67, 68}, {5, 69, 70, 71},
+                {0, 60, 61, 62}, {6, 60, 61, 62}, {7, 60, 61, 62}, {8, 60, 61, 62}, {9, 60, 61, 62}};
+  GfxPixelShader* shader = Gfx_CreatePixelShader("probe");
+  for (const Chosen& c : chosen) {
+    const std::pair<uint32_t, int> materials[] = {{0, c.main}, {0x8, c.first}, {0x20008, c.second}};
+    for (const auto& [flags, handle] : materials) {
+      SCOPED_TRACE(testing::Message() << "kind " << c.kind << " flags " << std::hex << flags);
+      Gfx_SetPixelShader(r.mainDevice, shader);
+      r.passKind = c.kind;
+      r.ApplyMaterial(flags);
+      ASSERT_NE(r.currentEffect, nullptr);
+      EXPECT_EQ(r.currentEffect, flags == 0 ? r.mainEffect : r.materialEffects[flags == 0x8 ? 0 : 1]);
+      EXPECT_EQ(r.currentEffect->Get()->GetCurrentTechnique(), r.GetHandle(handle));
+      // Depth-only drawing runs without a pixel shader; the other kinds leave the shader alone.
+      EXPECT_EQ(Gfx_GetPixelShader(r.mainDevice), c.kind == 5 ? nullptr : shader);
+    }
+  }
+  Gfx_SetPixelShader(r.mainDevice, nullptr);
+  Gfx_Resource_Release(shader);
+  r.passKind = 0;
+
+  // A depth capture pass hands its three parameters to the main effect.
+  r.depthCaptureParams[0] = 0.5f;
+  r.depthCaptureParams[1] = 2.0f;
+  r.depthCaptureParams[2] = -3.0f;
+  for (uint32_t kind : {1u, 3u}) {
+    SCOPED_TRACE(kind);
+    for (int h : {44, 45, 46}) ASSERT_EQ(Main()->SetFloat(r.GetHandle(h), 9.0f), kGfxOk);
+    r.SetPass(kind);
+    for (int i = 0; i < 3; ++i) {
+      float v = 0;
+      ASSERT_EQ(Main()->GetFloatArray(r.GetHandle(44 + i), &v, 1), kGfxOk);
+      EXPECT_EQ(v, r.depthCaptureParams[i]) << "handle " << 44 + i;
+    }
+    r.SetPass(kind + 1);
+    r.FinishCapturePass();
+  }
 
   GfxMatrix world;
   GfxUtil_MatrixScaling(&world, 2.0f, 2.0f, 2.0f);

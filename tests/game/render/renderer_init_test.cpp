@@ -30,6 +30,7 @@ class RendererInitTest : public testing::Test {
 TEST_F(RendererInitTest, InitBuildsTheDevicesAndSurfacesAndReleaseGivesEverythingBack) {
   {
     Renderer r;
+    EXPECT_EQ(r.initialised, 0u);
     ASSERT_EQ(r.Init(), kRendererOk);
     EXPECT_EQ(data_fault_control::FaultCount(), 1);  // the missing configuration file
     EXPECT_EQ(r.initialised, 1u);
@@ -39,10 +40,36 @@ TEST_F(RendererInitTest, InitBuildsTheDevicesAndSurfacesAndReleaseGivesEverythin
     EXPECT_EQ(gfx::control::DeviceType(r.loaderDevice), kGfxDeviceCommandBuffer);
     EXPECT_EQ(gfx::control::RecordingBuffer(r.loaderDevice), r.GetLoaderBuffer());
 
+    // The device block: every word the renderer sets, and nothing else.
+    GfxPresentParameters expected{};
+    expected.back_buffer_width = 1280;
+    expected.back_buffer_height = 720;
+    expected.back_buffer_format = 0x18280186;
+    expected.enable_auto_depth_stencil = 1;
+    expected.auto_depth_stencil_format = 0x1A220197;
+    expected.flags = 0;  // a widescreen mode
+    expected.presentation_interval = 1;
+    expected.presentation_options[0] = 1;
+    expected.presentation_options[1] = 1;
     const GfxPresentParameters p = gfx::control::Parameters(r.mainDevice);
-    EXPECT_EQ(p.back_buffer_width, 1280u);
-    EXPECT_EQ(p.auto_depth_stencil_format, 0x1A220197u);
-    EXPECT_EQ(p.flags, 0u);  // a widescreen mode
+    EXPECT_EQ(std::memcmp(&p, &expected, sizeof p), 0);
+    EXPECT_EQ(Gfx_GetBackendControlMode(r.mainDevice), 2u);
+    struct Made {
+      GfxTexture* texture;
+      uint32_t width, format;
+    };
+    for (const Made& m : {Made{r.presentTexture, 1280, 0x28280106}, Made{r.tilingTexture, 1280, 0x28280186},
+                          Made{r.captureTextures[0], 512, 0x2D200199}, Made{r.captureTextures[1], 512, 0x2D200199},
+                          Made{r.captureDepthTexture, 512, 0x1A220197}}) {
+      SCOPED_TRACE(m.format);
+      ASSERT_NE(m.texture, nullptr);
+      EXPECT_EQ(m.texture->width, m.width);
+      EXPECT_EQ(m.texture->height, m.width == 512 ? 512u : 720u);
+      EXPECT_EQ(m.texture->depth, 1u);
+      EXPECT_EQ(m.texture->levels, 1u);
+      EXPECT_EQ(m.texture->usage, 0u);
+      EXPECT_EQ(m.texture->format, m.format);
+    }
     EXPECT_EQ(gfx::control::RingBuffer(r.mainDevice).secondary_ring_size, 0x300000u);
 
     // The largest 1280 x 180 tile: 1280 wide (a multiple of 40 and 32), 192 high (184, then 32).
@@ -173,10 +200,20 @@ TEST_F(RendererPresentTest, PresentResolvesSwapsAndRebuildsTheRampOnlyOnChange) 
   r_.Present();
   EXPECT_EQ(gfx::control::GammaUpdates(d), updates + 1);  // unchanged parameters leave the ramp
 
+  // The saved options change only the first parameter; that alone rebuilds the ramp.
+  r_.config.gammaParams[0] = 0.25f;
+  r_.Present();
+  EXPECT_EQ(r_.appliedGamma[0], 0.25f);
+  GfxGammaRamp expected;
+  ComputeGammaRamp(&expected, 0.25f, 0.0f, 0.0f);
+  const GfxGammaRamp shown = gfx::control::GammaRamp(d);
+  EXPECT_EQ(std::memcmp(&shown, &expected, sizeof shown), 0);
+  EXPECT_EQ(gfx::control::GammaUpdates(d), updates + 2);
+
   // A contrast that is not a number spoils every entry, which then truncates to 0.
   r_.config.gammaParams[2] = std::nanf("");
   r_.Present();
-  EXPECT_EQ(gfx::control::GammaUpdates(d), updates + 2);
+  EXPECT_EQ(gfx::control::GammaUpdates(d), updates + 3);
   EXPECT_EQ(gfx::control::GammaRamp(d).red[200], 0);
   EXPECT_TRUE(std::isnan(r_.appliedGamma[2]));
 }
