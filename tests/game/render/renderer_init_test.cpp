@@ -134,6 +134,28 @@ TEST_F(RendererInitTest, FailedInitLeavesOnlyWhatWasMadeForRelease) {
   }
 }
 
+TEST_F(RendererInitTest, AVertexDeclarationThatCannotBeMadeEndsTheEffectsThere) {
+  // Creation order: screen effect, declarations 1 and 2, auxiliary effect 1, declaration 3, auxiliary
+  // effect 2, declaration 4, main effect, declarations 5 to 9, the two material effects.
+  for (int failing = 1; failing <= kVertexDeclarationCount; ++failing) {
+    SCOPED_TRACE(failing);
+    Renderer r;
+    gfx::control::FailVertexDeclaration(failing);
+    EXPECT_EQ(r.Init(), kRendererFail);
+    gfx::control::FailVertexDeclaration(0);
+    for (int i = 0; i < kVertexDeclarationCount; ++i) EXPECT_EQ(r.vertexDeclarations[i] != nullptr, i + 1 < failing);
+    EXPECT_NE(r.screenEffect, nullptr);
+    EXPECT_EQ(r.auxiliaryEffects[0] != nullptr, failing > 2);
+    EXPECT_EQ(r.auxiliaryEffects[1] != nullptr, failing > 3);
+    EXPECT_EQ(r.mainEffect != nullptr, failing > 4);
+    EXPECT_EQ(r.materialEffects[0], nullptr);
+    EXPECT_EQ(r.captureTextures[0], nullptr);
+    r.ReleaseResources();
+    EXPECT_EQ(gfx::control::LiveDevices(), live_devices_);
+    EXPECT_EQ(gfx::control::LiveResources(), live_resources_);
+  }
+}
+
 class RendererPresentTest : public testing::Test {
  protected:
   void SetUp() override { render_test::MakeDeviceRenderer(r_); }
