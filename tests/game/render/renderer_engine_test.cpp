@@ -152,6 +152,24 @@ TEST_F(RendererEngineTest, MaterialParametersFollowTheFlags) {
     EXPECT_EQ(integer(51), mode) << std::hex << flags;
   }
 
+  // Each boolean and the flags that turn it on.
+  struct Booleans {
+    uint32_t flags;
+    int on[2];  // handles set; 0 ends the list
+  } booleans[] = {{0x0, {}},         {0x10, {55}},    {0x200, {28}},   {0x2000, {31}},
+                  {0x4000, {53}},    {0x8000, {}},    {0xC000, {53, 52}}, {0x10000, {54}}};
+  for (const Booleans& b : booleans) {
+    r.SetMaterialParameters(b.flags, 0);
+    for (int h : {28, 31, 52, 53, 54, 55}) {
+      const bool on = h == b.on[0] || h == b.on[1];
+      EXPECT_EQ(integer(h), on ? 1 : 0) << std::hex << b.flags << std::dec << " handle " << h;
+    }
+  }
+  r.materialFlagEnable = 0;
+  r.SetMaterialParameters(0x10, 0);
+  EXPECT_EQ(integer(55), 0);
+  r.materialFlagEnable = 1;
+
   r.materialLightCount = 3;
   r.SetMaterialParameters(0xC010, 0);
   EXPECT_EQ(integer(50), 3);

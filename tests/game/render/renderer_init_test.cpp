@@ -76,7 +76,31 @@ TEST_F(RendererInitTest, InitBuildsTheDevicesAndSurfacesAndReleaseGivesEverythin
     ASSERT_NE(r.tileColourSurface, nullptr);
     EXPECT_EQ(r.tileColourSurface->width, 1280u);
     EXPECT_EQ(r.tileColourSurface->height, 192u);
+    EXPECT_EQ(r.tileColourSurface->format, 0x18280186u);
+    EXPECT_EQ(r.tileColourSurface->multisample_type, 2u);
+    EXPECT_EQ(r.tileColourSurface->placement.base, 0u);
+    ASSERT_NE(r.tileDepthSurface, nullptr);
+    EXPECT_EQ(r.tileDepthSurface->width, 1280u);
+    EXPECT_EQ(r.tileDepthSurface->height, 192u);
+    EXPECT_EQ(r.tileDepthSurface->format, 0x1A220197u);
+    EXPECT_EQ(r.tileDepthSurface->multisample_type, 2u);
     EXPECT_EQ(r.tileDepthSurface->placement.base, r.tileColourSurface->edram_size / 5120);
+    EXPECT_EQ(r.tileDepthSurface->placement.hierarchical_z_base, 0u);
+    EXPECT_EQ(r.tileDepthSurface->placement.colour_exp_bias, 0u);
+    struct Chip {
+      GfxSurface* surface;
+      uint32_t width, height, format;
+    };
+    for (const Chip& c : {Chip{r.frameSurface, 1280, 720, 0x18280186}, Chip{r.captureColourSurface, 512, 512, 0x2D20AB8D},
+                          Chip{r.captureDepthSurface, 512, 512, 0x1A220197}}) {
+      SCOPED_TRACE(c.format);
+      ASSERT_NE(c.surface, nullptr);
+      EXPECT_EQ(c.surface->width, c.width);
+      EXPECT_EQ(c.surface->height, c.height);
+      EXPECT_EQ(c.surface->format, c.format);
+      EXPECT_EQ(c.surface->multisample_type, 0u);
+      EXPECT_EQ(c.surface->placement.base, 0u);
+    }
     GfxSurface* target = Gfx_GetRenderTarget(r.mainDevice, 0);
     EXPECT_EQ(target, r.frameSurface);
     Gfx_Resource_Release(target);

@@ -126,6 +126,9 @@ TEST_F(RendererPassTest, ShadowCapturePairDrawsIntoTheDepthSurfaceAndRestoresThe
     EXPECT_EQ(depth_draw->depth_stencil, r_.captureDepthSurface);
     EXPECT_EQ(depth_draw->render_states[kGfxRsColorWriteEnable], 0u);
     EXPECT_EQ(depth_draw->render_states[kGfxRsAlphaBlendEnable], 0u);
+    EXPECT_EQ(depth_draw->render_states[kGfxRsAlphaTestEnable], 0u);
+    EXPECT_EQ(depth_draw->render_states[kGfxRsZWriteEnable], 1u);
+    EXPECT_EQ(depth_draw->render_states[kGfxRsZEnable], 1u);
 
     r_.SetPass(slot == 0 ? 2 : 4);
     const size_t before = gfx::control::CurrentFrame(d).size();
