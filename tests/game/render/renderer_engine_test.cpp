@@ -116,6 +116,26 @@ TEST_F(RendererEngineTest, EveryHandleIsItsNameLookedUpOnItsOwnEffect) {
   }
 }
 
+TEST_F(RendererEngineTest, ACaptureBeforeTheWorldNamesItsConversionsDrawsNoScreenPass) {
+  Start();
+  Renderer& r = *renderer_;
+  ASSERT_NE(r.effectLibrary, nullptr);
+  for (uint32_t kind : {1u, 3u}) {
+    SCOPED_TRACE(kind);
+    r.SetPass(kind);
+    r.SetPass(kind + 1);
+    const size_t before = gfx::control::CurrentFrame(r.mainDevice).size();
+    r.FinishCapturePass();
+    const auto frame = gfx::control::CurrentFrame(r.mainDevice);
+    int resolves = 0;
+    for (size_t i = before; i < frame.size(); ++i) {
+      EXPECT_NE(frame[i].kind, gfx::control::EventKind::kDraw);
+      if (frame[i].kind == gfx::control::EventKind::kResolve) ++resolves;
+    }
+    EXPECT_EQ(resolves, 2);
+  }
+}
+
 TEST_F(RendererEngineTest, IncludesAreServedFromTheArchivesWithATrailingZero) {
   Start();
   EffectInclude include;
@@ -278,6 +298,11 @@ TEST_F(RendererEngineTest, TechniqueAndWorldMatricesReachTheEffects) {
   r.SetProjectionMatrix(&identity);
   ASSERT_EQ(Main()->GetFloatArray(r.GetHandle(26), m, 16), kGfxOk);
   EXPECT_EQ(m[10], -2.0f);
+  EXPECT_EQ(m[14], 1.0f);
+  // View x projection alone, without the world's scale.
+  ASSERT_EQ(Main()->GetFloatArray(r.GetHandle(27), m, 16), kGfxOk);
+  EXPECT_EQ(m[0], 1.0f);
+  EXPECT_EQ(m[10], -1.0f);
   EXPECT_EQ(m[14], 1.0f);
 
   // Clip planes: two of mode 1, none of mode 3; more than the device's six are not added.

@@ -6,6 +6,7 @@
 #include "game/data/data_fault_control.h"
 #include "game/render/renderer.h"
 #include "game/render/renderer_gamma.h"
+#include "game/render/sprite.h"
 #include "platform/sdk/gfx/gfx_control.h"
 #include "platform/sdk/sys/sys_control.h"
 #include "tests/game/render/device_renderer.h"
@@ -127,10 +128,19 @@ TEST_F(RendererInitTest, InitBuildsTheDevicesAndSurfacesAndReleaseGivesEverythin
     r.BeginScene(1);
     r.SetPass(1);
 
+    for (Sprite* s : r.barSprites) ASSERT_NE(s, nullptr);
+    ASSERT_NE(r.fadeSprite, nullptr);
+    ASSERT_NE(r.textRenderer, nullptr);
     r.ReleaseResources();
     EXPECT_EQ(r.initialised, 0u);
     EXPECT_EQ(r.mainDevice, nullptr);
     EXPECT_TRUE(r.vertexDeclarations[8] == nullptr && r.captureTextures[1] == nullptr);
+    for (Sprite* s : r.barSprites) EXPECT_EQ(s, nullptr);
+    EXPECT_EQ(r.fadeSprite, nullptr);
+    EXPECT_EQ(r.textRenderer, nullptr);
+    EXPECT_EQ(r.loaderDevice, nullptr);
+    // A second teardown finds nothing to release twice.
+    r.ReleaseResources();
   }
   EXPECT_EQ(sdk::sys::PhysicalBlocksInUse(), physical_blocks_);
   EXPECT_EQ(gfx::control::LiveDevices(), live_devices_);

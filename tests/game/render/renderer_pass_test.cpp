@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 
 #include "game/render/renderer.h"
@@ -212,6 +213,24 @@ TEST_F(RendererPassTest, TiledSceneDrawsIntoTheTilesAndRestoresTargetsAndHierarc
   Gfx_Resource_Release(target);
   Gfx_Resource_Release(depth);
   EXPECT_EQ(r_.frameSurface->references.load(), frame_refs);
+}
+
+TEST_F(RendererPassTest, ScreenEffectResolvesTheWholeFrameIntoTheTilingTexture) {
+  r_.clearColour[0] = 0.5f;
+  r_.clearColour[3] = 1.0f;
+  r_.clearDepth = 0.75f;
+  r_.ApplyScreenEffect(2);
+  const auto frame = gfx::control::CurrentFrame(r_.mainDevice);
+  ASSERT_EQ(frame.size(), 1u);  // no library: no screen pass is drawn
+  ASSERT_EQ(frame[0].kind, EventKind::kResolve);
+  const gfx::control::ResolveRecord& resolve = frame[0].resolve;
+  EXPECT_EQ(resolve.flags, 0x100u);
+  EXPECT_TRUE(resolve.whole_surface);
+  EXPECT_EQ(resolve.source_surface, r_.frameSurface);
+  EXPECT_EQ(resolve.destination, r_.tilingTexture);
+  EXPECT_EQ(resolve.clear_colour, (std::array<float, 4>{0.5f, 0.0f, 0.0f, 1.0f}));
+  EXPECT_EQ(resolve.clear_depth, 0.75f);
+  EXPECT_EQ(resolve.clear_stencil, 0u);
 }
 
 TEST_F(RendererPassTest, UntiledBracketOnlyRecordsTheScreenPass) {
