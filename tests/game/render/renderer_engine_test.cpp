@@ -77,6 +77,11 @@ TEST_F(RendererEngineTest, EngineStartsWithEffectsAndTheirHandleTable) {
   EXPECT_EQ(values[2], 1.0f);
   ASSERT_EQ(Main()->GetFloatArray(renderer_->GetHandle(21), values, 1), kGfxOk);
   EXPECT_EQ(values[0], 1.0f);
+  renderer_->SetObjectParameters(0.5f, 2.0f, -1.0f);
+  ASSERT_EQ(Main()->GetFloatArray(renderer_->GetHandle(8), values, 3), kGfxOk);
+  EXPECT_EQ(values[0], 0.5f);
+  EXPECT_EQ(values[1], 2.0f);
+  EXPECT_EQ(values[2], -1.0f);
   ASSERT_EQ(renderer_->screenEffect->Get()->GetFloatArray(renderer_->GetHandle(48), values, 1), kGfxOk);
   EXPECT_EQ(values[0], 720.0f);
 

@@ -69,9 +69,14 @@ TEST_F(RendererInitTest, InitBuildsTheDevicesAndSurfacesAndReleaseGivesEverythin
       EXPECT_EQ(m.texture->depth, 1u);
       EXPECT_EQ(m.texture->levels, 1u);
       EXPECT_EQ(m.texture->usage, 0u);
+      EXPECT_EQ(m.texture->pool, 0u);
+      EXPECT_EQ(m.texture->resource_type, 3u);
       EXPECT_EQ(m.texture->format, m.format);
     }
-    EXPECT_EQ(gfx::control::RingBuffer(r.mainDevice).secondary_ring_size, 0x300000u);
+    GfxRingBufferParameters ring{};
+    ring.secondary_ring_size = 0x300000;
+    const GfxRingBufferParameters set = gfx::control::RingBuffer(r.mainDevice);
+    EXPECT_EQ(std::memcmp(&set, &ring, sizeof ring), 0);
 
     // The largest 1280 x 180 tile: 1280 wide (a multiple of 40 and 32), 192 high (184, then 32).
     ASSERT_NE(r.tileColourSurface, nullptr);
