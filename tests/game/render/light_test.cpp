@@ -51,6 +51,13 @@ TEST(LightTest, RecordFieldsInFileOrderWithTheirConversions) {
   EXPECT_EQ(l.position.z, 2.0f);
   EXPECT_EQ(l.colour[0], 0.5f);
   EXPECT_EQ(l.colour[3], kLightUnit);
+  // Alpha is set by the read, whatever the light held before.
+  const std::vector<uint32_t> words = Record(1, common);
+  MemoryStream again(kStreamRead, static_cast<int>(words.size() * 4), words.data());
+  Light reread;
+  reread.colour[3] = 0.25f;
+  reread.Read(again);
+  EXPECT_EQ(reread.colour[3], kLightUnit);
   EXPECT_EQ(l.reciprocalScale.x, 0.5f);
   EXPECT_EQ(l.reciprocalScale.z, 0.25f);
   EXPECT_EQ(l.reciprocalScale.y, 0.125f);

@@ -169,11 +169,26 @@ TEST_F(ModelResourceTest, PreparedModelDrawsOnTheMainDeviceWithItsBonePalette) {
 
   gfxutil::mesh_control::ClearDraws();
   renderer_->SetPass(kPassOpaque);
+  // Samplers 0 to 3 start from a value no draw sets; the draws set up the first three.
+  for (uint32_t sampler = 0; sampler < 4; ++sampler)
+    for (GfxSamplerState state : {kGfxSsMinFilter, kGfxSsMagFilter, kGfxSsMipFilter, kGfxSsLodBias})
+      Gfx_SetSamplerState(renderer_->mainDevice, sampler, state, 7);
   const size_t before = MainDraws().size();
   FrameTree::Draw(model, renderer_, copy, 0x270, nullptr);
   const std::vector<gfx::control::DrawRecord> draws = MainDraws();
   ASSERT_EQ(draws.size() - before, 2 + skinned->boneCombinationCount);
   for (const auto& d : gfxutil::mesh_control::Draws()) EXPECT_EQ(d.device, renderer_->mainDevice);
+  for (size_t i = before; i < draws.size(); ++i) {
+    for (uint32_t sampler = 0; sampler < 4; ++sampler) {
+      SCOPED_TRACE(testing::Message() << "draw " << i << " sampler " << sampler);
+      const auto& states = draws[i].sampler_states[sampler];
+      const uint32_t filter = sampler < 3 ? 1u : 7u;
+      EXPECT_EQ(states[kGfxSsMinFilter], filter);
+      EXPECT_EQ(states[kGfxSsMagFilter], filter);
+      EXPECT_EQ(states[kGfxSsMipFilter], filter);
+      EXPECT_EQ(states[kGfxSsLodBias], sampler < 3 ? std::bit_cast<uint32_t>(guest_data::kMeshSamplerLodBias) : 7u);
+    }
+  }
 
   // The skinned draw: bone 0's palette matrix is its offset times this instance's Body draw matrix.
   const gfx::control::DrawRecord& last = draws.back();
@@ -202,6 +217,12 @@ TEST_F(ModelResourceTest, PreparedModelDrawsOnTheMainDeviceWithItsBonePalette) {
   const size_t hidden_before = MainDraws().size();
   FrameTree::Draw(model, renderer_, copy, 0x270, nullptr);
   EXPECT_EQ(MainDraws().size() - hidden_before, skinned->boneCombinationCount);
+  // A hidden root hides its whole tree.
+  copy_body->visible = 1;
+  copy->visible = 0;
+  const size_t root_hidden_before = MainDraws().size();
+  FrameTree::Draw(model, renderer_, copy, 0x270, nullptr);
+  EXPECT_EQ(MainDraws().size(), root_hidden_before);
 
   FrameTree::Delete(copy);
   controller->Release();
@@ -333,6 +354,12 @@ TEST_F(ModelResourceTest, FailedLoadsAreReportedAndTheNotFoundIdIsRefused) {
     model->Prepare(renderer_);
     FrameTree::Draw(model, renderer_, model->frameRoot, 0x270, nullptr);
   }
+  // A load without its stream or renderer is refused before anything is read.
+  MemoryStream descriptor = MemoryStream::OpenArchiveFile(Id("lost.mdl"));
+  ModelResource direct;
+  EXPECT_LT(direct.Load(nullptr, renderer_), 0);
+  EXPECT_LT(direct.Load(&descriptor, nullptr), 0);
+  EXPECT_EQ(descriptor.Tell(), 0);
   TextureRecord* bad = AcquireTexture(manager_, Id("bad.dds"), __FILE__, __LINE__, renderer_);
   ASSERT_NE(bad, nullptr);
   EXPECT_EQ(bad->texture, nullptr);
@@ -343,6 +370,16 @@ TEST_F(ModelResourceTest, FailedLoadsAreReportedAndTheNotFoundIdIsRefused) {
   EXPECT_EQ(AcquireTextureByName(nullptr, renderer_, "missing.dds"), nullptr);
   EXPECT_TRUE(quor::log::control::Captured("\"missing.dds\""));
   quor::log::control::EndCapture();
+  // No name, an empty one or the no-texture name asks for nothing and says nothing; a good texture loads
+  // without a complaint.
+  quor::log::control::BeginCapture();
+  for (const char* name : {static_cast<const char*>(nullptr), "", guest_data::kNoTextureName})
+    EXPECT_EQ(AcquireTextureByName(nullptr, renderer_, name), nullptr);
+  TextureRecord* good = AcquireTextureByName(nullptr, renderer_, "opaque.dds");
+  ASSERT_NE(good, nullptr);
+  EXPECT_NE(good->texture, nullptr);
+  quor::log::control::EndCapture();
+  EXPECT_TRUE(quor::log::control::CapturedLines().empty());
   EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
 }
 
