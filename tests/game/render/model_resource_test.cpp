@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "game/framework/framework_control.h"
 #include "game/framework/guest_data.h"
 #include "game/render/frame_tree.h"
 #include "game/render/texture_record.h"
@@ -381,6 +382,48 @@ TEST_F(ModelResourceTest, FailedLoadsAreReportedAndTheNotFoundIdIsRefused) {
   quor::log::control::EndCapture();
   EXPECT_TRUE(quor::log::control::CapturedLines().empty());
   EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
+}
+
+TEST_F(ModelResourceTest, AnAllocationThatFailsDuringALoadFailsTheLoadOrChangesNothing) {
+  Start();
+  // What a load built: frames, containers, their materials and bones.
+  auto summary = [](ModelResource& m) {
+    std::vector<uint32_t> out;
+    ForEachFrame(m.frameRoot, [&](Frame* f) {
+      out.push_back(0xF);
+      for (MeshContainer* c = f->FirstContainer(); c != nullptr; c = c->Next())
+        out.insert(out.end(), {c->num_materials, c->boneCount, c->attributeRangeCount});
+    });
+    return out;
+  };
+  std::vector<uint32_t> whole;
+  {
+    MemoryStream descriptor = MemoryStream::OpenArchiveFile(Id("sample.mdl"));
+    ModelResource model;
+    ASSERT_EQ(model.Load(&descriptor, renderer_), 0);
+    whole = summary(model);
+    model.DestroyHierarchy();
+  }
+  const int meshes = gfxutil::mesh_control::LiveMeshes();
+  bool failed_any = false;
+  for (int skip = 0; skip < 200; ++skip) {
+    SCOPED_TRACE(skip);
+    MemoryStream descriptor = MemoryStream::OpenArchiveFile(Id("sample.mdl"));
+    ModelResource model;
+    framework_control::FailGameAllocations(skip, 1);
+    const int32_t result = model.Load(&descriptor, renderer_);
+    const bool reached = !framework_control::GameAllocationsFailing();
+    framework_control::FailGameAllocations(0, 0);
+    if (result < 0) {
+      failed_any = true;
+    } else {
+      EXPECT_EQ(summary(model), whole);
+    }
+    model.DestroyHierarchy();
+    EXPECT_EQ(gfxutil::mesh_control::LiveMeshes(), meshes);
+    if (!reached) break;  // the load made fewer allocations than skipped
+  }
+  EXPECT_TRUE(failed_any);
 }
 
 TEST_F(ModelResourceTest, AMaterialNamingItsOwnModelFileLoadsWithoutThatTexture) {
