@@ -424,6 +424,24 @@ TEST_F(ModelResourceTest, AnAllocationThatFailsDuringALoadFailsTheLoadOrChangesN
     if (!reached) break;  // the load made fewer allocations than skipped
   }
   EXPECT_TRUE(failed_any);
+
+  // Preparing a loaded model while allocations fail, and drawing it, is safe at every point.
+  for (int skip = 0; skip < 200; ++skip) {
+    SCOPED_TRACE(skip);
+    MemoryStream descriptor = MemoryStream::OpenArchiveFile(Id("sample.mdl"));
+    ModelResource model;
+    ASSERT_EQ(model.Load(&descriptor, renderer_), 0);
+    framework_control::FailGameAllocations(skip, 1);
+    model.Prepare(renderer_);
+    const bool reached = !framework_control::GameAllocationsFailing();
+    framework_control::FailGameAllocations(0, 0);
+    renderer_->SetPass(kPassOpaque);
+    FrameTree::Draw(&model, renderer_, model.frameRoot, 0x270, nullptr);
+    renderer_->FinishCapturePass();
+    model.DestroyHierarchy();
+    if (!reached) break;
+  }
+  EXPECT_EQ(gfxutil::mesh_control::LiveMeshes(), meshes);
 }
 
 TEST_F(ModelResourceTest, AMaterialNamingItsOwnModelFileLoadsWithoutThatTexture) {
@@ -490,6 +508,16 @@ TEST_F(ModelResourceTest, OnlyTheNamedModelFlagsItsTwoFrames) {
   };
   EXPECT_EQ(flagged(named), (std::set<std::string>{guest_data::kFlaggedFrameNames[0], guest_data::kFlaggedFrameNames[1]}));
   EXPECT_TRUE(flagged(other).empty());
+  // An instance's frames carry the flags of the model's.
+  Frame* copy = nullptr;
+  named->CreateController(nullptr, &copy);
+  ASSERT_NE(copy, nullptr);
+  std::set<std::string> copied;
+  ForEachFrame(copy, [&](Frame* f) {
+    if (f->flags & kFrameFlagNamedModel) copied.insert(f->name);
+  });
+  EXPECT_EQ(copied, flagged(named));
+  FrameTree::Delete(copy);
 }
 
 TEST_F(ModelResourceTest, AMalformedDescriptorIsLoggedAndLeavesAnEmptyModel) {
