@@ -131,8 +131,11 @@ TEST_F(ModelResourceTest, OneRecordPerModelKeptUntilAForcedRelease) {
 
 TEST_F(ModelResourceTest, PreparedModelDrawsOnTheMainDeviceWithItsBonePalette) {
   Start();
+  quor::log::control::BeginCapture();
   ModelResource* model = Sample();
+  quor::log::control::EndCapture();
   ASSERT_NE(model, nullptr);
+  EXPECT_FALSE(quor::log::control::Captured("did not load"));
   model->Prepare(renderer_);
   EXPECT_EQ(model->hasOpaque, 1);
   EXPECT_EQ(model->hasTranslucent, 1);
