@@ -307,6 +307,12 @@ TEST_F(ScreenDrawTest, TextDrawsOneBatchPerLinePlacedByItsAlignment) {
     EXPECT_EQ(Vertices(draws[1])[2].y, c.first_pen_y + 24 + gap - 18 - kC);
     EXPECT_EQ(Vertices(draws[0])[0].colour, 0xFF808080u);
   }
+  // A line without glyphs draws nothing: an empty text, and the empty line between two newlines.
+  const size_t mark = Mark();
+  r_->DrawText(x, y, 1, 1, gap, "", 0, 0xFF808080, 0xFFFFFFFF, 9);
+  EXPECT_TRUE(DrawsSince(mark).empty());
+  r_->DrawText(x, y, 1, 1, gap, "A\n\nA", 0, 0xFF808080, 0xFFFFFFFF, 9);
+  EXPECT_EQ(DrawsSince(mark).size(), 2u);
 }
 
 TEST_F(ScreenDrawTest, TextColoursTintAndStatesSurviveAlignment) {

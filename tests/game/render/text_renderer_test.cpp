@@ -112,6 +112,11 @@ TEST_F(TextRendererTest, MalformedFontFilesAreFaultsThatKeepTheWholeEntries) {
     }
     EXPECT_EQ(text->glyphs[65].code != 0, c.has_a);
     EXPECT_NE(text->batch, nullptr);  // the batch exists whatever the file held
+    if (!c.has_a) {
+      // No space entry: spaces advance by nothing and lines have no height.
+      EXPECT_EQ(text->MeasureText(Bytes("  "), 0, 1, 1), 0.0f);
+      EXPECT_EQ(text->MeasureTextHeight(Bytes("\n"), 0, 1, 1), 0.0f);
+    }
   }
 }
 
@@ -153,6 +158,15 @@ TEST_F(TextRendererTest, LinesLayOutToTheirWidthAndStopAtTheirNewline) {
 
 TEST_F(TextRendererTest, CodeOneSwitchesToTheOverrideColourAcrossLines) {
   auto text = Load(renderer_files::FontMetricsBytes(kFont));
+  {
+    // Before the renderer gives one, the override colour is 0.
+    const std::string toggled = "\x01" "A";
+    const uint8_t* p = Bytes(toggled);
+    text->LayoutLine(text->batch, &p, 0, 0xFF112233, 0, 0, 1, 1);
+    ASSERT_EQ(text->batch->count, 1);
+    EXPECT_EQ(text->batch->vertices[0].colour, 0u);
+    text->colourOverride = 0;
+  }
   text->overrideColour = 0xFF00FF00;
   const std::string s = "A\x01" "B\nB\x01" "A";
   const uint8_t* p = Bytes(s);
