@@ -143,6 +143,10 @@ TEST_F(TextRendererTest, LinesLayOutToTheirWidthAndStopAtTheirNewline) {
             (10 - kAdjust) * 2 + 8 * 2 + (12 - kAdjust) * 2 + (10 - kAdjust) * 2);
   EXPECT_EQ(batch.count, 3);
   EXPECT_EQ(batch.vertices[2 * 6 + 1].u, text->glyphs[65].u1);
+  // Every code finds its own entry: the button picture of code 5 (odd, below 32) lays out 20 wide.
+  const std::string button = "\x05";
+  p = Bytes(button);
+  EXPECT_EQ(text->LayoutLine(&batch, &p, 0, 0xFFFFFFFF, 0, 0, 1, 1), 20 - kAdjust);
 
   // A line longer than the batch is measured in full and drawn to capacity.
   const std::string long_line(100, 'A');
