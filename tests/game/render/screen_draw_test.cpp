@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/data/archive_manager.h"
 #include "game/framework/engine.h"
 #include "game/framework/game.h"
 #include "game/framework/guest_data.h"
@@ -266,6 +267,12 @@ TEST_F(ScreenDrawTest, BarsAndFadeAreMadeAtStartAndDrawnThroughTheirSprites) {
   mark = Mark();
   r_->DrawLoadingSprites();
   EXPECT_TRUE(DrawsSince(mark).empty());
+
+  // A sprite letting go of its texture leaves the record in the cache for the others.
+  TextureRecord* shared = r_->barSprites[0]->texture;
+  r_->barSprites[0]->ReleaseTexture();
+  EXPECT_EQ(GetArchiveManager()->FindRecord(shared->file_id), shared);
+  EXPECT_NE(shared->texture, nullptr);
 }
 
 TEST_F(ScreenDrawTest, TextDrawsOneBatchPerLinePlacedByItsAlignment) {
@@ -337,6 +344,7 @@ TEST_F(ScreenDrawTest, TextColoursTintAndStatesSurviveAlignment) {
   EXPECT_EQ(tint->floats[0], 0.0f);
   EXPECT_EQ(draws[0].depth_stencil, nullptr);
   EXPECT_EQ(draws[0].render_states[kGfxRsZEnable], 0u);
+  EXPECT_EQ(draws[0].render_states[kGfxRsViewportEnable], 0u);
 
   GfxSurface* after = Gfx_GetDepthStencilSurface(d_);
   EXPECT_EQ(after, depth);

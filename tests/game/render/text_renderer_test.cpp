@@ -59,6 +59,7 @@ class TextRendererTest : public data_test::GameFolderTest {
 TEST_F(TextRendererTest, FontFileFillsTheGlyphTableAndTheSpaceMetrics) {
   std::vector<FontGlyph> font = kFont;
   font.insert(font.begin(), FontGlyph{66, 0, 0, 99, 99, 0});  // replaced by the later entry
+  font.push_back(FontGlyph{67, 0, 0, 4, 4, 0xFFFFFFFFu});     // an offset of -1: every byte counts
   auto text = Load(renderer_files::FontMetricsBytes(font));
   EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
   EXPECT_EQ(text->fontCount, 1);
@@ -72,7 +73,8 @@ TEST_F(TextRendererTest, FontFileFillsTheGlyphTableAndTheSpaceMetrics) {
   EXPECT_EQ(b.u1, 28.0f / 256.0f);
   EXPECT_EQ(b.v0, 0.0f);
   EXPECT_EQ(b.v1, 20.0f / 128.0f);
-  EXPECT_EQ(text->glyphs[67].code, 0);
+  EXPECT_EQ(text->glyphs[67].offset, -1.0f);
+  EXPECT_EQ(text->glyphs[68].code, 0);
   ASSERT_NE(text->batch, nullptr);
   EXPECT_EQ(text->batch->capacity, 80);
   EXPECT_EQ(text->batch->fontTexture, &texture_);
