@@ -238,6 +238,9 @@ TEST_F(FileStreamTest, OpensUnderTheSearchRoot) {
   EXPECT_EQ(stream.Tell(), 5);
   EXPECT_TRUE(FileExists("plain.bin"));
   EXPECT_EQ(data_fault_control::FaultCount(), 0);
+  stream.Close();
+  EXPECT_FALSE(stream.IsOpen());
+  EXPECT_EQ(stream.Read(out, 8), 0);
 }
 
 TEST_F(FileStreamTest, MissingFileUnderTheRootEndsTheTitle) {
