@@ -232,6 +232,8 @@ TEST_F(FileStreamTest, OpensUnderTheSearchRoot) {
   ASSERT_TRUE(stream.IsOpen());
   EXPECT_EQ(Stream::GetLength(stream), 5);
   uint8_t out[8] = {};
+  EXPECT_EQ(stream.Read(out, 1), 1);  // a single byte
+  EXPECT_EQ(out[0], 1);
   stream.Seek(1, kSeekSet);
   EXPECT_EQ(stream.Read(out, 8), 4);
   EXPECT_EQ(out[0], 2);
@@ -256,9 +258,21 @@ TEST_F(FileStreamTest, DevicePathFailureIsTheCallersToTest) {
     FileStream writer(device_path.c_str(), kFileWrite);
     ASSERT_TRUE(writer.IsOpen());
     EXPECT_EQ(writer.Write("abc", 3), 3);
+    // A read from a file open only for writing fails; on a device path that is the caller's to see.
+    char back[3];
+    EXPECT_EQ(writer.Read(back, 3), 0);
   }
   EXPECT_TRUE(FileExists(device_path.c_str()));
   EXPECT_EQ(data_fault_control::FaultCount(), 0);
+
+  // The same failure on a file under the search root ends the title.
+  FileStream game_file("written.bin", kFileWrite);
+  ASSERT_TRUE(game_file.IsOpen());
+  char back[3];
+  EXPECT_EQ(game_file.Read(back, 3), 0);
+  EXPECT_EQ(data_fault_control::FaultCount(), 1);
+  EXPECT_NE(data_fault_control::LastFault().find("written.bin: read error"), std::string::npos)
+      << data_fault_control::LastFault();
 }
 
 }  // namespace
