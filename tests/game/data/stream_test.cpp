@@ -119,6 +119,10 @@ TEST(MemoryStreamTest, FillFromCountsOnlyWhatArrived) {
   EXPECT_EQ(stream.size(), 3);
   EXPECT_EQ(stream.Tell(), 3);
   EXPECT_EQ(stream.buffer()[2], 9);
+  source.Seek(0, kSeekSet);
+  EXPECT_EQ(stream.FillFrom(source, 1), 1);  // a single byte
+  EXPECT_EQ(stream.size(), 4);
+  EXPECT_EQ(stream.buffer()[3], 7);
 }
 
 TEST(ReaderTest, LittleEndianAndSignRules) {
@@ -186,13 +190,17 @@ TEST(StreamTest, GetLengthKeepsThePosition) {
 class ShortStringTest : public GameFolderTest {};
 
 TEST_F(ShortStringTest, ReadsLengthAndBytes) {
-  std::vector<uint8_t> bytes = {3, 'a', 'b', 'c', 'z', 127};
+  std::vector<uint8_t> bytes = {3, 'a', 'b', 'c', 0, 127};
   bytes.insert(bytes.end(), 127, 'n');
   MemoryStream stream(kStreamRead, static_cast<int>(bytes.size()), bytes.data());
   char* text = nullptr;
   stream.ReadShortString(&text);
   EXPECT_STREQ(text, "abc");
   EXPECT_EQ(stream.Tell(), 4);
+  std::free(text);
+  stream.ReadShortString(&text);  // an empty string is one length byte
+  EXPECT_STREQ(text, "");
+  EXPECT_EQ(stream.Tell(), 5);
   std::free(text);
   stream.Seek(5, kSeekSet);
   stream.ReadShortString(&text);
@@ -257,7 +265,8 @@ TEST_F(FileStreamTest, DevicePathFailureIsTheCallersToTest) {
   {
     FileStream writer(device_path.c_str(), kFileWrite);
     ASSERT_TRUE(writer.IsOpen());
-    EXPECT_EQ(writer.Write("abc", 3), 3);
+    EXPECT_EQ(writer.Write("ab", 2), 2);
+    EXPECT_EQ(writer.Write("c", 1), 1);  // a single byte
     // A read from a file open only for writing fails; on a device path that is the caller's to see.
     char back[3];
     EXPECT_EQ(writer.Read(back, 3), 0);
