@@ -374,4 +374,21 @@ TEST_F(ArchiveManagerTest, AcquireLoadsOnceAndShares) {
   EXPECT_EQ(variants[0]->reference_count, 2);
 }
 
+struct OtherRecord : ResourceRecord {};
+
+TEST_F(ArchiveManagerTest, RefusalsNameTheFileOrTheIndexForAnUnnamedId) {
+  ArchiveBuilder builder;
+  builder.Add("a", "1");  // a one-character name
+  ArchiveManager& manager = Load(builder);
+  auto load = [](ResourceRecord&, Stream*) {};
+  ASSERT_NE(manager.Acquire<CountedRecord>(0, load), nullptr);
+  quor::log::control::BeginCapture();
+  EXPECT_EQ(manager.Acquire<OtherRecord>(0, load), nullptr);
+  quor::log::control::EndCapture();
+  EXPECT_TRUE(quor::log::control::Captured("\"a\" (file 0) is cached as another kind"));
+  // An id beyond the locks and the index has no name: the fault names the index file.
+  EXPECT_EQ(manager.Acquire<CountedRecord>(2000, load), nullptr);
+  ExpectFault(guest_data::kIndexFileName, "file id 2000 is beyond");
+}
+
 }  // namespace
