@@ -427,6 +427,7 @@ TEST_F(ModelResourceTest, AnAllocationThatFailsDuringALoadFailsTheLoadOrChangesN
     if (!reached) break;  // the load made fewer allocations than skipped
   }
   EXPECT_TRUE(failed_any);
+  EXPECT_FALSE(framework_control::GameAllocationsFailing());  // cancelled
 
   // Preparing a loaded model while allocations fail, and drawing it, is safe at every point.
   for (int skip = 0; skip < 200; ++skip) {
