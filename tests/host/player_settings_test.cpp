@@ -167,6 +167,11 @@ TEST_F(PlayerSettingsTest, TextsWrapInsideThePanelAndThePanelStaysInsideTheWindo
       right = std::max(right, drawn.x1);
     }
     EXPECT_LE(right - left, 480.0f);  // the panel's first width
+    if (c.width == 1280) {
+      // The panel first opens in the middle of the window (later openings keep its place).
+      EXPECT_GE(left, (c.width - 480) / 2.0f);
+      EXPECT_LE(right, (c.width + 480) / 2.0f);
+    }
     if (c.height >= 450) {
       EXPECT_TRUE(ShowsWrapped("Steam Deck: remap the physical buttons in Steam > Controller Layout."));
       EXPECT_TRUE(Shows("Close"));
@@ -194,6 +199,12 @@ TEST_F(PlayerSettingsTest, EscapeWhileCapturingCancelsTheCaptureOnly) {
   Click("W / Up");
   EXPECT_TRUE(panel_->capturing());
   EXPECT_TRUE(Shows("Press a key..."));
+  // Frames without a key keep waiting for one.
+  Frame();
+  Frame();
+  EXPECT_TRUE(panel_->capturing());
+  EXPECT_TRUE(panel_->status().empty());
+  EXPECT_EQ(Binding("hid.keybind_lstick_up"), "W,Up");
   Press(keys::kEscape);
   EXPECT_FALSE(panel_->capturing());
   EXPECT_TRUE(open_);
