@@ -329,6 +329,9 @@ TEST_F(PlayerSettingsTest, WindowSizeComboFollowsTheDisplayMode) {
   Frame();
   Click("Fullscreen");
   EXPECT_EQ(registry().GetText("ui.fullscreen"), "true");
+  Frame();
+  EXPECT_TRUE(Shows("Fullscreen"));  // the mode the combo now shows
+  EXPECT_FALSE(Shows("Windowed"));
   ASSERT_TRUE(Shows("Window size"));
   EXPECT_LT(control_->FindText("Window size")->alpha, enabled_alpha);
   Click("Automatic");
