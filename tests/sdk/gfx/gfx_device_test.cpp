@@ -285,4 +285,21 @@ TEST(GfxCreation, CapsAndFailures) {
   Gfx_Resource_Release(t);
 }
 
+TEST(GfxBuffers, LockHandsOutTheRangeAskedAndUnlockNeedsALock) {
+  GfxVertexBuffer* vb = Gfx_CreateVertexBuffer(32, 0, 0);
+  ASSERT_NE(vb, nullptr);
+  void* data = nullptr;
+  EXPECT_EQ(Gfx_VertexBuffer_Unlock(vb), kGfxFail);  // never locked
+  ASSERT_EQ(Gfx_VertexBuffer_Lock(vb, 8, 0, &data, 0), kGfxOk);  // size 0: the rest of the buffer
+  EXPECT_EQ(data, vb->bytes.data() + 8);
+  EXPECT_EQ(Gfx_VertexBuffer_Lock(vb, 8, 25, &data, 0), kGfxFail);  // one byte past the end
+  EXPECT_EQ(Gfx_VertexBuffer_Lock(vb, 33, 0, &data, 0), kGfxFail);
+  ASSERT_EQ(Gfx_VertexBuffer_Lock(vb, 8, 24, &data, 0), kGfxOk);  // exactly to the end
+  EXPECT_EQ(Gfx_VertexBuffer_Unlock(vb), kGfxOk);
+  EXPECT_EQ(Gfx_VertexBuffer_Unlock(vb), kGfxOk);
+  EXPECT_EQ(Gfx_VertexBuffer_Unlock(vb), kGfxFail);  // the one lock is gone
+  EXPECT_EQ(Gfx_VertexBuffer_Unlock(nullptr), kGfxFail);
+  Gfx_Resource_Release(vb);
+}
+
 }  // namespace
