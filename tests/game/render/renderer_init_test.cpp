@@ -270,11 +270,17 @@ TEST_F(RendererPresentTest, PresentResolvesSwapsAndRebuildsTheRampOnlyOnChange) 
   const GfxGammaRamp shown = gfx::control::GammaRamp(d);
   EXPECT_EQ(std::memcmp(&shown, &expected, sizeof shown), 0);
   EXPECT_EQ(gfx::control::GammaUpdates(d), updates + 2);
+  // So does the second alone.
+  r_.config.gammaParams[1] = 0.125f;
+  r_.Present();
+  ComputeGammaRamp(&expected, 0.25f, 0.125f, 0.0f);
+  const GfxGammaRamp second = gfx::control::GammaRamp(d);
+  EXPECT_EQ(std::memcmp(&second, &expected, sizeof second), 0);
 
   // A contrast that is not a number spoils every entry, which then truncates to 0.
   r_.config.gammaParams[2] = std::nanf("");
   r_.Present();
-  EXPECT_EQ(gfx::control::GammaUpdates(d), updates + 3);
+  EXPECT_EQ(gfx::control::GammaUpdates(d), updates + 4);
   EXPECT_EQ(gfx::control::GammaRamp(d).red[200], 0);
   EXPECT_TRUE(std::isnan(r_.appliedGamma[2]));
 }
