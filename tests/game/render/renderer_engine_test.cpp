@@ -7,6 +7,7 @@
 #include "game/framework/game.h"
 #include "game/framework/guest_data.h"
 #include "game/render/effect.h"
+#include "game/render/effects/effect_library.h"
 #include "game/render/renderer.h"
 #include "game/render/renderer_gamma.h"
 #include "platform/quor/kernel/kernel_control.h"
@@ -15,6 +16,7 @@
 #include "platform/quor/title_state.h"
 #include "platform/sdk/gfx/gfx_control.h"
 #include "tests/game/data/game_folder.h"
+#include "tests/support/particle_files.h"
 #include "tests/support/renderer_files.h"
 
 namespace {
@@ -24,9 +26,10 @@ using renderer_files::ConfigEntry;
 // The engine started on a game folder with the renderer's files.
 class RendererEngineTest : public data_test::GameFolderTest {
  protected:
-  void Start(const std::vector<ConfigEntry>& entries = {ConfigEntry{}}) {
+  void Start(const std::vector<ConfigEntry>& entries = {ConfigEntry{}}, bool effect_library = false) {
     archive_builder::ArchiveBuilder builder(7);
     renderer_files::AddRendererFiles(builder, entries, 6);
+    if (effect_library) particle_files::AddEffectLibraryFiles(builder);
     ASSERT_TRUE(builder.Write(data_test::Root()));
     application_ = std::make_unique<Application>();
     ASSERT_TRUE(application_->Init());
@@ -122,9 +125,12 @@ TEST_F(RendererEngineTest, EveryHandleIsItsNameLookedUpOnItsOwnEffect) {
 }
 
 TEST_F(RendererEngineTest, ACaptureBeforeTheWorldNamesItsConversionsDrawsNoScreenPass) {
-  Start();
+  Start({ConfigEntry{}}, true);  // a library whose sets a conversion index could name
   Renderer& r = *renderer_;
   ASSERT_NE(r.effectLibrary, nullptr);
+  ASSERT_GT(r.effectLibrary->setCount, 0);
+  EXPECT_EQ(r.captureLibraryIndices[0], -1);  // neither conversion is chosen yet
+  EXPECT_EQ(r.captureLibraryIndices[1], -1);
   for (uint32_t kind : {1u, 3u}) {
     SCOPED_TRACE(kind);
     r.SetPass(kind);
