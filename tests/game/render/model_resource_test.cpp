@@ -216,6 +216,18 @@ TEST_F(ModelResourceTest, PreparedModelDrawsOnTheMainDeviceWithItsBonePalette) {
   EXPECT_EQ(bound, (std::set<GfxTexture*>{rigid->materialArray[0].textures.texture[0]->texture,
                                           rigid->materialArray[1].textures.texture[0]->texture}));
 
+  // A bone number just past the container's bones keeps the palette slot of the draw before.
+  auto* combination = const_cast<GfxBoneCombination*>(skinned->Combinations());
+  ASSERT_NE(combination, nullptr);
+  const uint32_t bone = combination[0].bone_id[0];
+  combination[0].bone_id[0] = skinned->boneCount;
+  GfxUtil_MatrixTranslation(&copy_body->drawMatrix, 7.0f, 0.0f, 0.0f);
+  FrameTree::Draw(model, renderer_, copy, 0x270, nullptr);
+  const GfxConstantValue* kept = MainDraws().back().constants->Find(guest_data::kBonePaletteParameterName);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->floats[9], 5.0f);
+  combination[0].bone_id[0] = bone;
+
   // A hidden frame draws neither its meshes nor its children; its following sibling still draws.
   copy_body->visible = 0;
   const size_t hidden_before = MainDraws().size();
