@@ -401,13 +401,13 @@ TEST_F(ModelResourceTest, FailedLoadsAreReportedAndTheNotFoundIdIsRefused) {
 
 TEST_F(ModelResourceTest, AnAllocationThatFailsDuringALoadFailsTheLoadOrChangesNothing) {
   Start();
-  // What a load built: frames, containers, their materials and bones.
+  // What a load built: frames, containers, their materials, bones and face adjacency.
   auto summary = [](ModelResource& m) {
     std::vector<uint32_t> out;
     ForEachFrame(m.frameRoot, [&](Frame* f) {
       out.push_back(0xF);
       for (MeshContainer* c = f->FirstContainer(); c != nullptr; c = c->Next())
-        out.insert(out.end(), {c->num_materials, c->boneCount, c->attributeRangeCount});
+        out.insert(out.end(), {c->num_materials, c->boneCount, c->attributeRangeCount, c->adjacency != nullptr});
     });
     return out;
   };
