@@ -84,6 +84,24 @@ TEST_F(GfxDeviceTest, SwapWaitsForTheDisplaysNextBlankOnlyOnTheRealClock) {
   EXPECT_EQ(gfx::control::FramesPresented(device_), 42u);
 }
 
+TEST_F(GfxDeviceTest, ANewDeviceStartsFromTheDefaultStates) {
+  const std::pair<GfxRenderState, uint32_t> defaults[] = {
+      {kGfxRsZEnable, 1},          {kGfxRsZWriteEnable, 1},        {kGfxRsZFunc, 3},
+      {kGfxRsCullMode, 0},         {kGfxRsAlphaFunc, 7},           {kGfxRsSrcBlend, 1},
+      {kGfxRsDestBlend, 0},        {kGfxRsColorWriteEnable, 0xF},  {kGfxRsViewportEnable, 1},
+      {kGfxRsStencilFunc, 8},      {kGfxRsCcwStencilFunc, 8},      {kGfxRsStencilMask, 0xFF},
+      {kGfxRsStencilWriteMask, 0xFF}, {kGfxRsCcwStencilMask, 0xFF}, {kGfxRsCcwStencilWriteMask, 0xFF}};
+  for (const auto& [state, value] : defaults) EXPECT_EQ(Gfx_GetRenderState(device_, state), value) << state;
+  for (uint32_t sampler : {0u, 3u}) {
+    EXPECT_EQ(Gfx_GetSamplerState(device_, sampler, kGfxSsMinFilter), 1u);
+    EXPECT_EQ(Gfx_GetSamplerState(device_, sampler, kGfxSsMagFilter), 1u);
+  }
+  const GfxGammaRamp ramp = gfx::control::GammaRamp(device_);
+  EXPECT_EQ(ramp.red[0], 0);
+  EXPECT_EQ(ramp.green[128], 128 * 257);
+  EXPECT_EQ(ramp.blue[255], 65535);
+}
+
 TEST_F(GfxDeviceTest, TargetGettersAddAReference) {
   GfxSurface* surface = Gfx_CreateEdramSurface(32, 32, 0x18280186, 0, nullptr);
   ASSERT_NE(surface, nullptr);
