@@ -269,7 +269,12 @@ TEST(GfxRecordingDevice, DrawsNeedARecordingBufferWithRoom) {
   Gfx_DrawVerticesUP(device, kGfxTriangleList, 3, v, 12);  // does not fit
   EXPECT_EQ(gfx::control::CurrentFrame(device).size(), 1u);
   EXPECT_EQ(gfx::control::Errors(device).size(), 2u);
+  EXPECT_EQ(Gfx_BeginCommandBuffer(device, buffer, 0, 0, 0, nullptr, 0), kGfxFail);  // already recording
   EXPECT_EQ(Gfx_EndCommandBuffer(device, buffer), kGfxOk);
+  GfxDevice* display = nullptr;
+  ASSERT_EQ(Gfx_CreateDevice(0, kGfxDeviceDisplay, nullptr, 0, nullptr, &display), kGfxOk);
+  EXPECT_EQ(Gfx_BeginCommandBuffer(display, buffer, 0, 0, 0, nullptr, 0), kGfxFail);  // records nothing
+  EXPECT_EQ(Gfx_Device_Release(display), 0u);
   EXPECT_EQ(Gfx_Device_Release(device), 0u);
   Gfx_DestroyCommandBuffer(buffer);
 }
