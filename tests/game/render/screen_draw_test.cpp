@@ -316,8 +316,11 @@ TEST_F(ScreenDrawTest, TextDrawsOneBatchPerLinePlacedByItsAlignment) {
   }
   // A line without glyphs draws nothing: an empty text, and the empty line between two newlines.
   const size_t mark = Mark();
+  const size_t errors = gfx::control::Errors(d_).size();
   r_->DrawText(x, y, 1, 1, gap, "", 0, 0xFF808080, 0xFFFFFFFF, 9);
   EXPECT_TRUE(DrawsSince(mark).empty());
+  EXPECT_EQ(Mark(), mark);  // not even a refused draw
+  EXPECT_EQ(gfx::control::Errors(d_).size(), errors);
   r_->DrawText(x, y, 1, 1, gap, "A\n\nA", 0, 0xFF808080, 0xFFFFFFFF, 9);
   EXPECT_EQ(DrawsSince(mark).size(), 2u);
 }
