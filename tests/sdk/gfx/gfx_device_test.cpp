@@ -102,6 +102,15 @@ TEST_F(GfxDeviceTest, ANewDeviceStartsFromTheDefaultStates) {
   EXPECT_EQ(ramp.blue[255], 65535);
 }
 
+TEST_F(GfxDeviceTest, TilingNeedsBothATileCountAndTheRects) {
+  const GfxRect tiles[2] = {{0, 0, 64, 16}, {0, 16, 64, 32}};
+  const float colour[4] = {};
+  Gfx_BeginTiling(device_, 0, 0, tiles, colour, 1.0f, 0);
+  Gfx_BeginTiling(device_, 0, 2, nullptr, colour, 1.0f, 0);
+  EXPECT_EQ(gfx::control::Errors(device_).size(), 2u);
+  for (const auto& e : gfx::control::CurrentFrame(device_)) EXPECT_NE(e.kind, EventKind::kBeginTiling);
+}
+
 TEST_F(GfxDeviceTest, TargetGettersAddAReference) {
   GfxSurface* surface = Gfx_CreateEdramSurface(32, 32, 0x18280186, 0, nullptr);
   ASSERT_NE(surface, nullptr);
