@@ -41,10 +41,10 @@ TEST(ModelDescriptorTest, FindEntryTakesTheFirstOfEqualNumbersAndDestroyClearsWh
 TEST(ModelDescriptorTest, EveryFieldOfAnEntryIsRead) {
   model_files::DescriptorEntry e;
   e.material_number = 7;
-  e.name = "m";  // one character
+  e.name = std::string("m");  // one character
   e.textures[0] = "";
   e.textures[1] = "b.dds";
-  e.textures[2] = "c";
+  e.textures[2] = std::string("c");
   e.colour[0] = 0.5f;
   e.colour[1] = 0.25f;
   e.colour[2] = -2.0f;
