@@ -157,7 +157,7 @@ TEST_F(PlayerSettingsTest, TextsWrapInsideThePanelAndThePanelStaysInsideTheWindo
     ASSERT_TRUE(registry().SetText("ui.window_width", std::to_string(c.width)));
     ASSERT_TRUE(registry().SetText("ui.window_height", std::to_string(c.height)));
     Open();
-    float left = 1e9f, right = 0;
+    float left = 1e9f, right = 0, top = 1e9f, bottom = 0;
     for (const auto& drawn : control_->DrawnTexts()) {
       EXPECT_GE(drawn.x0, 0) << drawn.text;
       EXPECT_GE(drawn.y0, 0) << drawn.text;
@@ -165,12 +165,16 @@ TEST_F(PlayerSettingsTest, TextsWrapInsideThePanelAndThePanelStaysInsideTheWindo
       EXPECT_LE(drawn.y1, float(c.height)) << drawn.text;
       left = std::min(left, drawn.x0);
       right = std::max(right, drawn.x1);
+      top = std::min(top, drawn.y0);
+      bottom = std::max(bottom, drawn.y1);
     }
     EXPECT_LE(right - left, 480.0f);  // the panel's first width
     if (c.width == 1280) {
       // The panel first opens in the middle of the window (later openings keep its place).
       EXPECT_GE(left, (c.width - 480) / 2.0f);
       EXPECT_LE(right, (c.width + 480) / 2.0f);
+      EXPECT_GE(top, (c.height - 400) / 2.0f);  // and its first height
+      EXPECT_LE(bottom, (c.height + 400) / 2.0f);
     }
     if (c.height >= 450) {
       EXPECT_TRUE(ShowsWrapped("Steam Deck: remap the physical buttons in Steam > Controller Layout."));
