@@ -40,6 +40,8 @@ void framework_control::FailGameAllocations(int skip, int count) {
   g_faults.store(count > 0, std::memory_order_release);
 }
 
+bool framework_control::GameAllocationsFailing() { return g_faults.load(std::memory_order_acquire); }
+
 void* GameOperatorNew(size_t size) {
   if (TakeFault()) return nullptr;
   return std::malloc(size);

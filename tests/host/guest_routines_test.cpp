@@ -104,5 +104,22 @@ TEST(VectorEstimateHelper, EstimateFollowsTheTableBetweenPowersOfTwo) {
   EXPECT_NEAR(out.f32[3], std::log2(1.5) - 129.0, 0.01);
 }
 
+TEST(VectorEstimateHelper, EveryRowOfTheTableAtBothEndsOfItsRange) {
+  // Denormals with the top mantissa bit at 22: after scaling, X = 64 and the next bits are i and k.
+  const uint32_t table[16][2] = {{0, 12},     {1536, 10},  {2816, 10},  {4096, 9},   {5248, 9},   {6400, 9},
+                                 {7552, 8},   {8576, 8},   {9600, 8},   {10623, 7},  {11519, 7},  {12415, 7},
+                                 {13310, 6},  {14078, 6},  {14846, 6},  {15614, 6}};
+  const PPCVector est{};
+  for (uint32_t i = 0; i < 16; ++i) {
+    for (uint32_t k : {0u, 127u}) {
+      const uint32_t mantissa = 0x400000 | i << 18 | k << 11;
+      const PPCVector src = Guest(mantissa, 0, 0, 0);
+      const PPCVector out = VectorEstimateHelper(&src, &est);
+      const uint32_t q = (table[i][0] + k * table[i][1]) >> 3;
+      EXPECT_EQ(out.f32[3], static_cast<float>(q) / 2048.0f - 127.0f) << "row " << i << " k " << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace host

@@ -157,7 +157,7 @@ TEST_F(PlayerSettingsTest, TextsWrapInsideThePanelAndThePanelStaysInsideTheWindo
     ASSERT_TRUE(registry().SetText("ui.window_width", std::to_string(c.width)));
     ASSERT_TRUE(registry().SetText("ui.window_height", std::to_string(c.height)));
     Open();
-    float left = 1e9f, right = 0;
+    float left = 1e9f, right = 0, top = 1e9f, bottom = 0;
     for (const auto& drawn : control_->DrawnTexts()) {
       EXPECT_GE(drawn.x0, 0) << drawn.text;
       EXPECT_GE(drawn.y0, 0) << drawn.text;
@@ -165,8 +165,17 @@ TEST_F(PlayerSettingsTest, TextsWrapInsideThePanelAndThePanelStaysInsideTheWindo
       EXPECT_LE(drawn.y1, float(c.height)) << drawn.text;
       left = std::min(left, drawn.x0);
       right = std::max(right, drawn.x1);
+      top = std::min(top, drawn.y0);
+      bottom = std::max(bottom, drawn.y1);
     }
     EXPECT_LE(right - left, 480.0f);  // the panel's first width
+    if (c.width == 1280) {
+      // The panel first opens in the middle of the window (later openings keep its place).
+      EXPECT_GE(left, (c.width - 480) / 2.0f);
+      EXPECT_LE(right, (c.width + 480) / 2.0f);
+      EXPECT_GE(top, (c.height - 400) / 2.0f);  // and its first height
+      EXPECT_LE(bottom, (c.height + 400) / 2.0f);
+    }
     if (c.height >= 450) {
       EXPECT_TRUE(ShowsWrapped("Steam Deck: remap the physical buttons in Steam > Controller Layout."));
       EXPECT_TRUE(Shows("Close"));
@@ -194,6 +203,12 @@ TEST_F(PlayerSettingsTest, EscapeWhileCapturingCancelsTheCaptureOnly) {
   Click("W / Up");
   EXPECT_TRUE(panel_->capturing());
   EXPECT_TRUE(Shows("Press a key..."));
+  // Frames without a key keep waiting for one.
+  Frame();
+  Frame();
+  EXPECT_TRUE(panel_->capturing());
+  EXPECT_TRUE(panel_->status().empty());
+  EXPECT_EQ(Binding("hid.keybind_lstick_up"), "W,Up");
   Press(keys::kEscape);
   EXPECT_FALSE(panel_->capturing());
   EXPECT_TRUE(open_);
@@ -318,6 +333,9 @@ TEST_F(PlayerSettingsTest, WindowSizeComboFollowsTheDisplayMode) {
   Frame();
   Click("Fullscreen");
   EXPECT_EQ(registry().GetText("ui.fullscreen"), "true");
+  Frame();
+  EXPECT_TRUE(Shows("Fullscreen"));  // the mode the combo now shows
+  EXPECT_FALSE(Shows("Windowed"));
   ASSERT_TRUE(Shows("Window size"));
   EXPECT_LT(control_->FindText("Window size")->alpha, enabled_alpha);
   Click("Automatic");

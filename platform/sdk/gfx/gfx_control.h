@@ -121,5 +121,7 @@ PresentedImage LastPresentedImage(GfxDevice* device);
 // The next Gfx_CreateDevice / Gfx_GetAdapterDeviceCaps fails with kGfxFail.
 void FailNextCreateDevice();
 void FailNextCaps();
+// The nth Gfx_CreateVertexDeclaration from now (1 the next) returns null; 0 cancels.
+void FailVertexDeclaration(int nth);
 
 }  // namespace gfx::control

@@ -42,6 +42,9 @@ constexpr uint32_t kMaxTextureDepth = 1024;
 constexpr uint32_t kMaxVertexBufferBytes = 64u << 20;
 constexpr uint32_t kMaxDeclarationElements = 64;
 
+// Declarations still to be made before one fails (gfx::control::FailVertexDeclaration); 0 fails none.
+std::atomic<int> g_fail_declaration{0};
+
 uint32_t LevelCountFor(uint32_t width, uint32_t height, uint32_t depth) {
   uint32_t largest = std::max({width, height, depth});
   uint32_t levels = 1;
@@ -271,6 +274,10 @@ GfxSurface* Gfx_CreateEdramSurface(uint32_t width, uint32_t height, uint32_t for
 
 GfxVertexDeclaration* Gfx_CreateVertexDeclaration(const GfxVertexElement* elements) {
   if (!elements) return nullptr;
+  int countdown = g_fail_declaration.load();
+  while (countdown > 0 && !g_fail_declaration.compare_exchange_weak(countdown, countdown - 1)) {
+  }
+  if (countdown == 1) return nullptr;
   auto* declaration = new (std::nothrow) GfxVertexDeclaration;
   if (!declaration) return nullptr;
   for (uint32_t i = 0; elements[i].stream != kGfxDeclEndStream; ++i) {
@@ -340,3 +347,7 @@ const GfxConstantValue* GfxShaderConstants::Find(const std::string& name) const 
     if (v.name == name) return &v;
   return nullptr;
 }
+
+namespace gfx::control {
+void FailVertexDeclaration(int nth) { g_fail_declaration = nth; }
+}  // namespace gfx::control

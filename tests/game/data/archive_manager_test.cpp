@@ -357,6 +357,43 @@ TEST_F(ArchiveManagerTest, AcquireLoadsOnceAndShares) {
   EXPECT_EQ(manager.Acquire<CountedRecord>(1536, load), nullptr);
   ExpectFault("f1536", "file id 1536 is beyond the 1536 resource locks");
   EXPECT_EQ(loads.load(), 1);
+
+  // Two ids asking for one variant: the second waits on the variant's lock for the first one's load.
+  std::atomic<bool> loading{false};
+  auto slow = [&](CountedRecord& record, Stream* stream) {
+    ++loads;
+    loading = true;
+    record.bytes = Contents(static_cast<MemoryStream&>(*stream));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  };
+  CountedRecord* variants[2] = {};
+  std::thread first([&] { variants[0] = manager.Acquire<CountedRecord>(10, 30, slow); });
+  while (!loading) std::this_thread::yield();
+  std::thread second([&] { variants[1] = manager.Acquire<CountedRecord>(20, 30, slow); });
+  first.join();
+  second.join();
+  EXPECT_EQ(loads.load(), 2);
+  ASSERT_NE(variants[0], nullptr);
+  EXPECT_EQ(variants[0], variants[1]);
+  EXPECT_EQ(variants[0]->bytes, "#30");
+  EXPECT_EQ(variants[0]->reference_count, 2);
+}
+
+struct OtherRecord : ResourceRecord {};
+
+TEST_F(ArchiveManagerTest, RefusalsNameTheFileOrTheIndexForAnUnnamedId) {
+  ArchiveBuilder builder;
+  builder.Add("a", "1");  // a one-character name
+  ArchiveManager& manager = Load(builder);
+  auto load = [](ResourceRecord&, Stream*) {};
+  ASSERT_NE(manager.Acquire<CountedRecord>(0, load), nullptr);
+  quor::log::control::BeginCapture();
+  EXPECT_EQ(manager.Acquire<OtherRecord>(0, load), nullptr);
+  quor::log::control::EndCapture();
+  EXPECT_TRUE(quor::log::control::Captured("\"a\" (file 0) is cached as another kind"));
+  // An id beyond the locks and the index has no name: the fault names the index file.
+  EXPECT_EQ(manager.Acquire<CountedRecord>(2000, load), nullptr);
+  ExpectFault(guest_data::kIndexFileName, "file id 2000 is beyond");
 }
 
 }  // namespace

@@ -67,6 +67,11 @@ TEST(CompressionTest, PackedUnpackedSizeKeepsThePosition) {
   EXPECT_EQ(stream.Tell(), 9);
   EXPECT_EQ(GetPackedUnpackedSize(0, stream, 77), 77u);
   EXPECT_EQ(GetPackedUnpackedSize(2, stream, 77), 0u);
+  // Only the low four bytes of the header's eight-byte size count.
+  Bytes high = packed;
+  high[5 + 4] = 0x01;
+  MemoryStream high_stream(kStreamRead, static_cast<int>(high.size()), high.data());
+  EXPECT_EQ(GetPackedUnpackedSize(1, high_stream, static_cast<uint32_t>(high.size())), 70000u);
 }
 
 TEST(CompressionTest, StoredCopyChecksTheDestination) {
@@ -96,6 +101,15 @@ TEST(CompressionTest, LzmaDecodesThroughManyInputBlocks) {
   ASSERT_EQ(DecompressFromStream(1, stream, static_cast<uint32_t>(packed.size()), out.data(), &size), kCompressOk);
   EXPECT_EQ(size, source.size());
   EXPECT_EQ(out, source);
+
+  // A blob followed by other bytes (the next blob of an archive) is read no further than its own size.
+  Bytes followed = packed;
+  followed.insert(followed.end(), 3 * kLzmaInputBlockSize, 0x5A);
+  MemoryStream joined(kStreamRead, static_cast<int>(followed.size()), followed.data());
+  size = static_cast<uint32_t>(out.size());
+  ASSERT_EQ(DecompressFromStream(1, joined, static_cast<uint32_t>(packed.size()), out.data(), &size), kCompressOk);
+  EXPECT_EQ(out, source);
+  EXPECT_LE(joined.Tell(), static_cast<int>(packed.size()));
 }
 
 TEST(CompressionTest, LzmaDictionaryIsBoundedByTheOutput) {

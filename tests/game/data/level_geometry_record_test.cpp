@@ -8,6 +8,7 @@
 
 #include "game/data/level_hierarchy_allocator.h"
 #include "game/data/loading_screen_tick.h"
+#include "game/framework/framework_control.h"
 #include "game/framework/game_operator_new.h"
 #include "game/framework/state_machine.h"
 #include "game/framework/tagged_alloc.h"
@@ -109,6 +110,29 @@ TEST_F(LevelGeometryTest, ContainersKeepHeapMeshesMaterialsAndBounds) {
   EXPECT_GT(floor->boundingRadius, 2.8f);
   EXPECT_EQ(Find(record, "level")->Container(), nullptr);
   LevelGeometryCache::Release(manager_, record, 1);
+}
+
+TEST_F(LevelGeometryTest, AnAllocationThatFailsDuringALoadFailsItOrLosesNoMaterial) {
+  StartLevel();
+  bool failed_any = false;
+  for (int skip = 0; skip < 200; ++skip) {
+    SCOPED_TRACE(skip);
+    framework_control::FailGameAllocations(skip, 1);
+    LevelGeometryRecord* record = AcquireGeometry("level.lvg");
+    const bool reached = !framework_control::GameAllocationsFailing();
+    framework_control::FailGameAllocations(0, 0);
+    if (record == nullptr) {
+      failed_any = true;
+    } else {
+      LevelMeshContainer* floor = Find(record, "floor_")->Container();
+      ASSERT_NE(floor, nullptr);
+      EXPECT_EQ(floor->num_materials, 1u);
+      EXPECT_NE(floor->materialArray, nullptr);
+      LevelGeometryCache::Release(manager_, record, 1);
+    }
+    if (!reached) break;  // the load made fewer allocations than skipped
+  }
+  EXPECT_TRUE(failed_any);
 }
 
 TEST_F(LevelGeometryTest, PreparationClonesMeshesAndSetsPassFlagsFromTheFirstTexture) {

@@ -119,6 +119,10 @@ TEST(MemoryStreamTest, FillFromCountsOnlyWhatArrived) {
   EXPECT_EQ(stream.size(), 3);
   EXPECT_EQ(stream.Tell(), 3);
   EXPECT_EQ(stream.buffer()[2], 9);
+  source.Seek(0, kSeekSet);
+  EXPECT_EQ(stream.FillFrom(source, 1), 1);  // a single byte
+  EXPECT_EQ(stream.size(), 4);
+  EXPECT_EQ(stream.buffer()[3], 7);
 }
 
 TEST(ReaderTest, LittleEndianAndSignRules) {
@@ -186,13 +190,17 @@ TEST(StreamTest, GetLengthKeepsThePosition) {
 class ShortStringTest : public GameFolderTest {};
 
 TEST_F(ShortStringTest, ReadsLengthAndBytes) {
-  std::vector<uint8_t> bytes = {3, 'a', 'b', 'c', 'z', 127};
+  std::vector<uint8_t> bytes = {3, 'a', 'b', 'c', 0, 127};
   bytes.insert(bytes.end(), 127, 'n');
   MemoryStream stream(kStreamRead, static_cast<int>(bytes.size()), bytes.data());
   char* text = nullptr;
   stream.ReadShortString(&text);
   EXPECT_STREQ(text, "abc");
   EXPECT_EQ(stream.Tell(), 4);
+  std::free(text);
+  stream.ReadShortString(&text);  // an empty string is one length byte
+  EXPECT_STREQ(text, "");
+  EXPECT_EQ(stream.Tell(), 5);
   std::free(text);
   stream.Seek(5, kSeekSet);
   stream.ReadShortString(&text);
@@ -232,12 +240,17 @@ TEST_F(FileStreamTest, OpensUnderTheSearchRoot) {
   ASSERT_TRUE(stream.IsOpen());
   EXPECT_EQ(Stream::GetLength(stream), 5);
   uint8_t out[8] = {};
+  EXPECT_EQ(stream.Read(out, 1), 1);  // a single byte
+  EXPECT_EQ(out[0], 1);
   stream.Seek(1, kSeekSet);
   EXPECT_EQ(stream.Read(out, 8), 4);
   EXPECT_EQ(out[0], 2);
   EXPECT_EQ(stream.Tell(), 5);
   EXPECT_TRUE(FileExists("plain.bin"));
   EXPECT_EQ(data_fault_control::FaultCount(), 0);
+  stream.Close();
+  EXPECT_FALSE(stream.IsOpen());
+  EXPECT_EQ(stream.Read(out, 8), 0);
 }
 
 TEST_F(FileStreamTest, MissingFileUnderTheRootEndsTheTitle) {
@@ -252,10 +265,23 @@ TEST_F(FileStreamTest, DevicePathFailureIsTheCallersToTest) {
   {
     FileStream writer(device_path.c_str(), kFileWrite);
     ASSERT_TRUE(writer.IsOpen());
-    EXPECT_EQ(writer.Write("abc", 3), 3);
+    EXPECT_EQ(writer.Write("ab", 2), 2);
+    EXPECT_EQ(writer.Write("c", 1), 1);  // a single byte
+    // A read from a file open only for writing fails; on a device path that is the caller's to see.
+    char back[3];
+    EXPECT_EQ(writer.Read(back, 3), 0);
   }
   EXPECT_TRUE(FileExists(device_path.c_str()));
   EXPECT_EQ(data_fault_control::FaultCount(), 0);
+
+  // The same failure on a file under the search root ends the title.
+  FileStream game_file("written.bin", kFileWrite);
+  ASSERT_TRUE(game_file.IsOpen());
+  char back[3];
+  EXPECT_EQ(game_file.Read(back, 3), 0);
+  EXPECT_EQ(data_fault_control::FaultCount(), 1);
+  EXPECT_NE(data_fault_control::LastFault().find("written.bin: read error"), std::string::npos)
+      << data_fault_control::LastFault();
 }
 
 }  // namespace

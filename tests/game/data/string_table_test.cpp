@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,26 @@ TEST(TextFormatTest, IntegerGroups) {
   char small[4];
   FormatIntegerWithSeparators(small, sizeof small, 4294967295u);
   EXPECT_EQ(std::string(small).size(), 3u);
+}
+
+TEST(TextFormatTest, WideCopiesStopAtTheCapacity) {
+  const char narrow[] = "abc";
+  const char wide[] = "\xFF\xFE" "a\x02" "b\x02" "\x00\x00";
+  struct Case {
+    const char* source;
+    size_t capacity;
+    std::u16string text;
+  };
+  for (const Case& c : {Case{narrow, 8, u"abc"}, Case{narrow, 3, u"ab"}, Case{narrow, 1, u""}, Case{wide, 8, u"ab"},
+                        Case{wide, 2, u"a"}}) {
+    char16_t out[8];
+    std::fill(std::begin(out), std::end(out), u'#');
+    TextToWide(out, c.capacity, c.source);
+    EXPECT_EQ(std::u16string(out), c.text) << c.capacity;
+  }
+  char16_t untouched[2] = {u'#', 0};
+  TextToWide(untouched, 0, narrow);
+  EXPECT_EQ(untouched[0], u'#');
 }
 
 TEST(TextFormatTest, Time) {

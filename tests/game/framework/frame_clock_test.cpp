@@ -60,6 +60,11 @@ TEST(Random, LinearCongruentialDraws) {
   EXPECT_EQ(random.seed(), 1u);
   EXPECT_EQ(random.NextInRange(0, 9), 8);
   EXPECT_EQ(random.seed(), 198u);
+  // A range away from 0: lo + r mod (hi - lo + 1).
+  random.SetSeed(0);
+  EXPECT_EQ(random.NextInRange(5, 7), 6);   // 1 mod 3
+  EXPECT_EQ(random.NextInRange(5, 7), 5);   // 198 mod 3
+  EXPECT_EQ(random.NextInRange(-3, 3), -3 + 39007 % 7);
   random.SetSeed(0x80000000u);  // the top bit is masked off before the modulo
   const int value = random.NextInRange(-5, 5);
   EXPECT_GE(value, -5);

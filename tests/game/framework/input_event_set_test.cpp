@@ -24,6 +24,26 @@ TEST(InputEventSet, EventsAreLatchedPerStep) {
   EXPECT_FALSE(events.IsHeld(83));
 }
 
+TEST(InputEventSet, EveryCodeOfEveryWordHasItsOwnBit) {
+  for (int code : {0, 1, 31, 32, 63, 64, 95, 96, 100, 127}) {
+    SCOPED_TRACE(code);
+    InputEventSet events;
+    events.Press(code);
+    events.BeginStep();
+    EXPECT_TRUE(events.WasPressed(code));
+    EXPECT_TRUE(events.IsHeld(code));
+    for (int other = 0; other < InputEventSet::kCodeCount; ++other) {
+      if (other != code) {
+        ASSERT_FALSE(events.IsHeld(other) || events.WasPressed(other)) << other;
+      }
+    }
+    events.Release(code);
+    events.BeginStep();
+    EXPECT_FALSE(events.IsHeld(code));
+    EXPECT_FALSE(events.WasPressed(code));
+  }
+}
+
 TEST(InputEventSet, ClearForgetsAHeldButtonUntilItsNextPress) {
   InputEventSet events;
   events.Press(0);

@@ -82,12 +82,24 @@ TEST(StickDirection, Table) {
 }
 
 TEST(MapPadButtonToCode, MapsExactlyTheTableMasks) {
-  EXPECT_EQ(MapPadButtonToCode(0x0001), 76);
-  EXPECT_EQ(MapPadButtonToCode(0x8000), 81);
-  EXPECT_EQ(MapPadButtonToCode(0x80800000), 94);
-  EXPECT_EQ(MapPadButtonToCode(0x08800000), 103);
-  EXPECT_EQ(MapPadButtonToCode(0x0400), -1);
-  EXPECT_EQ(MapPadButtonToCode(0x1001), -1);
+  const std::pair<uint32_t, int> table[] = {
+      {0x0001, 76},     {0x0002, 77},     {0x0004, 78},     {0x0008, 79},     {0x0010, 84},     {0x0020, 85},
+      {0x0040, 86},     {0x0080, 95},     {0x0100, 74},     {0x0200, 75},     {0x1000, 82},     {0x2000, 83},
+      {0x4000, 80},     {0x8000, 81},     {0x10000000, 87}, {0x20000000, 88}, {0x40000000, 89}, {0x80000000, 90},
+      {0x10800000, 91}, {0x20800000, 92}, {0x40800000, 93}, {0x80800000, 94}, {0x01000000, 96}, {0x02000000, 97},
+      {0x04000000, 98}, {0x08000000, 99}, {0x01800000, 100}, {0x02800000, 101}, {0x04800000, 102},
+      {0x08800000, 103}};
+  for (const auto& [mask, code] : table) EXPECT_EQ(MapPadButtonToCode(mask), code) << std::hex << mask;
+  // The names the game uses are the codes its buttons map to.
+  using namespace pad_code;
+  const std::pair<uint32_t, int> named[] = {
+      {0x0100, kLeftShoulder}, {0x0200, kRightShoulder}, {0x0001, kDpadUp}, {0x0002, kDpadDown},
+      {0x0004, kDpadLeft},     {0x0008, kDpadRight},     {0x4000, kX},      {0x8000, kY},
+      {0x1000, kA},            {0x2000, kB},             {0x0010, kStart},  {0x0020, kBack},
+      {0x0040, kLeftStickClick}, {0x10000000, kLeftStickFirst}, {0x0080, kRightStickClick},
+      {0x01000000, kRightStickFirst}};
+  for (const auto& [mask, code] : named) EXPECT_EQ(MapPadButtonToCode(mask), code) << std::hex << mask;
+  for (uint32_t other : {0x0400u, 0x0800u, 0x1001u, 0x00800000u, 0u}) EXPECT_EQ(MapPadButtonToCode(other), -1) << other;
 }
 
 TEST_F(InputManagerTest, VibrationStrongerWinsCountsDownAndRetries) {

@@ -107,6 +107,13 @@ TEST(StateMachine, NoStateForTheIdLeavesNothingToDereference) {
   std::vector<std::string> log;
   TestState outside(&machine, 2, &log);
   EXPECT_FALSE(machine.Register(&outside)) << "id 2 lies outside a table of 2";
+  // A machine made with no room (or a negative size) holds no state at all.
+  for (int capacity : {0, -3}) {
+    StateMachine empty(capacity);
+    TestState first(&empty, 0, &log);
+    EXPECT_FALSE(empty.Register(&first)) << capacity;
+    EXPECT_EQ(empty.GetState(0), nullptr);
+  }
 }
 
 }  // namespace

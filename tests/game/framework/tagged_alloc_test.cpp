@@ -20,7 +20,8 @@ TEST(LinearRegion, SkipsThenBumpsInSteps) {
   const LinearRegionInfo info = GetLinearRegionInfo();
   ASSERT_NE(info.base, nullptr);
   EXPECT_EQ(info.size, kLinearRegionSize);
-  for (int i = 0; i < kLinearRegionSkips; ++i) {
+  // The owner's first 512 requests still go to the heap.
+  for (int i = 0; i < 512; ++i) {
     void* heap = TaggedAlloc(8, 0);
     ASSERT_FALSE(heap >= info.base && heap < info.base + info.size) << "request " << i;
     TaggedFree(heap, 0);

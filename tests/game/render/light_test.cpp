@@ -51,6 +51,13 @@ TEST(LightTest, RecordFieldsInFileOrderWithTheirConversions) {
   EXPECT_EQ(l.position.z, 2.0f);
   EXPECT_EQ(l.colour[0], 0.5f);
   EXPECT_EQ(l.colour[3], kLightUnit);
+  // Alpha is set by the read, whatever the light held before.
+  const std::vector<uint32_t> words = Record(1, common);
+  MemoryStream again(kStreamRead, static_cast<int>(words.size() * 4), words.data());
+  Light reread;
+  reread.colour[3] = 0.25f;
+  reread.Read(again);
+  EXPECT_EQ(reread.colour[3], kLightUnit);
   EXPECT_EQ(l.reciprocalScale.x, 0.5f);
   EXPECT_EQ(l.reciprocalScale.z, 0.25f);
   EXPECT_EQ(l.reciprocalScale.y, 0.125f);
@@ -122,23 +129,32 @@ TEST_F(LightEngineTest, CameraAndShadowParametersWithTheRenderersFlip) {
 
   GfxEffect* effect = renderer_->mainEffect->Get();
   ASSERT_NE(effect, nullptr);
-  float position[3] = {};
+  auto floats = [&](int handle, int count) {
+    std::vector<float> v(static_cast<size_t>(count), -7.0f);
+    EXPECT_EQ(effect->GetFloatArray(renderer_->GetHandle(handle), v.data(), static_cast<uint32_t>(count)), kGfxOk);
+    return v;
+  };
   l.ApplyShadowParameters(renderer_);  // no shadow slot: nothing
-  effect->GetFloatArray(renderer_->GetHandle(22), position, 3);
-  EXPECT_EQ(position[0], 0.0f);
-  l.shadowSlot = 1;
-  l.ApplyShadowParameters(renderer_);
-  effect->GetFloatArray(renderer_->GetHandle(24), position, 3);
-  EXPECT_EQ(position[2], 3.0f);
-  float direction[3] = {};
-  effect->GetFloatArray(renderer_->GetHandle(25), direction, 3);
-  EXPECT_EQ(direction[2], 1.0f);
-  float view_projection[16] = {};
-  effect->GetFloatArray(renderer_->GetHandle(18), view_projection, 16);
+  EXPECT_EQ(floats(22, 3), std::vector<float>(3, 0.0f));
   GfxMatrix flipped = l.projectionMatrix, expected;
   flipped.m[1][1] = -flipped.m[1][1];
   GfxUtil_MatrixMultiply(&expected, &l.viewMatrix, &flipped);
-  EXPECT_EQ(std::memcmp(view_projection, &expected, sizeof expected), 0);
+  const std::vector<float> view_projection(&expected.m[0][0], &expected.m[0][0] + 16);
+  // Slot 0 fills handles 22, 23 and 17; any other slot 24, 25 and 18, leaving the first set alone.
+  for (int32_t slot : {0, 1}) {
+    SCOPED_TRACE(slot);
+    l.SetPosition({1.0f + slot, 2, 3});
+    l.shadowSlot = slot;
+    l.ApplyShadowParameters(renderer_);
+    EXPECT_EQ(floats(slot == 0 ? 22 : 24, 3), (std::vector<float>{1.0f + slot, 2, 3}));
+    EXPECT_EQ(floats(slot == 0 ? 23 : 25, 3), (std::vector<float>{0, 0, 1}));
+    if (slot == 0) {
+      EXPECT_EQ(floats(17, 16), view_projection);
+    } else {
+      EXPECT_EQ(floats(18, 16), view_projection);
+      EXPECT_EQ(floats(22, 3), (std::vector<float>{1, 2, 3}));
+    }
+  }
 }
 
 }  // namespace

@@ -118,12 +118,18 @@ TEST(TangentFramesTest, FacesWithoutTextureCoordinateAreaAddNothing) {
 
 TEST(TangentFramesTest, OutOfRangeIndicesAndMissingElementsAreSafe) {
   constexpr GfxVertexElement kPositionOnly[] = {{0, 0, kDeclFloat3, 0, kGfxUsagePosition, 0, 0}, kDeclEnd};
-  GfxMesh* mesh = MakeMesh(kPositionOnly, {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, {0, 1, 2});
-  ASSERT_NE(mesh, nullptr);
-  mesh->SetIndex(0, 2, 70);
-  EXPECT_EQ(ComputeTangentFrames(nullptr, mesh, 0, 0, 0), 0);
-  EXPECT_EQ(At(mesh, 2, 0), (Vec3{1, 0, 0}));
-  mesh->Release();
+  // An index just past the vertices and one far beyond, at each corner of the face.
+  for (uint32_t corner = 0; corner < 3; ++corner) {
+    for (uint16_t bad : {3, 70}) {
+      SCOPED_TRACE(testing::Message() << "corner " << corner << " index " << bad);
+      GfxMesh* mesh = MakeMesh(kPositionOnly, {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, {0, 1, 2});
+      ASSERT_NE(mesh, nullptr);
+      mesh->SetIndex(0, corner, bad);
+      EXPECT_EQ(ComputeTangentFrames(nullptr, mesh, 0, 0, 0), 0);
+      EXPECT_EQ(At(mesh, 2, 0), (Vec3{1, 0, 0}));
+      mesh->Release();
+    }
+  }
 }
 
 class ConvertMeshTest : public testing::Test {

@@ -38,6 +38,35 @@ TEST(ModelDescriptorTest, FindEntryTakesTheFirstOfEqualNumbersAndDestroyClearsWh
   EXPECT_EQ(d.FindEntry(9), nullptr);
 }
 
+TEST(ModelDescriptorTest, EveryFieldOfAnEntryIsRead) {
+  model_files::DescriptorEntry e;
+  e.material_number = 7;
+  e.name = std::string("m");  // one character
+  e.textures[0] = "";
+  e.textures[1] = "b.dds";
+  e.textures[2] = std::string("c");
+  e.colour[0] = 0.5f;
+  e.colour[1] = 0.25f;
+  e.colour[2] = -2.0f;
+  e.colour[3] = 0.75f;
+  e.scalar = 3.5f;
+  const archive_builder::Bytes bytes = model_files::DescriptorBytes("x", {e});
+  MemoryStream stream(kStreamRead, static_cast<int>(bytes.size()), bytes.data());
+  ModelDescriptor d;
+  ASSERT_TRUE(d.Read(stream));
+  EXPECT_EQ(stream.Tell(), static_cast<int>(bytes.size()));
+  EXPECT_STREQ(d.GetFileName(), "x");
+  const ModelDescriptorEntry* got = d.FindEntry(7);
+  ASSERT_NE(got, nullptr);
+  EXPECT_STREQ(got->name, "m");
+  EXPECT_STREQ(got->textureNames[0], "");
+  EXPECT_STREQ(got->textureNames[1], "b.dds");
+  EXPECT_STREQ(got->textureNames[2], "c");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(got->colour[i], e.colour[i]) << i;
+  EXPECT_EQ(got->scalar, 3.5f);
+  d.Destroy();
+}
+
 TEST(ModelDescriptorTest, NoEntriesReadAsANameAlone) {
   const archive_builder::Bytes bytes = model_files::DescriptorBytes("bare.x", {});
   MemoryStream stream(kStreamRead, static_cast<int>(bytes.size()), bytes.data());

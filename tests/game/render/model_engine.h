@@ -22,8 +22,11 @@ namespace render_test {
 class ModelEngineTest : public data_test::GameFolderTest {
  protected:
   // `more` adds further files to archive 7.
-  void Start(const std::function<void(archive_builder::ArchiveBuilder&)>& more = {}) {
+  // `first` adds files ahead of the renderer's, from file id 0; `more` after the sample model.
+  void Start(const std::function<void(archive_builder::ArchiveBuilder&)>& more = {},
+             const std::function<void(archive_builder::ArchiveBuilder&)>& first = {}) {
     archive_builder::ArchiveBuilder builder(8);
+    if (first) first(builder);
     renderer_files::AddRendererFiles(builder, {renderer_files::ConfigEntry{}}, 6);
     model_files::AddSampleModel(builder, 7);
     if (more) more(builder);

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "game/framework/framework_control.h"
 #include "game/framework/guest_data.h"
 #include "game/render/frame_tree.h"
 #include "game/render/texture_record.h"
@@ -130,8 +131,11 @@ TEST_F(ModelResourceTest, OneRecordPerModelKeptUntilAForcedRelease) {
 
 TEST_F(ModelResourceTest, PreparedModelDrawsOnTheMainDeviceWithItsBonePalette) {
   Start();
+  quor::log::control::BeginCapture();
   ModelResource* model = Sample();
+  quor::log::control::EndCapture();
   ASSERT_NE(model, nullptr);
+  EXPECT_FALSE(quor::log::control::Captured("did not load"));
   model->Prepare(renderer_);
   EXPECT_EQ(model->hasOpaque, 1);
   EXPECT_EQ(model->hasTranslucent, 1);
@@ -171,11 +175,26 @@ TEST_F(ModelResourceTest, PreparedModelDrawsOnTheMainDeviceWithItsBonePalette) {
 
   gfxutil::mesh_control::ClearDraws();
   renderer_->SetPass(kPassOpaque);
+  // Samplers 0 to 3 start from a value no draw sets; the draws set up the first three.
+  for (uint32_t sampler = 0; sampler < 4; ++sampler)
+    for (GfxSamplerState state : {kGfxSsMinFilter, kGfxSsMagFilter, kGfxSsMipFilter, kGfxSsLodBias})
+      Gfx_SetSamplerState(renderer_->mainDevice, sampler, state, 7);
   const size_t before = MainDraws().size();
   FrameTree::Draw(model, renderer_, copy, 0x270, nullptr);
   const std::vector<gfx::control::DrawRecord> draws = MainDraws();
   ASSERT_EQ(draws.size() - before, 2 + skinned->boneCombinationCount);
   for (const auto& d : gfxutil::mesh_control::Draws()) EXPECT_EQ(d.device, renderer_->mainDevice);
+  for (size_t i = before; i < draws.size(); ++i) {
+    for (uint32_t sampler = 0; sampler < 4; ++sampler) {
+      SCOPED_TRACE(testing::Message() << "draw " << i << " sampler " << sampler);
+      const auto& states = draws[i].sampler_states[sampler];
+      const uint32_t filter = sampler < 3 ? 1u : 7u;
+      EXPECT_EQ(states[kGfxSsMinFilter], filter);
+      EXPECT_EQ(states[kGfxSsMagFilter], filter);
+      EXPECT_EQ(states[kGfxSsMipFilter], filter);
+      EXPECT_EQ(states[kGfxSsLodBias], sampler < 3 ? std::bit_cast<uint32_t>(guest_data::kMeshSamplerLodBias) : 7u);
+    }
+  }
 
   // The skinned draw: bone 0's palette matrix is its offset times this instance's Body draw matrix.
   const gfx::control::DrawRecord& last = draws.back();
@@ -199,11 +218,29 @@ TEST_F(ModelResourceTest, PreparedModelDrawsOnTheMainDeviceWithItsBonePalette) {
   EXPECT_EQ(bound, (std::set<GfxTexture*>{rigid->materialArray[0].textures.texture[0]->texture,
                                           rigid->materialArray[1].textures.texture[0]->texture}));
 
+  // A bone number just past the container's bones keeps the palette slot of the draw before.
+  auto* combination = const_cast<GfxBoneCombination*>(skinned->Combinations());
+  ASSERT_NE(combination, nullptr);
+  const uint32_t bone = combination[0].bone_id[0];
+  combination[0].bone_id[0] = skinned->boneCount;
+  GfxUtil_MatrixTranslation(&copy_body->drawMatrix, 7.0f, 0.0f, 0.0f);
+  FrameTree::Draw(model, renderer_, copy, 0x270, nullptr);
+  const GfxConstantValue* kept = MainDraws().back().constants->Find(guest_data::kBonePaletteParameterName);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->floats[9], 5.0f);
+  combination[0].bone_id[0] = bone;
+
   // A hidden frame draws neither its meshes nor its children; its following sibling still draws.
   copy_body->visible = 0;
   const size_t hidden_before = MainDraws().size();
   FrameTree::Draw(model, renderer_, copy, 0x270, nullptr);
   EXPECT_EQ(MainDraws().size() - hidden_before, skinned->boneCombinationCount);
+  // A hidden root hides its whole tree.
+  copy_body->visible = 1;
+  copy->visible = 0;
+  const size_t root_hidden_before = MainDraws().size();
+  FrameTree::Draw(model, renderer_, copy, 0x270, nullptr);
+  EXPECT_EQ(MainDraws().size(), root_hidden_before);
 
   FrameTree::Delete(copy);
   controller->Release();
@@ -335,6 +372,12 @@ TEST_F(ModelResourceTest, FailedLoadsAreReportedAndTheNotFoundIdIsRefused) {
     model->Prepare(renderer_);
     FrameTree::Draw(model, renderer_, model->frameRoot, 0x270, nullptr);
   }
+  // A load without its stream or renderer is refused before anything is read.
+  MemoryStream descriptor = MemoryStream::OpenArchiveFile(Id("lost.mdl"));
+  ModelResource direct;
+  EXPECT_LT(direct.Load(nullptr, renderer_), 0);
+  EXPECT_LT(direct.Load(&descriptor, nullptr), 0);
+  EXPECT_EQ(descriptor.Tell(), 0);
   TextureRecord* bad = AcquireTexture(manager_, Id("bad.dds"), __FILE__, __LINE__, renderer_);
   ASSERT_NE(bad, nullptr);
   EXPECT_EQ(bad->texture, nullptr);
@@ -345,7 +388,78 @@ TEST_F(ModelResourceTest, FailedLoadsAreReportedAndTheNotFoundIdIsRefused) {
   EXPECT_EQ(AcquireTextureByName(nullptr, renderer_, "missing.dds"), nullptr);
   EXPECT_TRUE(quor::log::control::Captured("\"missing.dds\""));
   quor::log::control::EndCapture();
+  // No name, an empty one or the no-texture name asks for nothing and says nothing; a good texture loads
+  // without a complaint.
+  quor::log::control::BeginCapture();
+  for (const char* name : {static_cast<const char*>(nullptr), "", guest_data::kNoTextureName})
+    EXPECT_EQ(AcquireTextureByName(nullptr, renderer_, name), nullptr);
+  TextureRecord* good = AcquireTextureByName(nullptr, renderer_, "opaque.dds");
+  ASSERT_NE(good, nullptr);
+  EXPECT_NE(good->texture, nullptr);
+  quor::log::control::EndCapture();
+  EXPECT_TRUE(quor::log::control::CapturedLines().empty());
   EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
+}
+
+TEST_F(ModelResourceTest, AnAllocationThatFailsDuringALoadFailsTheLoadOrChangesNothing) {
+  Start();
+  // What a load built: frames, containers, their materials, bones and face adjacency.
+  auto summary = [](ModelResource& m) {
+    std::vector<uint32_t> out;
+    ForEachFrame(m.frameRoot, [&](Frame* f) {
+      out.push_back(0xF);
+      for (MeshContainer* c = f->FirstContainer(); c != nullptr; c = c->Next())
+        out.insert(out.end(), {c->num_materials, c->boneCount, c->attributeRangeCount, c->adjacency != nullptr});
+    });
+    return out;
+  };
+  std::vector<uint32_t> whole;
+  {
+    MemoryStream descriptor = MemoryStream::OpenArchiveFile(Id("sample.mdl"));
+    ModelResource model;
+    ASSERT_EQ(model.Load(&descriptor, renderer_), 0);
+    whole = summary(model);
+    model.DestroyHierarchy();
+  }
+  const int meshes = gfxutil::mesh_control::LiveMeshes();
+  bool failed_any = false;
+  for (int skip = 0; skip < 200; ++skip) {
+    SCOPED_TRACE(skip);
+    MemoryStream descriptor = MemoryStream::OpenArchiveFile(Id("sample.mdl"));
+    ModelResource model;
+    framework_control::FailGameAllocations(skip, 1);
+    const int32_t result = model.Load(&descriptor, renderer_);
+    const bool reached = !framework_control::GameAllocationsFailing();
+    framework_control::FailGameAllocations(0, 0);
+    if (result < 0) {
+      failed_any = true;
+    } else {
+      EXPECT_EQ(summary(model), whole);
+    }
+    model.DestroyHierarchy();
+    EXPECT_EQ(gfxutil::mesh_control::LiveMeshes(), meshes);
+    if (!reached) break;  // the load made fewer allocations than skipped
+  }
+  EXPECT_TRUE(failed_any);
+  EXPECT_FALSE(framework_control::GameAllocationsFailing());  // cancelled
+
+  // Preparing a loaded model while allocations fail, and drawing it, is safe at every point.
+  for (int skip = 0; skip < 200; ++skip) {
+    SCOPED_TRACE(skip);
+    MemoryStream descriptor = MemoryStream::OpenArchiveFile(Id("sample.mdl"));
+    ModelResource model;
+    ASSERT_EQ(model.Load(&descriptor, renderer_), 0);
+    framework_control::FailGameAllocations(skip, 1);
+    model.Prepare(renderer_);
+    const bool reached = !framework_control::GameAllocationsFailing();
+    framework_control::FailGameAllocations(0, 0);
+    renderer_->SetPass(kPassOpaque);
+    FrameTree::Draw(&model, renderer_, model.frameRoot, 0x270, nullptr);
+    renderer_->FinishCapturePass();
+    model.DestroyHierarchy();
+    if (!reached) break;
+  }
+  EXPECT_EQ(gfxutil::mesh_control::LiveMeshes(), meshes);
 }
 
 TEST_F(ModelResourceTest, AMaterialNamingItsOwnModelFileLoadsWithoutThatTexture) {
@@ -412,6 +526,16 @@ TEST_F(ModelResourceTest, OnlyTheNamedModelFlagsItsTwoFrames) {
   };
   EXPECT_EQ(flagged(named), (std::set<std::string>{guest_data::kFlaggedFrameNames[0], guest_data::kFlaggedFrameNames[1]}));
   EXPECT_TRUE(flagged(other).empty());
+  // An instance's frames carry the flags of the model's.
+  Frame* copy = nullptr;
+  named->CreateController(nullptr, &copy);
+  ASSERT_NE(copy, nullptr);
+  std::set<std::string> copied;
+  ForEachFrame(copy, [&](Frame* f) {
+    if (f->flags & kFrameFlagNamedModel) copied.insert(f->name);
+  });
+  EXPECT_EQ(copied, flagged(named));
+  FrameTree::Delete(copy);
 }
 
 TEST_F(ModelResourceTest, AMalformedDescriptorIsLoggedAndLeavesAnEmptyModel) {

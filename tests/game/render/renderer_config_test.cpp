@@ -79,9 +79,20 @@ TEST(RendererConfig, ChoosesMatchThenLastFallbackThenDefault) {
     EXPECT_EQ(r.missingEntries, 0u);
     EXPECT_EQ(chosen.reserved[0], c.tag == 0 ? 1.0f : static_cast<float>(c.tag));
     if (c.choice == RendererConfigChoice::kDefault) {
+      // The built-in entry is the progressive widescreen HD mode at full frame, neutral gamma.
       EXPECT_EQ(chosen.width, 1280u);
+      EXPECT_EQ(chosen.height, 720u);
+      EXPECT_EQ(chosen.interlaced, 0u);
       EXPECT_EQ(chosen.widescreen, 1u);
+      EXPECT_EQ(chosen.hiDef, 1u);
+      EXPECT_EQ(chosen.aspect, 16.0f / 9.0f);
       EXPECT_EQ(chosen.barsEnabled, 0u);
+      EXPECT_EQ(chosen.horizontalFraction, 1.0f);
+      EXPECT_EQ(chosen.verticalFraction, 1.0f);
+      EXPECT_EQ(chosen.reserved[1], 1.0f);
+      EXPECT_EQ(chosen.reserved[2], 0.0f);
+      EXPECT_EQ(chosen.reserved[3], 0.0f);
+      for (float g : chosen.gammaParams) EXPECT_EQ(g, 0.0f);
     }
   }
 }

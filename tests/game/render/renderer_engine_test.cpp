@@ -7,6 +7,7 @@
 #include "game/framework/game.h"
 #include "game/framework/guest_data.h"
 #include "game/render/effect.h"
+#include "game/render/effects/effect_library.h"
 #include "game/render/renderer.h"
 #include "game/render/renderer_gamma.h"
 #include "platform/quor/kernel/kernel_control.h"
@@ -15,6 +16,7 @@
 #include "platform/quor/title_state.h"
 #include "platform/sdk/gfx/gfx_control.h"
 #include "tests/game/data/game_folder.h"
+#include "tests/support/particle_files.h"
 #include "tests/support/renderer_files.h"
 
 namespace {
@@ -24,9 +26,10 @@ using renderer_files::ConfigEntry;
 // The engine started on a game folder with the renderer's files.
 class RendererEngineTest : public data_test::GameFolderTest {
  protected:
-  void Start(const std::vector<ConfigEntry>& entries = {ConfigEntry{}}) {
+  void Start(const std::vector<ConfigEntry>& entries = {ConfigEntry{}}, bool effect_library = false) {
     archive_builder::ArchiveBuilder builder(7);
     renderer_files::AddRendererFiles(builder, entries, 6);
+    if (effect_library) particle_files::AddEffectLibraryFiles(builder);
     ASSERT_TRUE(builder.Write(data_test::Root()));
     application_ = std::make_unique<Application>();
     ASSERT_TRUE(application_->Init());
@@ -77,6 +80,11 @@ TEST_F(RendererEngineTest, EngineStartsWithEffectsAndTheirHandleTable) {
   EXPECT_EQ(values[2], 1.0f);
   ASSERT_EQ(Main()->GetFloatArray(renderer_->GetHandle(21), values, 1), kGfxOk);
   EXPECT_EQ(values[0], 1.0f);
+  renderer_->SetObjectParameters(0.5f, 2.0f, -1.0f);
+  ASSERT_EQ(Main()->GetFloatArray(renderer_->GetHandle(8), values, 3), kGfxOk);
+  EXPECT_EQ(values[0], 0.5f);
+  EXPECT_EQ(values[1], 2.0f);
+  EXPECT_EQ(values[2], -1.0f);
   ASSERT_EQ(renderer_->screenEffect->Get()->GetFloatArray(renderer_->GetHandle(48), values, 1), kGfxOk);
   EXPECT_EQ(values[0], 720.0f);
 
@@ -85,6 +93,58 @@ TEST_F(RendererEngineTest, EngineStartsWithEffectsAndTheirHandleTable) {
   ComputeGammaRamp(&expected, 0.25f, 0.125f, 0.0f);
   const GfxGammaRamp shown = gfx::control::GammaRamp(renderer_->mainDevice);
   EXPECT_EQ(std::memcmp(&shown, &expected, sizeof shown), 0);
+}
+
+TEST_F(RendererEngineTest, EveryHandleIsItsNameLookedUpOnItsOwnEffect) {
+  Start();
+  Renderer& r = *renderer_;
+  Effect* main = r.mainEffect;
+  Effect* screen = r.screenEffect;
+  Effect* m1 = r.materialEffects[0];
+  Effect* m2 = r.materialEffects[1];
+  auto owner = [&](int i) -> Effect* {
+    if (i == 2 || i == 6 || (i >= 32 && i <= 35)) return nullptr;
+    if (i == 47 || i == 48 || i == 49 || i == 56 || i == 58 || i == 59) return screen;
+    if (i == 57) return r.auxiliaryEffects[1];
+    if (i == 61 || i == 65 || i == 67 || i == 70) return m1;
+    if (i == 62 || i == 66 || i == 68 || i == 71) return m2;
+    return main;
+  };
+  for (int i = 0; i < kEffectHandleCount; ++i) {
+    SCOPED_TRACE(i);
+    Effect* effect = owner(i);
+    if (effect == nullptr) {
+      EXPECT_EQ(r.GetHandle(i), 0u);
+      continue;
+    }
+    const char* name = guest_data::kEffectHandleNames[i];
+    const uint32_t expected = i >= 57 ? effect->GetTechniqueByName(name) : effect->GetParameterByName(0, name);
+    EXPECT_NE(expected, 0u);
+    EXPECT_EQ(r.GetHandle(i), expected);
+  }
+}
+
+TEST_F(RendererEngineTest, ACaptureBeforeTheWorldNamesItsConversionsDrawsNoScreenPass) {
+  Start({ConfigEntry{}}, true);  // a library whose sets a conversion index could name
+  Renderer& r = *renderer_;
+  ASSERT_NE(r.effectLibrary, nullptr);
+  ASSERT_GT(r.effectLibrary->setCount, 0);
+  EXPECT_EQ(r.captureLibraryIndices[0], -1);  // neither conversion is chosen yet
+  EXPECT_EQ(r.captureLibraryIndices[1], -1);
+  for (uint32_t kind : {1u, 3u}) {
+    SCOPED_TRACE(kind);
+    r.SetPass(kind);
+    r.SetPass(kind + 1);
+    const size_t before = gfx::control::CurrentFrame(r.mainDevice).size();
+    r.FinishCapturePass();
+    const auto frame = gfx::control::CurrentFrame(r.mainDevice);
+    int resolves = 0;
+    for (size_t i = before; i < frame.size(); ++i) {
+      EXPECT_NE(frame[i].kind, gfx::control::EventKind::kDraw);
+      if (frame[i].kind == gfx::control::EventKind::kResolve) ++resolves;
+    }
+    EXPECT_EQ(resolves, 2);
+  }
 }
 
 TEST_F(RendererEngineTest, IncludesAreServedFromTheArchivesWithATrailingZero) {
@@ -122,6 +182,24 @@ TEST_F(RendererEngineTest, MaterialParametersFollowTheFlags) {
     r.SetMaterialParameters(flags, 1);
     EXPECT_EQ(integer(51), mode) << std::hex << flags;
   }
+
+  // Each boolean and the flags that turn it on.
+  struct Booleans {
+    uint32_t flags;
+    int on[2];  // handles set; 0 ends the list
+  } booleans[] = {{0x0, {}},         {0x10, {55}},    {0x200, {28}},   {0x2000, {31}},
+                  {0x4000, {53}},    {0x8000, {}},    {0xC000, {53, 52}}, {0x10000, {54}}};
+  for (const Booleans& b : booleans) {
+    r.SetMaterialParameters(b.flags, 0);
+    for (int h : {28, 31, 52, 53, 54, 55}) {
+      const bool on = h == b.on[0] || h == b.on[1];
+      EXPECT_EQ(integer(h), on ? 1 : 0) << std::hex << b.flags << std::dec << " handle " << h;
+    }
+  }
+  r.materialFlagEnable = 0;
+  r.SetMaterialParameters(0x10, 0);
+  EXPECT_EQ(integer(55), 0);
+  r.materialFlagEnable = 1;
 
   r.materialLightCount = 3;
   r.SetMaterialParameters(0xC010, 0);
@@ -174,13 +252,47 @@ TEST_F(RendererEngineTest, TechniqueAndWorldMatricesReachTheEffects) {
   EXPECT_FALSE(quor::log::control::Captured("another effect"));
   quor::log::control::EndCapture();
 
-  r.SetPass(6);
-  r.ApplyMaterial(0x20008);
-  EXPECT_EQ(r.currentEffect, r.materialEffects[1]);
-  EXPECT_EQ(r.currentEffect->Get()->GetCurrentTechnique(), r.GetHandle(62));
-  r.ApplyMaterial(0);
-  EXPECT_EQ(r.currentEffect->Get()->GetCurrentTechnique(), r.GetHandle(60));
-  r.FinishCapturePass();
+  // Each kind's technique, on the main effect and on each material effect.
+  struct Chosen {
+    uint32_t kind;
+    int main, first, second;  // handle numbers
+  } chosen[] = {{1, 63, 65, 66}, {3, 63, 65, 66}, {2, 64, 67, 68}, {4, 64, 67, 68}, {5, 69, 70, 71},
+                {0, 60, 61, 62}, {6, 60, 61, 62}, {7, 60, 61, 62}, {8, 60, 61, 62}, {9, 60, 61, 62}};
+  GfxPixelShader* shader = Gfx_CreatePixelShader("probe");
+  for (const Chosen& c : chosen) {
+    const std::pair<uint32_t, int> materials[] = {{0, c.main}, {0x8, c.first}, {0x20008, c.second}};
+    for (const auto& [flags, handle] : materials) {
+      SCOPED_TRACE(testing::Message() << "kind " << c.kind << " flags " << std::hex << flags);
+      Gfx_SetPixelShader(r.mainDevice, shader);
+      r.passKind = c.kind;
+      r.ApplyMaterial(flags);
+      ASSERT_NE(r.currentEffect, nullptr);
+      EXPECT_EQ(r.currentEffect, flags == 0 ? r.mainEffect : r.materialEffects[flags == 0x8 ? 0 : 1]);
+      EXPECT_EQ(r.currentEffect->Get()->GetCurrentTechnique(), r.GetHandle(handle));
+      // Depth-only drawing runs without a pixel shader; the other kinds leave the shader alone.
+      EXPECT_EQ(Gfx_GetPixelShader(r.mainDevice), c.kind == 5 ? nullptr : shader);
+    }
+  }
+  Gfx_SetPixelShader(r.mainDevice, nullptr);
+  Gfx_Resource_Release(shader);
+  r.passKind = 0;
+
+  // A depth capture pass hands its three parameters to the main effect.
+  r.depthCaptureParams[0] = 0.5f;
+  r.depthCaptureParams[1] = 2.0f;
+  r.depthCaptureParams[2] = -3.0f;
+  for (uint32_t kind : {1u, 3u}) {
+    SCOPED_TRACE(kind);
+    for (int h : {44, 45, 46}) ASSERT_EQ(Main()->SetFloat(r.GetHandle(h), 9.0f), kGfxOk);
+    r.SetPass(kind);
+    for (int i = 0; i < 3; ++i) {
+      float v = 0;
+      ASSERT_EQ(Main()->GetFloatArray(r.GetHandle(44 + i), &v, 1), kGfxOk);
+      EXPECT_EQ(v, r.depthCaptureParams[i]) << "handle " << 44 + i;
+    }
+    r.SetPass(kind + 1);
+    r.FinishCapturePass();
+  }
 
   GfxMatrix world;
   GfxUtil_MatrixScaling(&world, 2.0f, 2.0f, 2.0f);
@@ -197,6 +309,11 @@ TEST_F(RendererEngineTest, TechniqueAndWorldMatricesReachTheEffects) {
   r.SetProjectionMatrix(&identity);
   ASSERT_EQ(Main()->GetFloatArray(r.GetHandle(26), m, 16), kGfxOk);
   EXPECT_EQ(m[10], -2.0f);
+  EXPECT_EQ(m[14], 1.0f);
+  // View x projection alone, without the world's scale.
+  ASSERT_EQ(Main()->GetFloatArray(r.GetHandle(27), m, 16), kGfxOk);
+  EXPECT_EQ(m[0], 1.0f);
+  EXPECT_EQ(m[10], -1.0f);
   EXPECT_EQ(m[14], 1.0f);
 
   // Clip planes: two of mode 1, none of mode 3; more than the device's six are not added.

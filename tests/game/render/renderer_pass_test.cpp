@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 
 #include "game/render/renderer.h"
@@ -81,21 +82,37 @@ TEST_F(RendererPassTest, EachPassKindSetsItsStatesAndLeavesTheOthers) {
   }
 }
 
-TEST_F(RendererPassTest, DepthOnlyPassClearsTheDepthBuffer) {
-  r_.SetPass(5);
-  const auto frame = gfx::control::CurrentFrame(r_.mainDevice);
-  ASSERT_FALSE(frame.empty());
-  EXPECT_EQ(frame.back().kind, EventKind::kClear);
-  EXPECT_EQ(frame.back().clear.flags, 16u);
-  EXPECT_EQ(frame.back().clear.argb, 0xFF000000u);
+TEST_F(RendererPassTest, DepthOnlyAndDepthCapturePassesClearTheDepthBuffer) {
+  r_.clearDepth = 0.25f;
+  for (uint32_t kind : {5u, 1u, 3u}) {
+    SCOPED_TRACE(kind);
+    r_.SetPass(kind);
+    const auto frame = gfx::control::CurrentFrame(r_.mainDevice);
+    ASSERT_FALSE(frame.empty());
+    const gfx::control::Event& clear = frame.back();
+    EXPECT_EQ(clear.kind, EventKind::kClear);
+    EXPECT_EQ(clear.clear.rect_count, 0u);
+    EXPECT_EQ(clear.clear.flags, 16u);
+    EXPECT_EQ(clear.clear.argb, 0xFF000000u);
+    EXPECT_EQ(clear.clear.depth, 0.25f);
+    EXPECT_EQ(clear.clear.stencil, 0u);
+    if (kind != 5) {
+      r_.SetPass(kind + 1);
+      r_.FinishCapturePass();
+    }
+  }
 }
 
 TEST_F(RendererPassTest, ShadowCapturePairDrawsIntoTheDepthSurfaceAndRestoresTheTargets) {
   GfxDevice* d = r_.mainDevice;
   Gfx_SetColorWriteEnable(d, 15);
   const uint32_t frame_refs = r_.frameSurface->references.load();
+  // A texture on each of the first five pixel samplers: the capture takes the first four away.
+  GfxTexture* bound = Gfx_CreateTexture(4, 4, 1, 1, 0, 0x18280186, 0, 3);
   for (uint32_t slot = 0; slot < 2; ++slot) {
     SCOPED_TRACE(slot);
+    for (uint32_t i = 0; i < 5; ++i) Gfx_SetTexture(d, i, bound, 0);
+    DrawTriangle(d);
     r_.flipY = 0;
     r_.SetPass(slot == 0 ? 1 : 3);
     EXPECT_EQ(Gfx_GetCullMode(d), slot == 0 ? 6u : 2u);
@@ -103,10 +120,16 @@ TEST_F(RendererPassTest, ShadowCapturePairDrawsIntoTheDepthSurfaceAndRestoresThe
     const auto depth_log = gfx::control::CurrentFrame(d);
     const auto* depth_draw = LastDraw(depth_log);
     ASSERT_NE(depth_draw, nullptr);
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(depth_draw->textures[i], nullptr) << "sampler " << i;
+    EXPECT_EQ(depth_draw->textures[4], bound);
+    EXPECT_EQ(depth_draw->fetch_dirty, 0xF0000000u);
     EXPECT_EQ(depth_draw->render_targets[0], nullptr);
     EXPECT_EQ(depth_draw->depth_stencil, r_.captureDepthSurface);
     EXPECT_EQ(depth_draw->render_states[kGfxRsColorWriteEnable], 0u);
     EXPECT_EQ(depth_draw->render_states[kGfxRsAlphaBlendEnable], 0u);
+    EXPECT_EQ(depth_draw->render_states[kGfxRsAlphaTestEnable], 0u);
+    EXPECT_EQ(depth_draw->render_states[kGfxRsZWriteEnable], 1u);
+    EXPECT_EQ(depth_draw->render_states[kGfxRsZEnable], 1u);
 
     r_.SetPass(slot == 0 ? 2 : 4);
     const size_t before = gfx::control::CurrentFrame(d).size();
@@ -131,8 +154,19 @@ TEST_F(RendererPassTest, ShadowCapturePairDrawsIntoTheDepthSurfaceAndRestoresThe
     Gfx_Resource_Release(depth);
     EXPECT_EQ(Gfx_GetColorWriteEnable(d), 15u);
   }
+  Gfx_SetTexture(d, 4, nullptr, 0);
+  Gfx_Resource_Release(bound);
   // No reference taken on the way is kept.
   EXPECT_EQ(r_.frameSurface->references.load(), frame_refs);
+
+  // A flipped projection swaps the culled winding of both depth passes.
+  r_.flipY = 1;
+  for (uint32_t kind : {1u, 3u}) {
+    r_.SetPass(kind);
+    EXPECT_EQ(Gfx_GetCullMode(d), kind == 1 ? 2u : 6u) << kind;
+    r_.SetPass(kind + 1);
+    r_.FinishCapturePass();
+  }
 }
 
 TEST_F(RendererPassTest, TiledSceneDrawsIntoTheTilesAndRestoresTargetsAndHierarchicalDepth) {
@@ -179,6 +213,24 @@ TEST_F(RendererPassTest, TiledSceneDrawsIntoTheTilesAndRestoresTargetsAndHierarc
   Gfx_Resource_Release(target);
   Gfx_Resource_Release(depth);
   EXPECT_EQ(r_.frameSurface->references.load(), frame_refs);
+}
+
+TEST_F(RendererPassTest, ScreenEffectResolvesTheWholeFrameIntoTheTilingTexture) {
+  r_.clearColour[0] = 0.5f;
+  r_.clearColour[3] = 1.0f;
+  r_.clearDepth = 0.75f;
+  r_.ApplyScreenEffect(2);
+  const auto frame = gfx::control::CurrentFrame(r_.mainDevice);
+  ASSERT_EQ(frame.size(), 1u);  // no library: no screen pass is drawn
+  ASSERT_EQ(frame[0].kind, EventKind::kResolve);
+  const gfx::control::ResolveRecord& resolve = frame[0].resolve;
+  EXPECT_EQ(resolve.flags, 0x100u);
+  EXPECT_TRUE(resolve.whole_surface);
+  EXPECT_EQ(resolve.source_surface, r_.frameSurface);
+  EXPECT_EQ(resolve.destination, r_.tilingTexture);
+  EXPECT_EQ(resolve.clear_colour, (std::array<float, 4>{0.5f, 0.0f, 0.0f, 1.0f}));
+  EXPECT_EQ(resolve.clear_depth, 0.75f);
+  EXPECT_EQ(resolve.clear_stencil, 0u);
 }
 
 TEST_F(RendererPassTest, UntiledBracketOnlyRecordsTheScreenPass) {

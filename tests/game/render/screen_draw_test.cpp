@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/data/archive_manager.h"
 #include "game/framework/engine.h"
 #include "game/framework/game.h"
 #include "game/framework/guest_data.h"
@@ -266,6 +267,12 @@ TEST_F(ScreenDrawTest, BarsAndFadeAreMadeAtStartAndDrawnThroughTheirSprites) {
   mark = Mark();
   r_->DrawLoadingSprites();
   EXPECT_TRUE(DrawsSince(mark).empty());
+
+  // A sprite letting go of its texture leaves the record in the cache for the others.
+  TextureRecord* shared = r_->barSprites[0]->texture;
+  r_->barSprites[0]->ReleaseTexture();
+  EXPECT_EQ(GetArchiveManager()->FindRecord(shared->file_id), shared);
+  EXPECT_NE(shared->texture, nullptr);
 }
 
 TEST_F(ScreenDrawTest, TextDrawsOneBatchPerLinePlacedByItsAlignment) {
@@ -307,6 +314,15 @@ TEST_F(ScreenDrawTest, TextDrawsOneBatchPerLinePlacedByItsAlignment) {
     EXPECT_EQ(Vertices(draws[1])[2].y, c.first_pen_y + 24 + gap - 18 - kC);
     EXPECT_EQ(Vertices(draws[0])[0].colour, 0xFF808080u);
   }
+  // A line without glyphs draws nothing: an empty text, and the empty line between two newlines.
+  const size_t mark = Mark();
+  const size_t errors = gfx::control::Errors(d_).size();
+  r_->DrawText(x, y, 1, 1, gap, "", 0, 0xFF808080, 0xFFFFFFFF, 9);
+  EXPECT_TRUE(DrawsSince(mark).empty());
+  EXPECT_EQ(Mark(), mark);  // not even a refused draw
+  EXPECT_EQ(gfx::control::Errors(d_).size(), errors);
+  r_->DrawText(x, y, 1, 1, gap, "A\n\nA", 0, 0xFF808080, 0xFFFFFFFF, 9);
+  EXPECT_EQ(DrawsSince(mark).size(), 2u);
 }
 
 TEST_F(ScreenDrawTest, TextColoursTintAndStatesSurviveAlignment) {
@@ -331,6 +347,7 @@ TEST_F(ScreenDrawTest, TextColoursTintAndStatesSurviveAlignment) {
   EXPECT_EQ(tint->floats[0], 0.0f);
   EXPECT_EQ(draws[0].depth_stencil, nullptr);
   EXPECT_EQ(draws[0].render_states[kGfxRsZEnable], 0u);
+  EXPECT_EQ(draws[0].render_states[kGfxRsViewportEnable], 0u);
 
   GfxSurface* after = Gfx_GetDepthStencilSurface(d_);
   EXPECT_EQ(after, depth);

@@ -29,14 +29,14 @@ TEST(Sprite, RectangleAndTextureCoordinatesFollowTheStripOrder) {
   };
   for (const Case& c : cases) {
     Sprite s;
-    s.SetTexCoords(0, 0, 1, 1);
+    s.SetTexCoords(0.25f, 0.5f, 0.75f, 1);
     s.SetRect(c.x, c.y, c.w, c.h);
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(s.vertices[i].x, c.corners[i][0]) << c.x << " corner " << i;
       EXPECT_EQ(s.vertices[i].y, c.corners[i][1]) << c.x << " corner " << i;
     }
     // Texture coordinates are not touched by the rectangle.
-    const float uv[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+    const float uv[4][2] = {{0.25f, 0.5f}, {0.25f, 1}, {0.75f, 0.5f}, {0.75f, 1}};
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(s.vertices[i].u, uv[i][0]);
       EXPECT_EQ(s.vertices[i].v, uv[i][1]);

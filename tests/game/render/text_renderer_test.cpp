@@ -59,6 +59,7 @@ class TextRendererTest : public data_test::GameFolderTest {
 TEST_F(TextRendererTest, FontFileFillsTheGlyphTableAndTheSpaceMetrics) {
   std::vector<FontGlyph> font = kFont;
   font.insert(font.begin(), FontGlyph{66, 0, 0, 99, 99, 0});  // replaced by the later entry
+  font.push_back(FontGlyph{67, 0, 0, 4, 4, 0xFFFFFFFFu});     // an offset of -1: every byte counts
   auto text = Load(renderer_files::FontMetricsBytes(font));
   EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
   EXPECT_EQ(text->fontCount, 1);
@@ -72,7 +73,8 @@ TEST_F(TextRendererTest, FontFileFillsTheGlyphTableAndTheSpaceMetrics) {
   EXPECT_EQ(b.u1, 28.0f / 256.0f);
   EXPECT_EQ(b.v0, 0.0f);
   EXPECT_EQ(b.v1, 20.0f / 128.0f);
-  EXPECT_EQ(text->glyphs[67].code, 0);
+  EXPECT_EQ(text->glyphs[67].offset, -1.0f);
+  EXPECT_EQ(text->glyphs[68].code, 0);
   ASSERT_NE(text->batch, nullptr);
   EXPECT_EQ(text->batch->capacity, 80);
   EXPECT_EQ(text->batch->fontTexture, &texture_);
@@ -112,6 +114,11 @@ TEST_F(TextRendererTest, MalformedFontFilesAreFaultsThatKeepTheWholeEntries) {
     }
     EXPECT_EQ(text->glyphs[65].code != 0, c.has_a);
     EXPECT_NE(text->batch, nullptr);  // the batch exists whatever the file held
+    if (!c.has_a) {
+      // No space entry: spaces advance by nothing and lines have no height.
+      EXPECT_EQ(text->MeasureText(Bytes("  "), 0, 1, 1), 0.0f);
+      EXPECT_EQ(text->MeasureTextHeight(Bytes("\n"), 0, 1, 1), 0.0f);
+    }
   }
 }
 
@@ -138,6 +145,10 @@ TEST_F(TextRendererTest, LinesLayOutToTheirWidthAndStopAtTheirNewline) {
             (10 - kAdjust) * 2 + 8 * 2 + (12 - kAdjust) * 2 + (10 - kAdjust) * 2);
   EXPECT_EQ(batch.count, 3);
   EXPECT_EQ(batch.vertices[2 * 6 + 1].u, text->glyphs[65].u1);
+  // Every code finds its own entry: the button picture of code 5 (odd, below 32) lays out 20 wide.
+  const std::string button = "\x05";
+  p = Bytes(button);
+  EXPECT_EQ(text->LayoutLine(&batch, &p, 0, 0xFFFFFFFF, 0, 0, 1, 1), 20 - kAdjust);
 
   // A line longer than the batch is measured in full and drawn to capacity.
   const std::string long_line(100, 'A');
@@ -153,6 +164,15 @@ TEST_F(TextRendererTest, LinesLayOutToTheirWidthAndStopAtTheirNewline) {
 
 TEST_F(TextRendererTest, CodeOneSwitchesToTheOverrideColourAcrossLines) {
   auto text = Load(renderer_files::FontMetricsBytes(kFont));
+  {
+    // Before the renderer gives one, the override colour is 0.
+    const std::string toggled = "\x01" "A";
+    const uint8_t* p = Bytes(toggled);
+    text->LayoutLine(text->batch, &p, 0, 0xFF112233, 0, 0, 1, 1);
+    ASSERT_EQ(text->batch->count, 1);
+    EXPECT_EQ(text->batch->vertices[0].colour, 0u);
+    text->colourOverride = 0;
+  }
   text->overrideColour = 0xFF00FF00;
   const std::string s = "A\x01" "B\nB\x01" "A";
   const uint8_t* p = Bytes(s);

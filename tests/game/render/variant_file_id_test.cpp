@@ -50,12 +50,19 @@ TEST_F(VariantFileIdTest, AVariantIsLoadedWhenPresentAndTheFileItselfOtherwise) 
       {"bush" + kMarker, "bush" + kMarker},
       {"lone" + kEnding, "lone" + kEnding},  // its variant is missing
   };
-  Start([&](archive_builder::ArchiveBuilder& b) {
-    for (const Case& c : cases) {
-      b.Add(c.name, model_files::OpaqueDds(), archive_builder::kStored, 7);
-      if (c.expected != c.name) b.Add(c.expected, model_files::OpaqueDds(), archive_builder::kStored, 7);
-    }
-  });
+  Start(
+      [&](archive_builder::ArchiveBuilder& b) {
+        for (const Case& c : cases) {
+          b.Add(c.name, model_files::OpaqueDds(), archive_builder::kStored, 7);
+          if (c.expected != c.name) b.Add(c.expected, model_files::OpaqueDds(), archive_builder::kStored, 7);
+        }
+      },
+      // File id 0 has a variant too.
+      [&](archive_builder::ArchiveBuilder& b) {
+        ASSERT_EQ(b.Add("first" + kEnding, model_files::OpaqueDds(), archive_builder::kStored, 7), 0);
+        b.Add("first" + kEnding + kSuffix, model_files::OpaqueDds(), archive_builder::kStored, 7);
+      });
+  EXPECT_EQ(ResolveVariantFileId(0), Id(("first" + kEnding + kSuffix).c_str()));
   for (const Case& c : cases) {
     ASSERT_GE(Id(c.name.c_str()), 0) << c.name;
     EXPECT_EQ(ResolveVariantFileId(Id(c.name.c_str())), Id(c.expected.c_str())) << c.name;

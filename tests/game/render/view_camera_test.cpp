@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "game/framework/guest_data.h"
 #include "game/render/renderer.h"
 
 namespace {
@@ -23,6 +24,25 @@ ViewCamera Camera() {
   c.target = {0.0f, 0.0f, 0.0f};
   c.up = {0.0f, 1.0f, 0.0f};
   return c;
+}
+
+TEST(ViewCamera, InitPlacesTheDefaultCameraUpright) {
+  ViewCamera c;
+  c.up = {5, 5, 5};
+  c.target = {5, 5, 5};
+  c.Init();
+  EXPECT_EQ(c.up.x, 0.0f);
+  EXPECT_EQ(c.up.y, 1.0f);
+  EXPECT_EQ(c.up.z, 0.0f);
+  EXPECT_EQ(c.eye.x, 0.0f);
+  EXPECT_EQ(c.eye.y, guest_data::kCameraEyeY);
+  EXPECT_EQ(c.eye.z, guest_data::kCameraEyeZ);
+  EXPECT_EQ(c.target.x, 0.0f);
+  EXPECT_EQ(c.target.y, 0.0f);
+  EXPECT_EQ(c.target.z, 0.0f);
+  EXPECT_EQ(c.fieldOfView, guest_data::kCameraFieldOfView);
+  EXPECT_EQ(c.nearPlane, guest_data::kCameraNear);
+  EXPECT_EQ(c.farPlane, guest_data::kCameraFar);
 }
 
 TEST(ViewCamera, ApplyGivesTheRendererTheViewAndTheRemappedProjection) {

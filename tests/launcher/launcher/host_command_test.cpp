@@ -1,6 +1,8 @@
 // The host's command line: each option reaches the host as one argument whatever its value holds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "launcher/launcher.h"
 #include "platform/win32/win32.h"
 
@@ -50,6 +52,18 @@ TEST(PathTest, JoinAndParent) {
                         ParentCase{L"/launcher", L"/"}, ParentCase{L"launcher", L""}}) {
     EXPECT_EQ(ParentPath(c.path), c.parent) << std::wstring(c.path);
   }
+}
+
+TEST(PathTest, AbsoluteFormsAndNamesNoFileCanHave) {
+  const std::wstring absolute = MakeAbsolute(L"game");
+  EXPECT_EQ(absolute.front(), L'/');
+  EXPECT_TRUE(absolute.ends_with(L"/game"));
+  // A name with no absolute form is an error, not an empty folder.
+  EXPECT_THROW(MakeAbsolute(L""), std::filesystem::filesystem_error);
+  // A name that is not text (a lone surrogate) or that a NUL would cut short names no file.
+  EXPECT_FALSE(IsRegularFile(std::wstring(1, static_cast<wchar_t>(0xD800))));
+  EXPECT_FALSE(IsRegularFile(std::wstring(L"/etc/hostname\0x", 15)));
+  EXPECT_FALSE(IsRegularFile(L"/"));
 }
 
 }  // namespace

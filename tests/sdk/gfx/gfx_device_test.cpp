@@ -84,6 +84,33 @@ TEST_F(GfxDeviceTest, SwapWaitsForTheDisplaysNextBlankOnlyOnTheRealClock) {
   EXPECT_EQ(gfx::control::FramesPresented(device_), 42u);
 }
 
+TEST_F(GfxDeviceTest, ANewDeviceStartsFromTheDefaultStates) {
+  const std::pair<GfxRenderState, uint32_t> defaults[] = {
+      {kGfxRsZEnable, 1},          {kGfxRsZWriteEnable, 1},        {kGfxRsZFunc, 3},
+      {kGfxRsCullMode, 0},         {kGfxRsAlphaFunc, 7},           {kGfxRsSrcBlend, 1},
+      {kGfxRsDestBlend, 0},        {kGfxRsColorWriteEnable, 0xF},  {kGfxRsViewportEnable, 1},
+      {kGfxRsStencilFunc, 8},      {kGfxRsCcwStencilFunc, 8},      {kGfxRsStencilMask, 0xFF},
+      {kGfxRsStencilWriteMask, 0xFF}, {kGfxRsCcwStencilMask, 0xFF}, {kGfxRsCcwStencilWriteMask, 0xFF}};
+  for (const auto& [state, value] : defaults) EXPECT_EQ(Gfx_GetRenderState(device_, state), value) << state;
+  for (uint32_t sampler : {0u, 3u}) {
+    EXPECT_EQ(Gfx_GetSamplerState(device_, sampler, kGfxSsMinFilter), 1u);
+    EXPECT_EQ(Gfx_GetSamplerState(device_, sampler, kGfxSsMagFilter), 1u);
+  }
+  const GfxGammaRamp ramp = gfx::control::GammaRamp(device_);
+  EXPECT_EQ(ramp.red[0], 0);
+  EXPECT_EQ(ramp.green[128], 128 * 257);
+  EXPECT_EQ(ramp.blue[255], 65535);
+}
+
+TEST_F(GfxDeviceTest, TilingNeedsBothATileCountAndTheRects) {
+  const GfxRect tiles[2] = {{0, 0, 64, 16}, {0, 16, 64, 32}};
+  const float colour[4] = {};
+  Gfx_BeginTiling(device_, 0, 0, tiles, colour, 1.0f, 0);
+  Gfx_BeginTiling(device_, 0, 2, nullptr, colour, 1.0f, 0);
+  EXPECT_EQ(gfx::control::Errors(device_).size(), 2u);
+  for (const auto& e : gfx::control::CurrentFrame(device_)) EXPECT_NE(e.kind, EventKind::kBeginTiling);
+}
+
 TEST_F(GfxDeviceTest, TargetGettersAddAReference) {
   GfxSurface* surface = Gfx_CreateEdramSurface(32, 32, 0x18280186, 0, nullptr);
   ASSERT_NE(surface, nullptr);
@@ -251,7 +278,12 @@ TEST(GfxRecordingDevice, DrawsNeedARecordingBufferWithRoom) {
   Gfx_DrawVerticesUP(device, kGfxTriangleList, 3, v, 12);  // does not fit
   EXPECT_EQ(gfx::control::CurrentFrame(device).size(), 1u);
   EXPECT_EQ(gfx::control::Errors(device).size(), 2u);
+  EXPECT_EQ(Gfx_BeginCommandBuffer(device, buffer, 0, 0, 0, nullptr, 0), kGfxFail);  // already recording
   EXPECT_EQ(Gfx_EndCommandBuffer(device, buffer), kGfxOk);
+  GfxDevice* display = nullptr;
+  ASSERT_EQ(Gfx_CreateDevice(0, kGfxDeviceDisplay, nullptr, 0, nullptr, &display), kGfxOk);
+  EXPECT_EQ(Gfx_BeginCommandBuffer(display, buffer, 0, 0, 0, nullptr, 0), kGfxFail);  // records nothing
+  EXPECT_EQ(Gfx_Device_Release(display), 0u);
   EXPECT_EQ(Gfx_Device_Release(device), 0u);
   Gfx_DestroyCommandBuffer(buffer);
 }
@@ -283,6 +315,23 @@ TEST(GfxCreation, CapsAndFailures) {
   EXPECT_EQ(Gfx_GetLevelDesc(t, 4, &desc), kGfxFail);
   EXPECT_EQ(t->data_size, 16u + 8u + 8u + 8u);
   Gfx_Resource_Release(t);
+}
+
+TEST(GfxBuffers, LockHandsOutTheRangeAskedAndUnlockNeedsALock) {
+  GfxVertexBuffer* vb = Gfx_CreateVertexBuffer(32, 0, 0);
+  ASSERT_NE(vb, nullptr);
+  void* data = nullptr;
+  EXPECT_EQ(Gfx_VertexBuffer_Unlock(vb), kGfxFail);  // never locked
+  ASSERT_EQ(Gfx_VertexBuffer_Lock(vb, 8, 0, &data, 0), kGfxOk);  // size 0: the rest of the buffer
+  EXPECT_EQ(data, vb->bytes.data() + 8);
+  EXPECT_EQ(Gfx_VertexBuffer_Lock(vb, 8, 25, &data, 0), kGfxFail);  // one byte past the end
+  EXPECT_EQ(Gfx_VertexBuffer_Lock(vb, 33, 0, &data, 0), kGfxFail);
+  ASSERT_EQ(Gfx_VertexBuffer_Lock(vb, 8, 24, &data, 0), kGfxOk);  // exactly to the end
+  EXPECT_EQ(Gfx_VertexBuffer_Unlock(vb), kGfxOk);
+  EXPECT_EQ(Gfx_VertexBuffer_Unlock(vb), kGfxOk);
+  EXPECT_EQ(Gfx_VertexBuffer_Unlock(vb), kGfxFail);  // the one lock is gone
+  EXPECT_EQ(Gfx_VertexBuffer_Unlock(nullptr), kGfxFail);
+  Gfx_Resource_Release(vb);
 }
 
 }  // namespace
