@@ -1,6 +1,9 @@
 #include "game/world/entity_types.h"
 
 #include "game/world/entity.h"
+#include "game/world/objects/show_link.h"
+#include "game/world/objects/switchable_block_object.h"
+#include "game/world/objects/waypoint.h"
 #include "game/world/solid_block.h"
 
 namespace {
@@ -20,6 +23,9 @@ EntityFactory BuiltInFactory(int32_t type_code) {
   switch (type_code) {
     case 0: return &MakeEntity<Entity>;
     case 1: return &MakeEntity<SolidBlock>;
+    case kSwitchableBlockTypeCode: return &MakeEntity<SwitchableBlockObject>;
+    case kShowLinkTypeCode: return &MakeEntity<ShowLink>;
+    case kWaypointTypeCode: return &MakeEntity<Waypoint>;
     default: return nullptr;
   }
 }

@@ -1,0 +1,33 @@
+#pragma once
+// What several level object classes share: the record's millisecond times as steps, the light record
+// that many of them embed, the characters among the entities they meet, and the whole cells between an
+// object and its region's left edge that stagger a row of objects.
+
+#include <cstdint>
+
+class Drawable;
+class Entity;
+class Light;
+class MemoryStream;
+
+inline constexpr int32_t kCharacterTypeCode = 3;
+inline constexpr int32_t kFallingBlockTypeCode = 18;
+
+// ms x 60 / 1000, truncated toward zero.
+int32_t MillisecondsToSteps(int32_t milliseconds);
+// A record's time: -1 stays -1, anything else becomes steps.
+int32_t RecordTimeToSteps(int32_t milliseconds);
+
+// A new light read from the object record. False after a data fault naming the stream's file (the record
+// ends inside the light), with *light left null. An allocation that fails leaves the object without its
+// light (logged) and the record is skipped past, so the object still works.
+bool ReadObjectLight(MemoryStream& stream, const Entity& owner, Light** light);
+// The drawable at (x, y) through scale A, at the scale's depth; its matrix follows at the next draw.
+void PlaceRenderObject(Drawable* object, int32_t x, int32_t y);
+// A collision segment the object added: false after a data fault naming the stream's file when the map
+// had no room for it (a handle of -1).
+bool CheckObjectSegment(MemoryStream& stream, const Entity& owner, int32_t handle);
+
+// Whole units from the left edge of the entity's region to the entity, truncated toward zero; 0 without a
+// region.
+int32_t UnitsFromRegionLeft(const Entity& entity);
