@@ -64,12 +64,15 @@ void StateMachine::SwitchStateNow(int id) {
 
 void StateMachine::Update() {
   if (current_ == nullptr) return;
-  if (State* next = current_->pending_) {
+  if (current_->pending_ != nullptr) {
     current_->Exit();
     current_->entered_ = false;
+    // Read after Exit: an Exit may replace the pending state (a replacement by none keeps the state, to
+    // be entered again).
+    State* next = current_->pending_;
     current_->pending_ = nullptr;
-    current_ = next;
-    next->pending_ = nullptr;
+    if (next != nullptr) current_ = next;
+    current_->pending_ = nullptr;
   }
   if (!current_->entered_) {
     current_->Enter();

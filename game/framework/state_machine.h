@@ -21,6 +21,10 @@ class State {
   State* pending() const { return pending_; }
   bool entered() const { return entered_; }
 
+ protected:
+  // For an Exit that replaces the state its machine switches to.
+  void ReplacePending(State* state) { pending_ = state; }
+
  private:
   friend class StateMachine;
   StateMachine* owner_;

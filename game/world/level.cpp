@@ -134,7 +134,7 @@ void Level::DestroyEntities() {
 
 namespace {
 
-// Closes the object file, then reports the fault against it.
+// Reports a fault against the object file being loaded.
 bool LoadFault(Level* level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 bool LoadFault(Level* level, const char* format, ...) {
   char fault[384];
@@ -142,22 +142,33 @@ bool LoadFault(Level* level, const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(fault, sizeof fault, format, args);
   va_end(args);
-  const std::string file = level->objectStream != nullptr ? level->objectStream->source_name() : "level object file";
-  level->objectStream.reset();
-  level->objectCount = 0;
-  QuitOnDataFault(file.c_str(), "%s", fault);
+  QuitOnDataFault(level->objectStream != nullptr ? level->objectStream->source_name() : "level object file", "%s",
+                  fault);
   return false;
 }
+
+// Closes the object file when the load ends by a fault, whether it returns or the title's end unwinds it,
+// and after its last object.
+class ObjectFileCloser {
+ public:
+  explicit ObjectFileCloser(Level* level) : level_(level) {}
+  ~ObjectFileCloser() {
+    if (keep_) return;
+    level_->objectStream.reset();
+    level_->objectCount = 0;
+  }
+  void Keep() { keep_ = true; }
+
+ private:
+  Level* level_;
+  bool keep_ = false;
+};
 
 // Constructs, reads and adds one entity of the code; false after a fault (the entity is then destroyed).
 bool LoadEntity(Level* level, EntityFactory factory, int32_t code, int32_t index) {
   std::unique_ptr<Entity> entity(factory(code, level->world));
   if (entity == nullptr) return LoadFault(level, "object %d (type code %d) could not be made", index, code);
-  if (!entity->Read(*level->objectStream)) {
-    level->objectStream.reset();
-    level->objectCount = 0;
-    return false;
-  }
+  if (!entity->Read(*level->objectStream)) return false;
   if (!level->AddEntity(entity.get())) {
     return LoadFault(level, "object %d (\"%s\", type code %d) finds no room: at most %d entities and %d regions", index,
                      entity->name != nullptr ? entity->name : "", code, kLevelEntityCapacity,
@@ -174,31 +185,29 @@ bool LoadLevelEntities(Level* level, int32_t file_id, int32_t index) {
   if (index == 0) {
     level->objectStream.reset(new MemoryStream(MemoryStream::OpenArchiveFile(file_id)));
     level->objectCount = 0;
-    MemoryStream& stream = *level->objectStream;
+  }
+  if (level->objectStream == nullptr) return false;
+  ObjectFileCloser closer(level);
+  MemoryStream& stream = *level->objectStream;
+  if (index == 0) {
     if (stream.size() < 4) return LoadFault(level, "the level object file has no object count");
     const uint32_t count = ReadU32(stream);
     const int64_t left = stream.size() - stream.Tell();
     if (count > static_cast<uint32_t>(kLevelEntityCapacity) || count * kShortestObjectBytes > left) {
-      return LoadFault(level, "%u objects do not fit: a level holds at most %d, and each takes at least %d of the %lld bytes",
+      return LoadFault(level, "%u objects do not fit: a level holds at most %d, each takes at least %d of the %lld bytes",
                        count, kLevelEntityCapacity, static_cast<int>(kShortestObjectBytes), static_cast<long long>(left));
     }
     level->objectCount = static_cast<int32_t>(count);
     // An empty file is done with at once.
-    if (count == 0) {
-      level->objectStream.reset();
-      return true;
-    }
+    if (count == 0) return true;
   }
-  if (level->objectStream == nullptr) return false;
-  if (index < 0 || index >= level->objectCount) return true;
+  if (index < 0 || index >= level->objectCount) {
+    closer.Keep();
+    return true;
+  }
 
-  MemoryStream& stream = *level->objectStream;
   uint32_t code = 0;
-  if (!record_reader::ReadWord(stream, &code)) {
-    level->objectStream.reset();
-    level->objectCount = 0;
-    return false;
-  }
+  if (!record_reader::ReadWord(stream, &code)) return false;
   const char* class_name = EntityTypeClassName(static_cast<int32_t>(code));
   if (class_name == nullptr) return LoadFault(level, "object %d has type code %u, which names no class", index, code);
   const int32_t type_code = static_cast<int32_t>(code);
@@ -217,13 +226,10 @@ bool LoadLevelEntities(Level* level, int32_t file_id, int32_t index) {
   if (!LoadEntity(level, factory, type_code, index)) return false;
   if (type_code == kPlayerTypeCode) {
     // The player's record yields its companion too.
-    level->objectStream->Seek(record, kSeekSet);
+    stream.Seek(record, kSeekSet);
     if (!LoadEntity(level, companion, kCompanionTypeCode, index)) return false;
   }
-  if (index == level->objectCount - 1) {
-    level->objectStream.reset();
-    level->objectCount = 0;
-  }
+  if (index < level->objectCount - 1) closer.Keep();
   return true;
 }
 

@@ -63,6 +63,38 @@ TEST_F(StateMachineTest, SwitchStateNowSkipsExitAndEnter) {
   EXPECT_EQ(machine_.GetPendingStateId(), -1);
 }
 
+// An Exit that sends its machine to another state than the one requested.
+class RedirectingState : public TestState {
+ public:
+  RedirectingState(StateMachine* owner, int id, std::vector<std::string>* log, State* instead)
+      : TestState(owner, id, log), instead_(instead) {}
+  void Exit() override {
+    TestState::Exit();
+    ReplacePending(instead_);
+  }
+
+ private:
+  State* instead_;
+};
+
+TEST(StateMachine, TheStateAnExitSubstitutesIsTheOneEntered) {
+  std::vector<std::string> log;
+  StateMachine machine(3);
+  TestState one(&machine, 1, &log);
+  TestState two(&machine, 2, &log);
+  RedirectingState zero(&machine, 0, &log, &two);
+  for (State* s : {static_cast<State*>(&zero), static_cast<State*>(&one), static_cast<State*>(&two)}) machine.Register(s);
+  machine.RequestState(0);
+  machine.Update();
+  machine.RequestState(1);
+  log.clear();
+  machine.Update();
+  EXPECT_EQ(log, (std::vector<std::string>{"exit 0", "enter 2", "update 2"}));
+  EXPECT_EQ(machine.GetCurrentStateId(), 2);
+  EXPECT_EQ(machine.GetPendingStateId(), -1);
+  EXPECT_FALSE(zero.entered());
+}
+
 TEST(StateMachine, NoStateForTheIdLeavesNothingToDereference) {
   StateMachine machine(2);
   machine.RequestState(1);  // nothing registered
