@@ -1,6 +1,7 @@
 #include "game/world/entity_types.h"
 
 #include "game/world/entity.h"
+#include "game/world/objects/ambient_sound_source.h"
 #include "game/world/objects/show_link.h"
 #include "game/world/objects/switchable_block_object.h"
 #include "game/world/objects/waypoint.h"
@@ -25,6 +26,8 @@ EntityFactory BuiltInFactory(int32_t type_code) {
     case 1: return &MakeEntity<SolidBlock>;
     case kSwitchableBlockTypeCode: return &MakeEntity<SwitchableBlockObject>;
     case kShowLinkTypeCode: return &MakeEntity<ShowLink>;
+    case kAmbientSoundTypeCode:
+    case kSharedAmbientSoundTypeCode: return &MakeEntity<AmbientSoundSource>;
     case kWaypointTypeCode: return &MakeEntity<Waypoint>;
     default: return nullptr;
   }
