@@ -552,6 +552,8 @@ inline constexpr float kFrameEffectSettingGate = 0.5f;    // E0
 inline constexpr float kFrameEffectSettingObject = 1.0f;  // E1
 inline constexpr const char* kFrameEffectFileName = "frame_effect.fx";
 inline constexpr const char* kFrameEffectParameterNames[4] = {"WorldViewProjection", "Time", "Setting", "Colour"};
+// A point and its phase.
+inline constexpr GfxVertexElement kFrameEffectElements[2] = {{0, 0, kDeclFloat4, 0, kUsePosition, 0, 0}, kDeclEnd};
 inline constexpr const char* kReflectionGateModelName = "gate.mdl";
 inline constexpr const char* kReflectionGateAnimationName = "Vanish";
 inline constexpr float kAnimationStepsPerSecond = 60.0f;  // L

@@ -2,6 +2,7 @@
 
 #include "game/world/entity.h"
 #include "game/world/objects/ambient_sound_source.h"
+#include "game/world/objects/frame_effect_object.h"
 #include "game/world/objects/show_link.h"
 #include "game/world/objects/switchable_block_object.h"
 #include "game/world/objects/waypoint.h"
@@ -25,6 +26,8 @@ EntityFactory BuiltInFactory(int32_t type_code) {
     case 0: return &MakeEntity<Entity>;
     case 1: return &MakeEntity<SolidBlock>;
     case kSwitchableBlockTypeCode: return &MakeEntity<SwitchableBlockObject>;
+    case kFrameEffectObjectTypeCode:
+    case kFrameEffectObjectTypeCodeB: return &MakeEntity<FrameEffectObject>;
     case kShowLinkTypeCode: return &MakeEntity<ShowLink>;
     case kAmbientSoundTypeCode:
     case kSharedAmbientSoundTypeCode: return &MakeEntity<AmbientSoundSource>;
