@@ -38,3 +38,9 @@ inline int32_t RoundFixedToWhole(int32_t v) {
   const int32_t whole = static_cast<int32_t>((magnitude + 0x8000) >> 16);
   return v < 0 ? -whole : whole;
 }
+// The whole unit of a 16.16 value as the character's box clipping takes it: v - 1.0 when v < 0, else v,
+// then truncated toward zero; so a negative whole number gives the unit below it (-2.0 -> -3).
+inline int32_t FloorToWholeLow(int32_t v) { return (v < 0 ? WrappingSub(v, 0x10000) : v) / 0x10000; }
+// Its mirror: v + 1.0 when v >= 0, else v, truncated toward zero; a positive whole number gives the unit
+// above it (2.0 -> 3).
+inline int32_t CeilToWholeHigh(int32_t v) { return (v >= 0 ? WrappingAdd(v, 0x10000) : v) / 0x10000; }

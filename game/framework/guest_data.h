@@ -493,6 +493,52 @@ inline constexpr const char* kCameraFrameNames[2] = {"CameraEye", "CameraTarget"
 
 namespace guest_data {
 
+// Characters and their actions.
+// Step and animation time: animation time (seconds) per step at speed 1, and back; the 16.16 and float
+// scales of the motion step (kFixedScale above converts 16.16 to float).
+inline constexpr float kStepToAnimationTime = 1.0f / 60.0f;
+inline constexpr float kAnimationTimeToSteps = 60.0f;
+inline constexpr float kFloatToFixedScale = 65536.0f;
+// Transition arguments of the step-count handler are milliseconds.
+inline constexpr float kStepToArgumentTime = 1000.0f / 60.0f;
+inline constexpr float kKind10SpeedFactor = 0.8f;  // action speeds of a kind-10 character
+inline constexpr float kEffectStepFactor = 0.5f;   // action 74's step time while a timed effect runs
+// Animation skips are in 256ths of the animation.
+inline constexpr float kSkipProgressScale = 256.0f;
+inline constexpr float kSkipUnit = 1.0f / 256.0f;
+// An action's blend time, and the one taken when the facing changed since the last Enter.
+inline constexpr float kDefaultBlendTime = kRestValue;
+inline constexpr const char* kActionBaseName = "CharacterAction";
+inline constexpr const char* kHiddenStartAnimationName = "Hidden";  // action 190's animation
+// Model placement: yaw per unit of facing (a model looks along +z; facing +1 turns it to +x) and the
+// uniform model scales.
+inline constexpr float kTurnAngle = -1.57079633f;
+inline constexpr float kModelScale = 1.0f;
+inline constexpr float kModelScaleKind10 = 1.25f;
+// Maximum health of a character with a positive side value, by side index (before the level's own value).
+inline constexpr int32_t kSideHealthTable[8] = {2, 3, 3, 4, 4, 5, 6, 8};
+// The files, animations and frames a character's record builds.
+inline constexpr const char* kNamedModelFileName = "burst.x";                      // the named model
+inline constexpr const char* kNamedModelAnimationNames[2] = {"BurstA", "BurstB"};
+inline constexpr const char* kFlashRenderFileName = "flash.x";                     // the extra render object
+inline constexpr const char* kFlashBaseTextureName = "flash.dds";                  // replaced by one of three
+inline constexpr const char* kFlashFrameTextureNames[3] = {"flash1.dds", "flash2.dds", "flash3.dds"};
+inline constexpr const char* kAttachmentFrameName = "Attach";                      // frame E
+inline constexpr const char* kHandFrameName = "Hand";                              // frame F
+inline constexpr const char* kKindFrameNames[2] = {"Head", "Crest"};               // kinds 4 and 6; kind 7
+inline constexpr const char* kLitAttachmentFileName = "lamp.x";                    // gets render flag 0x400
+inline constexpr const char* kSpecialAttachmentFileName = "shield.x";
+// Characters of these models use the special model (the second only on level 20).
+inline constexpr const char* kSpecialModelFileNames[2] = {"giant.x", "warden.x"};
+inline constexpr int32_t kSpecialModelLevel = 20;
+// The companion: its name and tint.
+inline constexpr const char* kCompanionName = "Aelis";
+inline constexpr float kCompanionTint[4] = {0.6f, 0.8f, 1.0f, 0.5f};
+
+}  // namespace guest_data
+
+namespace guest_data {
+
 // Level objects. Scales of a vibration felt from a region next to the camera's.
 inline constexpr float kSwitchableBlockShutVibrationScale = 0.5f;
 inline constexpr float kBarrierMoveVibrationScale = 0.5f;  // C0

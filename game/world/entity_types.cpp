@@ -1,5 +1,6 @@
 #include "game/world/entity_types.h"
 
+#include "game/character/character.h"
 #include "game/world/entity.h"
 #include "game/world/objects/ambient_sound_source.h"
 #include "game/world/objects/frame_effect_object.h"
@@ -32,7 +33,9 @@ EntityFactory BuiltInFactory(int32_t type_code) {
     case kAmbientSoundTypeCode:
     case kSharedAmbientSoundTypeCode: return &MakeEntity<AmbientSoundSource>;
     case kWaypointTypeCode: return &MakeEntity<Waypoint>;
-    default: return nullptr;
+    default:
+      if (type_code >= 3 && type_code <= 14) return &MakeEntity<Character>;
+      return nullptr;
   }
 }
 

@@ -87,6 +87,10 @@ class World {
   void SetUpCompanion();
   void LinkCharactersToControllers();
   Controller* GetValueForCharacterMode(Character* character);
+  // Every character loses its controller link (play stops).
+  void DetachType3Characters();
+  // The slow motion ends: the time scale is 1 again.
+  void ResetTimeScale();
 
   // The hint table from the hint file; entries 2 to 5 never show in level 4 and levels 18 and up. False
   // after a data fault naming the file (the table is then empty).

@@ -10,7 +10,6 @@ class Entity;
 class Light;
 class MemoryStream;
 
-inline constexpr int32_t kCharacterTypeCode = 3;
 inline constexpr int32_t kFallingBlockTypeCode = 18;
 
 // ms x 60 / 1000, truncated toward zero.

@@ -133,7 +133,7 @@ TEST_F(LevelTest, EveryTypeCodeOfTheTableMapsToItsClassOrIsRefused) {
     } else {
       EXPECT_STREQ(EntityTypeClassName(c.code), c.class_name);
     }
-    EXPECT_EQ(FindEntityType(c.code) != nullptr, c.code == 0 || c.code == 1);
+    EXPECT_EQ(FindEntityType(c.code) != nullptr, c.code == 0 || c.code == 1 || (c.code >= 3 && c.code <= 14));
   }
   for (int32_t code = 3; code <= 13; ++code) EXPECT_STREQ(EntityTypeClassName(code), "Character");
 
@@ -162,6 +162,7 @@ TEST_F(LevelTest, EveryTypeCodeOfTheTableMapsToItsClassOrIsRefused) {
   TearDown();
   SetUp();
   RegisterEntityType(4, &MakeEntity<RecordingEntity>);
+  RegisterEntityType(14, nullptr);
   Level& level = StartWith({{4, RecordBytes(Box("hero", 0, 0))}});
   EXPECT_FALSE(LoadAll(level));
   ExpectFault("test.obj", "type code 4 (Character), whose class is not built");
