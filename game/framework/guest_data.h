@@ -607,3 +607,35 @@ inline constexpr float kAnimationStepsPerSecond = 60.0f;  // L
 inline constexpr float kCameraShotBlendTime = 0.0f;
 
 }  // namespace guest_data
+
+namespace guest_data {
+
+// The world in motion: the effect and flash-light pools.
+inline constexpr const char* kEffectPoolFileName = "effects.pol";
+inline constexpr const char* kFlashPoolFileName = "flashes.pol";
+// One turn of a circling effect.
+inline constexpr float kEffectTurn = 6.28318531f;
+// Level 22 scales each effect's emission by its default duration (ms) times this.
+inline constexpr float kLongEffectEmissionFactor = 0.001f;
+
+}  // namespace guest_data
+
+namespace guest_data {
+
+// The world in motion: the level score, base = K x score scale, and the achievement error screen. The
+// time term is subtracted from the completion bonus, so its factor is negative: each step under the par
+// time adds to the score of a completed level.
+inline constexpr double kScoreBaseFactor = 1.0;        // K
+inline constexpr double kScoreTimeFactor = -0.01;      // Kt
+inline constexpr double kScoreCountFactor = 10.0;      // Kc
+inline constexpr const char* kAchievementErrorScreenName = "achievement_error.scr";
+
+}  // namespace guest_data
+
+namespace guest_data {
+
+// The world in motion: command lists. A fade's amount is a percentage; c is the full value of a fade.
+inline constexpr float kFadeAmountScale = 0.01f;
+inline constexpr float kFadeFull = 1.0f;
+
+}  // namespace guest_data
