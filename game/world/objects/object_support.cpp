@@ -2,10 +2,14 @@
 
 #include <new>
 
+#include "game/character/character.h"
 #include "game/data/data_support.h"
 #include "game/data/fixed_point.h"
 #include "game/data/memory_stream.h"
+#include "game/framework/engine.h"
 #include "game/render/light.h"
+#include "game/render/material.h"
+#include "game/render/mesh/texture_set.h"
 #include "game/render/model/drawable.h"
 #include "game/world/collision_map.h"
 #include "game/world/entity.h"
@@ -16,6 +20,9 @@ namespace {
 // direction or target.
 constexpr int kLightRecordBytes = 12 * 4;
 constexpr int kLightDirectionBytes = 3 * 4;
+
+// A texture set is the three pairs of a drawable's texture substitutions.
+static_assert(sizeof(TextureSet) == sizeof(TextureSubstitutionList));
 
 const char* NameOf(const Entity& entity) { return entity.name != nullptr ? entity.name : ""; }
 
@@ -67,6 +74,27 @@ bool CheckObjectSegment(MemoryStream& stream, const Entity& owner, int32_t handl
   QuitOnDataFault(stream.source_name(), "object \"%s\" finds no room among the collision map's %d segments",
                   NameOf(owner), kCollisionSegmentCapacity);
   return false;
+}
+
+TextureSet* NewTextureSet(int32_t first, int32_t second) {
+  auto* set = new TextureSet;
+  Engine* engine = GetEngineOrNull();
+  set->Load({first, second, -1, -1, -1, -1}, engine != nullptr ? engine->renderer() : nullptr);
+  return set;
+}
+
+void DropTextureSet(TextureSet* set) {
+  if (set == nullptr) return;
+  set->Release();
+  delete set;
+}
+
+void UseTextureSet(Drawable* object, const TextureSet* set) {
+  if (object != nullptr) object->SetDrawParam(reinterpret_cast<const TextureSubstitutionList*>(set));
+}
+
+Character* AsCharacter(Entity* entity) {
+  return entity != nullptr && entity->typeCode == kCharacterTypeCode ? dynamic_cast<Character*>(entity) : nullptr;
 }
 
 int32_t UnitsFromRegionLeft(const Entity& entity) {

@@ -5,12 +5,13 @@
 
 #include <cstdint>
 
+class Character;
 class Drawable;
 class Entity;
 class Light;
 class MemoryStream;
+struct TextureSet;
 
-inline constexpr int32_t kFallingBlockTypeCode = 18;
 
 // ms x 60 / 1000, truncated toward zero.
 int32_t MillisecondsToSteps(int32_t milliseconds);
@@ -27,6 +28,14 @@ void PlaceRenderObject(Drawable* object, int32_t x, int32_t y);
 // had no room for it (a handle of -1).
 bool CheckObjectSegment(MemoryStream& stream, const Entity& owner, int32_t handle);
 
+// A new texture set of the two ids (-1 for none), acquired; DropTextureSet releases and frees one.
+TextureSet* NewTextureSet(int32_t first, int32_t second);
+void DropTextureSet(TextureSet* set);
+// The drawable draws with the set's two textures: the first replaced by the second.
+void UseTextureSet(Drawable* object, const TextureSet* set);
+
+// The entity as a character when it has the characters' type code, else null.
+Character* AsCharacter(Entity* entity);
 // Whole units from the left edge of the entity's region to the entity, truncated toward zero; 0 without a
 // region.
 int32_t UnitsFromRegionLeft(const Entity& entity);
