@@ -555,15 +555,15 @@ inline constexpr float kObjectLightDepth = -1.0f;
 inline constexpr const char* kLevelEndTriggerName = "LEND";
 inline constexpr const char* kCheckpointTriggerName = "CHKP";
 // Falling blocks: the animations of rest, shaking and landing; the ground mesh's parameter; the light
-// drop K_one below the block; the shake limits D1 and D2 (seconds, the timer in steps times K_t); the fall
-// scale K_f (16.16 speed to a downward step, negative as the speed is); the ground view's K_d, K_lo, K_hi;
-// E, how far before its end a restored landed block shows its landing animation.
+// drop K_one below the block; the shake limits D1 and D2 (the timer in steps times K_t, here steps); the
+// fall scale K_f (16.16 speed to a downward step, negative as the speed is); the ground view's K_d, K_lo,
+// K_hi; E, how far before its end a restored landed block shows its landing animation.
 inline constexpr const char* kFallingBlockAnimationNames[3] = {"Rest", "Shake", "Landed"};
 inline constexpr float kFallingBlockGroundParameter = 1.0f;
 inline constexpr float kFallingBlockLightDrop = 1.0f;
-inline constexpr float kFallingBlockStepTime = 1.0f / 60.0f;   // K_t
-inline constexpr float kFallingBlockShakeTime = 0.5f;          // D1
-inline constexpr float kFallingBlockWarningTime = 1.0f;        // D2
+inline constexpr float kFallingBlockStepTime = 1.0f;      // K_t
+inline constexpr float kFallingBlockShakeTime = 30.0f;    // D1
+inline constexpr float kFallingBlockWarningTime = 60.0f;  // D2
 inline constexpr float kFallingBlockFallScale = -0.0625f;      // K_f
 inline constexpr float kFallingBlockGroundScale = 1.0f / 262144.0f;  // K_d: four units fallen is full
 inline constexpr float kFallingBlockGroundLow = 0.0f;          // K_lo

@@ -8,11 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <cstdio>
 #include <vector>
 
+#include "game/character/action_registry.h"
+#include "game/character/character.h"
+#include "game/character/character_action.h"
 #include "game/data/memory_stream.h"
 #include "game/framework/engine.h"
+#include "game/framework/guest_data.h"
 #include "game/services/sound_manager.h"
 #include "game/world/camera.h"
 #include "game/world/collision_map.h"
@@ -26,6 +32,7 @@
 #include "tests/support/level_files.h"
 #include "tests/support/object_files.h"
 #include "tests/support/sound_files.h"
+#include "tests/support/world_files.h"
 
 namespace object_test {
 
@@ -33,6 +40,29 @@ using archive_builder::Bytes;
 using level_files::Record;
 
 inline constexpr int32_t kUnit = 0x10000;
+// The pools' sizes: every slot the objects start is one of them.
+inline constexpr int32_t kTestEffectSlots = 40;
+inline constexpr int32_t kTestFlashSlots = 12;
+
+// An action of the id and nothing else, so that a test character can be put in any action.
+template <int Id>
+class FixedAction : public CharacterAction {
+ public:
+  using CharacterAction::CharacterAction;
+  int GetId() const override { return Id; }
+};
+
+template <size_t... Ids>
+ActionClassTable MakeFixedActionTable(std::index_sequence<Ids...>) {
+  ActionClassTable table;
+  ((table.classes[Ids] = &MakeAction<FixedAction<static_cast<int>(Ids)>>), ...);
+  return table;
+}
+
+inline const ActionClassTable& FixedActionTable() {
+  static const ActionClassTable table = MakeFixedActionTable(std::make_index_sequence<kActionCount>());
+  return table;
+}
 
 class ObjectWorldTest : public world_test::WorldTest {
  protected:
@@ -42,6 +72,12 @@ class ObjectWorldTest : public world_test::WorldTest {
     StartWorld([](archive_builder::ArchiveBuilder& b) {
       sound_files::AddSoundFiles(b, sound_files::SampleSoundSet(), 7);
       object_files::AddObjectFiles(b, 7);
+      b.Add(guest_data::kEffectPoolFileName,
+            world_files::EffectPoolBytes(std::vector<world_files::EffectSlot>(kTestEffectSlots)),
+            archive_builder::kStored, 7);
+      b.Add(guest_data::kFlashPoolFileName,
+            world_files::FlashPoolBytes(std::vector<world_files::FlashSlot>(kTestFlashSlots)), archive_builder::kStored,
+            7);
     });
     sound_ = GetEngine()->sound_manager();
     ASSERT_NE(sound_, nullptr);
@@ -54,6 +90,8 @@ class ObjectWorldTest : public world_test::WorldTest {
       const int32_t count = static_cast<int32_t>(ReadFirstU32OfFile(file));
       for (int32_t i = 0; i < count; ++i) ASSERT_TRUE(LoadLevelEntities(world_->level, file, i));
     }
+    ASSERT_TRUE(world_->LoadEffects(renderer_));
+    ASSERT_TRUE(world_->LoadFlashLights());
     room_a_ = world_->FindEntityByName("room_a");
     room_b_ = world_->FindEntityByName("room_b");
     ASSERT_NE(room_a_, nullptr);
@@ -96,14 +134,46 @@ class ObjectWorldTest : public world_test::WorldTest {
     world_->camera->region = camera_region;
   }
 
-  // The level's passes of one world step: interactions, then the entity updates.
+  // A character of the kind at (x, y) whose action can be set (SetAction), with a body box 0.5 wide and
+  // 1.75 tall and a feet box 0.25 wide, on its feet (action flag 0x1), facing right, in the level.
+  Character* AddCharacter(int32_t kind, int32_t px, int32_t py, const char* name = "walker") {
+    auto* c = new Character(kCharacterTypeCode, world_.get());
+    c->name = new char[std::strlen(name) + 1];
+    std::strcpy(c->name, name);
+    c->kind = kind;
+    c->x = px;
+    c->y = py;
+    c->facing = 1;
+    c->maxHealth = c->health = 3;
+    c->bodyBoxLeft = -0x4000;
+    c->bodyBoxRight = 0x4000;
+    c->bodyBoxTop = 0x1C000;
+    c->feetBoxLeft = -0x2000;
+    c->feetBoxRight = 0x2000;
+    c->feetBoxTop = 0x1000;
+    c->actionFlags = 0x1;
+    c->registry = new ActionRegistry(c, FixedActionTable());
+    EXPECT_TRUE(level().AddEntity(c));
+    return c;
+  }
+  static void SetAction(Character* c, int id) { c->registry->SwitchStateNow(id); }
+
+  // The level's passes of one world step: interactions, then the updates of every entity but the
+  // characters, which the tests place by hand.
   void Step(int n = 1) {
     for (int i = 0; i < n; ++i) {
       level().InteractEntities();
-      level().UpdateEntities();
+      for (int32_t k = 0; k < level().entityCount; ++k) {
+        Entity* e = level().entities[k];
+        if (e->typeCode == kCharacterTypeCode) continue;
+        if ((e->flags & kEntityNearCameraOnly) == 0 || e->IsInCameraRegion()) e->Update();
+      }
       ++world_->stepCount;
     }
   }
+  // The step countdown of the effect slot (0 when idle).
+  int32_t EffectTimer(int32_t slot) const { return world_->effectTimers[slot]; }
+  int32_t FlashTimer(int32_t slot) const { return world_->flashTimers[slot]; }
   void Draw() { level().DrawEntities(GetEngine()->renderer()); }
 
   // The sound numbers started (their cues prepared) since the last call, in order.
