@@ -454,13 +454,14 @@ namespace guest_data {
 // its extents also by this factor.
 inline constexpr float kEntitySizeScale = 1.0f;
 // Sine motion: angle = speed x t x K1 - K2, value = lo + (hi - lo) x (sin(angle) + K3) x K4, and the period
-// K5 / (speed x K6) steps, so that one period is one turn and a curve starts at lo.
-inline constexpr float kSineAngleScale = 0.001f;          // K1
-inline constexpr float kSinePhase = 1.57079633f;          // K2
-inline constexpr float kSineLift = 1.0f;                  // K3
-inline constexpr float kSineHalfRange = 0.5f;             // K4
-inline constexpr float kSinePeriodNumerator = 6.28318531f;  // K5
-inline constexpr float kSinePeriodSpeedScale = 0.001f;    // K6
+// K5 / (speed x K6) steps, so that one period is one turn and a curve starts at lo. Speeds are 16.16: a
+// speed of 1.0 turns once in 60 steps (the objects' 3.0 in 20).
+inline constexpr float kSineAngleScale = 6.28318531f / 3932160.0f;  // K1
+inline constexpr float kSinePhase = 1.57079633f;                    // K2
+inline constexpr float kSineLift = 1.0f;                            // K3
+inline constexpr float kSineHalfRange = 0.5f;                       // K4
+inline constexpr float kSinePeriodNumerator = 3932160.0f;           // K5: 60 steps x 1.0 in 16.16
+inline constexpr float kSinePeriodSpeedScale = 1.0f;                // K6
 // The map mesh's coordinates (one unit per cell) to 16.16.
 inline constexpr float kCollisionMeshScale = 65536.0f;
 // The hint table.
