@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
   renderer_files::AddRendererFiles(builder, {renderer_files::ConfigEntry{}}, 6);
   // An animated model with two animations ("Walk" and "Turn") and its texture.
   model_files::AddWalkerModel(builder, 7);
-  // The level's geometry and regions, and the world built over them.
-  level_files::AddSampleWorld(builder, 7);
+  // The level's geometry, regions and objects, and the world built over them.
+  level_files::AddSampleWorld(builder, 7, true);
   // The sound manager's settings, banks and cue-name list.
   sound_files::AddSoundFiles(builder, sound_files::SampleSoundSet(), 7);
   builder.Add("readme.txt", Text("A synthetic sample game folder made by the build.\n"), archive_builder::kLzma, 7);

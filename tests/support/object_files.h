@@ -4,11 +4,13 @@
 // effect's effect file, and the pieces of their records after the common one.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/support/archive_builder.h"
+#include "tests/support/level_files.h"
 
 namespace object_files {
 
@@ -44,5 +46,16 @@ std::string ObjectModelText(const std::vector<Animation>& animations);
 // and the textures "object_a.dds", "object_b.dds", and the frame effect's effect file.
 std::vector<std::pair<std::string, Bytes>> ObjectFiles();
 void AddObjectFiles(archive_builder::ArchiveBuilder& builder, int archive);
+
+// One object of every level object class over the sample world's two regions (room_a [0, 5) and room_b
+// [8, 16), both [0, 5) high, floors at 0), in the sample world's object part file, naming the files
+// ObjectFiles() holds by the ids `id_of` gives their names. In room_a, from the left: a plate at 1 whose
+// targets are the gate at 4, the barrier in room_b and the reflection gate; a falling block at 2 and a trap
+// door at 3 on the floor; a block with a ground mesh above them at (2, 3), a shot that is on at start (1 s),
+// an independent and a shared sound source. In room_b: a pickup of kind 0 at 9, a switched block on the
+// ledge at 10, a hidden block at 11, the barrier at 12 and a strike trap at 14, the attachment at 13, the
+// reflection gate at 15, a zone over the whole room that switches the switched block off, a shared
+// source, two frame-effect objects, a show link to "player" and two waypoints.
+std::vector<level_files::Object> SampleObjects(const std::function<int32_t(const std::string&)>& id_of);
 
 }  // namespace object_files

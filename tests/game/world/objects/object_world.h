@@ -1,8 +1,8 @@
 #pragma once
 // The sample world with level objects added: the engine started over the sample world's files, the
 // sample sounds and the objects' models on the virtual clock; the sample regions ("room_a" [0, 5) and
-// "room_b" [8, 16), both [0, 5) high) and markers are loaded, then the objects read from their records,
-// and the level's passes stepped as the world steps them. Sounds are read back as the sound numbers the
+// "room_b" [8, 16), both [0, 5) high) and markers (and, when asked, the sample game's objects) are loaded,
+// then the objects read from their records, and the level's passes stepped as the world steps them. Sounds are read back as the sound numbers the
 // audio stand-in was asked to play.
 
 #include <gtest/gtest.h>
@@ -69,9 +69,11 @@ class ObjectWorldTest : public world_test::WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
     quor::kernel::UseVirtualClock(1000);
-    StartWorld([](archive_builder::ArchiveBuilder& b) {
+    const bool objects = WithSampleObjects();
+    Start([objects](archive_builder::ArchiveBuilder& b) {
+      level_files::AddSampleWorld(b, 7, objects);
       sound_files::AddSoundFiles(b, sound_files::SampleSoundSet(), 7);
-      object_files::AddObjectFiles(b, 7);
+      if (!objects) object_files::AddObjectFiles(b, 7);
       b.Add(guest_data::kEffectPoolFileName,
             world_files::EffectPoolBytes(std::vector<world_files::EffectSlot>(kTestEffectSlots)),
             archive_builder::kStored, 7);
@@ -102,6 +104,9 @@ class ObjectWorldTest : public world_test::WorldTest {
     sdk::audio::control::Reset();
     quor::kernel::UseRealClock();
   }
+
+  // The sample game's level, with its part of objects, in place of the bare sample world.
+  virtual bool WithSampleObjects() const { return false; }
 
   Level& level() { return *world_->level; }
   CollisionMap& map() { return *world_->collisionMap; }
