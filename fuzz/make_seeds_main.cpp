@@ -1,8 +1,11 @@
 // Writes well-formed seed inputs for each fuzz target into DIR/<target>/.
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "tests/support/archive_builder.h"
+#include "tests/support/level_files.h"
+#include "tests/support/object_files.h"
 #include "tests/support/particle_files.h"
 #include "tests/support/renderer_files.h"
 
@@ -49,5 +52,16 @@ int main(int argc, char** argv) {
        particle_files::LibraryFileBytes(particle_files::SampleEntries(), {"ScreenCopy.set", "Bloom.set"}));
   for (const particle_files::Set& set : particle_files::SampleSets())
     Seed(dir, "effect_set_fuzz", set.name, particle_files::SetFileBytes(set));
+  // Level object part files: the sample level's objects together, and each class's record alone. The
+  // files they name get ids in order of first mention.
+  std::map<std::string, int32_t> ids;
+  const auto objects = object_files::SampleObjects([&ids](const std::string& name) {
+    return ids.emplace(name, static_cast<int32_t>(ids.size())).first->second;
+  });
+  Seed(dir, "level_part_fuzz", "sample_objects", level_files::PartFileBytes(objects));
+  for (size_t i = 0; i < objects.size(); ++i) {
+    Seed(dir, "level_part_fuzz", "object_" + std::to_string(i) + "_type_" + std::to_string(objects[i].type),
+         level_files::PartFileBytes({objects[i]}));
+  }
   return 0;
 }
