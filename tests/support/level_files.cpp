@@ -162,8 +162,10 @@ void AddSampleWorld(archive_builder::ArchiveBuilder& builder, int archive, bool 
   for (const auto& [name, bytes] : SampleWorldFiles([](const std::string&) { return -1; }, objects))
     if (!names_ids(name)) ids[name] = builder.Add(name, bytes, archive_builder::kStored, archive);
   const auto id_of = [&ids](const std::string& n) { return ids.at(n); };
-  if (objects) ids[kSamplePartNames[2]] = builder.Add(kSamplePartNames[2], PartFileBytes(object_files::SampleObjects(id_of)),
-                                                        archive_builder::kStored, archive);
+  if (objects) {
+    ids[kSamplePartNames[2]] = builder.Add(kSamplePartNames[2], PartFileBytes(object_files::SampleObjects(id_of)),
+                                           archive_builder::kStored, archive);
+  }
   for (const auto& [name, bytes] : SampleWorldFiles(id_of, objects))
     if (name == kSampleDescriptionName) builder.Add(name, bytes, archive_builder::kStored, archive);
 }

@@ -16,7 +16,8 @@ constexpr int32_t kAttachmentAchievement = 1;
 void AttachmentPickup::SyncRender(Renderer*) { PlaceMesh(-0x28F5, 0x1999, guest_data::kAttachmentPickupScaleY, true); }
 
 void AttachmentPickup::Activate(intptr_t a, intptr_t, intptr_t) {
-  if (Character* character = AsCharacter(ArgumentEntity(a))) character->PushedByObject(this, kPushDistance, kTakeAction);
+  if (Character* character = AsCharacter(ArgumentEntity(a)))
+    character->PushedByObject(this, kPushDistance, kTakeAction);
 }
 
 void AttachmentPickup::OnRelease(Character* character) {

@@ -82,7 +82,8 @@ bool FrameEffect::Init(Renderer* renderer, Frame* bound_frame, int32_t, int32_t 
   if (effect == nullptr) return true;
   ArchiveManager* archives = GetArchiveManager();
   const int id = archives != nullptr ? archives->FindFile(guest_data::kFrameEffectFileName) : -1;
-  if (id < 0) DbgPrint("FrameEffect: \"%s\" is not in the game files; nothing is drawn", guest_data::kFrameEffectFileName);
+  if (id < 0)
+    DbgPrint("FrameEffect: \"%s\" is not in the game files; nothing is drawn", guest_data::kFrameEffectFileName);
   LoadEffect(effect, renderer, id, nullptr, 0, nullptr);
   for (int i = 0; i < 4; ++i) handles[i] = effect->GetParameterByName(0, guest_data::kFrameEffectParameterNames[i]);
   return true;

@@ -1,5 +1,6 @@
 #include "game/world/objects/level_end_trigger.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/character/character.h"
@@ -9,7 +10,7 @@
 
 char* NewTriggerName(const char* text) {
   char* out = new char[5]();
-  std::strncpy(out, text, 4);
+  std::memcpy(out, text, std::min<size_t>(std::strlen(text), 4));
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include "game/data/fixed_point.h"
 #include "game/data/memory_stream.h"
 #include "game/framework/engine.h"
+#include "game/render/effects/record_reader.h"
 #include "game/render/light.h"
 #include "game/render/material.h"
 #include "game/render/mesh/texture_set.h"
@@ -81,6 +82,13 @@ TextureSet* NewTextureSet(int32_t first, int32_t second) {
   Engine* engine = GetEngineOrNull();
   set->Load({first, second, -1, -1, -1, -1}, engine != nullptr ? engine->renderer() : nullptr);
   return set;
+}
+
+bool ReadObjectTextureSet(MemoryStream& stream, TextureSet** set) {
+  uint32_t first = 0, second = 0;
+  if (!record_reader::ReadWord(stream, &first) || !record_reader::ReadWord(stream, &second)) return false;
+  *set = NewTextureSet(static_cast<int32_t>(first), static_cast<int32_t>(second));
+  return true;
 }
 
 void DropTextureSet(TextureSet* set) {

@@ -30,6 +30,8 @@ bool CheckObjectSegment(MemoryStream& stream, const Entity& owner, int32_t handl
 
 // A new texture set of the two ids (-1 for none), acquired; DropTextureSet releases and frees one.
 TextureSet* NewTextureSet(int32_t first, int32_t second);
+// The record's two texture ids and the set made of them. False after a data fault.
+bool ReadObjectTextureSet(MemoryStream& stream, TextureSet** set);
 void DropTextureSet(TextureSet* set);
 // The drawable draws with the set's two textures: the first replaced by the second.
 void UseTextureSet(Drawable* object, const TextureSet* set);

@@ -29,7 +29,8 @@ bool PickupItem::Read(MemoryStream& stream) {
 void PickupItem::SyncRender(Renderer*) { PlaceMesh(0, 0x3333, guest_data::kPickupScaleY, true); }
 
 void PickupItem::Activate(intptr_t a, intptr_t, intptr_t) {
-  if (Character* character = AsCharacter(ArgumentEntity(a))) character->PushedByObject(this, kPushDistance, kTakeAction);
+  if (Character* character = AsCharacter(ArgumentEntity(a)))
+    character->PushedByObject(this, kPushDistance, kTakeAction);
   RemoveFromPlay();
 }
 

@@ -33,9 +33,7 @@ bool TrapDoor::Read(MemoryStream& stream) {
   if (!record_reader::ReadWord(stream, &mesh_id)) return false;
   if (static_cast<int32_t>(mesh_id) != -1) AddRenderObject(static_cast<int32_t>(mesh_id));
   if (!ReadObjectLight(stream, *this, &light)) return false;
-  uint32_t first = 0, second = 0;
-  if (!record_reader::ReadWord(stream, &first) || !record_reader::ReadWord(stream, &second)) return false;
-  textureSet = NewTextureSet(static_cast<int32_t>(first), static_cast<int32_t>(second));
+  if (!ReadObjectTextureSet(stream, &textureSet)) return false;
   w = kUnit;
   h = kHalf;
   if (model != nullptr) {
