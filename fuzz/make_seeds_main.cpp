@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/support/archive_builder.h"
+#include "tests/support/character_files.h"
 #include "tests/support/level_files.h"
 #include "tests/support/object_files.h"
 #include "tests/support/particle_files.h"
@@ -52,15 +53,52 @@ int main(int argc, char** argv) {
        particle_files::LibraryFileBytes(particle_files::SampleEntries(), {"ScreenCopy.set", "Bloom.set"}));
   for (const particle_files::Set& set : particle_files::SampleSets())
     Seed(dir, "effect_set_fuzz", set.name, particle_files::SetFileBytes(set));
+  // The sample world's part files, map mesh, description and hints, and a part file of every reader.
+  const std::string world_files[] = {level_files::kSamplePartNames[0], level_files::kSamplePartNames[1],
+                                     level_files::kSampleMapName, level_files::kSampleDescriptionName, "hints.bin"};
+  for (const auto& [name, bytes] : level_files::SampleWorldFiles([](const std::string&) { return 7; })) {
+    for (const std::string& wanted : world_files)
+      if (name == wanted) Seed(dir, "world_files_fuzz", name, bytes);
+  }
+  level_files::Record hero;
+  hero.name = "hero";
+  hero.w = hero.h = 0x10000;
+  hero.link = "door";
+  Seed(dir, "world_files_fuzz", "readers.obj",
+       level_files::PartFileBytes({{4, level_files::DrawableRecordBytes(hero, 3, 0x2F0, 0x10000)},
+                                   {15, level_files::DrawableRecordBytes(hero, -1)},
+                                   {1, level_files::RegionRecordBytes(hero, 1)},
+                                   {0, level_files::RecordBytes(hero)}}));
+  // Characters: the sample player (with its companion) and records of other kinds that name textures,
+  // hidden frames and a command list.
+  Seed(dir, "world_files_fuzz", character_files::kSampleCharacterPartName, character_files::SampleCharacterPart(3));
+  CharacterRecord side;
+  side.side = 2;
+  side.option = 1;
+  side.visibility = -1;
+  side.textures[0] = 4;
+  side.textures[1] = 5;
+  side.hiddenFrames = "Cape,He*";
+  CharacterRecord hidden;
+  hidden.visibility = 0;
+  hidden.commandList = 9;
+  level_files::Record sider;
+  sider.name = "guard";
+  sider.w = sider.h = 0x10000;
+  Seed(dir, "world_files_fuzz", "characters.obj",
+       level_files::PartFileBytes({{6, character_files::CharacterRecordBytes(sider, 3, side)},
+                                   {7, character_files::CharacterRecordBytes(sider, -1, hidden)},
+                                   {10, character_files::CharacterRecordBytes(hero, 3, side)}}));
+  Seed(dir, "character_record_fuzz", "side", character_files::CharacterPartBytes(side));
   // Level object part files: the sample level's objects together, and each class's record alone. The
   // files they name get ids in order of first mention.
   std::map<std::string, int32_t> ids;
   const auto objects = object_files::SampleObjects([&ids](const std::string& name) {
     return ids.emplace(name, static_cast<int32_t>(ids.size())).first->second;
   });
-  Seed(dir, "level_part_fuzz", "sample_objects", level_files::PartFileBytes(objects));
+  Seed(dir, "world_files_fuzz", "sample_objects.obj", level_files::PartFileBytes(objects));
   for (size_t i = 0; i < objects.size(); ++i) {
-    Seed(dir, "level_part_fuzz", "object_" + std::to_string(i) + "_type_" + std::to_string(objects[i].type),
+    Seed(dir, "world_files_fuzz", "object_" + std::to_string(i) + "_type_" + std::to_string(objects[i].type),
          level_files::PartFileBytes({objects[i]}));
   }
   return 0;

@@ -1,22 +1,19 @@
 #include "game/character/character.h"
 
 #include <cstring>
-#include <iterator>
 #include <string>
 
 #include "game/character/action_registry.h"
+#include "game/character/character_record.h"
 #include "game/data/archive_manager.h"
 #include "game/data/data_support.h"
 #include "game/data/fixed_point.h"
 #include "game/data/memory_stream.h"
 #include "game/framework/engine.h"
 #include "game/framework/guest_data.h"
-#include "game/render/effects/record_reader.h"
 #include "game/render/material.h"
 #include "game/render/mesh/texture_set.h"
 #include "game/render/model/animated_model.h"
-#include "game/render/model/character_model.h"
-#include "game/render/scene/scene_renderer.h"
 #include "game/services/progress_data.h"
 #include "game/world/level_info.h"
 #include "game/world/world.h"
@@ -50,23 +47,14 @@ void DeleteTextureSet(TextureSet*& set) {
   set = nullptr;
 }
 
-bool ReadSigned(MemoryStream& stream, int32_t* out) {
-  uint32_t word = 0;
-  if (!record_reader::ReadWord(stream, &word)) return false;
-  *out = static_cast<int32_t>(word);
-  return true;
-}
-
 // Hides every frame the comma-separated list names (a name with '*' is a pattern).
-void HideFrames(AnimatedModel* model, const uint8_t* bytes, int n) {
-  if (model == nullptr || n <= 0) return;
-  const std::string list(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+void HideFrames(AnimatedModel* model, const std::string& list) {
+  if (model == nullptr || list.empty()) return;
   size_t start = 0;
   while (start <= list.size()) {
     size_t end = list.find(',', start);
     if (end == std::string::npos) end = list.size();
-    const std::string item = list.substr(start, end - start);
-    model->SetFrameFlags(item.c_str(), 0);
+    model->SetFrameFlags(list.substr(start, end - start).c_str(), 0);
     start = end + 1;
   }
 }
@@ -92,121 +80,71 @@ Character::~Character() {
 
 bool Character::Read(MemoryStream& stream) {
   if (!ModelEntity::Read(stream)) return false;
-  Renderer* renderer = EngineRenderer();
+  CharacterRecord record;
+  if (!ReadCharacterRecord(stream, &record)) return false;
 
-  characterModel = new CharacterModel();
-  if (renderer != nullptr) characterModel->Init(renderer);
-  SceneRenderer* scene = world != nullptr ? world->GetDrawList() : nullptr;
-  if (scene != nullptr) {
-    scene->AddDrawable(characterModel);
-  }
+  // The scene owns the trail model; without a scene there is none.
+  characterModel = world != nullptr ? world->CreateCharacterModel() : nullptr;
 
   kind = typeCode;
   typeCode = kCharacterTypeCode;
+  ApplyRecord(record);
+  registry = new ActionRegistry(this);
+  RequestAction(kind == 7 && visible == 0 ? 190 : 0);
+  supported = 1;
+  w = 0x28F;
+  h = 0x16666;
+  BuildModels();
+  return true;
+}
 
-  uint32_t facing_word = 0;
-  int32_t health_value = 0;
-  int32_t side_value = 0;
-  if (!record_reader::ReadWord(stream, &facing_word) || !ReadSigned(stream, &health_value) ||
-      !ReadSigned(stream, &side_value)) {
-    return false;
-  }
-  facing = facing_word == 0 ? -1 : 1;
-  maxHealth = health_value;
-  if (side_value > 0) {
-    sideIndex = side_value - 1;
-    side = 1;
-  } else if (side_value == 0) {
-    sideIndex = 0;
-    side = 0;
-  } else {
-    sideIndex = side_value;
-    side = -1;
-  }
-  if (side_value > 0 && health_value >= 0) {
-    constexpr int32_t kSides = static_cast<int32_t>(std::size(guest_data::kSideHealthTable));
-    if (sideIndex >= kSides) {
-      QuitOnDataFault(stream.source_name(), "character \"%s\" has side value %d; the side-health table has %d",
-                      name != nullptr ? name : "", side_value, kSides);
-      return false;
-    }
-    const LevelInfo* level = world != nullptr ? world->levelInfo : nullptr;
+void Character::ApplyRecord(const CharacterRecord& record) {
+  const LevelInfo* level = world != nullptr ? world->levelInfo : nullptr;
+  facing = record.facing == 0 ? -1 : 1;
+  maxHealth = record.health;
+  sideIndex = record.side > 0 ? record.side - 1 : record.side;
+  side = record.side > 0 ? 1 : record.side < 0 ? -1 : 0;
+  if (record.side > 0 && record.health >= 0) {
+    // The record reader bounds the side value by the table.
     const int32_t level_value = level != nullptr ? static_cast<int32_t>(level->settingWords[0]) : 0;
     maxHealth = WrappingAdd(guest_data::kSideHealthTable[sideIndex], level_value);
   }
-  return ReadRecordTail(stream);
-}
 
-bool Character::ReadRecordTail(MemoryStream& stream) {
-  const char* file = stream.source_name();
-
-  uint32_t option = 0;
-  int32_t visibility = 0;
-  if (!record_reader::ReadWord(stream, &option) || !ReadSigned(stream, &visibility)) return false;
-  recordOption = option != 0 ? 1 : 0;
-  visible = visibility > 0 ? 1 : 0;
-  if (visibility < 0) {
+  recordOption = record.option != 0 ? 1 : 0;
+  visible = record.visibility > 0 ? 1 : 0;
+  if (record.visibility < 0) {
     startHidden = 1;
     SetShown(0);
   }
 
-  const LevelInfo* level = world != nullptr ? world->levelInfo : nullptr;
-  const int32_t level_index = level != nullptr ? level->index : -1;
   if (kind == 4 && world != nullptr && world->progress != nullptr) {
+    const int32_t level_index = level != nullptr ? level->index : -1;
     maxHealth = WrappingAdd(maxHealth, static_cast<int32_t>(world->progress->SumColumn(5, level_index)));
     health = maxHealth;
   } else {
     health = maxHealth > 0 ? maxHealth : 2;
   }
 
-  int32_t command_list_id = -1;
-  if (!ReadSigned(stream, &command_list_id)) return false;
-  if (command_list_id != -1) CreateCommandList(command_list_id);
+  if (record.commandList != -1) CreateCommandList(record.commandList);
 
-  int32_t texture_ids[kTextureSetSlots];
-  for (int32_t& id : texture_ids) {
-    if (!ReadSigned(stream, &id)) return false;
-  }
   bool pair_complete = false;
-  for (int p = 0; p < kTextureSetSlots; p += 2) pair_complete |= texture_ids[p] >= 0 && texture_ids[p + 1] >= 0;
+  for (int p = 0; p < kTextureSetSlots; p += 2) pair_complete |= record.textures[p] >= 0 && record.textures[p + 1] >= 0;
   if (pair_complete) {
     DeleteTextureSet(recordTextureSet);
-    recordTextureSet = MakeTextureSet(texture_ids);
+    recordTextureSet = MakeTextureSet(record.textures);
     if (model != nullptr) model->SetDrawParam(reinterpret_cast<const TextureSubstitutionList*>(recordTextureSet));
   }
 
-  const uint8_t* list_length = stream.ReadInPlace(1);
-  const uint8_t* list = list_length != nullptr ? stream.ReadInPlace(*list_length) : nullptr;
-  if (list == nullptr) {
-    QuitOnDataFault(file, "character \"%s\" ends inside its list of hidden frames", name != nullptr ? name : "");
-    return false;
-  }
-  HideFrames(model, list, *list_length);
+  HideFrames(model, record.hiddenFrames);
 
-  uint32_t attachment_id = 0;
-  if (!record_reader::ReadWord(stream, &attachment_id)) return false;
-  attachment1 = AddRenderObject(static_cast<int32_t>(attachment_id));
-  if (attachment1 != nullptr && static_cast<int32_t>(attachment_id) == FileId(guest_data::kLitAttachmentFileName)) {
-    attachment1->renderFlags |= 0x400;
-  }
+  const auto attachment_id = static_cast<int32_t>(record.attachment);
+  attachment1 = AddRenderObject(attachment_id);
+  if (attachment1 != nullptr && attachment_id == FileId(guest_data::kLitAttachmentFileName)) attachment1->renderFlags |= 0x400;
   if (UsesSpecialModel()) attachment2 = AddRenderObject(FileId(guest_data::kSpecialAttachmentFileName));
 
-  uint32_t value_a = 0;
-  uint32_t value_b = 0;
-  if (!record_reader::ReadWord(stream, &value_a) || !record_reader::ReadWord(stream, &value_b)) return false;
-  recordValueA = static_cast<int32_t>(value_a);
-  recordValueB = static_cast<int32_t>(value_b);
-
+  recordValueA = static_cast<int32_t>(record.valueA);
+  recordValueB = static_cast<int32_t>(record.valueB);
   if (kind == 6 && sideIndex < 0) kind = 3;
-
-  registry = new ActionRegistry(this);
-  RequestAction(kind == 7 && visible == 0 ? 190 : 0);
-
-  supported = 1;
-  w = 0x28F;
-  h = 0x16666;
-  BuildModels();
-  return true;
 }
 
 void Character::BuildModels() {

@@ -24,6 +24,7 @@
 class ActionRegistry;
 class AnimatedModel;
 class CharacterModel;
+struct CharacterRecord;
 class CommandList;
 class Controller;
 class Drawable;
@@ -534,7 +535,8 @@ class Character : public ModelEntity {
   int32_t followUpEntries = 0;    // entries of the counter contest's follow-up action
 
  private:
-  // Builds the parts the record names after the facing, health and side (steps of Read).
-  bool ReadRecordTail(MemoryStream& stream);
+  // The record's values, in the order of the record.
+  void ApplyRecord(const CharacterRecord& record);
+  // The named model, the flash frames, the bindings and frames, the per-kind set-up.
   void BuildModels();
 };

@@ -45,7 +45,8 @@ void Camera::SetTarget(Entity* target, int32_t mode) {
   if (mode == 1) {
     auto* holder = dynamic_cast<ModelEntity*>(target);
     AnimatedModel* model = holder != nullptr ? holder->model : nullptr;
-    for (int i = 0; i < 2; ++i) frames[i] = model != nullptr ? model->FindFrame(guest_data::kCameraFrameNames[i]) : nullptr;
+    for (int i = 0; i < 2; ++i)
+      frames[i] = model != nullptr ? model->FindFrame(guest_data::kCameraFrameNames[i]) : nullptr;
   }
   if (world != nullptr && world->stepCount == 0) {
     fadeCounter = 0;

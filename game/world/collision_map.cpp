@@ -4,11 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/data/archive_manager.h"
 #include "game/data/data_support.h"
 #include "game/data/fixed_point.h"
 #include "game/framework/guest_data.h"
-#include "game/services/map_texture_cache.h"
 #include "game/world/solid_block.h"
 #include "platform/sdk/gfxutil/gfxutil_mesh.h"
 
@@ -22,20 +20,6 @@ int32_t MeshToFixed(float value) { return SaturateToInt32(value * guest_data::kC
 int32_t RoundToWholeFixed(int32_t v) { return WholeToFixed(RoundFixedToWhole(v)); }
 
 }  // namespace
-
-CollisionMap::CollisionMap(Renderer* renderer, int32_t map_mesh_file_id) {
-  if (map_mesh_file_id < 0) return;
-  ArchiveManager* manager = GetArchiveManager();
-  MeshRecord* record = AcquireMapTexture(manager, map_mesh_file_id, __FILE__, __LINE__, renderer);
-  const char* file = manager->GetFileName(map_mesh_file_id);
-  if (record == nullptr || record->mesh == nullptr) {
-    // Without its map the level has no floors: nothing could stand in it.
-    QuitOnDataFault(file, "the level's map mesh does not load");
-  } else {
-    BuildFromMesh(record->mesh, file);
-  }
-  ReleaseMapTexture(manager, record, 0);
-}
 
 bool CollisionMap::BuildFromMesh(GfxMesh* mesh, const char* file) {
   if (mesh == nullptr) return true;
@@ -108,8 +92,8 @@ bool CollisionMap::BuildFromMesh(GfxMesh* mesh, const char* file) {
 bool CollisionMap::RegisterSolid(SolidBlock* solid) {
   if (solid == nullptr) return false;
   if (solidCount >= kCollisionSolidCapacity) {
-    DataLog("CollisionMap: region \"%s\" is refused: the map holds %d regions", solid->name != nullptr ? solid->name : "",
-            kCollisionSolidCapacity);
+    DataLog("CollisionMap: region \"%s\" is refused: the map holds %d regions",
+            solid->name != nullptr ? solid->name : "", kCollisionSolidCapacity);
     return false;
   }
   solid->solidIndex = solidCount;
@@ -133,40 +117,39 @@ void Widen(CollisionSegment& s, int32_t low, int32_t high) {
 
 }  // namespace
 
-int32_t CollisionMap::AddFloorSegment(int32_t key, int32_t low, int32_t high, uint32_t segment_flags) {
-  if ((segment_flags & kSegmentMergeable) != 0) {
-    for (int32_t i = 0; i < floorCount; ++i) {
-      if ((floors[i].flags & kSegmentMergeable) != 0 && Touches(floors[i], key, low, high)) {
-        Widen(floors[i], low, high);
+namespace {
+
+// Floors merge when both are mergeable; blocks unless either is an object's.
+bool FloorMerges(uint32_t segment_flags) { return (segment_flags & kSegmentMergeable) != 0; }
+bool BlockMerges(uint32_t segment_flags) { return (segment_flags & kSegmentObject) == 0; }
+
+int32_t AddSegment(CollisionSegment* segments, int32_t* count, const CollisionSegment& added,
+                   bool (*merges)(uint32_t), const char* what) {
+  if (merges(added.flags)) {
+    for (int32_t i = 0; i < *count; ++i) {
+      if (merges(segments[i].flags) && Touches(segments[i], added.key, added.low, added.high)) {
+        Widen(segments[i], added.low, added.high);
         return i;
       }
     }
   }
-  if (floorCount >= kCollisionSegmentCapacity) {
-    DataLog("CollisionMap: the %d floor segments are taken; a floor on row 0x%X is refused", kCollisionSegmentCapacity,
-            static_cast<uint32_t>(key));
+  if (*count >= kCollisionSegmentCapacity) {
+    DataLog("CollisionMap: the %d %s are taken; one at 0x%X is refused", kCollisionSegmentCapacity, what,
+            static_cast<uint32_t>(added.key));
     return -1;
   }
-  floors[floorCount] = {key, low, high, segment_flags};
-  return floorCount++;
+  segments[*count] = added;
+  return (*count)++;
+}
+
+}  // namespace
+
+int32_t CollisionMap::AddFloorSegment(int32_t key, int32_t low, int32_t high, uint32_t segment_flags) {
+  return AddSegment(floors, &floorCount, {key, low, high, segment_flags}, &FloorMerges, "floor segments");
 }
 
 int32_t CollisionMap::AddBlock(int32_t key, int32_t low, int32_t high, uint32_t segment_flags) {
-  if ((segment_flags & kSegmentObject) == 0) {
-    for (int32_t i = 0; i < blockCount; ++i) {
-      if ((blocks[i].flags & kSegmentObject) == 0 && Touches(blocks[i], key, low, high)) {
-        Widen(blocks[i], low, high);
-        return i;
-      }
-    }
-  }
-  if (blockCount >= kCollisionSegmentCapacity) {
-    DataLog("CollisionMap: the %d blocks are taken; a block on column 0x%X is refused", kCollisionSegmentCapacity,
-            static_cast<uint32_t>(key));
-    return -1;
-  }
-  blocks[blockCount] = {key, low, high, segment_flags};
-  return blockCount++;
+  return AddSegment(blocks, &blockCount, {key, low, high, segment_flags}, &BlockMerges, "blocks");
 }
 
 namespace {

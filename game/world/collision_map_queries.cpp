@@ -46,6 +46,12 @@ int32_t StartColumn(int32_t px, int32_t step) {
 
 bool InCellRange(int32_t cell) { return cell >= kLowestCell && cell <= kHighestCell; }
 
+// Every row scan starts at the column beside x and on the row nearest y.
+void StartScan(int32_t px, int32_t py, int32_t step, int32_t* cell_x, int32_t* cell_y) {
+  *cell_x = StartColumn(px, step);
+  *cell_y = RoundFixedToWhole(py);
+}
+
 // The scan's end: the distance limit, or the edge of the cells 16.16 can hold.
 bool AtLimit(int32_t cell_x, int32_t px, int32_t step, int32_t max_distance) {
   if (!InCellRange(cell_x)) return true;
@@ -110,8 +116,7 @@ int32_t CollisionMap::TestPoint(int32_t px, int32_t py, int32_t* cell_x, int32_t
 
 int32_t CollisionMap::ScanRow(int32_t px, int32_t py, int32_t step, int32_t* cell_x, int32_t* cell_y,
                               uint32_t query_flags, int32_t max_distance) const {
-  *cell_x = StartColumn(px, step);
-  *cell_y = RoundFixedToWhole(py);
+  StartScan(px, py, step, cell_x, cell_y);
   for (;;) {
     if (AtLimit(*cell_x, px, step, max_distance)) return kScanLimit;
     const int32_t code = TestCell(*cell_x, *cell_y, query_flags);
@@ -123,8 +128,7 @@ int32_t CollisionMap::ScanRow(int32_t px, int32_t py, int32_t step, int32_t* cel
 
 int32_t CollisionMap::ScanRowForEdge(int32_t px, int32_t py, int32_t step, int32_t* cell_x, int32_t* cell_y,
                                      uint32_t query_flags, int32_t max_distance) const {
-  *cell_x = StartColumn(px, step);
-  *cell_y = RoundFixedToWhole(py);
+  StartScan(px, py, step, cell_x, cell_y);
   if (AtLimit(*cell_x, px, step, max_distance)) return kScanLimit;
   int32_t previous = TestCell(*cell_x - step, *cell_y, query_flags);
   int32_t current = TestCell(*cell_x, *cell_y, query_flags);
@@ -140,8 +144,7 @@ int32_t CollisionMap::ScanRowForEdge(int32_t px, int32_t py, int32_t step, int32
 
 int32_t CollisionMap::ScanRowForFloorEdge(int32_t px, int32_t py, int32_t step, int32_t* cell_x, int32_t* cell_y,
                                           uint32_t query_flags, int32_t max_distance) const {
-  *cell_x = StartColumn(px, step);
-  *cell_y = RoundFixedToWhole(py);
+  StartScan(px, py, step, cell_x, cell_y);
   for (;;) {
     if (AtLimit(*cell_x, px, step, max_distance)) return kScanLimit;
     const int32_t code = TestCell(*cell_x, *cell_y, query_flags);

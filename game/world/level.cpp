@@ -195,11 +195,13 @@ bool LoadEntity(Level* level, EntityFactory factory, int32_t code, int32_t index
 
 bool LoadLevelEntities(Level* level, int32_t file_id, int32_t index) {
   if (level == nullptr) return false;
-  if (index == 0) {
-    level->objectStream.reset(new MemoryStream(MemoryStream::OpenArchiveFile(file_id)));
-    level->objectCount = 0;
-  }
-  if (level->objectStream == nullptr) return false;
+  if (index == 0) level->objectStream.reset(new MemoryStream(MemoryStream::OpenArchiveFile(file_id)));
+  return LoadLevelObject(level, index);
+}
+
+bool LoadLevelObject(Level* level, int32_t index) {
+  if (level == nullptr || level->objectStream == nullptr) return false;
+  if (index == 0) level->objectCount = 0;
   ObjectFileCloser closer(level);
   MemoryStream& stream = *level->objectStream;
   if (index == 0) {
@@ -207,8 +209,10 @@ bool LoadLevelEntities(Level* level, int32_t file_id, int32_t index) {
     const uint32_t count = ReadU32(stream);
     const int64_t left = stream.size() - stream.Tell();
     if (count > static_cast<uint32_t>(kLevelEntityCapacity) || count * kShortestObjectBytes > left) {
-      return LoadFault(level, "%u objects do not fit: a level holds at most %d, each takes at least %d of the %lld bytes",
-                       count, kLevelEntityCapacity, static_cast<int>(kShortestObjectBytes), static_cast<long long>(left));
+      return LoadFault(level,
+                       "%u objects do not fit: a level holds at most %d, each takes at least %d of the %lld bytes",
+                       count, kLevelEntityCapacity, static_cast<int>(kShortestObjectBytes),
+                       static_cast<long long>(left));
     }
     level->objectCount = static_cast<int32_t>(count);
     // An empty file is done with at once.

@@ -72,5 +72,7 @@ class Level {
 // whose class is not built, a malformed record, a level or collision map with no room left); the file is then
 // closed and its further objects load nothing.
 bool LoadLevelEntities(Level* level, int32_t file_id, int32_t index);
+// The same over the object file already open in the level's object stream.
+bool LoadLevelObject(Level* level, int32_t index);
 // The first u32 of the file (a level object file's object count); 0 for a file shorter than that.
 uint32_t ReadFirstU32OfFile(int32_t file_id);

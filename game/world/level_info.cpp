@@ -1,19 +1,12 @@
 #include "game/world/level_info.h"
 
-#include <cstring>
 #include <string>
 
-#include "game/data/archive_manager.h"
 #include "game/data/data_support.h"
 #include "game/data/fixed_point.h"
 #include "game/data/memory_stream.h"
-#include "game/framework/engine.h"
 #include "game/framework/guest_data.h"
-#include "game/framework/notification_pump.h"
 #include "game/render/effects/record_reader.h"
-#include "game/render/renderer.h"
-#include "platform/quor/kernel/xam.h"
-#include "platform/quor/kernel/xam_user.h"
 
 namespace {
 
@@ -61,11 +54,6 @@ int32_t EffectIndexOf(const std::string& name, const LevelInfoLookups& lookups) 
 
 }  // namespace
 
-LevelInfo::LevelInfo(int32_t file_id) : fileId(file_id) {
-  MemoryStream stream = MemoryStream::OpenArchiveFile(file_id);
-  Read(stream, EngineLookups());
-}
-
 LevelInfo::~LevelInfo() {
   delete[] partFileIds;
   delete[] overlayFileIds;
@@ -73,21 +61,6 @@ LevelInfo::~LevelInfo() {
   partFileIds = nullptr;
   overlayFileIds = nullptr;
   overlayPositions = nullptr;
-}
-
-LevelInfoLookups LevelInfo::EngineLookups() {
-  LevelInfoLookups lookups;
-  lookups.effectIndex = [](const char* name) {
-    Engine* engine = GetEngineOrNull();
-    Renderer* renderer = engine != nullptr ? engine->renderer() : nullptr;
-    return renderer != nullptr ? renderer->FindEffectIndex(name) : -1;
-  };
-  lookups.fileId = [](const char* name) {
-    Engine* engine = GetEngineOrNull();
-    ArchiveManager* manager = engine != nullptr ? engine->archive_manager() : nullptr;
-    return manager != nullptr ? manager->FindFile(name) : -1;
-  };
-  return lookups;
 }
 
 bool LevelInfo::Read(MemoryStream& stream, const LevelInfoLookups& lookups) {
@@ -167,11 +140,4 @@ bool LevelInfo::Read(MemoryStream& stream, const LevelInfoLookups& lookups) {
     }
   }
   return in.ok();
-}
-
-const char* GetActiveUserName() {
-  static char buffer[16];
-  if (XamUserGetName(ActiveControllerIndex, buffer, sizeof buffer) != kXamSuccess) buffer[0] = '\0';
-  buffer[sizeof buffer - 1] = '\0';
-  return buffer;
 }

@@ -35,8 +35,9 @@ bool SolidBlock::Read(MemoryStream& stream) {
   leftWall = map->AddBlock(left, bottom, top, kObjectSegmentFlags);
   rightWall = map->AddBlock(right, bottom, top, kObjectSegmentFlags);
   if (leftWall < 0 || rightWall < 0) {
-    QuitOnDataFault(stream.source_name(), "region \"%s\" finds no room for its walls among the collision map's %d blocks",
-                    name, kCollisionSegmentCapacity);
+    QuitOnDataFault(stream.source_name(),
+                    "region \"%s\" finds no room for its walls among the collision map's %d blocks", name,
+                    kCollisionSegmentCapacity);
     return false;
   }
   map->SetBlockEnabled(leftWall, 0);

@@ -12,9 +12,9 @@
 #include "game/framework/engine.h"
 #include "game/framework/guest_data.h"
 #include "game/framework/input_manager.h"
-#include "game/render/effects/record_reader.h"
 #include "game/render/light.h"
 #include "game/render/model/animated_model.h"
+#include "game/render/model/character_model.h"
 #include "game/render/model/static_model.h"
 #include "game/render/particles/particle_engine.h"
 #include "game/render/particles/particle_system.h"
@@ -25,6 +25,7 @@
 #include "game/services/storage_manager.h"
 #include "game/world/camera.h"
 #include "game/world/collision_map.h"
+#include "game/world/hint_table.h"
 #include "game/world/level.h"
 #include "game/world/level_info.h"
 #include "game/world/level_state_services.h"
@@ -50,6 +51,20 @@ SoundManager* EngineSound() {
 InputManager* EngineInput() {
   Engine* engine = EngineOrNull();
   return engine != nullptr ? engine->input_manager() : nullptr;
+}
+
+// A pool's slots with what each owns, and its timers.
+template <class Slot, class Owned>
+void FreePool(Slot*** slots, int32_t** timers, int32_t* count, Owned* Slot::*owned) {
+  for (int32_t i = 0; i < *count && *slots != nullptr; ++i) {
+    if ((*slots)[i] != nullptr) delete ((*slots)[i]->*owned);
+    delete (*slots)[i];
+  }
+  delete[] *slots;
+  delete[] *timers;
+  *slots = nullptr;
+  *timers = nullptr;
+  *count = 0;
 }
 
 // Motor speeds are 16-bit.
@@ -88,24 +103,8 @@ void World::Destroy() {
   Renderer* renderer = EngineRenderer();
   if (renderer != nullptr && renderer->particleEngines[0] != nullptr) renderer->particleEngines[0]->Restart();
   // 3. and 4. The pools.
-  for (int32_t i = 0; i < effectCount && effects != nullptr; ++i) {
-    if (effects[i] != nullptr) delete effects[i]->system;
-    delete effects[i];
-  }
-  delete[] effects;
-  delete[] effectTimers;
-  effects = nullptr;
-  effectTimers = nullptr;
-  effectCount = 0;
-  for (int32_t i = 0; i < flashCount && flashes != nullptr; ++i) {
-    if (flashes[i] != nullptr) delete flashes[i]->light;
-    delete flashes[i];
-  }
-  delete[] flashes;
-  delete[] flashTimers;
-  flashes = nullptr;
-  flashTimers = nullptr;
-  flashCount = 0;
+  FreePool(&effects, &effectTimers, &effectCount, &EffectSlot::system);
+  FreePool(&flashes, &flashTimers, &flashCount, &FlashLightSlot::light);
   // 5. The owned objects, in this order.
   delete camera;
   camera = nullptr;
@@ -168,18 +167,21 @@ AnimatedModel* World::CreateModelObject(int32_t file_id) {
   return object;
 }
 
+CharacterModel* World::CreateCharacterModel() {
+  if (scene == nullptr) return nullptr;
+  auto* model = new CharacterModel();
+  if (Renderer* renderer = EngineRenderer()) model->Init(renderer);
+  scene->AddDrawable(model);
+  return model;
+}
+
 bool World::LoadHints() {
   delete[] hints;
   hints = nullptr;
   hintCount = 0;
   ArchiveManager* manager = GetArchiveManager();
   MemoryStream stream = MemoryStream::OpenArchiveFile(manager->FindFile(guest_data::kHintFileName));
-  uint32_t count = 0;
-  if (!record_reader::ReadWord(stream, &count)) return false;
-  if (!record_reader::CheckCount(stream, count, 4, "hints")) return false;
-  hints = new int32_t[count];
-  for (uint32_t i = 0; i < count; ++i) hints[i] = static_cast<int32_t>(ReadU32(stream));
-  hintCount = static_cast<int32_t>(count);
+  if (!ReadHintTable(stream, &hints, &hintCount)) return false;
   if (levelInfo != nullptr && SkipsEarlyHints(levelInfo->index)) {
     for (int32_t i = 2; i <= 5 && i < hintCount; ++i) hints[i] = -1;
   }
@@ -231,5 +233,6 @@ void World::StopSound(SoundSlot* slot) {
 
 void World::Vibrate(uint32_t left, uint32_t right, int32_t milliseconds) {
   InputManager* input = EngineInput();
-  if (feedbackEnabled != 0 && input != nullptr) input->StartVibration(MotorSpeed(left), MotorSpeed(right), milliseconds);
+  if (feedbackEnabled != 0 && input != nullptr)
+    input->StartVibration(MotorSpeed(left), MotorSpeed(right), milliseconds);
 }

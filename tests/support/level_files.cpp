@@ -119,13 +119,15 @@ Bytes DescriptionBytes(const Description& d) {
 std::vector<std::pair<std::string, Bytes>> SampleWorldFiles(const std::function<int32_t(const std::string&)>& id_of,
                                                              bool objects) {
   std::vector<std::pair<std::string, Bytes>> files = region_files::SampleLevelFiles();
-  // The two regions cover the sample geometry's floor (x 0 to 4) and wall (x 10 to 14) meshes.
+  // The two regions cover the sample geometry's floor (x 0 to 4) and wall (x 10 to 14) meshes; a region's
+  // record gives its centre.
+  const Record room_a = {"room_a", 5 * kUnit / 2, 5 * kUnit / 2, 0, 5 * kUnit, 5 * kUnit, 0, ""};
+  const Record room_b = {"room_b", 12 * kUnit, 5 * kUnit / 2, 0, 8 * kUnit, 5 * kUnit, 0, ""};
   files.emplace_back(kSamplePartNames[0],
-                     PartFileBytes({{1, RegionRecordBytes({"room_a", 5 * kUnit / 2, 5 * kUnit / 2, 0, 5 * kUnit, 5 * kUnit, 0, ""})},
-                                    {1, RegionRecordBytes({"room_b", 12 * kUnit, 5 * kUnit / 2, 0, 8 * kUnit, 5 * kUnit, 0, ""}, 1)}}));
-  files.emplace_back(kSamplePartNames[1],
-                     PartFileBytes({{0, RecordBytes({"start", 1 * kUnit, 1 * kUnit, 0, kUnit, kUnit, kUnit, "exit"})},
-                                    {0, RecordBytes({"exit", 13 * kUnit, 1 * kUnit, 0, kUnit, 2 * kUnit, kUnit, ""})}}));
+                     PartFileBytes({{1, RegionRecordBytes(room_a)}, {1, RegionRecordBytes(room_b, 1)}}));
+  const Record start = {"start", 1 * kUnit, 1 * kUnit, 0, kUnit, kUnit, kUnit, "exit"};
+  const Record exit = {"exit", 13 * kUnit, 1 * kUnit, 0, kUnit, 2 * kUnit, kUnit, ""};
+  files.emplace_back(kSamplePartNames[1], PartFileBytes({{0, RecordBytes(start)}, {0, RecordBytes(exit)}}));
   if (objects) {
     files.emplace_back(kSamplePartNames[2], PartFileBytes(object_files::SampleObjects(id_of)));
     for (auto& file : object_files::ObjectFiles()) files.push_back(std::move(file));
@@ -133,7 +135,8 @@ std::vector<std::pair<std::string, Bytes>> SampleWorldFiles(const std::function<
   const std::string map = MapMeshText({FloorTriangle(-1, 5, 0), FloorTriangle(8, 16, 0), FloorTriangle(10, 12, 2),
                                        BlockTriangle(-1, 0, 5), BlockTriangle(16, 0, 5)});
   files.emplace_back(kSampleMapName, Bytes(map.begin(), map.end()));
-  files.emplace_back(guest_data::kHintFileName, HintFileBytes({0x0100, 0x0101, 0x0102, 0x0103, 0x0104, 0x0105, 0x0106}));
+  files.emplace_back(guest_data::kHintFileName,
+                     HintFileBytes({0x0100, 0x0101, 0x0102, 0x0103, 0x0104, 0x0105, 0x0106}));
 
   Description d;
   d.geometry = id_of("level.lvg");

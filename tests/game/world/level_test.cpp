@@ -201,7 +201,8 @@ TEST_F(LevelTest, MalformedPartFilesAreDataFaultsNamingTheFile) {
   Record bad_link = Box("two", 0, 0, U, U, "abc");
   archive_builder::Bytes cut_link = PartFileBytes({{0, RecordBytes(bad_link)}});
   cut_link.resize(cut_link.size() - 2);
-  archive_builder::Bytes too_many = good;
+  // One object of 56 bytes: a second needs at least 30 more.
+  archive_builder::Bytes too_many = PartFileBytes({{0, RecordBytes(Box(std::string(26, 'n'), 0, 0))}});
   too_many[0] = 2;
   struct Case {
     const char* what;
@@ -241,6 +242,14 @@ TEST_F(LevelTest, TheLevelAndTheCollisionMapRefuseWhatTheyCannotHold) {
   Entity extra(0, world_.get());
   EXPECT_FALSE(level.AddEntity(&extra));
   EXPECT_EQ(level.entityCount, kLevelEntityCapacity);
+  level.DestroyEntities();
+  // A type code outside the 64 lists is refused too.
+  for (int32_t code : {-1, kEntityTypeCodeCount}) {
+    Entity odd(code, world_.get());
+    EXPECT_FALSE(level.AddEntity(&odd)) << code;
+  }
+  EXPECT_EQ(level.entityCount, 0);
+  ASSERT_TRUE(LoadAll(level));
   EXPECT_FALSE(LoadLevelEntities(&level, Id("test.obj"), 0));
   ExpectFault("test.obj", "object 0 (type code 0) would be past the 512 entities");
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,7 +33,8 @@ class WorldPackTest : public data_test::GameFolderTest {
  protected:
   // Packs the sample world with the packer; the description names the ids the packed archive gives (a
   // first packing finds them, the names and so the ids stay). `damage` may change the files first.
-  void PackSampleWorld(const std::function<void(std::vector<std::pair<std::string, archive_builder::Bytes>>&)>& damage = {}) {
+  using Files = std::vector<std::pair<std::string, archive_builder::Bytes>>;
+  void PackSampleWorld(const std::function<void(Files&)>& damage = {}) {
     auto files = level_files::SampleWorldFiles([](const std::string&) { return -1; });
     ASSERT_TRUE(model_pack::PackWithModel(files));
     ArchiveManager& packed = LoadWritten();
@@ -118,7 +120,7 @@ TEST_F(WorldPackTest, APackedLevelLoadsIntoAWorldAsWritten) {
 
 // The title's own quit path: the fault is logged naming the file, and the title ends with code 1.
 TEST_F(WorldPackTest, ADamagedPartFileEndsTheTitleWithCodeOneNamingIt) {
-  PackSampleWorld([](std::vector<std::pair<std::string, archive_builder::Bytes>>& files) {
+  PackSampleWorld([](Files& files) {
     for (auto& [name, bytes] : files)
       if (name == level_files::kSamplePartNames[1]) bytes.resize(bytes.size() - 10);
   });

@@ -1,0 +1,102 @@
+#include "tests/support/character_files.h"
+
+#include "tests/support/model_files.h"
+
+namespace character_files {
+
+namespace {
+
+void PutWord(Bytes& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+}  // namespace
+
+Bytes CharacterPartBytes(const CharacterRecord& r) {
+  Bytes out;
+  for (uint32_t v : {r.facing, static_cast<uint32_t>(r.health), static_cast<uint32_t>(r.side), r.option,
+                     static_cast<uint32_t>(r.visibility), static_cast<uint32_t>(r.commandList)}) {
+    PutWord(out, v);
+  }
+  for (int32_t id : r.textures) PutWord(out, static_cast<uint32_t>(id));
+  out.push_back(static_cast<uint8_t>(r.hiddenFrames.size()));
+  out.insert(out.end(), r.hiddenFrames.begin(), r.hiddenFrames.end());
+  for (uint32_t v : {r.attachment, r.valueA, r.valueB}) PutWord(out, v);
+  return out;
+}
+
+Bytes CharacterRecordBytes(const level_files::Record& entity, int32_t model_id, const CharacterRecord& record) {
+  Bytes out = level_files::DrawableRecordBytes(entity, model_id);
+  const Bytes part = CharacterPartBytes(record);
+  out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+const char kRunnerModelText[] = R"(xof 0303txt 0032
+AnimTicksPerSecond { 100; }
+Frame Root {
+ Frame Motion {
+  Frame Body {
+   FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,1.0,0.0,1.0;; }
+   Frame Hand { FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.2,0.4,1.0;; } }
+   Frame Head { FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.4,0.2,1.0;; } }
+   Frame Attach { FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;; } }
+  }
+  Frame Foot { FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.02,0.3,1.0;; } }
+  Frame Heel { FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.04,-0.2,1.0;; } }
+ }
+ Frame Skin {
+  Mesh RunnerMesh {
+   4;
+   0.0;0.0;0.0;, 0.0;1.0;0.0;, 0.0;1.0;0.1;, 0.0;0.0;0.1;;
+   2;
+   3;0,1,2;, 3;0,2,3;;
+   MeshNormals { 1; -1.0;0.0;0.0;; 2; 3;0,0,0;, 3;0,0,0;; }
+   MeshTextureCoords { 4; 0.0;1.0;, 0.0;0.0;, 1.0;0.0;, 1.0;1.0;; }
+   MeshMaterialList {
+    1; 2; 0, 0;;
+    Material { 1.0;1.0;1.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; TextureFilename { "1"; } }
+   }
+  }
+ }
+}
+AnimationSet Stand {
+ Animation { { Motion } AnimationKey { 2; 2; 0;3;0.0,0.0,0.0;;, 100;3;0.0,0.0,0.0;;; } }
+}
+AnimationSet Walk {
+ Animation { { Motion } AnimationKey { 2; 2; 0;3;0.0,0.0,0.0;;, 100;3;0.0,0.0,1.0;;; } }
+}
+AnimationSet Turn {
+ Animation { { Motion } AnimationKey { 2; 2; 0;3;0.0,0.0,0.0;;, 50;3;0.0,0.0,0.0;;; } }
+}
+AnimationSet Hidden {
+ Animation { { Motion } AnimationKey { 2; 2; 0;3;0.0,0.0,0.0;;, 20;3;0.0,0.0,0.0;;; } }
+}
+AnimationSet Step {
+ Animation { { Motion } AnimationKey { 2; 2; 0;3;0.0,0.0,0.0;;, 50;3;0.0,-0.5,0.25;;; } }
+}
+)";
+
+std::vector<std::pair<std::string, Bytes>> RunnerModelFiles() {
+  model_files::DescriptorEntry body;
+  body.material_number = 1;
+  body.name = "runner";
+  body.textures[0] = "runner.dds";
+  const std::string model = kRunnerModelText;
+  return {{"runner.mdl", model_files::DescriptorBytes("runner.x", {body})},
+          {"runner.x", Bytes(model.begin(), model.end())},
+          {"runner.dds", model_files::OpaqueDds()}};
+}
+
+Bytes SampleCharacterPart(int32_t runner_model_id) {
+  CharacterRecord player;
+  player.facing = 1;
+  player.health = 3;
+  player.side = -1;
+  player.option = 1;
+  player.visibility = 1;
+  return level_files::PartFileBytes(
+      {{4, CharacterRecordBytes({"hero", 0x10000, 0, 0, 0x10000, 0x20000, 0x10000, ""}, runner_model_id, player)}});
+}
+
+}  // namespace character_files

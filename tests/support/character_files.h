@@ -1,0 +1,37 @@
+#pragma once
+// Character files for fixtures: a character's object record and the runner model, whose named frames give
+// known body and feet boxes and whose animations move its root-motion frame along z.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/character/character_record.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/level_files.h"
+
+namespace character_files {
+
+using archive_builder::Bytes;
+
+// The character's part alone, then a whole record: the common record, the model id and the two drawable
+// words, then the character's part.
+Bytes CharacterPartBytes(const CharacterRecord& record);
+Bytes CharacterRecordBytes(const level_files::Record& entity, int32_t model_id, const CharacterRecord& record);
+
+// Root { Motion (root motion) { Body (0, 1, 0) { Hand (0, 0.2, 0.4), Head (0, 0.4, 0.2), Attach },
+// Foot (0, 0.02, 0.3), Heel (0, 0.04, -0.2) }, Skin (a quad) }; a model looks along +z, so at facing +1 the
+// body spans x - 0.2 to x + 0.3 and y to y + 1.4 (Hand left out), its feet y to y + 0.04.
+// Animations (100 ticks a second): "Stand" (1 s, still), "Walk" (1 s, Motion moves 1 along z),
+// "Turn" (0.5 s, still), "Hidden" (0.2 s, still), "Step" (0.5 s, Motion moves 0.25 along z and
+// 0.5 along -y: the model's motion vector has y the other way, so the character rises 0.5).
+extern const char kRunnerModelText[];
+// "runner.mdl", "runner.x" and "runner.dds".
+std::vector<std::pair<std::string, Bytes>> RunnerModelFiles();
+
+// The sample world's character part: the player on the first region's floor at x = 1, facing +1.
+inline constexpr const char* kSampleCharacterPartName = "sample_characters.obj";
+Bytes SampleCharacterPart(int32_t runner_model_id);
+
+}  // namespace character_files
