@@ -20,7 +20,9 @@ std::vector<const char*> FileSearchRoots() { return {fuzz::Folder().c_str()}; }
 ArchiveManager* GetArchiveManager() { return nullptr; }
 std::FILE* OpenRuntimeFile(const char* path, const char* mode) { return std::fopen(path, mode); }
 void DataLog(const char*, ...) {}
+std::string GameFolderPath(const char* name) { return name; }
 void QuitOnDataFault(const char*, const char*, ...) {}
+void QuitOnGameFolderFault(const char*, const char*, ...) {}
 
 namespace fuzz {
 

@@ -62,12 +62,13 @@ bool ValidateGameFolder(const std::wstring& folder) {
   return true;
 }
 
-std::wstring PickGameFolder() {
+std::wstring PickGameFolder(const std::wstring& default_folder) {
   auto dialog = win32::CoCreateFileOpenDialog();
   if (!dialog) return {};
   dialog->SetOptions(dialog->GetOptions() | win32::kFosPickFolders | win32::kFosForceFileSystem |
                      win32::kFosPathMustExist);
   dialog->SetTitle(kPickerTitle);
+  if (!default_folder.empty()) dialog->SetDefaultFolder(default_folder);
   if (dialog->Show(nullptr) != win32::ComResult::kOk) return {};
   return dialog->GetResultFileSystemPath().value_or(std::wstring());
 }

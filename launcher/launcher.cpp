@@ -47,12 +47,19 @@ int Launch() {
     if (ValidateGameFolder(beside)) candidate = beside;
   }
 
+  // A refused folder's parent is where the picker opens, so that the player starts next to the
+  // folder that was meant (a remembered one, moved or emptied, or the one given).
+  std::wstring picker_folder;
   while (true) {
     if (!candidate.empty()) {
       if (ValidateGameFolder(candidate)) break;
+      if (picker_folder.empty()) {
+        picker_folder = ParentPath(candidate);
+        if (picker_folder.empty()) picker_folder = L".";
+      }
       ShowMessage(kMissingFilesText, win32::kMbIconInformation);
     }
-    candidate = PickGameFolder();
+    candidate = PickGameFolder(picker_folder);
     if (candidate.empty()) return 0;
   }
 

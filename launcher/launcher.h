@@ -65,8 +65,9 @@ const std::vector<std::wstring>& RequiredGameFiles();
 // the status throws std::filesystem::filesystem_error.
 bool IsRegularFile(const std::wstring& path);
 bool ValidateGameFolder(const std::wstring& folder);
-// The folder the player chose, or empty when the picker could not be shown or was cancelled.
-std::wstring PickGameFolder();
+// The folder the player chose, or empty when the picker could not be shown or was cancelled. The
+// picker opens at the folder chosen in it last, else at `default_folder` (when not empty), else home.
+std::wstring PickGameFolder(const std::wstring& default_folder);
 
 // The remembered folder's bytes decoded as UTF-8 (a missing or unreadable file is empty);
 // invalid UTF-8 throws LauncherError.

@@ -1,6 +1,7 @@
 // Writes a small synthetic game folder: the image file, the logo movie, the index, the names file and
 // nine archives holding the files the engine reads at start (texts, renderer files, sounds), an animated
-// model and a level of two regions with its world files (description, object part files, map mesh, hints).
+// model and a level of two regions with its world files (description, object part files, map mesh, hints), and
+// a run over it with characters, a command list, the effect and flash-light pools and the binding file.
 //
 //   make_sample_game DIR
 
@@ -14,6 +15,8 @@
 #include "tests/support/model_files.h"
 #include "tests/support/renderer_files.h"
 #include "tests/support/sound_files.h"
+#include "tests/support/world_files.h"
+#include "tools/tool_usage.h"
 
 namespace {
 
@@ -33,13 +36,23 @@ Bytes Utf16(const std::u16string& text) {
   return out;
 }
 
+constexpr const char* kUsage =
+    "usage: make_sample_game DIR\n"
+    "\n"
+    "Writes a small synthetic game folder into DIR (made when missing): the image file \"default.xex\", the\n"
+    "logo movie, the index \"info.bar\", the names file \"names.bar\" and the archives \"data000.bar\" to\n"
+    "\"data008.bar\", holding the files the engine reads at start, an animated model and a level.\n"
+    "\n"
+    "  -h, --help  show this and exit\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_sample_game DIR\n");
-    return 2;
-  }
+  if (tools::AsksForHelp(argc, argv)) return tools::ShowUsage(kUsage);
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] == '-')
+      return tools::RefuseCommandLine("make_sample_game", "unknown option " + std::string(argv[i]), kUsage);
+  if (argc != 2) return tools::RefuseCommandLine("make_sample_game", "", kUsage);
   const std::string dir = argv[1];
 
   ArchiveBuilder builder(9);
@@ -61,8 +74,9 @@ int main(int argc, char** argv) {
   renderer_files::AddRendererFiles(builder, {renderer_files::ConfigEntry{}}, 6);
   // An animated model with two animations ("Walk" and "Turn") and its texture.
   model_files::AddWalkerModel(builder, 7);
-  // The level's geometry, regions and objects, and the world built over them.
-  level_files::AddSampleWorld(builder, 7, true);
+  // The level's geometry, regions and objects, the world built over them, and the run over that world (its
+  // characters, the scripted guard's command list, the pools and the binding file).
+  world_files::AddSampleRun(builder, 7, true);
   // The sound manager's settings, banks and cue-name list.
   sound_files::AddSoundFiles(builder, sound_files::SampleSoundSet(), 7);
   builder.Add("readme.txt", Text("A synthetic sample game folder made by the build.\n"), archive_builder::kLzma, 7);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/archive_builder.h"
+#include "tools/tool_usage.h"
 
 namespace fs = std::filesystem;
 
@@ -25,14 +26,23 @@ bool ParseArchiveNumber(const std::string& text, int* number) {
   return *number <= 127;
 }
 
-int Usage() {
-  std::fprintf(stderr, "usage: pack_archives [--lzma-archive=N]... [--lzma-files] SOURCE GAME_DIR\n");
-  return 2;
-}
+constexpr const char* kUsage =
+    "usage: pack_archives [--lzma-archive=N]... [--lzma-files] SOURCE GAME_DIR\n"
+    "\n"
+    "Packs the files of SOURCE into GAME_DIR's index (\"info.bar\"), names file (\"names.bar\") and numbered\n"
+    "archives. Each subfolder of SOURCE named by a number 0 to 127 is that archive; its files, taken in name\n"
+    "order, become its blobs, named by their path inside the subfolder.\n"
+    "\n"
+    "  --lzma-archive=N  keep archive N LZMA-compressed as a whole (may be given again)\n"
+    "  --lzma-files      keep each file LZMA-compressed\n"
+    "  -h, --help        show this and exit\n";
+
+int Usage(const std::string& what = {}) { return tools::RefuseCommandLine("pack_archives", what, kUsage); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (tools::AsksForHelp(argc, argv)) return tools::ShowUsage(kUsage);
   std::set<int> lzma_archives;
   bool lzma_files = false;
   std::vector<std::string> paths;
@@ -47,8 +57,8 @@ int main(int argc, char** argv) {
       lzma_archives.insert(number);
     } else if (arg == "--lzma-files") {
       lzma_files = true;
-    } else if (arg.rfind("--", 0) == 0) {
-      return Usage();
+    } else if (arg.rfind("-", 0) == 0) {
+      return Usage("unknown option " + arg);
     } else {
       paths.push_back(arg);
     }

@@ -23,16 +23,16 @@ bool ReadWholeFile(const char* name, MemoryStream& into) {
   if (!file.IsOpen()) return false;
   const int length = Stream::GetLength(file);
   if (length < 0) {
-    QuitOnDataFault(name, "its length cannot be taken");
+    QuitOnGameFolderFault(name, "its length cannot be taken");
     return false;
   }
   if (!into.Open(kStreamRead, length, nullptr)) {
-    QuitOnDataFault(name, "no memory for its %d bytes", length);
+    QuitOnGameFolderFault(name, "no memory for its %d bytes", length);
     return false;
   }
   const int got = into.FillFrom(file, length);
   if (got != length) {
-    QuitOnDataFault(name, "read %d of its %d bytes", got, length);
+    QuitOnGameFolderFault(name, "read %d of its %d bytes", got, length);
     return false;
   }
   into.Seek(0, kSeekSet);
@@ -55,18 +55,18 @@ void ArchiveManager::LoadIndex() {
   const uint8_t* bytes = index.buffer();
   const int64_t length = index.size();
   if (length < 5) {
-    QuitOnDataFault(index_name, "%d bytes, shorter than its 5-byte header", index.size());
+    QuitOnGameFolderFault(index_name, "%d bytes, shorter than its 5-byte header", index.size());
     return;
   }
   const int archive_count = static_cast<int8_t>(bytes[0]);
   const uint32_t file_count = LoadU32(bytes + 1);
   if (archive_count < 0) {
-    QuitOnDataFault(index_name, "archive count byte 0x%02X is 128 or more", bytes[0]);
+    QuitOnGameFolderFault(index_name, "archive count byte 0x%02X is 128 or more", bytes[0]);
     return;
   }
   if (5 + 4 * (static_cast<int64_t>(file_count) + archive_count) > length) {
-    QuitOnDataFault(index_name, "%d bytes are too few for %u files and %d archives", index.size(), file_count,
-                    archive_count);
+    QuitOnGameFolderFault(index_name, "%d bytes are too few for %u files and %d archives", index.size(), file_count,
+                          archive_count);
     return;
   }
   entries_ = std::make_unique<ArchiveEntry[]>(file_count);
@@ -92,12 +92,13 @@ void ArchiveManager::LoadNames() {
   for (int position = 0; position < length; ++count) {
     const int name_length = static_cast<int8_t>(bytes[position]);
     if (name_length < 0) {
-      QuitOnDataFault(names_name, "record %d at offset %d has length byte 0x%02X (names are at most 127 bytes)", count,
-                      position, bytes[position]);
+      QuitOnGameFolderFault(names_name, "record %d at offset %d has length byte 0x%02X (names are at most 127 bytes)",
+                            count, position, bytes[position]);
       return;
     }
     if (name_length > length - position - 1) {
-      QuitOnDataFault(names_name, "record %d at offset %d needs %d bytes, past the end", count, position, name_length);
+      QuitOnGameFolderFault(names_name, "record %d at offset %d needs %d bytes, past the end", count, position,
+                            name_length);
       return;
     }
     position += 1 + name_length;
@@ -114,7 +115,7 @@ void ArchiveManager::LoadNames() {
   }
 }
 
-std::string ArchiveManager::ArchiveFileName(int archive) const {
+std::string ArchiveManager::ArchiveFileName(int archive) {
   char name[64];
   std::snprintf(name, sizeof name, guest_data::kArchiveNameFormat, archive);
   return name;
@@ -122,8 +123,8 @@ std::string ArchiveManager::ArchiveFileName(int archive) const {
 
 void ArchiveManager::OpenArchive(int archive) {
   if (archive < 0 || archive >= archive_count_) {
-    QuitOnDataFault(guest_data::kIndexFileName, "archive %d is at or above the archive count %d", archive,
-                    archive_count_);
+    QuitOnGameFolderFault(guest_data::kIndexFileName, "archive %d is at or above the archive count %d", archive,
+                          archive_count_);
     return;
   }
   if (archive_streams_[archive] != nullptr) return;
@@ -138,17 +139,17 @@ void ArchiveManager::OpenArchive(int archive) {
       MemoryStream packed;
       if (!ReadWholeFile(name.c_str(), packed)) return;
       if (packed.size() < kLzmaHeaderSize) {
-        QuitOnDataFault(name.c_str(), "%d bytes, shorter than the 13-byte LZMA header", packed.size());
+        QuitOnGameFolderFault(name.c_str(), "%d bytes, shorter than the 13-byte LZMA header", packed.size());
         return;
       }
       uint32_t unpacked = GetPackedUnpackedSize(kCompressionLzma, packed, static_cast<uint32_t>(packed.size()));
       if (unpacked > INT_MAX || !body->Open(kStreamRead, static_cast<int>(unpacked), nullptr)) {
-        QuitOnDataFault(name.c_str(), "no memory for its unpacked size of %u bytes", unpacked);
+        QuitOnGameFolderFault(name.c_str(), "no memory for its unpacked size of %u bytes", unpacked);
         return;
       }
       if (DecompressFromStream(kCompressionLzma, packed, static_cast<uint32_t>(packed.size()), body->buffer(),
                                &unpacked) != kCompressOk) {
-        QuitOnDataFault(name.c_str(), "the LZMA data does not decode to its %u bytes", unpacked);
+        QuitOnGameFolderFault(name.c_str(), "the LZMA data does not decode to its %u bytes", unpacked);
         return;
       }
       break;
@@ -169,18 +170,18 @@ int64_t ArchiveManager::LocateBlob(ArchiveEntry& entry, const MemoryStream& body
   // Every blob takes at least 4 bytes, so the walk ends within the body.
   for (uint32_t k = 0; k < ordinal; ++k) {
     if (position + 4 > size) {
-      QuitOnDataFault(ArchiveFileName(archive).c_str(),
-                      "file %d (\"%s\") is blob %u, but the archive ends after %u blobs", file_id,
-                      GetFileName(file_id), ordinal, k);
+      QuitOnGameFolderFault(ArchiveFileName(archive).c_str(),
+                            "file %d (\"%s\") is blob %u, but the archive ends after %u blobs", file_id,
+                            GetFileName(file_id), ordinal, k);
       return -1;
     }
     const uint32_t header = LoadU32(bytes + position);
     position += 4 + (header & kBlobSizeMask) + ((header >> 30) != kBlobStored ? 4 : 0);
   }
   if (position + 4 > size) {
-    QuitOnDataFault(ArchiveFileName(archive).c_str(),
-                    "file %d (\"%s\") is blob %u, but the archive ends before it", file_id, GetFileName(file_id),
-                    ordinal);
+    QuitOnGameFolderFault(ArchiveFileName(archive).c_str(),
+                          "file %d (\"%s\") is blob %u, but the archive ends before it", file_id, GetFileName(file_id),
+                          ordinal);
     return -1;
   }
   entry.blob_offset = static_cast<int32_t>(position);
@@ -192,8 +193,9 @@ void ArchiveManager::ReadFile(MemoryStream& destination, int file_id) {
   ArchiveEntry& entry = entries_[static_cast<uint32_t>(file_id)];
   const int archive = static_cast<int>((entry.location >> 24) & 0x7F);
   if (archive >= archive_count_) {
-    QuitOnDataFault(guest_data::kIndexFileName, "file %d (\"%s\") lies in archive %d, at or above the archive count %d",
-                    file_id, GetFileName(file_id), archive, archive_count_);
+    QuitOnGameFolderFault(guest_data::kIndexFileName,
+                          "file %d (\"%s\") lies in archive %d, at or above the archive count %d", file_id,
+                          GetFileName(file_id), archive, archive_count_);
     return;
   }
   std::lock_guard<std::recursive_mutex> lock(archive_locks_[archive]);
@@ -209,8 +211,9 @@ void ArchiveManager::ReadFile(MemoryStream& destination, int file_id) {
   const uint32_t kind = header >> 30;
   const int64_t data_offset = offset + (kind == kBlobStored ? 4 : 8);
   if (data_offset + data_size > size) {
-    QuitOnDataFault(ArchiveFileName(archive).c_str(), "file %d (\"%s\"): blob of %u bytes at offset %lld runs past the end",
-                    file_id, GetFileName(file_id), data_size, static_cast<long long>(offset));
+    QuitOnGameFolderFault(ArchiveFileName(archive).c_str(),
+                          "file %d (\"%s\"): blob of %u bytes at offset %lld runs past the end", file_id,
+                          GetFileName(file_id), data_size, static_cast<long long>(offset));
     return;
   }
   if (kind == kBlobStored) {
@@ -218,15 +221,17 @@ void ArchiveManager::ReadFile(MemoryStream& destination, int file_id) {
   } else if (kind == kBlobLzma) {
     uint32_t unpacked = LoadU32(bytes + offset + 4);
     if (unpacked > INT_MAX || !destination.Open(kStreamReadWrite, static_cast<int>(unpacked), nullptr)) {
-      QuitOnDataFault(ArchiveFileName(archive).c_str(), "file %d (\"%s\"): no memory for its unpacked size of %u bytes",
-                      file_id, GetFileName(file_id), unpacked);
+      QuitOnGameFolderFault(ArchiveFileName(archive).c_str(),
+                            "file %d (\"%s\"): no memory for its unpacked size of %u bytes", file_id,
+                            GetFileName(file_id), unpacked);
       return;
     }
     MemoryStream packed(kStreamRead, static_cast<int>(data_size), bytes + data_offset);
     if (DecompressFromStream(kCompressionLzma, packed, data_size, destination.buffer(), &unpacked) != kCompressOk) {
       destination.Close();
-      QuitOnDataFault(ArchiveFileName(archive).c_str(), "file %d (\"%s\"): the LZMA data does not decode to its %u bytes",
-                      file_id, GetFileName(file_id), unpacked);
+      QuitOnGameFolderFault(ArchiveFileName(archive).c_str(),
+                            "file %d (\"%s\"): the LZMA data does not decode to its %u bytes", file_id,
+                            GetFileName(file_id), unpacked);
       return;
     }
   } else {
@@ -264,7 +269,8 @@ int32_t ArchiveManager::GetBlobOffset(int file_id) const {
 
 bool ArchiveManager::CheckFileId(int file_id) {
   if (file_id >= 0 && static_cast<uint32_t>(file_id) < file_count_) return true;
-  QuitOnDataFault(guest_data::kIndexFileName, "file id %d is at or above the file count %u", file_id, file_count_);
+  QuitOnGameFolderFault(guest_data::kIndexFileName, "file id %d is at or above the file count %u", file_id,
+                        file_count_);
   return false;
 }
 

@@ -45,6 +45,8 @@ class ArchiveManager : public ResourceCache {
   uint32_t GetFileCount() const { return file_count_; }
   int GetFileArchive(int file_id) const;
   int GetArchiveCount() const { return archive_count_; }
+  // "data000.bar" and so on: the archive's file in the game folder.
+  static std::string ArchiveFileName(int archive);
   // The cached offset of the file's blob in its archive body; -1 before its first read.
   int32_t GetBlobOffset(int file_id) const;
 
@@ -61,7 +63,6 @@ class ArchiveManager : public ResourceCache {
   void LoadNames();
   // The byte offset of the file's blob in its archive body, or -1 after a fault.
   int64_t LocateBlob(ArchiveEntry& entry, const MemoryStream& body, int archive, int file_id);
-  std::string ArchiveFileName(int archive) const;
 
   uint32_t file_count_ = 0;
   std::unique_ptr<ArchiveEntry[]> entries_;

@@ -1,5 +1,6 @@
 #include "game/data/file_stream.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -52,19 +53,23 @@ void FileStream::Open(const char* path, int flags) {
       std::string full = root;
       if (!full.empty() && full.back() != '\\' && full.back() != '/') full += guest_data::kSearchRootSeparator;
       full += path;
+      int error = EINVAL;
       if (mode != nullptr) {
         EngineLockScope lock;
+        errno = 0;
         file_ = OpenRuntimeFile(full.c_str(), mode);
+        error = errno;
       }
       if (file_ != nullptr) {
         path_ = full;
         break;
       }
       // The first root decides: a failed open ends the title.
-      QuitOnDataFault(path, "cannot be opened under the file search root \"%s\"", root);
+      QuitOnGameFolderFault(full.c_str(), "cannot be opened (%s)", std::strerror(error != 0 ? error : ENOENT));
       break;
     }
-    if (file_ == nullptr && FileSearchRoots().empty()) QuitOnDataFault(path, "no file search root to open it under");
+    if (file_ == nullptr && FileSearchRoots().empty())
+      QuitOnGameFolderFault(path, "no file search root to open it under");
   }
   open_ = file_ != nullptr;
 }
@@ -76,7 +81,8 @@ void FileStream::Close() {
 }
 
 void FileStream::QuitOnError(const char* operation) {
-  if (quit_on_error_ && file_ != nullptr && std::ferror(file_)) QuitOnDataFault(path_.c_str(), "%s error", operation);
+  if (quit_on_error_ && file_ != nullptr && std::ferror(file_))
+    QuitOnGameFolderFault(path_.c_str(), "%s error", operation);
 }
 
 int FileStream::Read(void* destination, int n) {

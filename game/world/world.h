@@ -28,6 +28,7 @@ class ProgressData;
 class RegionTable;
 class Renderer;
 class SceneRenderer;
+class Stream;
 struct SoundSlot;
 struct ViewCamera;
 struct WorldHolder;
@@ -177,6 +178,30 @@ class World {
   SoundSlot* PlaySoundAt(int32_t sound, int32_t px, int32_t py, int32_t distance_scale, int32_t start_offset);
   void StopSound(SoundSlot* slot);
   void Vibrate(uint32_t left, uint32_t right, int32_t milliseconds);
+
+  // --- Step and frame (world_step.cpp) -----------------------------------------------------------------
+  // One game step, in its fixed order: interactions, input codes, entities, camera, listener, the
+  // player's controller link, pools and the slow-motion effect, scene, camera focus, clocks, presence and
+  // the achievement thread.
+  void Update();
+  // One frame on the main thread: render objects, the camera's view, the lights and backdrop at the
+  // camera's region, the region selection and the focus effect.
+  void Render(Renderer* renderer);
+  // Draws the frame on the render thread; 0 (nothing drawn, nothing to present) while frames are
+  // skipped.
+  uint8_t Draw(Renderer* renderer);
+  // The next frame selects the camera's region anew.
+  void RefreshRegionTable();
+  void UpdateTimeScaleEffect();
+  void UpdateFocusEffect(Renderer* renderer);
+
+  // --- Snapshot (world_snapshot.cpp) --------------------------------------------------------------------
+  // Appends the world's changing state: the camera focus countdown, the result record, the achievement
+  // bits, every entity's state in level order, the camera's and the checkpoint. LoadState reads a state
+  // SaveState wrote for the same level and construction; the pools, the step clock, the time scale, the
+  // hints and the links stay as they are.
+  void SaveState(Stream& stream);
+  void LoadState(Stream& stream);
 
   // --- Effect and flash-light pools (world_pools.cpp) -------------------------------------------------
   // Both pools come from their files once, in the final construction step. False after a data fault

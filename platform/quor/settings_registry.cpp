@@ -2,11 +2,13 @@
 
 #include <charconv>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <toml++/toml.h>
 
 #include "platform/quor/log.h"
+#include "platform/quor/toml_text_editor.h"
 
 namespace quor {
 namespace {
@@ -104,10 +106,11 @@ std::filesystem::path Normalised(const std::filesystem::path& path) {
 }  // namespace
 
 void SettingsRegistry::Declare(std::string_view key, SettingKind kind, std::string_view default_value,
-                               std::string_view description, IntRange range) {
+                               std::string_view description, IntRange range, Check check) {
   std::lock_guard lock(mutex_);
   if (declarations_.contains(key)) return;
-  declarations_.emplace(std::string(key), Declaration{std::string(key), kind, std::string(description), range});
+  declarations_.emplace(std::string(key),
+                        Declaration{std::string(key), kind, std::string(description), range, std::move(check)});
   layers_[kLayerBuiltIn][std::string(key)] = std::string(default_value);
 }
 
@@ -151,6 +154,10 @@ Result<void> SettingsRegistry::Validate(std::string_view key, std::string_view v
       break;
     default:
       break;
+  }
+  if (it->second.check) {
+    if (auto checked = it->second.check(value); !checked)
+      return MakeError("Setting \"" + std::string(key) + "\" " + checked.error().message);
   }
   return {};
 }
@@ -215,9 +222,8 @@ Result<void> SettingsRegistry::Load(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
     std::lock_guard lock(mutex_);
-    kept_from_file_.clear();
-    kept_texts_.clear();
-    unparsed_file_.reset();
+    file_texts_.clear();
+    file_ = Normalised(path);
     return {};
   }
   toml::table table;
@@ -225,7 +231,8 @@ Result<void> SettingsRegistry::Load(const std::filesystem::path& path) {
     table = toml::parse_file(path.string());
   } catch (const toml::parse_error& error) {
     std::lock_guard lock(mutex_);
-    unparsed_file_ = Normalised(path);
+    file_texts_.clear();
+    file_ = Normalised(path);
     return MakeError("Configuration file " + path.string() + ", line " +
                      std::to_string(error.source().begin.line) + ": " +
                      WithFullStop(std::string(error.description())));
@@ -233,31 +240,27 @@ Result<void> SettingsRegistry::Load(const std::filesystem::path& path) {
   std::map<std::string, FileValue, std::less<>> values;
   Flatten(table, {}, values);
   std::lock_guard lock(mutex_);
-  unparsed_file_.reset();
-  kept_texts_.clear();
+  file_texts_.clear();
+  file_ = Normalised(path);
   for (const auto& [key, value] : values) {
+    // A value the setting cannot take is not used, but stays in the file for the player to mend.
     if (declarations_.contains(key)) {
-      // A value the setting cannot take is not used, but stays in the file for the player to mend.
       if (auto valid = Validate(key, value.text); !valid) {
         log::Write("core", log::kWarning, "Configuration file {}, line {}: {} It is not used.", path.string(),
                    value.line, valid.error().message);
         continue;
       }
-      EraseNode(table, value.path);
-    } else {
-      kept_texts_[key] = value.text;
     }
     // Keys nothing declares yet still count: a setting may be declared after the file is read.
     layers_[kLayerConfigFile][key] = value.text;
+    file_texts_[key] = value.text;
   }
-  kept_from_file_ = std::move(table);
   return {};
 }
 
 Result<void> SettingsRegistry::KeepUnparsedFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return {};
   // An older copy is never written over: the next free name serves.
+  std::error_code ec;
   std::filesystem::path kept = path;
   kept += ".bak";
   for (int n = 1; std::filesystem::exists(kept, ec) && n < 100; ++n) {
@@ -272,56 +275,166 @@ Result<void> SettingsRegistry::KeepUnparsedFile(const std::filesystem::path& pat
   return {};
 }
 
-Result<void> SettingsRegistry::Save(const std::filesystem::path& path) {
-  if (path.empty()) return MakeError("No configuration file is set.");
-  std::optional<std::filesystem::path> unparsed;
-  {
-    std::lock_guard lock(mutex_);
-    unparsed = unparsed_file_;
+namespace {
+
+// A value as the file writes it, and as it reads back.
+struct WrittenValue {
+  std::string toml;
+  std::string text;
+};
+
+WrittenValue ValueForFile(SettingKind kind, const std::string& value) {
+  if (kind == SettingKind::kBool && IsBoolText(value)) return {value, value};
+  if (kind == SettingKind::kInt && IsIntText(value)) {
+    const std::string number = std::to_string(std::stoll(value));
+    return {number, number};
   }
-  if (unparsed && *unparsed == Normalised(path)) {
-    if (auto kept = KeepUnparsedFile(path); !kept) return kept;
-    std::lock_guard lock(mutex_);
-    unparsed_file_.reset();
-  }
+  return {TomlTextEditor::StringText(value), value};
+}
+
+struct Change {
+  std::string key;
+  std::vector<std::string> path;
+  std::optional<WrittenValue> value;  // nothing: the key goes
+  SettingKind kind = SettingKind::kText;
+};
+
+// The file written anew from its values, when the changes have no place in its text.
+Result<std::string> RewrittenFile(const std::string& text, const std::vector<Change>& changes) {
   toml::table root;
-  {
-    std::lock_guard lock(mutex_);
-    root = kept_from_file_;
-    for (const auto& [key, value] : layers_[kLayerConfigFile]) {
-      std::vector<std::string> parts = SplitKey(key);
-      auto declared = declarations_.find(key);
-      if (declared == declarations_.end()) {
-        // A key nobody declares, unchanged since the file, is written as the file had it.
-        if (auto kept = kept_texts_.find(key); kept != kept_texts_.end() && kept->second == value) continue;
-      }
-      toml::table* table = &root;
-      for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        auto [it, inserted] = table->insert(parts[i], toml::table{});
-        table = it->second.as_table();
-        // The file holds a value where the setting's table would go: saving without the setting
-        // would report it saved and lose it.
-        if (!table)
-          return MakeError("Setting \"" + key + "\" cannot be saved: \"" + parts[i] + "\" in " + path.string() +
-                           " is not a table; nothing was saved.");
-      }
-      const SettingKind kind = declared == declarations_.end() ? SettingKind::kText : declared->second.kind;
-      if (kind == SettingKind::kBool && IsBoolText(value)) {
-        table->insert_or_assign(parts.back(), value == "true");
-      } else if (kind == SettingKind::kInt && IsIntText(value)) {
-        table->insert_or_assign(parts.back(), static_cast<int64_t>(std::stoll(value)));
-      } else {
-        table->insert_or_assign(parts.back(), value);
-      }
+  if (!text.empty()) root = toml::parse(text);
+  for (const Change& change : changes) {
+    if (!change.value) {
+      EraseNode(root, change.path);
+      continue;
+    }
+    toml::table* table = &root;
+    for (size_t i = 0; i + 1 < change.path.size(); ++i) {
+      auto [it, inserted] = table->insert(change.path[i], toml::table{});
+      table = it->second.as_table();
+      if (table == nullptr) return MakeError("\"" + change.path[i] + "\" is not a table");
+    }
+    const std::string& value = change.value->text;
+    if (change.kind == SettingKind::kBool && IsBoolText(value)) {
+      table->insert_or_assign(change.path.back(), value == "true");
+    } else if (change.kind == SettingKind::kInt && IsIntText(value)) {
+      table->insert_or_assign(change.path.back(), static_cast<int64_t>(std::stoll(value)));
+    } else {
+      table->insert_or_assign(change.path.back(), value);
     }
   }
+  std::ostringstream out;
+  if (!root.empty()) out << root << "\n";
+  return out.str();
+}
+
+// Whether the edited text reads as the old one with the changes made, and nothing else.
+bool ReadsAsChanged(const std::string& edited, std::map<std::string, FileValue, std::less<>> expected,
+                    const std::vector<Change>& changes) {
+  for (const Change& change : changes) {
+    if (change.value) {
+      expected[change.key].text = change.value->text;
+    } else {
+      expected.erase(change.key);
+    }
+  }
+  std::map<std::string, FileValue, std::less<>> values;
+  try {
+    Flatten(toml::parse(edited), {}, values);
+  } catch (const toml::parse_error&) {
+    return false;
+  }
+  if (values.size() != expected.size()) return false;
+  for (const auto& [key, value] : values) {
+    auto it = expected.find(key);
+    if (it == expected.end() || it->second.text != value.text) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<void> SettingsRegistry::Save(const std::filesystem::path& path) {
+  if (path.empty()) return MakeError("No configuration file is set.");
   std::error_code ec;
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return MakeError("Could not write " + path.string() + ".");
-  out << root << "\n";
-  out.close();
-  if (!out) return MakeError("Could not write " + path.string() + ".");
+  const bool exists = std::filesystem::exists(path, ec);
+  std::string text;
+  if (exists && !std::filesystem::is_regular_file(path, ec))
+    return MakeError("Could not write " + path.string() + ": it is not a file.");
+  if (exists) {
+    std::ifstream in(path, std::ios::binary);
+    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in || in.bad()) return MakeError("Could not read " + path.string() + "; nothing was saved.");
+  }
+  std::map<std::string, FileValue, std::less<>> old_values;
+  bool broken = false;
+  try {
+    if (!text.empty()) Flatten(toml::parse(text), {}, old_values);
+  } catch (const toml::parse_error&) {
+    broken = true;
+  }
+  if (broken) {
+    if (auto kept = KeepUnparsedFile(path); !kept) return kept;
+    text.clear();
+  }
+
+  std::vector<Change> changes;
+  std::map<std::string, std::string, std::less<>> layer;
+  {
+    std::lock_guard lock(mutex_);
+    layer = layers_[kLayerConfigFile];
+    // Against another file, or one written anew, every value is a change.
+    static const std::map<std::string, std::string, std::less<>> kNone;
+    const auto& before = !broken && file_ == Normalised(path) ? file_texts_ : kNone;
+    for (const auto& [key, value] : layer) {
+      if (auto it = before.find(key); it != before.end() && it->second == value) continue;
+      auto declared = declarations_.find(key);
+      const SettingKind kind = declared == declarations_.end() ? SettingKind::kText : declared->second.kind;
+      WrittenValue written = ValueForFile(kind, value);
+      auto old = old_values.find(key);
+      if (old != old_values.end() && old->second.text == written.text) continue;
+      changes.push_back({key, old != old_values.end() ? old->second.path : SplitKey(key), std::move(written), kind});
+    }
+    for (const auto& [key, value] : before)
+      if (!layer.contains(key) && old_values.contains(key))
+        changes.push_back({key, old_values[key].path, std::nullopt, SettingKind::kText});
+  }
+
+  if (!changes.empty() || broken) {
+    TomlTextEditor editor(text);
+    bool in_place = true;
+    for (const Change& change : changes) {
+      auto edited = change.value ? editor.Set(change.path, change.value->toml) : editor.Remove(change.path);
+      if (edited) continue;
+      // The file holds a value where the setting's table would go, or a table where its value
+      // would: saving without the setting would report it saved and lose it.
+      if (edited.error().code == TomlTextEditor::kNotATable)
+        return MakeError("Setting \"" + change.key + "\" cannot be saved: " + edited.error().message + " in " +
+                         path.string() + "; nothing was saved.");
+      in_place = false;
+      break;
+    }
+    std::string written = editor.text();
+    if (!in_place || !ReadsAsChanged(written, old_values, changes)) {
+      auto rewritten = RewrittenFile(text, changes);
+      if (!rewritten)
+        return MakeError("Settings cannot be saved: " + rewritten.error().message + " in " + path.string() +
+                         "; nothing was saved.");
+      log::Write("core", log::kWarning, "Configuration file {}: the changes have no place in its text as written; "
+                 "it is written anew, without its comments.", path.string());
+      written = std::move(*rewritten);
+    }
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return MakeError("Could not write " + path.string() + ".");
+    out << written;
+    out.close();
+    if (!out) return MakeError("Could not write " + path.string() + ".");
+  }
+
+  std::lock_guard lock(mutex_);
+  file_ = Normalised(path);
+  file_texts_ = std::move(layer);
   return {};
 }
 

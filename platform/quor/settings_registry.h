@@ -3,6 +3,7 @@
 // text; each layer may hold a value, and the highest layer that does gives the setting's value.
 
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -10,8 +11,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <toml++/toml.h>
 
 #include "platform/quor/cli_arg_list.h"
 #include "platform/quor/error.h"
@@ -37,17 +36,20 @@ class SettingsRegistry {
   };
 
   using IntRange = SettingRange;
+  // A further test of a value beyond its kind: the error's message completes "Setting "<key>" ...".
+  using Check = std::function<Result<void>(std::string_view value)>;
 
   struct Declaration {
     std::string key;
     SettingKind kind = SettingKind::kText;
     std::string description;
     IntRange range;
+    Check check;
   };
 
   // Makes a setting known, with its built-in default (layer 0). Declaring twice keeps the first.
   void Declare(std::string_view key, SettingKind kind, std::string_view default_value,
-               std::string_view description = {}, IntRange range = {});
+               std::string_view description = {}, IntRange range = {}, Check check = {});
   bool IsDeclared(std::string_view key) const;
   std::optional<Declaration> GetDeclaration(std::string_view key) const;
   std::vector<std::string> DeclaredKeys() const;
@@ -68,10 +70,11 @@ class SettingsRegistry {
   // error. A file that does not parse gives an error naming the path and line; the layer stays
   // as it was. A value a setting cannot take is logged with its key and line and not used.
   Result<void> Load(const std::filesystem::path& path);
-  // Writes the configuration-file layer as TOML, with what the last loaded file held that the
-  // layer does not use (unknown keys, refused values) kept as it was. The first save over a file
-  // that did not parse first keeps that file beside itself ("<name>.bak"); when it cannot, nothing
-  // is written.
+  // Writes what changed in the configuration-file layer since the file was loaded or saved into
+  // the file, in place: every other line (comments, unknown keys, refused values, the spelling of
+  // the values) stays as it was, and a new key goes into its table. Nothing changed, nothing is
+  // written. A save over a file that does not parse first keeps that file beside itself
+  // ("<name>.bak"), then writes the layer anew; when it cannot keep it, nothing is written.
   Result<void> Save(const std::filesystem::path& path);
   // Puts every option into the command-line layer; an option no setting declares is an error.
   Result<void> ApplyCommandLine(const CLIArgList& args);
@@ -84,12 +87,10 @@ class SettingsRegistry {
   mutable std::mutex mutex_;
   std::map<std::string, Declaration, std::less<>> declarations_;
   std::map<std::string, std::string, std::less<>> layers_[kLayerCount];
-  // What the last loaded file held that the configuration-file layer does not stand for.
-  toml::table kept_from_file_;
-  // The texts its keys that nobody declares had, to tell whether the layer changed them.
-  std::map<std::string, std::string, std::less<>> kept_texts_;
-  // The file that last failed to parse, until a save has kept it aside.
-  std::optional<std::filesystem::path> unparsed_file_;
+  // The configuration-file layer as `file_` holds it since the last load or save: what a save
+  // compares the layer with to find what changed.
+  std::map<std::string, std::string, std::less<>> file_texts_;
+  std::filesystem::path file_;
 };
 
 // The process-wide registry.

@@ -27,6 +27,7 @@ void Reset() {
   s.folder_picker_answers.clear();
   s.folder_picker_creation_fails = false;
   s.folder_picker_shows.clear();
+  s.folder_picked_last.reset();
   s.message_boxes.clear();
 }
 

@@ -35,12 +35,12 @@ struct DialogWindow {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
-  bool Open(const std::string& title, int width, int height) {
+  bool Open(const std::string& title, int width, int height, bool hidden) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (hidden ? SDL_WINDOW_HIDDEN : 0));
     if (!window) return false;
     gl = SDL_GL_CreateContext(window);
     if (!gl) return false;
@@ -49,6 +49,8 @@ struct DialogWindow {
     context = ImGui::CreateContext();
     ImGui::SetCurrentContext(context);
     ImGui::GetIO().IniFilename = nullptr;
+    // A blinking cursor would need a frame every half second.
+    ImGui::GetIO().ConfigInputTextCursorBlink = false;
     ImGui::StyleColorsDark();
     ImGui_ImplSDL2_InitForOpenGL(window, gl);
     ImGui_ImplOpenGL3_Init("#version 130");
@@ -68,22 +70,32 @@ void BeginWholeDisplayWindow(const char* name) {
 }
 
 bool RunDialogWindow(const std::string& title, int width, int height, const std::function<bool()>& frame,
-                     bool* closed) {
+                     bool* closed, const std::function<DialogSize()>& fit) {
   *closed = false;
   if (!HasDisplay()) return false;
   ChooseVideoDrivers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   DialogWindow dialog;
-  if (!dialog.Open(title, width, height)) return false;
+  if (!dialog.Open(title, width, height, static_cast<bool>(fit))) return false;
+  DialogSize size{width, height};
+  bool shown = !fit;
+  // Dear ImGui shows the effect of an input a frame or two after it: that many frames follow each
+  // event, then the loop sleeps until the next one.
+  constexpr int kFramesAfterAnEvent = 3;
+  int frames_due = kFramesAfterAnEvent;
   while (true) {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    bool have_event = SDL_PollEvent(&event) != 0;
+    if (!have_event && frames_due == 0) have_event = SDL_WaitEvent(&event) != 0;
+    for (; have_event; have_event = SDL_PollEvent(&event) != 0) {
       ImGui_ImplSDL2_ProcessEvent(&event);
       if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
         *closed = true;
         return true;
       }
+      frames_due = kFramesAfterAnEvent;
     }
+    if (frames_due > 0) --frames_due;
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
@@ -97,7 +109,19 @@ bool RunDialogWindow(const std::string& title, int width, int height, const std:
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(dialog.window);
     if (!open) return true;
-    SDL_Delay(15);  // no need for more frames than the eye sees
+    if (fit) {
+      const DialogSize wanted = fit();
+      if (wanted.width > 0 && wanted.height > 0 && !(wanted == size)) {
+        size = wanted;
+        SDL_SetWindowSize(dialog.window, size.width, size.height);
+        SDL_SetWindowPosition(dialog.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        frames_due = kFramesAfterAnEvent;
+      }
+      if (!shown) {
+        shown = true;
+        SDL_ShowWindow(dialog.window);
+      }
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "platform/win32/desktop.h"
@@ -40,17 +41,39 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Where the picker opens: the folder chosen last, else the caller's default folder (the nearest of
+// either that is still there, or a folder above it), else home, else the working folder.
+std::string StartFolder(const std::optional<std::wstring>& last, const std::wstring& fallback) {
+  for (const std::optional<std::wstring>& wanted : {last, std::optional<std::wstring>(fallback)}) {
+    if (!wanted || wanted->empty()) continue;
+    const std::optional<std::string> bytes = Utf8FromWide(*wanted);
+    if (!bytes || bytes->find('\0') != std::string::npos) continue;
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::absolute(*bytes, error).lexically_normal();
+    if (error) continue;
+    while (!IsFolder(folder.string()) && folder.has_relative_path()) folder = folder.parent_path();
+    if (folder.has_relative_path() && folder.filename().empty()) folder = folder.parent_path();
+    if (IsFolder(folder.string())) return folder.string();
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && IsFolder(home)) return home;
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  return error ? std::string("/") : current.string();
+}
+
 // Runs a desktop folder chooser and reads the chosen folder from its output.
-std::optional<std::optional<std::string>> AskDesktopChooser(const std::string& title) {
+std::optional<std::optional<std::string>> AskDesktopChooser(const std::string& title, const std::string& start) {
   if (!detail::HasDisplay()) return std::nullopt;
   std::vector<std::string> arguments;
   std::string program;
   if (auto zenity = FindOnPath("zenity")) {
     program = *zenity;
-    arguments = {"zenity", "--file-selection", "--directory", "--title=" + title};
+    // The trailing separator opens the folder itself rather than its parent with it selected.
+    arguments = {"zenity", "--file-selection", "--directory", "--title=" + title,
+                 "--filename=" + (start.ends_with('/') ? start : start + "/")};
   } else if (auto kdialog = FindOnPath("kdialog")) {
     program = *kdialog;
-    arguments = {"kdialog", "--title", title, "--getexistingdirectory"};
+    arguments = {"kdialog", "--title", title, "--getexistingdirectory", start};
   } else {
     return std::nullopt;
   }
@@ -95,27 +118,35 @@ class PosixFileOpenDialog final : public FileOpenDialog {
   Dword GetOptions() const override { return options_; }
   void SetOptions(Dword options) override { options_ = options; }
   void SetTitle(std::wstring_view title) override { title_ = title; }
+  void SetDefaultFolder(std::wstring_view folder) override { default_folder_ = folder; }
 
   ComResult Show(Window owner) override {
     result_.reset();
     auto& s = detail::State();
+    std::optional<std::wstring> last;
     {
       std::lock_guard lock(s.mutex);
-      s.folder_picker_shows.push_back({options_, title_, owner});
+      last = s.folder_picked_last;
+    }
+    const std::string start = StartFolder(last, default_folder_);
+    {
+      std::lock_guard lock(s.mutex);
+      s.folder_picker_shows.push_back({options_, title_, owner, WideFromUtf8Lossy(start)});
       if (s.folder_picker_scripted) {
         if (!s.folder_picker_answers.empty()) {
           result_ = std::move(s.folder_picker_answers.front());
           s.folder_picker_answers.pop_front();
         }
+        if (result_) s.folder_picked_last = result_;
         return result_ ? ComResult::kOk : ComResult::kCancelled;
       }
     }
     const std::string title = Utf8FromWide(title_).value_or("Select a folder");
     // A desktop chooser program, else our own window, else the terminal.
     std::optional<std::string> chosen;
-    if (auto desktop = AskDesktopChooser(title)) {
+    if (auto desktop = AskDesktopChooser(title, start)) {
       chosen = std::move(*desktop);
-    } else if (auto window = detail::ShowFolderPickerWindow(title)) {
+    } else if (auto window = detail::ShowFolderPickerWindow(title, start)) {
       chosen = std::move(*window);
     } else if (isatty(STDIN_FILENO)) {
       chosen = AskTerminal(title);
@@ -127,6 +158,8 @@ class PosixFileOpenDialog final : public FileOpenDialog {
     }
     if (!chosen) return ComResult::kCancelled;
     result_ = WideFromUtf8Lossy(*chosen);
+    std::lock_guard lock(s.mutex);
+    s.folder_picked_last = result_;
     return ComResult::kOk;
   }
 
@@ -135,6 +168,7 @@ class PosixFileOpenDialog final : public FileOpenDialog {
  private:
   Dword options_ = 0;
   std::wstring title_;
+  std::wstring default_folder_;
   std::optional<std::wstring> result_;
 };
 

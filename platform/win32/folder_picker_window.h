@@ -7,8 +7,8 @@
 
 namespace win32::detail {
 
-// Nothing when no window can be opened; else the chosen folder, or nothing inside when the
-// player cancelled or closed the window.
-std::optional<std::optional<std::string>> ShowFolderPickerWindow(const std::string& title);
+// Opens at `start`. Nothing when no window can be opened; else the chosen folder, or nothing inside
+// when the player cancelled or closed the window.
+std::optional<std::optional<std::string>> ShowFolderPickerWindow(const std::string& title, const std::string& start);
 
 }  // namespace win32::detail

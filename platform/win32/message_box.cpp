@@ -42,7 +42,8 @@ bool ShowDialog(const std::string& caption, const std::string& text, unsigned ty
   if (shown) return true;
   MessageDialog dialog(text, type);
   bool closed = false;
-  return detail::RunDialogWindow(caption, 480, 170, [&] { return dialog.Draw(); }, &closed);
+  return detail::RunDialogWindow(
+      caption, 480, 170, [&] { return dialog.Draw(); }, &closed, [&] { return dialog.WantedSize(); });
 }
 
 }  // namespace

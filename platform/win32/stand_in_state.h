@@ -21,6 +21,7 @@ struct StandInState {
   std::deque<std::optional<std::wstring>> folder_picker_answers;
   bool folder_picker_creation_fails = false;
   std::vector<control::FolderPickerShow> folder_picker_shows;
+  std::optional<std::wstring> folder_picked_last;  // the folder picker's, for the process
   std::vector<control::ShownMessageBox> message_boxes;
 };
 

@@ -67,6 +67,9 @@ class FileOpenDialog {
   virtual Dword GetOptions() const = 0;
   virtual void SetOptions(Dword options) = 0;
   virtual void SetTitle(std::wstring_view title) = 0;
+  // The folder it opens at when none was chosen in it before (`SetDefaultFolder`); as on Windows, the
+  // folder chosen last comes first, and home serves when neither is there.
+  virtual void SetDefaultFolder(std::wstring_view folder) = 0;
   // kOk once the player chose, kCancelled when they did not.
   virtual ComResult Show(Window owner) = 0;
   // The chosen item's file-system path (`SIGDN_FILESYSPATH`); nothing before a successful Show.

@@ -10,7 +10,7 @@
 
 namespace win32::control {
 
-// Back to the system's own answers; clears the records below.
+// Back to the system's own answers; clears the records below and the folder chosen last.
 void Reset();
 
 void SetShiftHeld(bool held);
@@ -33,6 +33,7 @@ struct FolderPickerShow {
   Dword options = 0;
   std::wstring title;
   Window owner = nullptr;
+  std::wstring start_folder;  // where it opened
 };
 std::vector<FolderPickerShow> FolderPickerShows();
 

@@ -103,8 +103,9 @@ TEST_F(OrvandelProgramTest, ABrokenGameFolderEndsWithCodeOneNamingTheIndex) {
     fs::path folder;
     std::string fault;
   };
-  const Case cases[] = {{no_index, "data file \"info.bar\": cannot be opened"},
-                        {cut_off, "data file \"info.bar\": 20 bytes are too few"}};
+  const Case cases[] = {
+      {no_index, "[game] error: data file \"" + (no_index / "info.bar").string() + "\": cannot be opened (No such file"},
+      {cut_off, "[game] error: data file \"" + (cut_off / "info.bar").string() + "\": 20 bytes are too few"}};
   for (const Case& c : cases) {
     const pid_t pid = Start(c.folder);
     ASSERT_GT(pid, 0);
@@ -115,18 +116,21 @@ TEST_F(OrvandelProgramTest, ABrokenGameFolderEndsWithCodeOneNamingTheIndex) {
   }
 }
 
-TEST_F(OrvandelProgramTest, AnInterruptEndsASoundGameWithCodeZero) {
+// A request to terminate (a session's end, a service stop) ends the title as Ctrl+C and the close
+// button do; each signal's handling is tested in the runtime's own tests.
+TEST_F(OrvandelProgramTest, TerminationEndsASoundGameWithCodeZero) {
   const pid_t pid = Start(SampleGame("sample"));
   ASSERT_GT(pid, 0);
-  // The interrupt is caught once the run loop has started, just after the title has.
+  // The signal is caught once the run loop has started, just after the title has.
   const auto deadline = Clock::now() + std::chrono::seconds(30);
   while (Output().find("starting the title") == std::string::npos && Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  kill(pid, SIGINT);
+  kill(pid, SIGTERM);
   EXPECT_EQ(Wait(pid), 0) << Output();
   const std::string shown = Output();
   EXPECT_EQ(shown.find("data file"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Terminated: ending the title."), std::string::npos) << shown;
   EXPECT_NE(shown.find("the title ended (exit code 0)"), std::string::npos) << shown;
 }
 

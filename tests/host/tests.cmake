@@ -1,5 +1,5 @@
 # The program itself: a game folder without "default.xex" ends it with an error naming the file.
-if(NOT TEST OrvandelProgram.MissingGameImageFails)
+if(TARGET tests_host AND NOT TEST OrvandelProgram.MissingGameImageFails)
   add_test(NAME OrvandelProgram.MissingGameImageFails
            COMMAND sh -c "out=$(\"$0\" --game_data_root \"$1\" --app.config_file \"$1/settings.toml\" 2>&1); rc=$?; \
 echo \"$out\"; [ $rc -ne 0 ] && printf '%s' \"$out\" | grep -q \"$1/default.xex\""

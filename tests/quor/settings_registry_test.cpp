@@ -1,5 +1,6 @@
 #include "platform/quor/settings_registry.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -7,6 +8,7 @@
 
 #include "platform/quor/log.h"
 #include "platform/quor/log_control.h"
+#include "platform/quor/toml_text_editor.h"
 
 namespace quor {
 namespace {
@@ -25,7 +27,12 @@ class SettingsRegistryTest : public testing::Test {
   static void Declare(SettingsRegistry& registry) {
     registry.Declare("ui.fullscreen", SettingKind::kBool, "true");
     registry.Declare("ui.window_width", SettingKind::kInt, "0", "", {0, 16384});
+    registry.Declare("ui.window_height", SettingKind::kInt, "0", "", {0, 16384});
     registry.Declare("hid.keybind_a", SettingKind::kText, "Space");
+    registry.Declare("hid.keybind_b", SettingKind::kText, "B", "", {}, [](std::string_view value) -> Result<void> {
+      if (value.find('!') != std::string_view::npos) return MakeError("must not shout.");
+      return {};
+    });
     DeclarePathSettings(registry);
   }
 
@@ -163,14 +170,140 @@ TEST_F(SettingsRegistryTest, RefusedValuesAreLoggedWithKeyAndLineAndKeptWithUnkn
   EXPECT_EQ(registry_.GetText("ui.fullscreen"), "true");
   EXPECT_EQ(registry_.GetInt("ui.window_width"), 0);
 
-  // The player changes one setting; everything else the file held is written back as it was.
+  // The player changes one setting; everything else the file held stays as it was.
   ASSERT_TRUE(registry_.SetText("ui.window_width", "800"));
   ASSERT_TRUE(registry_.Save(path));
-  const std::string saved = Read(path);
-  for (const char* kept : {"mystery = 5", "fullscreen = 'yes'", "window_width = 800", "when = 1979-05-27",
-                           "flags = [ 1, 2 ]"})
-    EXPECT_NE(saved.find(kept), std::string::npos) << kept << " in\n" << saved;
-  EXPECT_EQ(saved.find("-5"), std::string::npos) << saved;
+  EXPECT_EQ(Read(path),
+            "mystery = 5\n"
+            "[ui]\n"
+            "fullscreen = \"yes\"\n"
+            "window_width = 800\n"
+            "[tool]\n"
+            "when = 1979-05-27\n"
+            "flags = [1, 2]\n");
+}
+
+TEST_F(SettingsRegistryTest, ASettingsOwnTestRefusesValuesWithItsReason) {
+  const auto refused = registry_.SetText("hid.keybind_b", "A!");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "Setting \"hid.keybind_b\" must not shout.");
+  EXPECT_EQ(registry_.GetText("hid.keybind_b"), "B");
+  EXPECT_TRUE(registry_.SetText("hid.keybind_b", "A"));
+}
+
+// Saving changes only what changed, in place: the player's comments, order, spacing and spellings
+// stay, a new key goes after the last line of its table, a table the file lacks goes at the end.
+TEST_F(SettingsRegistryTest, SaveChangesOnlyWhatChangedInPlace) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::vector<std::pair<const char*, const char*>> set;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"comments, spacing and spellings stay",
+       "# Player settings\n[ui]\nfullscreen = true    # start full screen\nwindow_width = 0x500\n\n[hid]\n"
+       "# keys\nkeybind_a = 5\n\n[tool]\nx = 1\n",
+       {{"ui.fullscreen", "false"}, {"ui.window_height", "720"}, {"hid.keybind_b", "Q \"quoted\""}},
+       "# Player settings\n[ui]\nfullscreen = false    # start full screen\nwindow_width = 0x500\n"
+       "window_height = 720\n\n[hid]\n# keys\nkeybind_a = 5\nkeybind_b = \"Q \\\"quoted\\\"\"\n\n[tool]\nx = 1\n"},
+      {"a table the file lacks", "# only comments\n", {{"hid.keybind_a", "E"}},
+       "# only comments\n\n[hid]\nkeybind_a = \"E\"\n"},
+      {"dotted keys", "ui.fullscreen = true\n\n[hid]\nkeybind_a = 'A'\n", {{"ui.window_width", "960"}},
+       "ui.fullscreen = true\nui.window_width = 960\n\n[hid]\nkeybind_a = 'A'\n"},
+      {"an inline table, after text of several bytes a character", "ui = { \"é\" = \"ü\", fullscreen = true }\n",
+       {{"ui.fullscreen", "false"}, {"ui.window_width", "800"}},
+       "ui = { \"é\" = \"ü\", fullscreen = false, window_width = 800 }\n"},
+      {"CRLF lines, no newline at the end", "[ui]\r\nfullscreen = true", {{"ui.window_width", "800"}},
+       "[ui]\r\nfullscreen = true\r\nwindow_width = 800\r\n"},
+      {"a table only a header inside it makes", "[ui.extra]\nx = 1\n", {{"ui.fullscreen", "false"}},
+       "[ui.extra]\nx = 1\n\n[ui]\nfullscreen = false\n"},
+      {"a key at the top, before the first header's comments", "# top\n\n# display\n[ui]\nfullscreen = true\n",
+       {{"cache_root", "c"}}, "# top\n\ncache_root = \"c\"\n# display\n[ui]\nfullscreen = true\n"},
+      {"an empty table and a multi-line array",
+       "[hid]\n[ui]\nlist = [\n  1,\n]\n", {{"hid.keybind_a", "A"}, {"ui.fullscreen", "false"}},
+       "[hid]\nkeybind_a = \"A\"\n[ui]\nlist = [\n  1,\n]\nfullscreen = false\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SettingsRegistry registry;
+    Declare(registry);
+    const auto path = Write(c.before);
+    ASSERT_TRUE(registry.Load(path));
+    for (const auto& [key, value] : c.set) ASSERT_TRUE(registry.SetText(key, value)) << key;
+    log::control::BeginCapture();
+    ASSERT_TRUE(registry.Save(path));
+    log::control::EndCapture();
+    EXPECT_EQ(Read(path), c.after);
+    EXPECT_FALSE(log::control::Captured("written anew"));
+    SettingsRegistry fresh;
+    Declare(fresh);
+    ASSERT_TRUE(fresh.Load(path));
+    for (const auto& [key, value] : c.set) EXPECT_EQ(fresh.GetText(key), value) << key;
+  }
+}
+
+TEST_F(SettingsRegistryTest, SaveWithNothingChangedWritesNothing) {
+  // No file, nothing set: no file made.
+  const auto path = dir_ / "settings.toml";
+  ASSERT_TRUE(registry_.Load(path));
+  ASSERT_TRUE(registry_.Save(path));
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  // A value changed and changed back is no change; the file keeps its bytes and its time.
+  Write("[ui]\nfullscreen = false\n");
+  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  const auto written = std::filesystem::last_write_time(path);
+  ASSERT_TRUE(registry_.Load(path));
+  ASSERT_TRUE(registry_.SetText("ui.fullscreen", "true"));
+  ASSERT_TRUE(registry_.SetText("ui.fullscreen", "false"));
+  ASSERT_TRUE(registry_.Save(path));
+  EXPECT_EQ(std::filesystem::last_write_time(path), written);
+
+  // After a save only later changes are written: the player's edit of another line since stays.
+  ASSERT_TRUE(registry_.SetText("ui.window_width", "800"));
+  ASSERT_TRUE(registry_.Save(path));
+  Write("[ui]\nfullscreen = true # by hand\nwindow_width = 800\n");
+  ASSERT_TRUE(registry_.SetText("ui.window_height", "600"));
+  ASSERT_TRUE(registry_.Save(path));
+  EXPECT_EQ(Read(path), "[ui]\nfullscreen = true # by hand\nwindow_width = 800\nwindow_height = 600\n");
+}
+
+TEST_F(SettingsRegistryTest, ASettingTakenBackIsRemovedFromTheFile) {
+  const auto path = Write("[ui]\nfullscreen = false # windowed\nwindow_width = 3\n");
+  ASSERT_TRUE(registry_.Load(path));
+  registry_.ClearLayerValue(SettingsRegistry::kLayerConfigFile, "ui.fullscreen");
+  log::control::BeginCapture();
+  ASSERT_TRUE(registry_.Save(path));
+  log::control::EndCapture();
+  EXPECT_EQ(Read(path), "[ui]\nwindow_width = 3\n");
+  EXPECT_FALSE(log::control::Captured("written anew")) << "the line goes alone";
+
+  // Inside braces the line cannot go alone: the file is written anew, with the same values.
+  Write("# gone\nui = { fullscreen = false, window_width = 3 }\nmystery = 1\n");
+  ASSERT_TRUE(registry_.Load(path));
+  registry_.ClearLayerValue(SettingsRegistry::kLayerConfigFile, "ui.window_width");
+  log::control::BeginCapture();
+  ASSERT_TRUE(registry_.Save(path));
+  log::control::EndCapture();
+  EXPECT_TRUE(log::control::Captured("written anew"));
+  SettingsRegistry fresh;
+  Declare(fresh);
+  ASSERT_TRUE(fresh.Load(path));
+  EXPECT_EQ(fresh.GetText("ui.fullscreen"), "false") << Read(path);
+  EXPECT_EQ(fresh.GetText("ui.window_width"), "0") << Read(path);
+  EXPECT_EQ(fresh.GetLayerText(SettingsRegistry::kLayerConfigFile, "mystery"), "1") << Read(path);
+}
+
+TEST(TomlTextEditorTest, KeysAndStringsAreQuotedWhenTheyMustBe) {
+  EXPECT_EQ(TomlTextEditor::KeyText("keybind_a-2"), "keybind_a-2");
+  EXPECT_EQ(TomlTextEditor::KeyText("odd key"), "\"odd key\"");
+  EXPECT_EQ(TomlTextEditor::KeyText("ui.fullscreen"), "\"ui.fullscreen\"");
+  EXPECT_EQ(TomlTextEditor::KeyText(""), "\"\"");
+  EXPECT_EQ(TomlTextEditor::StringText("C:\\Games \"x\"\n\x01"), "\"C:\\\\Games \\\"x\\\"\\n\\u0001\"");
+  TomlTextEditor editor("[odd]\n");
+  ASSERT_TRUE(editor.Set({"odd", "a key"}, "1"));
+  EXPECT_EQ(editor.text(), "[odd]\n\"a key\" = 1\n");
 }
 
 TEST_F(SettingsRegistryTest, KeyWrittenWithADotInItsNameIsOneSettingWhenSavedAndReadBack) {
@@ -184,7 +317,7 @@ TEST_F(SettingsRegistryTest, KeyWrittenWithADotInItsNameIsOneSettingWhenSavedAnd
   ASSERT_TRUE(fresh.Load(path));
   EXPECT_EQ(fresh.GetText("ui.fullscreen"), "true") << Read(path);
   EXPECT_EQ(fresh.GetLayerText(SettingsRegistry::kLayerConfigFile, "odd.key"), "3");
-  EXPECT_NE(Read(path).find("'odd.key' = 3"), std::string::npos) << Read(path);  // its own type kept
+  EXPECT_EQ(Read(path), "\"ui.fullscreen\" = true\n\"odd.key\" = 3\n");
 }
 
 TEST_F(SettingsRegistryTest, ASettingTheFileLeavesNoTableForIsNotSavedAsIfItWere) {

@@ -156,7 +156,7 @@ std::vector<std::pair<std::string, Bytes>> SampleWorldFiles(const std::function<
   return files;
 }
 
-void AddSampleWorld(archive_builder::ArchiveBuilder& builder, int archive, bool objects) {
+std::map<std::string, int32_t> AddSampleWorld(archive_builder::ArchiveBuilder& builder, int archive, bool objects) {
   // The description and the objects' part name other files by id: they are added once the ids are known.
   auto names_ids = [](const std::string& name) {
     return name == kSampleDescriptionName || name == kSamplePartNames[2];
@@ -170,7 +170,8 @@ void AddSampleWorld(archive_builder::ArchiveBuilder& builder, int archive, bool 
                                            archive_builder::kStored, archive);
   }
   for (const auto& [name, bytes] : SampleWorldFiles(id_of, objects))
-    if (name == kSampleDescriptionName) builder.Add(name, bytes, archive_builder::kStored, archive);
+    if (name == kSampleDescriptionName) ids[name] = builder.Add(name, bytes, archive_builder::kStored, archive);
+  return ids;
 }
 
 }  // namespace level_files

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,7 +94,8 @@ inline constexpr const char* kSamplePartNames[3] = {"sample_regions.obj", "sampl
 inline constexpr const char* kSampleMapName = "sample_map.m";
 std::vector<std::pair<std::string, Bytes>> SampleWorldFiles(const std::function<int32_t(const std::string&)>& id_of,
                                                              bool objects = false);
-// Adds them all to one archive, the description last.
-void AddSampleWorld(archive_builder::ArchiveBuilder& builder, int archive, bool objects = false);
+// Adds them all to one archive, the description last, and gives the ids of the files added.
+std::map<std::string, int32_t> AddSampleWorld(archive_builder::ArchiveBuilder& builder, int archive,
+                                              bool objects = false);
 
 }  // namespace level_files

@@ -1,5 +1,6 @@
 #include "tests/support/model_files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -20,8 +21,11 @@ uint32_t Fixed(float value) {
   return static_cast<uint32_t>(static_cast<int32_t>(std::lround(static_cast<double>(value) * 65536.0)));
 }
 
-Bytes DdsHeader(uint32_t w, uint32_t h, const char* four_cc) {
-  Bytes b(128, 0);
+// The header, then `body` bytes of `fill` (made at full size at once, which keeps g++ 12 from a
+// wrong bounds warning on growing it).
+Bytes DdsFile(uint32_t w, uint32_t h, const char* four_cc, size_t body, uint8_t fill) {
+  Bytes b(128 + body, fill);
+  std::fill(b.begin(), b.begin() + 128, uint8_t{0});
   auto put = [&](size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); };
   std::memcpy(b.data(), "DDS ", 4);
   put(4, 124);
@@ -62,18 +66,13 @@ Bytes DescriptorBytes(const std::string& model_file, const std::vector<Descripto
 }
 
 Bytes BlockDds(const char* four_cc) {
-  Bytes b = DdsHeader(4, 4, four_cc);
-  const Bytes block(std::strcmp(four_cc, "DXT1") == 0 ? 8 : 16, 0xFF);
-  b.insert(b.end(), block.begin(), block.end());
-  return b;
+  return DdsFile(4, 4, four_cc, std::strcmp(four_cc, "DXT1") == 0 ? 8 : 16, 0xFF);
 }
 
 Bytes TranslucentDds() { return BlockDds("DXT5"); }
 
 Bytes OpaqueDds() {
-  Bytes b = DdsHeader(4, 4, nullptr);
-  b.resize(b.size() + 4 * 4 * 4, 0x80);
-  return b;
+  return DdsFile(4, 4, nullptr, 4 * 4 * 4, 0x80);
 }
 
 const char kSampleModelText[] = R"(xof 0303txt 0032

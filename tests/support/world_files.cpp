@@ -1,5 +1,11 @@
 #include "tests/support/world_files.h"
 
+#include <map>
+
+#include "game/framework/guest_data.h"
+#include "tests/support/character_files.h"
+#include "tests/support/level_files.h"
+
 namespace world_files {
 
 namespace {
@@ -51,6 +57,76 @@ Bytes CommandListBytes(const std::vector<Command>& commands, int64_t count) {
     }
   }
   return out;
+}
+
+void AddSampleRun(archive_builder::ArchiveBuilder& builder, int archive, bool objects) {
+  constexpr int32_t kUnit = 0x10000;
+  std::map<std::string, int32_t> ids = level_files::AddSampleWorld(builder, archive, objects);
+  auto add = [&](const std::string& name, const Bytes& bytes) {
+    ids[name] = builder.Add(name, bytes, archive_builder::kStored, archive);
+  };
+  for (const auto& [name, bytes] : character_files::RunnerModelFiles()) add(name, bytes);
+
+  add(kSampleRunCommandListName,
+      CommandListBytes({{2, -1, {W(200)}},
+                        {4, -1, {W(0), S(""), S("")}},
+                        {5, -1, {W(0), S(""), S("")}},
+                        {8, -1, {}},
+                        {0, -1, {W(1), W(100)}},
+                        {2, -1, {W(100)}},
+                        {9, -1, {W(2)}},
+                        {14, -1, {S("exit")}},
+                        {3, -1, {W(1)}}}));
+  EffectSlot dust;
+  dust.duration_ms = 500;
+  EffectSlot sparks;
+  sparks.system.kind = "sparks";
+  sparks.duration_ms = 300;
+  sparks.radius = kUnit / 2;
+  sparks.period_ms = 200;
+  add(guest_data::kEffectPoolFileName, EffectPoolBytes({dust, sparks}));
+  FlashSlot flash;
+  flash.light.colour[1] = 0.5f;
+  flash.attack_ms = 100;
+  flash.hold_ms = 100;
+  flash.release_ms = 200;
+  add(guest_data::kFlashPoolFileName, FlashPoolBytes({flash}));
+  // The pad's directions and A on the player's commands 0 to 4.
+  add(guest_data::kBindingFileName,
+      region_files::BindingFileBytes({{0, {0}}, {1, {1}}, {2, {2}}, {3, {3}}, {4, {4, 64}}}));
+
+  CharacterRecord player;
+  player.facing = 1;
+  player.health = 3;
+  player.side = -1;
+  player.option = 1;
+  player.visibility = 1;
+  player.attachment = 0xFFFFFFFF;  // none
+  CharacterRecord guard;
+  guard.facing = 0;
+  guard.visibility = 1;
+  guard.attachment = 0xFFFFFFFF;
+  guard.commandList = ids.at(kSampleRunCommandListName);
+  const int32_t model = ids.at("runner.mdl");
+  add(kSampleRunPartName,
+      level_files::PartFileBytes(
+          {{4, character_files::CharacterRecordBytes({"hero", kUnit, 0, 0, kUnit, 2 * kUnit, kUnit, ""}, model, player)},
+           {5, character_files::CharacterRecordBytes({"guard", 3 * kUnit, 0, 0, kUnit, 2 * kUnit, kUnit, ""}, model,
+                                                     guard)}}));
+
+  level_files::Description d;
+  d.geometry = ids.at("level.lvg");
+  d.region = ids.at("regions.bin");
+  d.map = ids.at(level_files::kSampleMapName);
+  d.parts = {ids.at(level_files::kSamplePartNames[0]), ids.at(level_files::kSamplePartNames[1]),
+             ids.at(kSampleRunPartName)};
+  d.lights[0].offset[2] = -4 * kUnit;
+  d.lights[0].colour[0] = 255;
+  d.lights[0].intensity = 80;
+  d.lights[0].inner = kUnit;
+  d.lights[0].outer = 10 * kUnit;
+  d.backdrop_scale = 3;
+  add(kSampleRunDescriptionName, level_files::DescriptionBytes(d));
 }
 
 }  // namespace world_files

@@ -43,4 +43,15 @@ struct Command {
 };
 Bytes CommandListBytes(const std::vector<Command>& commands, int64_t count = -1);
 
+// The sample run: the sample world (its regions and markers) with characters, the files a level's
+// construction reads besides (binding file, effect and flash-light pools) and its own description: the
+// player in room_a, and a scripted guard beside it whose command list waits, starts effect 0 and flash 0
+// at itself, presses command 1 in a loop three times, switches "exit" on and plays a sound.
+inline constexpr const char* kSampleRunDescriptionName = "sample_run.lvl";
+inline constexpr const char* kSampleRunPartName = "sample_run_characters.obj";
+inline constexpr const char* kSampleRunCommandListName = "guard.cmd";
+// Adds them all (the sample world's files too, which the run's description names) to one archive; with
+// `objects`, the sample world's description names its level objects too (the sample game's level).
+void AddSampleRun(archive_builder::ArchiveBuilder& builder, int archive, bool objects = false);
+
 }  // namespace world_files

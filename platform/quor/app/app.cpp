@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -23,7 +24,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kFramePeriod = std::chrono::milliseconds(16);
 
-std::atomic<bool> g_interrupted{false};
+// The signal that asked the title to end, 0 while none has.
+std::atomic<int> g_interrupted{0};
 std::atomic<int> g_exit_grace_ms{5000};
 
 struct Factories {
@@ -37,7 +39,19 @@ Factories& TheFactories() {
   return factories;
 }
 
-void OnInterrupt(int) { g_interrupted.store(true); }
+void OnInterrupt(int signal) { g_interrupted.store(signal); }
+
+// Ctrl+C, a request to terminate (a session's end, a service stop) and a closed terminal all ask the
+// title to end as the close button does.
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+const char* EndSignalText(int signal) {
+  switch (signal) {
+    case SIGTERM: return "Terminated";
+    case SIGHUP: return "Hung up";
+    default: return "Interrupted";
+  }
+}
 
 control::UIParts MakeUI(SettingsRegistry& registry, ui::UIBackend backend) {
   auto system = std::make_unique<ui::UISystem>(registry, backend);
@@ -119,18 +133,18 @@ Result<void> App::Init(const CLIArgList& args) {
 
 void App::Run() {
   struct sigaction action {};
-  struct sigaction previous {};
+  struct sigaction previous[std::size(kEndSignals)] {};
   action.sa_handler = &OnInterrupt;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &previous);
+  for (size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &action, &previous[i]);
 
   bool window_open = static_cast<bool>(ui_frame_);
   Clock::time_point exit_requested_at{};
   bool exit_seen = false;
   while (!TitleEnded()) {
     const Clock::time_point frame_start = Clock::now();
-    if (g_interrupted.exchange(false)) {
-      log::Write("core", log::kInfo, "Interrupted: ending the title.");
+    if (const int signal = g_interrupted.exchange(0); signal != 0) {
+      log::Write("core", log::kInfo, "{}: ending the title.", EndSignalText(signal));
       RequestTitleExit(0);
     }
     OnRun();
@@ -149,7 +163,7 @@ void App::Run() {
     }
     std::this_thread::sleep_until(frame_start + kFramePeriod);
   }
-  sigaction(SIGINT, &previous, nullptr);
+  for (size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &previous[i], nullptr);
   if (TitleEnded()) OnTitleExit(TitleExitCode());
 }
 
@@ -214,7 +228,7 @@ void UseUIBackend(ui::UIBackend backend) {
 
 void SetExitGraceMilliseconds(int milliseconds) { g_exit_grace_ms.store(milliseconds); }
 
-void RaiseInterrupt() { g_interrupted.store(true); }
+void RaiseInterrupt() { g_interrupted.store(SIGINT); }
 
 }  // namespace control
 }  // namespace quor::app

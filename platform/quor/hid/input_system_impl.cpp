@@ -3,23 +3,9 @@
 #include <algorithm>
 
 #include "platform/quor/hid/key_bindings.h"
-#include "platform/quor/log.h"
 
 namespace quor::hid {
 namespace {
-
-// Splits a binding setting ("W,Up") into its names; blanks between entries are dropped.
-std::vector<std::string_view> SplitNames(std::string_view text) {
-  std::vector<std::string_view> names;
-  while (!text.empty()) {
-    const size_t comma = text.find(',');
-    std::string_view name = text.substr(0, comma);
-    if (name.find_first_not_of(" \t") != std::string_view::npos) names.push_back(name);
-    if (comma == std::string_view::npos) break;
-    text.remove_prefix(comma + 1);
-  }
-  return names;
-}
 
 bool IsAction(BindingAction action) { return action >= 0 && size_t(action) < BindingActions().size(); }
 
@@ -34,12 +20,13 @@ class KeyBindingRegistry : public IKeyBindingRegistry {
     return std::nullopt;
   }
 
-  // Names in the setting that are not keys are left out (the constructor has logged them).
+  // The registry refuses a setting with a name that is not a key; one read before the setting
+  // was declared may still hold such names, which bind nothing.
   std::vector<Key> GetKeys(BindingAction action) const override {
     std::vector<Key> keys;
     if (!IsAction(action)) return keys;
     const std::string text = registry_.GetTextOr(BindingActions()[size_t(action)].setting_key, "");
-    for (std::string_view name : SplitNames(text)) {
+    for (std::string_view name : SplitKeyNames(text)) {
       auto key = ParseKeyName(name);
       if (key && std::find(keys.begin(), keys.end(), *key) == keys.end()) keys.push_back(*key);
     }
@@ -87,18 +74,11 @@ struct InputSystem::Impl {
 void DeclareInputSettings(SettingsRegistry& registry) {
   registry.Declare("hid.mnk_mode", SettingKind::kBool, "false", "Play with the keyboard");
   for (const BindingActionInfo& info : BindingActions())
-    registry.Declare(info.setting_key, SettingKind::kText, info.default_keys, "Keys of a control");
+    registry.Declare(info.setting_key, SettingKind::kText, info.default_keys, "Keys of a control", {}, &CheckKeyNames);
 }
 
 InputSystem::InputSystem(SettingsRegistry& registry) : impl_(std::make_unique<Impl>(registry)) {
   DeclareInputSettings(registry);
-  for (const BindingActionInfo& info : BindingActions()) {
-    const std::string text = registry.GetTextOr(info.setting_key, "");
-    for (std::string_view name : SplitNames(text))
-      if (!ParseKeyName(name))
-        log::Write("hid", log::kWarning, "Setting {}: \"{}\" is not a key; it is left out.", info.setting_key,
-                   std::string(name));
-  }
 }
 
 InputSystem::~InputSystem() = default;

@@ -105,6 +105,25 @@ std::string FormatKeyName(const Key& key) {
   return {};
 }
 
+std::vector<std::string_view> SplitKeyNames(std::string_view text) {
+  std::vector<std::string_view> names;
+  while (!text.empty()) {
+    const size_t comma = text.find(',');
+    std::string_view name = text.substr(0, comma);
+    if (name.find_first_not_of(" \t") != std::string_view::npos) names.push_back(name);
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  return names;
+}
+
+Result<void> CheckKeyNames(std::string_view text) {
+  for (std::string_view name : SplitKeyNames(text))
+    if (!ParseKeyName(name))
+      return MakeError("must be key names joined by commas: \"" + std::string(Trim(name)) + "\" is not a key.");
+  return {};
+}
+
 KeyboardPadState ReadKeyboardPad(const IKeyBindingRegistry& bindings,
                                  const std::function<bool(uint32_t)>& is_key_down) {
   auto held = [&](const Key& key) {

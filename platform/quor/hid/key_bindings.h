@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/quor/hid/input_system.h"
 
@@ -38,6 +39,11 @@ std::span<const BindingActionInfo> BindingActions();
 Result<Key> ParseKeyName(std::string_view name);
 // The key's name with its modifier prefixes; "" for a key without a name.
 std::string FormatKeyName(const Key& key);
+
+// The names of a binding setting ("W,Up"); blank entries are dropped, so "" binds no key.
+std::vector<std::string_view> SplitKeyNames(std::string_view text);
+// A binding setting's test: every name must be a key.
+Result<void> CheckKeyNames(std::string_view text);
 
 struct KeyboardPadState {
   uint16_t buttons = 0;

@@ -6,7 +6,9 @@
 
 #include "platform/quor/log.h"
 
-void VDbgPrint(const char* format, va_list args) {
+namespace {
+
+void WriteGameLine(int level, const char* format, va_list args) {
   if (format == nullptr) return;
   va_list copy;
   va_copy(copy, args);
@@ -20,7 +22,18 @@ void VDbgPrint(const char* format, va_list args) {
   }
   // Game lines often end in a newline of their own; the log adds one.
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  quor::log::Write("game", quor::log::kInfo, "{}", text);
+  quor::log::Write("game", level, "{}", text);
+}
+
+}  // namespace
+
+void VDbgPrint(const char* format, va_list args) { WriteGameLine(quor::log::kInfo, format, args); }
+
+void DbgPrintError(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  WriteGameLine(quor::log::kError, format, args);
+  va_end(args);
 }
 
 void DbgPrint(const char* format, ...) {

@@ -49,7 +49,7 @@ const Table& GetTable() {
     for (size_t i = 0; i < std::size(kNamed); ++i) set(kFirst + int(i), kNamed[i].name, kNamed[i].virtual_key);
     for (int d = 0; d < 10; ++d) set(Digit(d), std::string(1, char('0' + d)), 0x30 + d);
     for (int c = 0; c < 26; ++c) set(kA + c, std::string(1, char('A' + c)), 0x41 + c);
-    for (int n = 1; n <= 24; ++n) set(Function(n), "F" + std::to_string(n), 0x70 + n - 1);
+    for (int n = 1; n <= 24; ++n) set(Function(n), std::string("F").append(std::to_string(n)), 0x70 + n - 1);
     for (size_t i = 0; i < std::size(kPunctuation); ++i)
       set(kApostrophe + int(i), kPunctuation[i].name, kPunctuation[i].virtual_key);
     for (int d = 0; d < 10; ++d) set(kKeypad0 + d, "Keypad" + std::to_string(d), 0x60 + d);

@@ -230,6 +230,8 @@ class Parser {
     return false;
   }
   bool At(size_t i, Token::Kind kind) const { return i < tokens_.size() && tokens_[i].kind == kind; }
+  // Built by appending: g++ 12 warns wrongly about a one-character literal put before a string.
+  static std::string Quoted(std::string_view name) { return std::string(1, '\'').append(name).append(1, '\''); }
 
   bool SkipTemplate() {
     ++pos_;
@@ -261,14 +263,14 @@ class Parser {
     object.type = tokens_[pos_++].text;
     if (At(pos_, Token::kName)) object.name = tokens_[pos_++].text;
     if (!At(pos_, Token::kOpenBrace)) {
-      error_ = "'" + ToStd(object.type) + "' without an opening brace";
+      error_ = Quoted(object.type) + " without an opening brace";
       return false;
     }
     ++pos_;
     if (At(pos_, Token::kGuid)) ++pos_;
     while (true) {
       if (pos_ >= tokens_.size()) {
-        error_ = "'" + ToStd(object.type) + "' is not closed";
+        error_ = Quoted(object.type) + " is not closed";
         return false;
       }
       const Token& t = tokens_[pos_];

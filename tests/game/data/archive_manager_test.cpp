@@ -9,6 +9,7 @@
 
 #include "game/framework/guest_data.h"
 #include "platform/quor/kernel/title_exit.h"
+#include "platform/quor/log.h"
 #include "platform/quor/log_control.h"
 #include "platform/quor/title_state.h"
 #include "tests/game/data/game_folder.h"
@@ -269,14 +270,16 @@ TEST_F(ArchiveManagerTest, MalformedFilesEndTheTitle) {
     ArchiveBuilder builder = good();
     c.write(builder);
     ArchiveManager& manager = LoadWritten();
+    // Each names the file by its path in the game folder.
+    const std::string file = data_test::Root() + "/" + c.file;
     if (c.read_id == -2) {
-      ExpectFault(c.file, c.fault);
+      ExpectFault(file, c.fault);
       continue;
     }
     ASSERT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
     MemoryStream stream;
     manager.ReadFile(stream, c.read_id);
-    ExpectFault(c.file, c.fault);
+    ExpectFault(file, c.fault);
     EXPECT_EQ(stream.size(), 0);
   }
 }
@@ -292,10 +295,12 @@ TEST_F(ArchiveManagerTest, FaultEndsTheTitleThroughTheQuitPath) {
   quor::log::control::EndCapture();
   EXPECT_TRUE(quor::app::TitleExitRequested());
   quor::app::ResetTitleState();
+  // An error naming the file where the player's folder holds it, and why it could not be read.
   bool logged = false;
-  for (const auto& line : quor::log::control::CapturedLines()) {
-    logged = logged || (line.category == "game" && line.text.find("data file \"info.bar\": cannot be opened") == 0);
-  }
+  const std::string expected =
+      "data file \"" + data_test::Root() + "/info.bar\": cannot be opened (No such file or directory)";
+  for (const auto& line : quor::log::control::CapturedLines())
+    logged = logged || (line.category == "game" && line.level == quor::log::kError && line.text == expected);
   EXPECT_TRUE(logged);
   EXPECT_EQ(manager.GetFileCount(), 0u);
 
@@ -324,7 +329,7 @@ struct CountedRecord : ResourceRecord {
 
 TEST_F(ArchiveManagerTest, AcquireLoadsOnceAndShares) {
   ArchiveBuilder builder;
-  for (int i = 0; i < kResourceLockCount + 1; ++i) builder.Add("f" + std::to_string(i), "#" + std::to_string(i));
+  for (int i = 0; i < kResourceLockCount + 1; ++i) builder.Add(std::string("f").append(std::to_string(i)), std::string("#").append(std::to_string(i)));
   ArchiveManager& manager = Load(builder);
   std::atomic<int> loads{0};
   auto load = [&](CountedRecord& record, Stream* stream) {

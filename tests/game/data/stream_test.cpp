@@ -243,7 +243,7 @@ TEST_F(FileStreamTest, OpensUnderTheSearchRoot) {
 TEST_F(FileStreamTest, MissingFileUnderTheRootEndsTheTitle) {
   FileStream stream("absent.bin", kFileRead);
   EXPECT_FALSE(stream.IsOpen());
-  ExpectFault("absent.bin", "cannot be opened");
+  ExpectFault(data_test::Root() + "/absent.bin", "cannot be opened (No such file or directory)");
 }
 
 TEST_F(FileStreamTest, DevicePathFailureIsTheCallersToTest) {

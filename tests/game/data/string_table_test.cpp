@@ -105,8 +105,8 @@ TEST_F(StringTableTest, TextFileStorage) {
   const Bytes long_text(300, 'L');
   const LoadedText text(TextFileBytes({long_text, {0xFF, 0xFE, 0x41, 0x00}, {0xFF, 0xFE, 0x00, 0x02, 0x42, 0x00}, {}, {0xE9}}));
   ASSERT_EQ(text.record.string_count, 5);
-  Bytes expected_long = long_text;
-  expected_long.insert(expected_long.end(), {0, 0});
+  Bytes expected_long(302, 'L');
+  expected_long[300] = expected_long[301] = 0;
   EXPECT_EQ(text.Held(0, 302), expected_long);
   EXPECT_EQ(text.Held(1, 6), (Bytes{0xFF, 0xFE, 0x41, 0x02, 0x00, 0x00}));
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/data/data_fault_control.h"
+#include "game/data/data_support.h"
 #include "game/framework/framework_control.h"
 #include "game/framework/game.h"
 #include "game/framework/game_globals.h"
@@ -16,6 +18,8 @@
 #include "platform/quor/kernel/kernel_control.h"
 #include "platform/quor/kernel/title_exit.h"
 #include "platform/quor/kernel/xam_control.h"
+#include "platform/quor/log.h"
+#include "platform/quor/log_control.h"
 #include "platform/quor/title_state.h"
 #include "platform/sdk/sys/startup.h"
 #include "tests/game/framework/test_states.h"
@@ -243,6 +247,25 @@ TEST_F(EngineTest, RunStopsWhenTheTitleIsAskedToEnd) {
   g_frames_until_exit = 2;
   app_.Run();
   EXPECT_EQ(Count("update 0"), 3);
+}
+
+void NoQuit() {}
+
+// A fault in a file of the archives names the archive that holds it, where the player has it.
+TEST_F(EngineTest, ADataFaultNamesTheArchiveThatHoldsTheFile) {
+  data_fault_control::SetQuitHandler(&NoQuit);
+  quor::log::control::BeginCapture();
+  QuitOnDataFault("texts.txt", "string %d is cut short", 3);
+  QuitOnDataFault("nowhere.bin", "not there");
+  quor::log::control::EndCapture();
+  data_fault_control::SetQuitHandler(nullptr);
+  data_fault_control::ResetFaults();
+  std::vector<std::string> errors;
+  for (const auto& line : quor::log::control::CapturedLines())
+    if (line.category == "game" && line.level == quor::log::kError) errors.push_back(line.text);
+  EXPECT_EQ(errors, (std::vector<std::string>{"data file \"texts.txt\" in " + test_support::UseMinimalGameFolder() +
+                                                  "/data000.bar: string 3 is cut short",
+                                              "data file \"nowhere.bin\": not there"}));
 }
 
 TEST(Application, AccessorsAreNullWithoutAnApplication) {

@@ -24,7 +24,7 @@ class LeaderboardTest : public test_support::OnlineFixture {
   // Players 1 to n in view 2, rating falling with the number.
   void Fill(uint32_t n) {
     for (uint32_t i = 1; i <= n; ++i)
-      ASSERT_TRUE(online::SetLeaderboardRow(2, Row(kOther + i, "P" + std::to_string(i), 10000 - i * 10,
+      ASSERT_TRUE(online::SetLeaderboardRow(2, Row(kOther + i, std::string("P").append(std::to_string(i)), 10000 - i * 10,
                                                    {StoredColumn{1, kSysDataInt32, 7 * i}})));
   }
   static void Poll() {
@@ -58,7 +58,7 @@ TEST_F(LeaderboardTest, PagesByRankAndAroundAUser) {
       EXPECT_EQ(GetPageRowUserId(r), kOther + c.first_rank + r);
       EXPECT_EQ(GetPageRowRating(r), 10000 - 10 * static_cast<int64_t>(c.first_rank + r));
       EXPECT_EQ(GetPageRowFirstColumn(r), 7 * (c.first_rank + r));
-      EXPECT_EQ(std::string(GetPageRowGamerName(r)), "P" + std::to_string(c.first_rank + r));
+      EXPECT_EQ(std::string(GetPageRowGamerName(r)), std::string("P").append(std::to_string(c.first_rank + r)));
     }
     EXPECT_EQ(GetPageRowRank(c.rows), 0u);
     EXPECT_EQ(GetPageRowUserId(c.rows), 0u);

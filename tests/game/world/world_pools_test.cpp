@@ -139,6 +139,8 @@ TEST_F(WorldPoolsTest, EffectsCountDownCircleBackwardsAndStopEmitting) {
     SCOPED_TRACE(i);
     world.UpdateEffects();
     EXPECT_EQ(world.effectTimers[0], static_cast<int32_t>(5 - i));
+    // It emits until its last step.
+    EXPECT_EQ(world.effects[0]->system->emissionScale, i < 5 ? 1.0f : 0.0f);
     const GfxVector3 p = Position(world.effects[0]);
     EXPECT_NEAR(p.x, steps[i].x, 1e-5);
     EXPECT_FLOAT_EQ(p.y, 1.0f);

@@ -58,6 +58,8 @@ struct Case {
   std::optional<std::string> host_game_root{};  // nothing: the host is not started
   std::optional<std::string> remembered_after{};  // nothing: the file is left as it was
   std::size_t picker_shows = 0;
+  // Where each picker opened, relative to the root; "~" is home. Empty: not checked.
+  std::vector<std::string> picker_starts{};
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
@@ -74,6 +76,8 @@ class LauncherMainTest : public ::testing::TestWithParam<Case> {
     MakeGameFolder(root() / kOddName);
     MakeGameFolder(root() / "broken");
     fs::remove(root() / "broken" / "data008.bar");
+    MakeGameFolder(root() / "games" / "broken");
+    fs::remove(root() / "games" / "broken" / "info.bar");
     MakeGameFolder(root() / "dirfile");
     fs::remove(root() / "dirfile" / "info.bar");
     fs::create_directory(root() / "dirfile" / "info.bar");
@@ -140,6 +144,15 @@ TEST_P(LauncherMainTest, FindsChecksRemembersAndStarts) {
     EXPECT_EQ(show.options & 0x860u, 0x860u);
     EXPECT_EQ(show.title, kPickerTitle);
   }
+  if (!c.picker_starts.empty()) {
+    ASSERT_EQ(shows.size(), c.picker_starts.size());
+    for (std::size_t i = 0; i < shows.size(); ++i) {
+      fs::path expected = c.picker_starts[i] == "~" ? fs::path(std::getenv("HOME")) : root() / c.picker_starts[i];
+      expected = expected.lexically_normal();
+      if (!expected.has_filename()) expected = expected.parent_path();
+      EXPECT_EQ(fs::path(shows[i].start_folder), expected) << "picker " << i;
+    }
+  }
 
   const auto host = orvandel_test::ReadHostRecord(record());
   if (c.host_game_root) {
@@ -186,15 +199,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{.name = "ShiftWithoutGameBesideLauncherOpensPickerSilently", .remembered = "other",
              .shift = true, .picker_shows = 1},
         Case{.name = "NoCandidateOpensPickerWithoutMessage", .picker = {"valid"},
-             .host_game_root = "valid", .remembered_after = "valid", .picker_shows = 1},
-        Case{.name = "InvalidArgumentShowsMessageThenPicker", .argument = "broken", .picker = {"valid"},
+             .host_game_root = "valid", .remembered_after = "valid", .picker_shows = 1, .picker_starts = {"~"}},
+        Case{.name = "InvalidArgumentShowsMessageThenPickerBesideIt", .argument = "games/broken", .picker = {"valid"},
              .messages = {kMissing}, .host_game_root = "valid", .remembered_after = "valid",
-             .picker_shows = 1},
-        Case{.name = "PickedFolderThatFailsReopensPicker", .picker = {"broken", "valid"},
+             .picker_shows = 1, .picker_starts = {"games"}},
+        Case{.name = "PickedFolderThatFailsReopensPickerThere", .picker = {"broken", "valid"},
              .messages = {kMissing}, .host_game_root = "valid", .remembered_after = "valid",
-             .picker_shows = 2},
+             .picker_shows = 2, .picker_starts = {"~", "broken"}},
         Case{.name = "RememberedPathEndingInLineBreakFails", .remembered = "valid", .remembered_suffix = "\n",
-             .messages = {kMissing}, .picker_shows = 1},
+             .messages = {kMissing}, .picker_shows = 1, .picker_starts = {""}},
+        Case{.name = "RememberedFolderThatIsGoneOpensThePickerAtWhatIsLeftAboveIt", .remembered = "gone/game",
+             .picker = {"gone", "valid"}, .messages = {kMissing, kMissing}, .host_game_root = "valid",
+             .remembered_after = "valid", .picker_shows = 2, .picker_starts = {"", ""}},
         Case{.name = "RememberedPathHoldingNulFails", .remembered = "valid/default.xex",
              .remembered_suffix = std::string("\0/x", 3), .messages = {kMissing}, .picker_shows = 1},
         Case{.name = "RememberedFileThatIsAFolderReadsAsEmpty", .picker = {"valid"},

@@ -130,7 +130,8 @@ TEST_F(LauncherProgramTest, TheRealHostOnACutOffIndexEndsWithItsFaultShown) {
   fs::create_symlink(ORVANDEL_HOST_PROGRAM, bin() / "orvandel");
   EXPECT_EQ(Run({game().string()}), 1);
   const std::string shown = Stderr();
-  EXPECT_NE(shown.find("data file \"info.bar\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find("[game] error: data file \"" + (game() / "info.bar").string() + "\""), std::string::npos)
+      << shown;
   EXPECT_NE(shown.find("Orvandel [error]: The game exited with error 1. This is an experimental Windows build. "
                        "Please report the error and what happened.\n"),
             std::string::npos)

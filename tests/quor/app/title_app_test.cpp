@@ -1,12 +1,16 @@
 #include "platform/quor/app/title_app.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/quor/app/app_control.h"
@@ -320,6 +324,51 @@ TEST_F(TitleAppTest, RunEndsOnInterruptOrWindowCloseOnceTheTitleHasEnded) {
   app.Run();
   EXPECT_TRUE(TitleEnded());
   EXPECT_EQ(app.Shutdown(), 0);
+}
+
+// Ctrl+C, a request to terminate and a closed terminal each end the title as the close button does.
+TEST_F(TitleAppTest, InterruptTerminationAndHangUpEachEndTheTitle) {
+  const ppc::FunctionMapping mappings[] = {{kCode, reinterpret_cast<uint64_t>(&EntryWaitsForExit)}, {0, 0}};
+  const ppc::PPCImage image = ImageWithEntry(mappings);
+  dir_.Write("default.xex", "image");
+  control::SetUIFactory([](SettingsRegistry&) { return control::UIParts{}; });
+  struct Case {
+    int signal;
+    const char* said;
+  };
+  for (const Case c : {Case{SIGINT, "Interrupted: ending the title."}, Case{SIGTERM, "Terminated: ending the title."},
+                       Case{SIGHUP, "Hung up: ending the title."}}) {
+    SCOPED_TRACE(c.said);
+    ResetTitleState();
+    RecordingApp app(image, registry_);
+    ASSERT_TRUE(app.Init(Args({"--game_data_root", dir_.path().string()})));
+    ASSERT_TRUE(app.LaunchTitle());
+    // Sent once the run loop listens for it (before, the signal would end the test program).
+    std::thread sender([&] {
+      struct sigaction current {};
+      for (int i = 0; i < 10000; ++i) {
+        sigaction(c.signal, nullptr, &current);
+        if (current.sa_handler != SIG_DFL) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      if (current.sa_handler != SIG_DFL) {
+        kill(getpid(), c.signal);
+      } else {
+        ADD_FAILURE() << "the run loop does not listen for the signal";
+        RequestTitleExit(0);
+      }
+    });
+    log::control::BeginCapture();
+    app.Run();
+    log::control::EndCapture();
+    sender.join();
+    EXPECT_TRUE(TitleEnded());
+    EXPECT_EQ(app.Shutdown(), 0);
+    EXPECT_TRUE(log::control::Captured(c.said));
+    struct sigaction after {};
+    sigaction(c.signal, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_DFL) << "the signal's own handling is back once the run ends";
+  }
 }
 
 TEST_F(TitleAppTest, KeyboardFeedsTheFirstPadInKeyboardModeWhileTheAppLives) {

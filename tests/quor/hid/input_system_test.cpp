@@ -28,7 +28,7 @@ class InputSystemTest : public testing::Test {
   }
   std::string Names(BindingAction action) {
     std::string text;
-    for (const Key& key : input_.GetKeyBindings().GetKeys(action)) text += (text.empty() ? "" : " ") + input_.KeyName(key);
+    for (const Key& key : input_.GetKeyBindings().GetKeys(action)) text.append(text.empty() ? "" : " ").append(input_.KeyName(key));
     return text;
   }
 
@@ -118,26 +118,40 @@ TEST_F(InputSystemTest, SetAndResetWriteTheSetting) {
   EXPECT_EQ(Names(up), "W Up");
 }
 
-TEST_F(InputSystemTest, BindingsFromAConfigFileSkipWhatIsNotAKey) {
+// A binding with a name that is not a key is refused like any wrong value: the file's is logged with
+// its path and line and the default stays; the command line's ends the start with a message.
+TEST_F(InputSystemTest, ABindingThatNamesNoKeyIsRefusedAndTheDefaultKept) {
   const auto path = std::filesystem::temp_directory_path() / ("orvandel-hid-" + std::to_string(::getpid()) + ".toml");
   {
     std::ofstream out(path);
-    out << "[hid]\nkeybind_a = \"J, ,Nonsense,Ctrl+K,J\"\nkeybind_b = [\"H\", \"Down\"]\nmnk_mode = true\n";
+    out << "[hid]\nkeybind_a = \"J, ,Nonsense,Ctrl+K\"\nkeybind_b = [\"H\", \"Down\"]\nmnk_mode = true\n"
+           "keybind_x = \"Ctrl+K, ,J\"\n";
   }
   SettingsRegistry registry;
   DeclareInputSettings(registry);
-  ASSERT_TRUE(registry.Load(path));
-  std::filesystem::remove(path);
   log::control::BeginCapture();
-  InputSystem input(registry);
+  ASSERT_TRUE(registry.Load(path));
   log::control::EndCapture();
-  EXPECT_TRUE(log::control::Captured("Nonsense"));
+  std::filesystem::remove(path);
+  EXPECT_TRUE(log::control::Captured(path.string() +
+                                     ", line 2: Setting \"hid.keybind_a\" must be key names joined by commas: "
+                                     "\"Nonsense\" is not a key. It is not used."));
+  InputSystem input(registry);
   EXPECT_TRUE(input.GetKeyboardMode());
   const auto& bindings = input.GetKeyBindings();
-  const auto keys = bindings.GetKeys(*bindings.FindBySettingKey("hid.keybind_a"));
-  EXPECT_EQ(keys, (std::vector<Key>{Key{0x4A, 0}, Key{0x4B, kModCtrl}}));
+  EXPECT_EQ(bindings.GetKeys(*bindings.FindBySettingKey("hid.keybind_a")), (std::vector<Key>{Key{0x20, 0}}));
   EXPECT_EQ(bindings.GetKeys(*bindings.FindBySettingKey("hid.keybind_b")),
             (std::vector<Key>{Key{0x48, 0}, Key{0x28, 0}}));
+  EXPECT_EQ(bindings.GetKeys(*bindings.FindBySettingKey("hid.keybind_x")),
+            (std::vector<Key>{Key{0x4B, kModCtrl}, Key{0x4A, 0}}));
+
+  auto refused = registry.ApplyCommandLine(CLIArgList::Parse({"p", "--hid.keybind_b=NoSuchKey"}));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "Command-line option --hid.keybind_b: Setting \"hid.keybind_b\" must be key "
+                                     "names joined by commas: \"NoSuchKey\" is not a key.");
+  EXPECT_FALSE(registry.SetText("hid.keybind_b", "H,Nope"));
+  EXPECT_EQ(registry.GetText("hid.keybind_b"), "H,Down");
+  EXPECT_TRUE(registry.SetText("hid.keybind_b", ""));  // no key at all unbinds the control
 }
 
 TEST_F(InputSystemTest, KeyboardPadFollowsHeldKeysAndBindings) {

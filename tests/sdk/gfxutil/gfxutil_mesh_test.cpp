@@ -296,7 +296,7 @@ TEST(SkinTest, ConvertsToBoneCombinationsWithinThePalette) {
     const uint32_t vertices[2] = {b, (b + 1) % 6};
     const float weights[2] = {0.75f, 0.25f};
     ASSERT_EQ(skin->SetBoneInfluence(b, 2, vertices, weights), kGfxOk);
-    skin->SetBoneName(b, ("b" + std::to_string(b)).c_str());
+    skin->SetBoneName(b, std::string("b").append(std::to_string(b)).c_str());
   }
   const uint32_t outside = 6;
   const float one = 1.0f;

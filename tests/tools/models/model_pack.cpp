@@ -25,8 +25,10 @@ bool PackWithModel(const std::vector<std::pair<std::string, archive_builder::Byt
   for (const auto& [name, bytes] : model_files)
     written = written && archive_builder::WriteFile((source / "7" / name).string(), bytes);
   EXPECT_TRUE(written) << "the source folder could not be written";
-  const std::string command = std::string(PACK_ARCHIVES_PROGRAM) + " --lzma-files " + source.string() + " " +
-                              data_test::Root() + " >/dev/null 2>&1";
+  // Appended piece by piece: g++ 12 warns wrongly about this concatenation written with "+".
+  std::string command = PACK_ARCHIVES_PROGRAM;
+  command.append(" --lzma-files ").append(source.string()).append(" ").append(data_test::Root());
+  command.append(" >/dev/null 2>&1");
   const int status = std::system(command.c_str());
   EXPECT_EQ(status, 0) << command;
   return written && status == 0;

@@ -88,17 +88,55 @@ TEST_F(FolderPickerTest, CreationCanFail) {
 TEST_F(FolderPickerTest, DesktopChooserAnswers) {
   const std::string args = (temp_.path() / "args").string();
   InstallChooser("zenity", "printf '%s\\n' \"$@\" > '" + args + "'\necho '/home/p/my games'\n");
+  ScopedEnv home("HOME", temp_.path().string());
   EXPECT_EQ(Pick(), std::pair(ComResult::kOk, std::optional<std::wstring>(L"/home/p/my games")));
-  EXPECT_EQ(orvandel_test::ReadFile(args), "--file-selection\n--directory\n--title=Pick one\n");
+  EXPECT_EQ(orvandel_test::ReadFile(args),
+            "--file-selection\n--directory\n--title=Pick one\n--filename=" + temp_.path().string() + "/\n");
+
+  // The next chooser opens at the folder chosen, once it is there.
+  fs::create_directories(temp_.path() / "chosen");
+  const std::string chosen = (temp_.path() / "chosen").string();
+  InstallChooser("zenity", "printf '%s\\n' \"$@\" > '" + args + "'\necho '" + chosen + "'\n");
+  EXPECT_EQ(Pick().first, ComResult::kOk);
+  EXPECT_EQ(Pick().first, ComResult::kOk);
+  EXPECT_NE(orvandel_test::ReadFile(args).value_or("").find("--filename=" + chosen + "/\n"), std::string::npos);
 
   InstallChooser("zenity", "exit 1\n");  // the player closed it
   EXPECT_EQ(Pick().first, ComResult::kCancelled);
 }
 
 TEST_F(FolderPickerTest, SecondDesktopChooserServesWhenTheFirstIsAbsent) {
-  InstallChooser("kdialog", "echo /srv/game\n");
+  const std::string args = (temp_.path() / "args").string();
+  InstallChooser("kdialog", "printf '%s\\n' \"$@\" > '" + args + "'\necho /srv/game\n");
   ScopedEnv path("PATH", temp_.path().string());
   EXPECT_EQ(Pick(), std::pair(ComResult::kOk, std::optional<std::wstring>(L"/srv/game")));
+  EXPECT_NE(orvandel_test::ReadFile(args).value_or("").find("--getexistingdirectory\n"), std::string::npos);
+}
+
+// The picker opens at the folder chosen in it last, else at the caller's default folder (or the
+// nearest folder above it that is there), else home.
+TEST_F(FolderPickerTest, OpensAtTheFolderChosenLastElseTheDefaultElseHome) {
+  fs::create_directories(temp_.path() / "games" / "chosen");
+  ScopedEnv home("HOME", (temp_.path() / "games").string());
+  auto start_of = [](const std::wstring& default_folder) {
+    auto dialog = CoCreateFileOpenDialog();
+    if (!default_folder.empty()) dialog->SetDefaultFolder(default_folder);
+    dialog->Show(nullptr);
+    return control::FolderPickerShows().back().start_folder;
+  };
+  const std::wstring root = WideFromUtf8Lossy(temp_.path().string());
+  control::ScriptFolderPicker({std::nullopt, std::nullopt, std::nullopt, root + L"/games/chosen", std::nullopt,
+                               root + L"/games/chosen/gone"});
+  EXPECT_EQ(start_of(L""), root + L"/games");
+  EXPECT_EQ(start_of(root), root);
+  EXPECT_EQ(start_of(root + L"/games/moved/away"), root + L"/games");  // what is left of it
+  start_of(root);                                                     // chooses "chosen"
+  EXPECT_EQ(start_of(root), root + L"/games/chosen");
+  start_of(root);  // chooses a folder that is gone by the next show
+  EXPECT_EQ(start_of(root), root + L"/games/chosen");
+  control::Reset();
+  control::ScriptFolderPicker({});
+  EXPECT_EQ(start_of(root), root) << "a reset forgets the folder chosen last";
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/quor/settings_registry.h"
 #include "platform/quor/ui/ui_control.h"
@@ -102,6 +106,46 @@ struct MessageDialogBox : quor::ui::DialogBase {
   bool Draw() override { return dialog->Draw(); }
 };
 
+// A message drawn headless in a window of `width` x `height`: its text pieces other than the mark and OK.
+struct DrawnMessage {
+  std::vector<quor::ui::DrawnText> lines;
+  std::optional<quor::ui::DrawnText> ok;
+  detail::DialogSize wanted;
+};
+
+DrawnMessage DrawMessage(MessageDialog& dialog, int width, int height, bool click_ok = false) {
+  quor::SettingsRegistry registry;
+  quor::ui::DeclareUISettings(registry);
+  EXPECT_TRUE(registry.SetText("ui.window_width", std::to_string(width)));
+  EXPECT_TRUE(registry.SetText("ui.window_height", std::to_string(height)));
+  quor::ui::UISystem ui(registry, quor::ui::UIBackend::kHeadless);
+  quor::ui::UIControl control(ui);
+  ui.ShowDialog(std::make_unique<MessageDialogBox>(&dialog));
+  control.RunFrame();
+  DrawnMessage drawn;
+  for (const auto& text : control.DrawnTexts()) {
+    EXPECT_LE(text.x1, float(width)) << text.text;
+    EXPECT_LE(text.y1, float(height)) << text.text;
+    if (text.text == "OK") {
+      drawn.ok = text;
+    } else if (text.text != dialog.IconMark()) {
+      drawn.lines.push_back(text);
+    }
+  }
+  drawn.wanted = dialog.WantedSize();
+  if (click_ok) {
+    EXPECT_TRUE(control.ClickText("OK"));
+    EXPECT_EQ(control.DialogCount(), 0u);
+  }
+  return drawn;
+}
+
+std::string Joined(const DrawnMessage& drawn) {
+  std::string shown;
+  for (const auto& line : drawn.lines) shown += (shown.empty() ? "" : " ") + line.text;
+  return shown;
+}
+
 TEST(MessageDialogTest, ShowsTheIconKindAndTheTextWrappedInsideAndOkCloses) {
   const std::string text =
       "The game exited with error 7. This is an experimental Windows build. Please report the error and what "
@@ -113,27 +157,51 @@ TEST(MessageDialogTest, ShowsTheIconKindAndTheTextWrappedInsideAndOkCloses) {
   for (const Case c : {Case{kMbIconError, "X"}, Case{kMbIconWarning, "!"}, Case{kMbIconInformation, "i"},
                        Case{kMbIconQuestion, "?"}, Case{kMbOk, ""}}) {
     SCOPED_TRACE(c.mark);
-    quor::SettingsRegistry registry;
-    quor::ui::DeclareUISettings(registry);
-    ASSERT_TRUE(registry.SetText("ui.window_width", "480"));
-    ASSERT_TRUE(registry.SetText("ui.window_height", "170"));
-    quor::ui::UISystem ui(registry, quor::ui::UIBackend::kHeadless);
-    quor::ui::UIControl control(ui);
     MessageDialog dialog(text, kMbOk | c.type);
     EXPECT_STREQ(dialog.IconMark(), c.mark);
-    ui.ShowDialog(std::make_unique<MessageDialogBox>(&dialog));
-    control.RunFrame();
-    std::string shown;
-    for (const auto& drawn : control.DrawnTexts()) {
-      EXPECT_LE(drawn.x1, 480.0f) << drawn.text;
-      EXPECT_LE(drawn.y1, 170.0f) << drawn.text;
-      if (drawn.text != "OK" && drawn.text != c.mark) shown += (shown.empty() ? "" : " ") + drawn.text;
-    }
-    EXPECT_EQ(shown, text);
-    EXPECT_EQ(control.FindText(c.mark).has_value(), *c.mark != '\0');
-    ASSERT_TRUE(control.ClickText("OK"));
-    EXPECT_EQ(control.DialogCount(), 0u);
+    const DrawnMessage drawn = DrawMessage(dialog, 480, 170, true);
+    EXPECT_EQ(Joined(drawn), text);
   }
+}
+
+// The text breaks only between words, and the window is made the size of its text: no empty area.
+TEST(MessageDialogTest, BreaksOnlyAtSpacesAndSizesTheWindowToTheText) {
+  const std::string text =
+      "This folder is missing required game files. Select the extracted folder containing default.xex, info.bar, "
+      "data000.bar through data008.bar, and logo_veltrass.wmv.";
+  for (const std::string& shown : {std::string("Short."), text}) {
+    SCOPED_TRACE(shown);
+    MessageDialog dialog(shown, kMbOk | kMbIconInformation);
+    const detail::DialogSize wanted = DrawMessage(dialog, 480, 170).wanted;
+    ASSERT_GT(wanted.width, 0);
+    EXPECT_LE(wanted.width, 480);
+    const DrawnMessage drawn = DrawMessage(dialog, wanted.width, wanted.height);
+    EXPECT_EQ(Joined(drawn), shown);
+    ASSERT_TRUE(drawn.ok.has_value());
+    ASSERT_FALSE(drawn.lines.empty());
+    // The button follows the text (or the icon) at once, and ends at the window's foot.
+    EXPECT_LT(drawn.ok->y0 - std::max(drawn.lines.back().y1, 8.0f + 36.0f), 12.0f);
+    EXPECT_GT(drawn.ok->y1, wanted.height - 20.0f);
+    EXPECT_EQ(DrawMessage(dialog, wanted.width, wanted.height).wanted, wanted) << "the size is settled";
+  }
+}
+
+TEST(MessageDialogTest, WrapsAtSpacesAndLineBreaksOnly) {
+  auto one_per_character = [](const std::string& line) { return float(line.size()); };
+  struct Case {
+    std::string text;
+    float width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a bb ccc", 4, {"a bb", "ccc"}},
+      {"data000.bar is there", 12, {"data000.bar", "is there"}},
+      {"abcdefgh ij", 3, {"abcdefgh", "ij"}},  // a word wider than the line keeps its own line
+      {"x\ny z", 10, {"x", "y z"}},
+      {"", 5, {""}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MessageDialog::WrapAtSpaces(c.text, c.width, one_per_character), c.lines) << c.text;
 }
 
 }  // namespace

@@ -1,0 +1,206 @@
+# The phases of the test scripts (scripts/test, scripts/test-tsan, scripts/test-fuzz), sourced by them
+# from the checkout's root. A phase runs as a condition, where bash's "set -e" does not end a function
+# at a failed command: each function here checks or chains its steps. ORVANDEL_JOBS sets how many jobs run at once (default: the processor count),
+# FUZZ_SECONDS how long each fuzz target runs (default 20).
+
+jobs="${ORVANDEL_JOBS:-$(nproc)}"
+fuzz_seconds="${FUZZ_SECONDS:-20}"
+# Under a virtual display when there is none, so the real-window tests run too.
+display=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then display=(xvfb-run -a); fi
+
+phase_names=()
+phase_seconds=()
+failures=()
+
+# Runs one phase and keeps its time. A failed phase is kept for the summary and the run goes on;
+# a phase that must stop the run says so with `|| stop`, and a build with `|| built_with_warnings ||
+# stop` (its warnings fail the run, but its programs can still be tested).
+phase() {
+  local name="$1"
+  shift
+  local start=$SECONDS result=0
+  echo "=== $name"
+  "$@" || result=$?
+  phase_names+=("$name")
+  phase_seconds+=($((SECONDS - start)))
+  if [ "$result" -ne 0 ]; then failures+=("$name"); fi
+  return "$result"
+}
+
+# A phase that runs beside the phases after it (a build beside a test run, which leaves processors
+# idle), its output only in `log`; `join_phase` waits for it and keeps its time and result as `phase`
+# does, returning its status.
+beside_name=""
+beside_log=""
+beside_pid=""
+phase_beside() {
+  beside_name="$1"
+  beside_log="$2"
+  shift 2
+  echo "=== $beside_name, beside what follows (its output in $beside_log)"
+  (
+    start=$SECONDS
+    result=0
+    "$@" > "$beside_log" 2>&1 || result=$?
+    echo "$result $((SECONDS - start))" > "$beside_log.result"
+  ) &
+  beside_pid=$!
+}
+
+join_phase() {
+  wait "$beside_pid" || true
+  local result=1 seconds=0
+  if [ -f "$beside_log.result" ]; then read -r result seconds < "$beside_log.result"; fi
+  rm -f "$beside_log.result"
+  phase_names+=("$beside_name")
+  phase_seconds+=("$seconds")
+  if [ "$result" -eq 0 ]; then
+    echo "=== $beside_name: done in $seconds s"
+  else
+    echo "=== $beside_name: failed in $seconds s; the end of $beside_log:"
+    grep -v '^\[[0-9]*/[0-9]*\]' "$beside_log" | tail -40
+    failures+=("$beside_name")
+  fi
+  return "$result"
+}
+
+# Whether the failed phase just before was a build that only warned.
+built_with_warnings() { [ "$?" -eq "$kBuiltWithWarnings" ]; }
+kBuiltWithWarnings=3
+
+# Ends the run at a failure later phases cannot do without.
+stop() {
+  summary
+  exit 1
+}
+
+summary() {
+  echo
+  echo "=== time of each phase (some run side by side)"
+  for i in "${!phase_names[@]}"; do printf '  %-24s %4d s\n' "${phase_names[$i]}" "${phase_seconds[$i]}"; done
+  printf '  %-24s %4d s\n' "whole run" "$SECONDS"
+  if [ "${#failures[@]}" -gt 0 ]; then
+    echo "=== failed: $(IFS=,; echo "${failures[*]}" | sed 's/,/, /g')"
+  fi
+}
+
+# Builds `targets` (all when none) in `dir`, its output also in `dir`/build.log. A compiler warning
+# fails the build's phase (with kBuiltWithWarnings): every build type is kept free of them.
+build() {
+  local dir="$1"
+  shift
+  local targets=()
+  if [ "$#" -gt 0 ]; then targets=(--target "$@"); fi
+  local result=0
+  cmake --build "$dir" -j "$jobs" "${targets[@]}" 2>&1 | tee "$dir/build.log" || result=$?
+  if [ "$result" -ne 0 ]; then return "$result"; fi
+  local warnings
+  warnings="$(grep -c 'warning:' "$dir/build.log" || true)"
+  if [ "$warnings" -gt 0 ]; then
+    echo "$dir: $warnings compiler warning(s), each a failure:"
+    grep 'warning:' "$dir/build.log" | sort -u
+    return "$kBuiltWithWarnings"
+  fi
+}
+
+# Runs the suite of build `dir` under ctest (extra arguments pass on), its output also in
+# `dir`/ctest.log.
+suite() {
+  local dir="$1"
+  shift
+  "${display[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 "$@" 2>&1 |
+    tee "$dir/ctest.log"
+}
+
+# The suites' counts, from their logs; the last line sums them.
+suite_counts() {
+  local passed_all=0 failed_all=0
+  for dir in "$@"; do
+    [ -f "$dir/ctest.log" ] || continue
+    local total
+    total="$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' "$dir/ctest.log" | tail -1)"
+    if [ -n "$total" ]; then
+      local failed all
+      read -r failed all <<< "$total"
+      echo "$dir: $((all - failed)) tests passed, $failed failed"
+      passed_all=$((passed_all + all - failed))
+      failed_all=$((failed_all + failed))
+    fi
+  done
+  echo "tests: $passed_all passed, $failed_all failed"
+}
+
+# --- ThreadSanitizer: the tests of tests/threaded_tests.txt ------------------------------------------
+
+tsan_configure() {
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANDEL_TSAN=ON > /dev/null
+}
+
+tsan_build() {
+  local programs=()
+  for area in $(sed -n 's/^\([a-z0-9_]*\) .*/\1/p' tests/threaded_tests.txt); do programs+=("tests_$area"); done
+  build build/tsan "${programs[@]}"
+}
+
+tsan_run() {
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" suite build/tsan
+}
+
+# --- Fuzzing: every fuzz/*.cpp that defines a fuzz entry is a target of the same name -----------------
+
+fuzz_targets=()
+for source in fuzz/*.cpp; do
+  if grep -q LLVMFuzzerTestOneInput "$source"; then fuzz_targets+=("$(basename "$source" .cpp)"); fi
+done
+
+fuzz_configure() {
+  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DORVANDEL_FUZZ=ON -DORVANDEL_TESTS=OFF > /dev/null
+}
+
+fuzz_build() {
+  build build/fuzz "${fuzz_targets[@]}" fuzz_make_seeds
+}
+
+# One target for `fuzz_seconds`, its output in build/fuzz/logs/<target>.log; one line about it.
+fuzz_one() {
+  local target="$1" corpus="build/fuzz/corpus/$1" seeds="build/fuzz/seeds/$1" log="build/fuzz/logs/$1.log"
+  mkdir -p "$corpus" "$seeds"
+  if [ -d "fuzz/${target}_seeds" ]; then cp fuzz/"${target}"_seeds/* "$seeds"/; fi
+  local result=0
+  build/fuzz/fuzz/"$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2560 \
+    -malloc_limit_mb=4096 -print_final_stats=1 -artifact_prefix="build/fuzz/$target-" "$corpus" "$seeds" \
+    > "$log" 2>&1 || result=$?
+  if [ "$result" -eq 0 ]; then
+    local runs coverage
+    runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
+    coverage="$(grep -o 'cov: [0-9]*' "$log" | tail -1)"
+    printf '  %-28s ok: %s runs, %s\n' "$target" "${runs:-?}" "${coverage:-cov: ?}"
+  else
+    local artifact
+    artifact="$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -1)"
+    printf '  %-28s FAILED (exit %d): reproducer %s, log %s\n' "$target" "$result" "${artifact:-none}" "$log"
+    grep -E '^(==[0-9]+==ERROR|SUMMARY:)|runtime error:' "$log" | head -5 | sed 's/^/      /'
+    echo "$target" >> build/fuzz/logs/failed
+  fi
+}
+
+# Every target for a short time, as many side by side as there are jobs.
+fuzz_run() {
+  # The targets' scratch folders stay inside the build.
+  export TMPDIR="$PWD/build/fuzz/tmp"
+  rm -rf "$TMPDIR" build/fuzz/seeds build/fuzz/logs
+  mkdir -p "$TMPDIR" build/fuzz/logs
+  build/fuzz/fuzz/fuzz_make_seeds build/fuzz/seeds || return 1
+  echo "fuzzing ${#fuzz_targets[@]} targets for ${fuzz_seconds} s each, $jobs at once (logs in build/fuzz/logs)"
+  for target in "${fuzz_targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    fuzz_one "$target" &
+  done
+  wait
+  if [ -f build/fuzz/logs/failed ]; then
+    echo "fuzz targets that failed: $(tr '\n' ' ' < build/fuzz/logs/failed)"
+    return 1
+  fi
+}
