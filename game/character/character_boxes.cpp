@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int32_t kUnit = 0x10000;
 // The foot band: from 0.05 below the floor, 0.15 high.
 constexpr int32_t kBandBelowFloor = -3276;
 constexpr int32_t kBandHeight = 0x2666;

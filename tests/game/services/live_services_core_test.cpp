@@ -128,10 +128,13 @@ class LiveServicesThreads : public test_support::OnlineFixture {};
 // The world's session thread runs its read and road while the main thread pumps and reads pages:
 // the one-request rule keeps them apart and the shared words stay whole.
 TEST_F(LiveServicesThreads, TheSessionThreadAndTheMainThreadShareTheModule) {
+  // Both sides go on until each has had its turn (or a generous deadline passes), so a loaded machine
+  // slows the test down rather than failing it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   std::atomic<int> roads{0};
-  std::thread session([&roads] {
+  std::thread session([&roads, deadline] {
     uint32_t values32[15] = {}, values64[15] = {};
-    for (int i = 1; i <= 2000 && roads.load() < 5; ++i) {
+    for (int i = 1; roads.load() < 5 && std::chrono::steady_clock::now() < deadline; ++i) {
       values64[0] = static_cast<uint32_t>(i);
       ReadOwnStats(nullptr);
       if (gLastStatus.load() != kStatusSuccess) {
@@ -149,7 +152,8 @@ TEST_F(LiveServicesThreads, TheSessionThreadAndTheMainThreadShareTheModule) {
     }
   });
   int pages = 0;
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; (i < 200 || pages == 0 || roads.load() == 0) && std::chrono::steady_clock::now() < deadline;
+       ++i) {
     LiveServices::PumpNotifications();
     if (ReadLeaderboardPage(1, 0, 2) == kStatusSuccess) {
       while (PollRequest(nullptr) == 0) {

@@ -146,7 +146,8 @@ TEST_F(WorldPackTest, ADamagedPartFileEndsTheTitleWithCodeOneNamingIt) {
     quor::log::control::EndCapture();
     EXPECT_TRUE(unwound);
     EXPECT_EQ(world.level->objectStream, nullptr);
-    EXPECT_TRUE(quor::log::control::Captured("data file \"sample_markers.obj\": object \"exit\""));
+    EXPECT_TRUE(quor::log::control::Captured("data file \"sample_markers.obj\" in "));
+    EXPECT_TRUE(quor::log::control::Captured(".bar: object \"exit\""));
   }
   EXPECT_TRUE(quor::app::TitleExitRequested());
   EXPECT_EQ(quor::app::TitleExitCode(), 1);

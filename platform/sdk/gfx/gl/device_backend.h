@@ -46,7 +46,7 @@ struct DrawCall {
   uint32_t user_stride = 0;
 };
 
-class DeviceBackend : private gfx::internal::ResourceWatcher {
+class DeviceBackend final : private gfx::internal::ResourceWatcher {
  public:
   // Null, with the reason in `why`, when no GL context can be had.
   static std::unique_ptr<DeviceBackend> Create(std::string* why);
