@@ -108,7 +108,10 @@ void TriggerSwitch::FindTargets() {
   int32_t found = 0;
   ForEachName(targetNames, [&](const char* p, size_t n) {
     name.assign(p, n);
-    if (world->FindEntityByName(name.c_str()) != nullptr) ++found;
+    if (world->FindEntityByName(name.c_str()) != nullptr)
+      ++found;
+    else
+      DataLog("TriggerSwitch \"%s\": no entity is named \"%s\"; that target is skipped", NameOf(*this), name.c_str());
   });
   if (found == 0) return;
   targets = new Entity*[static_cast<size_t>(found)];

@@ -8,6 +8,7 @@
 #include "game/render/model/drawable.h"
 #include "game/world/objects/checkpoint_trigger.h"
 #include "game/world/objects/falling_block.h"
+#include "platform/quor/log_control.h"
 #include "tests/game/world/objects/object_world.h"
 
 namespace object_test {
@@ -59,7 +60,10 @@ TEST_F(TriggerSwitchTest, ARelaySwitchesItsTargetsFiresItsLinkAndShowsItsHint) {
   RecordingEntity* gate = MakeTarget("gate");
   RecordingEntity* post = MakeTarget("post");
   RecordingEntity* next = MakeTarget("next");
+  quor::log::control::BeginCapture();
   Finish(room_a_);
+  quor::log::control::EndCapture();
+  EXPECT_TRUE(quor::log::control::Captured("no entity is named \"nobody\""));
   ASSERT_NE(relay, nullptr);
   EXPECT_EQ(relay->flags & kEntityInteractionTarget, 0u);  // a relay takes no part in interaction
   EXPECT_EQ(relay->targetCount, 2);  // the name no entity has is left out
