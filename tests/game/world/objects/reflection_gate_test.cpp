@@ -116,7 +116,11 @@ TEST_F(ReflectionGateTest, APlayerOnTheLeftSummonsTheDoubleAsAMirrorCopy) {
   EXPECT_EQ(gate_->model->visible, 1);
   EXPECT_FLOAT_EQ(gate_->model->targetOpacity, 27.0f / 30.0f);  // three steps since the summon
   EXPECT_EQ(gate_->effect->visible, 0);
-  Step(28);
+  Step(26);
+  Draw();
+  EXPECT_EQ(gate_->modelStep, 29);
+  EXPECT_EQ(gate_->model->visible, 1);
+  Step();
   Draw();
   EXPECT_EQ(gate_->model->visible, 0);
   EXPECT_EQ(gate_->modelStep, -1);

@@ -46,6 +46,11 @@ TEST_F(TrapDoorTest, ACharacterOverTheDoorOpensItAndItClosesOnceNobodyIsThere) {
   EXPECT_EQ(door_->visible, 1);
   EXPECT_EQ(door_->currentAnimation, door_->startAnimation);
   EXPECT_EQ(Sounds(), std::vector<int32_t>{7});
+  // The opening and closing animations refresh the drawn door in every step.
+  Draw();
+  Step();
+  ASSERT_EQ(door_->currentAnimation, door_->startAnimation);
+  EXPECT_NE(door_->flags & kEntityRenderChanged, 0u);
   int steps = 0;
   while (door_->currentAnimation == door_->startAnimation && steps++ < 100) Step();
   EXPECT_EQ(door_->currentAnimation, door_->activeAnimation);
@@ -61,6 +66,10 @@ TEST_F(TrapDoorTest, ACharacterOverTheDoorOpensItAndItClosesOnceNobodyIsThere) {
   Step();
   EXPECT_EQ(door_->currentAnimation, door_->endAnimation);
   EXPECT_EQ(door_->activeCounter, 0);
+  Draw();
+  Step();
+  ASSERT_EQ(door_->currentAnimation, door_->endAnimation);
+  EXPECT_NE(door_->flags & kEntityRenderChanged, 0u);
   steps = 0;
   while (door_->currentAnimation == door_->endAnimation && steps++ < 100) Step();
   EXPECT_EQ(door_->currentAnimation, door_->restAnimation);
