@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "game/character/action_registry.h"
 #include "game/render/light.h"
 #include "game/render/model/animated_model.h"
@@ -137,6 +139,23 @@ TEST_F(TrapDoorTest, AFallingBlockComeToRestOnTheDoorDisablesIt) {
   walker_->x = -3 * kUnit;
   block->y = kUnit + 0x8000;  // come to rest on the door's top
   block->state = kBlockLanded;
+  // Only a falling block in the door's column and at its height disables it.
+  const uint32_t door_flags = door_->flags;
+  Entity plain(0, world_.get());
+  plain.x = block->x;
+  plain.y = block->y;
+  plain.w = block->w;
+  plain.h = block->h;
+  door_->OnTouch(&plain);
+  EXPECT_EQ(door_->flags, door_flags);
+  for (const auto& [dx, dy] : {std::pair{kUnit, 0}, std::pair{0, 3 * kUnit}}) {
+    block->x += dx;
+    block->y += dy;
+    door_->OnTouch(block);
+    EXPECT_EQ(door_->flags, door_flags) << dx << " " << dy;
+    block->x -= dx;
+    block->y -= dy;
+  }
   block->flags = kEntityInteractionTarget | kEntityInteractionInitiator;
   Step();
   EXPECT_EQ(door_->flags & kEntityInteractionTarget, 0u);
