@@ -51,6 +51,17 @@ TEST_F(ReflectionGateTest, ReadGivesTheGateItsSmallerEffectItsModelAndItsBlock) 
   Step();
   EXPECT_FALSE(Blocking());
   EXPECT_EQ(gate_->triggered, 0);
+  // Drawn, with its effect, only while it is on and shown.
+  const struct {
+    uint8_t on, shown, drawn;
+  } cases[] = {{0, 1, 0}, {1, 0, 0}, {1, 1, 1}};
+  for (const auto& c : cases) {
+    gate_->visible = c.on;
+    gate_->shown = c.shown;
+    Draw();
+    EXPECT_EQ(gate_->firstRenderObject->visible, c.drawn) << int{c.on} << int{c.shown};
+    EXPECT_EQ(gate_->effect->visible, c.drawn) << int{c.on} << int{c.shown};
+  }
 }
 
 TEST_F(ReflectionGateTest, BeforeTheSummonOnlyCertainPlayerActionsPass) {
