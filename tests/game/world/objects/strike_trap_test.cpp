@@ -65,6 +65,12 @@ TEST_F(StrikeTrapTest, ReadMakesATwoUnitBlockAndThePlacesOfItsCentreAndLight) {
   EXPECT_FLOAT_EQ(trap->light->position.y, 2.0f);
   EXPECT_EQ(trap->currentAnimation, trap->restAnimation);
   EXPECT_GE(trap->strikeAnimation, 0);
+  // The model is clipped by two pairs: at the trap's foot, then at its top.
+  ASSERT_EQ(trap->model->clipPlaneCount, 2);
+  EXPECT_EQ(trap->model->clipPlaneKinds[0], 2);
+  EXPECT_FLOAT_EQ(trap->model->clipPlaneHeights[0], 1.0f);
+  EXPECT_EQ(trap->model->clipPlaneKinds[1], 1);
+  EXPECT_FLOAT_EQ(trap->model->clipPlaneHeights[1], 3.0f);
 }
 
 TEST_F(StrikeTrapTest, ATrapStrikesOnItsCycleWhileThePlayerIsAtItsHeightAndThenBlocksTheWay) {
@@ -123,6 +129,14 @@ TEST_F(StrikeTrapTest, ATrapAwayFromThePlayerKeepsCountingButStrikesNoMore) {
   world_->player = nullptr;
   Step();
   EXPECT_EQ(trap->visible, 0);
+  // Coming back on, it starts its cycle afresh with no hold left over.
+  trap->holdCountdown = 5;
+  world_->player = player;
+  player->y = kUnit;
+  Step();
+  EXPECT_EQ(trap->visible, 1);
+  EXPECT_EQ(trap->holdCountdown, 0);
+  EXPECT_EQ(map().IsBlockEnabled(trap->collisionBlock), 0);
 }
 
 TEST_F(StrikeTrapTest, ARestoredHoldGoesOnWithItsCountdownAndBlock) {
