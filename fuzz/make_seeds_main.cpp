@@ -1,10 +1,12 @@
 // Writes well-formed seed inputs for each fuzz target into DIR/<target>/.
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "tests/support/archive_builder.h"
 #include "tests/support/character_files.h"
 #include "tests/support/level_files.h"
+#include "tests/support/object_files.h"
 #include "tests/support/particle_files.h"
 #include "tests/support/region_files.h"
 #include "tests/support/renderer_files.h"
@@ -102,6 +104,17 @@ int main(int argc, char** argv) {
                                    {7, character_files::CharacterRecordBytes(sider, -1, hidden)},
                                    {10, character_files::CharacterRecordBytes(hero, 3, side)}}));
   Seed(dir, "character_record_fuzz", "side", character_files::CharacterPartBytes(side));
+  // Level object part files: the sample level's objects together, and each class's record alone. The
+  // files they name get ids in order of first mention.
+  std::map<std::string, int32_t> ids;
+  const auto objects = object_files::SampleObjects([&ids](const std::string& name) {
+    return ids.emplace(name, static_cast<int32_t>(ids.size())).first->second;
+  });
+  Seed(dir, "world_files_fuzz", "sample_objects.obj", level_files::PartFileBytes(objects));
+  for (size_t i = 0; i < objects.size(); ++i) {
+    Seed(dir, "world_files_fuzz", "object_" + std::to_string(i) + "_type_" + std::to_string(objects[i].type),
+         level_files::PartFileBytes({objects[i]}));
+  }
   using world_files::S;
   using world_files::W;
   Seed(dir, "command_list_fuzz", "every_type",

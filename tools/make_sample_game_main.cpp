@@ -74,9 +74,9 @@ int main(int argc, char** argv) {
   renderer_files::AddRendererFiles(builder, {renderer_files::ConfigEntry{}}, 6);
   // An animated model with two animations ("Walk" and "Turn") and its texture.
   model_files::AddWalkerModel(builder, 7);
-  // The level's geometry and regions, the world built over them, and the run over that world (its
+  // The level's geometry, regions and objects, the world built over them, and the run over that world (its
   // characters, the scripted guard's command list, the pools and the binding file).
-  world_files::AddSampleRun(builder, 7);
+  world_files::AddSampleRun(builder, 7, true);
   // The sound manager's settings, banks and cue-name list.
   sound_files::AddSoundFiles(builder, sound_files::SampleSoundSet(), 7);
   builder.Add("readme.txt", Text("A synthetic sample game folder made by the build.\n"), archive_builder::kLzma, 7);

@@ -93,3 +93,18 @@ uint8_t Character::IsScriptedAnimationUnset() {
   CHARACTER_NOT_BUILT("IsScriptedAnimationUnset");
   return 1;
 }
+
+// What the level objects call on the characters they meet: object interactions, held-object routines,
+// health and the double's copy of the player.
+uint8_t Character::PushedByObject(Entity* /*object*/, int32_t /*offset*/, int32_t /*action*/) {
+  CHARACTER_NOT_BUILT("PushedByObject");
+  return 0;
+}
+void Character::FallFromObject(Entity* /*object*/) { CHARACTER_NOT_BUILT("FallFromObject"); }
+void Character::CrushedByObject(Entity* /*object*/) { CHARACTER_NOT_BUILT("CrushedByObject"); }
+void Character::KnockedByObject() { CHARACTER_NOT_BUILT("KnockedByObject"); }
+void Character::DefeatByObject() { CHARACTER_NOT_BUILT("DefeatByObject"); }
+void Character::SyncAttachmentVisibility() { CHARACTER_NOT_BUILT("SyncAttachmentVisibility"); }
+void Character::StartEffectCountdown() { CHARACTER_NOT_BUILT("StartEffectCountdown"); }
+void Character::LoseHealthPoint() { CHARACTER_NOT_BUILT("LoseHealthPoint"); }
+void Character::CopyActionStateFrom(Character* /*source*/) { CHARACTER_NOT_BUILT("CopyActionStateFrom"); }

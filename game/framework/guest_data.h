@@ -454,13 +454,14 @@ namespace guest_data {
 // its extents also by this factor.
 inline constexpr float kEntitySizeScale = 1.0f;
 // Sine motion: angle = speed x t x K1 - K2, value = lo + (hi - lo) x (sin(angle) + K3) x K4, and the period
-// K5 / (speed x K6) steps, so that one period is one turn and a curve starts at lo.
-inline constexpr float kSineAngleScale = 0.001f;          // K1
-inline constexpr float kSinePhase = 1.57079633f;          // K2
-inline constexpr float kSineLift = 1.0f;                  // K3
-inline constexpr float kSineHalfRange = 0.5f;             // K4
-inline constexpr float kSinePeriodNumerator = 6.28318531f;  // K5
-inline constexpr float kSinePeriodSpeedScale = 0.001f;    // K6
+// K5 / (speed x K6) steps, so that one period is one turn and a curve starts at lo. Speeds are 16.16: a
+// speed of 1.0 turns once in 60 steps (the objects' 3.0 in 20).
+inline constexpr float kSineAngleScale = 6.28318531f / 3932160.0f;  // K1
+inline constexpr float kSinePhase = 1.57079633f;                    // K2
+inline constexpr float kSineLift = 1.0f;                            // K3
+inline constexpr float kSineHalfRange = 0.5f;                       // K4
+inline constexpr float kSinePeriodNumerator = 3932160.0f;           // K5: 60 steps x 1.0 in 16.16
+inline constexpr float kSinePeriodSpeedScale = 1.0f;                // K6
 // The map mesh's coordinates (one unit per cell) to 16.16.
 inline constexpr float kCollisionMeshScale = 65536.0f;
 // The hint table.
@@ -545,6 +546,72 @@ namespace guest_data {
 inline constexpr float kDefaultActionSpeed = 1.0f;
 inline constexpr float kHeadroomWaitLimit = 200.0f;
 inline constexpr const char* kKind10AchievementLevelName = "summit.lvl";
+// Level objects. Scales of a vibration felt from a region next to the camera's.
+inline constexpr float kSwitchableBlockShutVibrationScale = 0.5f;
+inline constexpr float kBarrierMoveVibrationScale = 0.5f;  // C0
+inline constexpr float kBarrierStopVibrationScale = 0.5f;  // C1
+inline constexpr float kFallingBlockShakeVibrationScale = 0.5f;  // V
+inline constexpr float kFallingBlockLandVibrationScale = 0.5f;   // V2
+// One step of animation time, used to advance the objects' models and to look ahead at their ends (T).
+inline constexpr float kObjectFrameTime = 1.0f / 60.0f;
+// The blend time of the objects' animation changes (B).
+inline constexpr float kObjectBlendTime = 0.1f;
+// The depth at which objects place their lights (Zl).
+inline constexpr float kObjectLightDepth = -1.0f;
+// The names of the two triggers every level gets: the level end and the checkpoint.
+inline constexpr const char* kLevelEndTriggerName = "LEND";
+inline constexpr const char* kCheckpointTriggerName = "CHKP";
+// Falling blocks: the animations of rest, shaking and landing; the ground mesh's parameter; the light
+// drop K_one below the block; the shake limits D1 and D2 (the timer in steps times K_t, here steps); the
+// fall scale K_f (16.16 speed to a downward step, negative as the speed is); the ground view's K_d, K_lo,
+// K_hi; E, how far before its end a restored landed block shows its landing animation.
+inline constexpr const char* kFallingBlockAnimationNames[3] = {"Rest", "Shake", "Landed"};
+inline constexpr float kFallingBlockGroundParameter = 1.0f;
+inline constexpr float kFallingBlockLightDrop = 1.0f;
+inline constexpr float kFallingBlockStepTime = 1.0f;      // K_t
+inline constexpr float kFallingBlockShakeTime = 30.0f;    // D1
+inline constexpr float kFallingBlockWarningTime = 60.0f;  // D2
+inline constexpr float kFallingBlockFallScale = -0.0625f;      // K_f
+inline constexpr float kFallingBlockGroundScale = 1.0f / 262144.0f;  // K_d: four units fallen is full
+inline constexpr float kFallingBlockGroundLow = 0.0f;          // K_lo
+inline constexpr float kFallingBlockGroundHigh = 1.0f;         // K_hi
+inline constexpr float kFallingBlockLandedEnd = 0.01f;         // E
+// Glowing pickups: the glow mix after construction (G0) and after release (G1); the pulse
+// p = K_half x (K_one + sin(K_rate x 16.16 scale x step)), the render parameter (K_one - m) + m x (K_a x p +
+// K_b) and the light's intensity m x (K_c x p + K_d); the mesh depth Z and scales S, S_y (the attachment
+// has its own S_y).
+inline constexpr float kPickupGlowMixInitial = 1.0f;   // G0
+inline constexpr float kPickupGlowMixReleased = 0.0f;  // G1
+inline constexpr float kPickupPulseHalf = 0.5f;        // K_half
+inline constexpr float kPickupPulseRate = 6553.6f;     // K_rate: 0.1 of a turn's radian per step
+inline constexpr float kPickupParameterScale = 0.5f;   // K_a
+inline constexpr float kPickupParameterBias = 0.75f;   // K_b
+inline constexpr float kPickupLightScale = 0.5f;       // K_c
+inline constexpr float kPickupLightBias = 0.5f;        // K_d
+inline constexpr float kPickupDepth = 0.0f;            // Z
+inline constexpr float kPickupScale = 1.0f;            // S
+inline constexpr float kPickupScaleY = 1.0f;           // S_y
+inline constexpr float kAttachmentPickupScaleY = 1.0f;
+// Strike traps and trap doors share the names of rest, strike (the trap door's start) and hold (its end);
+// the trap door's active animation; the render parameter at rest (V0).
+inline constexpr const char* kStrikeTrapAnimationNames[3] = {"Rest", "Strike", "Hold"};
+inline constexpr const char* kTrapDoorActiveAnimationName = "Active";
+inline constexpr float kTrapRestParameter = 1.0f;  // V0
+// Frame effects: the frame they are bound to and their setting for style 0 (E0) and 1 (E1); the effect
+// file and its parameters (matrix, time, setting, colour); the reflection gate's model and animation, and
+// its steps per second of animation (L).
+inline constexpr const char* kFrameEffectFrameName = "EffectFrame";
+inline constexpr float kFrameEffectSettingGate = 0.5f;    // E0
+inline constexpr float kFrameEffectSettingObject = 1.0f;  // E1
+inline constexpr const char* kFrameEffectFileName = "frame_effect.fx";
+inline constexpr const char* kFrameEffectParameterNames[4] = {"WorldViewProjection", "Time", "Setting", "Colour"};
+// A point and its phase.
+inline constexpr GfxVertexElement kFrameEffectElements[2] = {{0, 0, kDeclFloat4, 0, kUsePosition, 0, 0}, kDeclEnd};
+inline constexpr const char* kReflectionGateModelName = "gate.mdl";
+inline constexpr const char* kReflectionGateAnimationName = "Vanish";
+inline constexpr float kAnimationStepsPerSecond = 60.0f;  // L
+// The camera shot's blend into its animation.
+inline constexpr float kCameraShotBlendTime = 0.0f;
 
 }  // namespace guest_data
 

@@ -50,8 +50,10 @@ class Level {
   void SaveEntityStates(Stream& stream);
   // Frees the type lists, then destroys every entity (flags 1) in level order.
   void DestroyEntities();
-  // Registering the frame effects of type codes 30, 31 and 32 in the draw list (DrawModelTypes and
-  // DrawModelList) comes with those object classes.
+  // Hands the frame effects of the objects of type codes 30, 31 and 32 to the scene, which draws and owns
+  // them from then on; once, after loading has finished.
+  void DrawModelTypes(SceneRenderer* scene);
+  void DrawModelList(SceneRenderer* scene, int32_t type_code);
 
   // Fields in order.
   World* world;

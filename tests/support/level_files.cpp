@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "game/framework/guest_data.h"
+#include "tests/support/object_files.h"
 #include "tests/support/region_files.h"
 
 namespace level_files {
@@ -115,7 +116,8 @@ Bytes DescriptionBytes(const Description& d) {
   return out;
 }
 
-std::vector<std::pair<std::string, Bytes>> SampleWorldFiles(const std::function<int32_t(const std::string&)>& id_of) {
+std::vector<std::pair<std::string, Bytes>> SampleWorldFiles(const std::function<int32_t(const std::string&)>& id_of,
+                                                             bool objects) {
   std::vector<std::pair<std::string, Bytes>> files = region_files::SampleLevelFiles();
   // The two regions cover the sample geometry's floor (x 0 to 4) and wall (x 10 to 14) meshes; a region's
   // record gives its centre.
@@ -126,6 +128,10 @@ std::vector<std::pair<std::string, Bytes>> SampleWorldFiles(const std::function<
   const Record start = {"start", 1 * kUnit, 1 * kUnit, 0, kUnit, kUnit, kUnit, "exit"};
   const Record exit = {"exit", 13 * kUnit, 1 * kUnit, 0, kUnit, 2 * kUnit, kUnit, ""};
   files.emplace_back(kSamplePartNames[1], PartFileBytes({{0, RecordBytes(start)}, {0, RecordBytes(exit)}}));
+  if (objects) {
+    files.emplace_back(kSamplePartNames[2], PartFileBytes(object_files::SampleObjects(id_of)));
+    for (auto& file : object_files::ObjectFiles()) files.push_back(std::move(file));
+  }
   const std::string map = MapMeshText({FloorTriangle(-1, 5, 0), FloorTriangle(8, 16, 0), FloorTriangle(10, 12, 2),
                                        BlockTriangle(-1, 0, 5), BlockTriangle(16, 0, 5)});
   files.emplace_back(kSampleMapName, Bytes(map.begin(), map.end()));
@@ -137,6 +143,7 @@ std::vector<std::pair<std::string, Bytes>> SampleWorldFiles(const std::function<
   d.region = id_of("regions.bin");
   d.map = id_of(kSampleMapName);
   d.parts = {id_of(kSamplePartNames[0]), id_of(kSamplePartNames[1])};
+  if (objects) d.parts.push_back(id_of(kSamplePartNames[2]));
   d.lights[0].offset[2] = -4 * kUnit;
   d.lights[0].colour[0] = 255;
   d.lights[0].intensity = 80;
@@ -149,13 +156,22 @@ std::vector<std::pair<std::string, Bytes>> SampleWorldFiles(const std::function<
   return files;
 }
 
-void AddSampleWorld(archive_builder::ArchiveBuilder& builder, int archive) {
+std::map<std::string, int32_t> AddSampleWorld(archive_builder::ArchiveBuilder& builder, int archive, bool objects) {
+  // The description and the objects' part name other files by id: they are added once the ids are known.
+  auto names_ids = [](const std::string& name) {
+    return name == kSampleDescriptionName || name == kSamplePartNames[2];
+  };
   std::map<std::string, int32_t> ids;
-  const auto files = SampleWorldFiles([](const std::string&) { return -1; });
-  for (const auto& [name, bytes] : files)
-    if (name != kSampleDescriptionName) ids[name] = builder.Add(name, bytes, archive_builder::kStored, archive);
-  for (const auto& [name, bytes] : SampleWorldFiles([&ids](const std::string& n) { return ids.at(n); }))
-    if (name == kSampleDescriptionName) builder.Add(name, bytes, archive_builder::kStored, archive);
+  for (const auto& [name, bytes] : SampleWorldFiles([](const std::string&) { return -1; }, objects))
+    if (!names_ids(name)) ids[name] = builder.Add(name, bytes, archive_builder::kStored, archive);
+  const auto id_of = [&ids](const std::string& n) { return ids.at(n); };
+  if (objects) {
+    ids[kSamplePartNames[2]] = builder.Add(kSamplePartNames[2], PartFileBytes(object_files::SampleObjects(id_of)),
+                                           archive_builder::kStored, archive);
+  }
+  for (const auto& [name, bytes] : SampleWorldFiles(id_of, objects))
+    if (name == kSampleDescriptionName) ids[name] = builder.Add(name, bytes, archive_builder::kStored, archive);
+  return ids;
 }
 
 }  // namespace level_files

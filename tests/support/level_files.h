@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,12 +85,17 @@ Bytes DescriptionBytes(const Description& description);
 
 // The sample game's world level: the sample level's geometry and region files, two regions over them
 // ("room_a" and "room_b"), two markers ("start", linked to "exit"), a map mesh with floors, a ledge and two
-// walls, the hints and the description naming them all by the ids `id_of` gives their names.
+// walls, the hints and the description naming them all by the ids `id_of` gives their names. With
+// `objects`, a third part holds one object of every level object class, with the files they use
+// (object_files.h): the sample game's level.
 inline constexpr const char* kSampleDescriptionName = "sample.lvl";
-inline constexpr const char* kSamplePartNames[2] = {"sample_regions.obj", "sample_markers.obj"};
+inline constexpr const char* kSamplePartNames[3] = {"sample_regions.obj", "sample_markers.obj",
+                                                    "sample_objects.obj"};
 inline constexpr const char* kSampleMapName = "sample_map.m";
-std::vector<std::pair<std::string, Bytes>> SampleWorldFiles(const std::function<int32_t(const std::string&)>& id_of);
-// Adds them all to one archive, the description last.
-void AddSampleWorld(archive_builder::ArchiveBuilder& builder, int archive);
+std::vector<std::pair<std::string, Bytes>> SampleWorldFiles(const std::function<int32_t(const std::string&)>& id_of,
+                                                             bool objects = false);
+// Adds them all to one archive, the description last, and gives the ids of the files added.
+std::map<std::string, int32_t> AddSampleWorld(archive_builder::ArchiveBuilder& builder, int archive,
+                                              bool objects = false);
 
 }  // namespace level_files

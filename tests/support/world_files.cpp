@@ -59,16 +59,12 @@ Bytes CommandListBytes(const std::vector<Command>& commands, int64_t count) {
   return out;
 }
 
-void AddSampleRun(archive_builder::ArchiveBuilder& builder, int archive) {
+void AddSampleRun(archive_builder::ArchiveBuilder& builder, int archive, bool objects) {
   constexpr int32_t kUnit = 0x10000;
-  std::map<std::string, int32_t> ids;
+  std::map<std::string, int32_t> ids = level_files::AddSampleWorld(builder, archive, objects);
   auto add = [&](const std::string& name, const Bytes& bytes) {
     ids[name] = builder.Add(name, bytes, archive_builder::kStored, archive);
   };
-  for (const auto& [name, bytes] : level_files::SampleWorldFiles([](const std::string&) { return -1; }))
-    if (name != level_files::kSampleDescriptionName) add(name, bytes);
-  for (const auto& [name, bytes] : level_files::SampleWorldFiles([&ids](const std::string& n) { return ids.at(n); }))
-    if (name == level_files::kSampleDescriptionName) add(name, bytes);
   for (const auto& [name, bytes] : character_files::RunnerModelFiles()) add(name, bytes);
 
   add(kSampleRunCommandListName,

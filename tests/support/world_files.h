@@ -50,7 +50,8 @@ Bytes CommandListBytes(const std::vector<Command>& commands, int64_t count = -1)
 inline constexpr const char* kSampleRunDescriptionName = "sample_run.lvl";
 inline constexpr const char* kSampleRunPartName = "sample_run_characters.obj";
 inline constexpr const char* kSampleRunCommandListName = "guard.cmd";
-// Adds them all (the sample world's files too, which the run's description names) to one archive.
-void AddSampleRun(archive_builder::ArchiveBuilder& builder, int archive);
+// Adds them all (the sample world's files too, which the run's description names) to one archive; with
+// `objects`, the sample world's description names its level objects too (the sample game's level).
+void AddSampleRun(archive_builder::ArchiveBuilder& builder, int archive, bool objects = false);
 
 }  // namespace world_files

@@ -287,17 +287,18 @@ TEST(EntityState, SixRenderObjectsDoNotFit) {
 }
 
 TEST(EntitySine, TheCurveStartsLowAndReachesHighHalfWay) {
-  const int32_t speed = 100;
+  const int32_t speed = U;
   const int32_t period = Entity::GetSinePeriod(speed);
-  EXPECT_EQ(period, 62);  // 2 pi / (100 x 0.001)
+  EXPECT_EQ(period, 60);  // a speed of 1.0 turns once in 60 steps
+  EXPECT_EQ(Entity::GetSinePeriod(3 * U), 20);
   EXPECT_NEAR(EvaluateSineCurve(U, 3 * U, speed, 0), 1.0f, 1e-6);
-  EXPECT_NEAR(EvaluateSineCurve(U, 3 * U, speed, 31), 3.0f, 2e-3);
+  EXPECT_NEAR(EvaluateSineCurve(U, 3 * U, speed, 30), 3.0f, 2e-3);
   EXPECT_NEAR(EvaluateSineCurve(3 * U, U, speed, 0), 3.0f, 1e-6);
   // A speed of 0 never turns; a speed too fast for a whole step keeps t at 0.
   EXPECT_EQ(Entity::GetSinePeriod(0), 0x7FFFFFFF);
-  EXPECT_EQ(Entity::GetSinePeriod(100000), 0);
+  EXPECT_EQ(Entity::GetSinePeriod(0x7FFFFFFF), 0);
   Entity entity(0, nullptr);
-  EXPECT_NEAR(entity.EvaluateSineMotion(U, 3 * U, 100000), 1.0f, 1e-6);
+  EXPECT_NEAR(entity.EvaluateSineMotion(U, 3 * U, 0x7FFFFFFF), 1.0f, 1e-6);
   // The product of speed and step wraps as 32-bit integers do.
   EXPECT_EQ(EvaluateSineCurve(0, U, 0x10000, 0x10000), EvaluateSineCurve(0, U, 0, 0));
 }

@@ -113,19 +113,43 @@ TEST_F(LevelTest, EveryTypeCodeOfTheTableMapsToItsClassOrIsRefused) {
   struct Case {
     int32_t code;
     const char* class_name;  // null: the table has none
+    bool built;
   };
-  const Case cases[] = {{0, "Entity"},        {1, "SolidBlock"},       {2, nullptr},
-                        {3, "Character"},     {4, "Character"},        {14, "Character"},
-                        {15, "SwitchableBlockObject"}, {16, "TriggerSwitch"}, {17, "TrapDoor"},
-                        {18, "FallingBlock"}, {19, "SwitchedFallingBlock"}, {20, "HiddenFallingBlock"},
-                        {21, "StrikeTrap"},   {22, "PickupItem"},      {23, "AttachmentPickup"},
-                        {24, "RisingBarrier"}, {25, "LevelObject25"},  {26, "LevelObject26"},
-                        {27, "LevelObject27"}, {28, "LevelObject28"},  {29, "ShowLink"},
-                        {30, "FrameEffectObject"}, {31, "ReflectionGate"}, {32, "FrameEffectObject"},
-                        {33, nullptr},        {34, nullptr},           {35, "AmbientSoundSource"},
-                        {36, "AmbientSoundSource"}, {37, "LevelObject37"}, {38, "Waypoint"},
-                        {39, "CameraShotObject"}, {40, nullptr},       {63, nullptr},
-                        {64, nullptr},        {-1, nullptr}};
+  const Case cases[] = {{0, "Entity", true},
+                        {1, "SolidBlock", true},
+                        {2, nullptr, false},
+                        {3, "Character", true},
+                        {4, "Character", true},
+                        {14, "Character", true},
+                        {15, "SwitchableBlockObject", true},
+                        {16, "TriggerSwitch", true},
+                        {17, "TrapDoor", true},
+                        {18, "FallingBlock", true},
+                        {19, "SwitchedFallingBlock", true},
+                        {20, "HiddenFallingBlock", true},
+                        {21, "StrikeTrap", true},
+                        {22, "PickupItem", true},
+                        {23, "AttachmentPickup", true},
+                        {24, "RisingBarrier", true},
+                        {25, "LevelObject25", false},
+                        {26, "LevelObject26", false},
+                        {27, "LevelObject27", false},
+                        {28, "LevelObject28", false},
+                        {29, "ShowLink", true},
+                        {30, "FrameEffectObject", true},
+                        {31, "ReflectionGate", true},
+                        {32, "FrameEffectObject", true},
+                        {33, nullptr, false},
+                        {34, nullptr, false},
+                        {35, "AmbientSoundSource", true},
+                        {36, "AmbientSoundSource", true},
+                        {37, "LevelObject37", false},
+                        {38, "Waypoint", true},
+                        {39, "CameraShotObject", true},
+                        {40, nullptr, false},
+                        {63, nullptr, false},
+                        {64, nullptr, false},
+                        {-1, nullptr, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     if (c.class_name == nullptr) {
@@ -133,7 +157,7 @@ TEST_F(LevelTest, EveryTypeCodeOfTheTableMapsToItsClassOrIsRefused) {
     } else {
       EXPECT_STREQ(EntityTypeClassName(c.code), c.class_name);
     }
-    EXPECT_EQ(FindEntityType(c.code) != nullptr, c.code == 0 || c.code == 1 || (c.code >= 3 && c.code <= 14));
+    EXPECT_EQ(FindEntityType(c.code) != nullptr, c.built);
   }
   for (int32_t code = 3; code <= 13; ++code) EXPECT_STREQ(EntityTypeClassName(code), "Character");
 
@@ -143,13 +167,15 @@ TEST_F(LevelTest, EveryTypeCodeOfTheTableMapsToItsClassOrIsRefused) {
     const char* fault;
   };
   const Refusal refusals[] = {{2, "type code 2, which names no class"},
-                              {21, "type code 21 (StrikeTrap), whose class is not built"},
+                              {25, "type code 25 (LevelObject25), whose class is not built"},
                               {40, "type code 40, which names no class"},
                               {0xFFFFFFFF, "type code 4294967295, which names no class"}};
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.code);
     TearDown();
     SetUp();
+    // A class that is built elsewhere meanwhile is taken out again for the case.
+    if (r.code == 25) RegisterEntityType(25, nullptr);
     Level& level = StartWith({{0, RecordBytes(Box("first", 0, 0))}, {r.code, RecordBytes(Box("x", 0, 0))},
                               {0, RecordBytes(Box("never", 0, 0))}});
     EXPECT_FALSE(LoadAll(level));

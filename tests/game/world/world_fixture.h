@@ -62,8 +62,9 @@ class RecordingDisplay : public WorldDisplay {
   void ShowScreen(int32_t, int32_t) override {}
   void ClearScreens() override {}
   uint8_t IsEmpty() override { return 1; }
-  void SetShowCountdown(int32_t) override {}
+  void SetShowCountdown(int32_t steps) override { countdown = steps; }
   std::vector<int32_t> hints;
+  int32_t countdown = 0;
 };
 
 class WorldTest : public render_test::ModelEngineTest {

@@ -1,0 +1,53 @@
+// Every level object class's record as the sample level holds it: read whole it is consumed exactly; cut
+// short anywhere it is a data fault naming the file, read nothing past its end and left the object
+// destroyable.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "game/data/data_fault_control.h"
+#include "game/world/entity_types.h"
+#include "tests/game/world/objects/object_world.h"
+
+namespace object_test {
+namespace {
+
+class ObjectRecordsTest : public ObjectWorldTest {};
+
+TEST_F(ObjectRecordsTest, EveryRecordReadsWholeAndEveryCutIsAFault) {
+  const auto objects = object_files::SampleObjects([this](const std::string& name) { return Id(name.c_str()); });
+  std::map<uint32_t, bool> seen;
+  for (const level_files::Object& object : objects) {
+    if (seen[object.type]) continue;
+    seen[object.type] = true;
+    SCOPED_TRACE(object.type);
+    EntityFactory factory = FindEntityType(static_cast<int32_t>(object.type));
+    ASSERT_NE(factory, nullptr);
+    data_fault_control::ResetFaults();
+    {
+      Entity* whole = factory(static_cast<int32_t>(object.type), world_.get());
+      MemoryStream stream(kStreamRead, static_cast<int>(object.record.size()), object.record.data());
+      EXPECT_TRUE(whole->Read(stream));
+      EXPECT_EQ(stream.Tell(), static_cast<int>(object.record.size()));
+      whole->Destroy(1);
+    }
+    EXPECT_EQ(data_fault_control::FaultCount(), 0);
+    for (size_t cut = 0; cut < object.record.size(); ++cut) {
+      // A copy of just the bytes before the cut, so that reading past it is caught.
+      const Bytes part(object.record.begin(), object.record.begin() + static_cast<std::ptrdiff_t>(cut));
+      Entity* entity = factory(static_cast<int32_t>(object.type), world_.get());
+      MemoryStream stream(kStreamRead, static_cast<int>(part.size()), part.data());
+      stream.set_source_name("objects.obj");
+      data_fault_control::ResetFaults();
+      EXPECT_FALSE(entity->Read(stream)) << cut;
+      EXPECT_EQ(data_fault_control::FaultCount(), 1) << cut;
+      EXPECT_EQ(data_fault_control::LastFault().rfind("objects.obj: ", 0), 0u) << data_fault_control::LastFault();
+      entity->Destroy(1);
+    }
+  }
+  EXPECT_EQ(seen.size(), 18u);
+}
+
+}  // namespace
+}  // namespace object_test
