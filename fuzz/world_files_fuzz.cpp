@@ -20,10 +20,16 @@
 #include "game/world/level_info.h"
 #include "game/world/mesh_entity.h"
 #include "game/world/model_entity.h"
+#include "game/world/objects/level_object_factory.h"
 #include "game/world/world.h"
 #include "platform/quor/log.h"
 #include "platform/sdk/gfxutil/gfxutil_mesh.h"
 #include "platform/sdk/gfxutil/gfxutil_xfile_load.h"
+
+// The level objects draw, light and sound through the renderer and the world's services, which this
+// target does not link: their codes are unknown types here, refused as the loader refuses any unknown
+// code. Their records are read, cut at every length, by the objects' own tests.
+EntityFactory LevelObjectFactory(int32_t) { return nullptr; }
 
 // The fuzz-only world: its collision map and level, and services that make and play nothing; only the
 // readers run here.

@@ -106,5 +106,4 @@ void Character::KnockedByObject() { CHARACTER_NOT_BUILT("KnockedByObject"); }
 void Character::DefeatByObject() { CHARACTER_NOT_BUILT("DefeatByObject"); }
 void Character::SyncAttachmentVisibility() { CHARACTER_NOT_BUILT("SyncAttachmentVisibility"); }
 void Character::StartEffectCountdown() { CHARACTER_NOT_BUILT("StartEffectCountdown"); }
-void Character::LoseHealthPoint() { CHARACTER_NOT_BUILT("LoseHealthPoint"); }
 void Character::CopyActionStateFrom(Character* /*source*/) { CHARACTER_NOT_BUILT("CopyActionStateFrom"); }
