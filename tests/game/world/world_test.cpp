@@ -212,7 +212,7 @@ TEST_F(WorldLifeTest, HintsTwentyThreeAndTwentySixRepeat) {
   options->hints = 1;
   world.ShowHint(26);
   world.ShowHint(26);
-  progress.header_word = 2;
+  progress.saved_slot = 2;  // the mode word
   world.ShowHint(23);
   EXPECT_EQ(display_.hints, (std::vector<int32_t>{0x217, 0x217, 0x21A, 0x21A}));
   // Without a display nothing is shown or used up.
