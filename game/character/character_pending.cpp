@@ -3,6 +3,7 @@
 // made); the topic's own file replaces its entry here.
 
 #include "game/character/character.h"
+#include "game/character/level_object_calls.h"
 #include "platform/quor/kernel/dbg_print.h"
 
 namespace {
@@ -21,24 +22,6 @@ void NotBuilt(bool* noted, const char* operation) {
 
 }  // namespace
 
-// Object and world interactions.
-void Character::PlaceAtEntity(const char* /*entity_name*/, int32_t /*new_facing*/) {
-  CHARACTER_NOT_BUILT("PlaceAtEntity");
-}
-
-// Contact sounds and the named model; body effects; exchange partner, capture, engaged effects and
-// attachment binding.
-uint8_t Character::StepHook1() {
-  CHARACTER_NOT_BUILT("StepHook1 (the named model)");
-  return 0;
-}
-void Character::StepHook2() { CHARACTER_NOT_BUILT("StepHook2"); }
-void Character::StepHook3() { CHARACTER_NOT_BUILT("StepHook3"); }
-void Character::StepKind6() { CHARACTER_NOT_BUILT("StepKind6"); }
-void Character::StepKind7() { CHARACTER_NOT_BUILT("StepKind7"); }
-void Character::StepSpecialModel() { CHARACTER_NOT_BUILT("StepSpecialModel"); }
-void Character::StepKind10() { CHARACTER_NOT_BUILT("StepKind10"); }
-
 // Support and wall probes; ground, ceiling and wall responses.
 uint8_t Character::TestSupport(uint8_t /*snap*/) {
   CHARACTER_NOT_BUILT("TestSupport");
@@ -52,18 +35,42 @@ void Character::RespondToWall() { CHARACTER_NOT_BUILT("RespondToWall"); }
 void Character::RespondToGround() { CHARACTER_NOT_BUILT("RespondToGround"); }
 void Character::BumpCeiling() { CHARACTER_NOT_BUILT("BumpCeiling"); }
 
-// Render sync.
-void Character::UpdateModelTrail() { CHARACTER_NOT_BUILT("UpdateModelTrail"); }
-
-// Controllers and auxiliary state.
-void Character::StepAuxState() { CHARACTER_NOT_BUILT("StepAuxState"); }
-
-// Scripted animation (the command lists' scripted-animation command calls both): without it the command
-// starts nothing and reports the scripted action unanimated, so the list goes on.
-void Character::PlayScriptedAnimation(const char* /*animation_name*/, int32_t /*repeat_count*/, uint8_t /*return_flag*/) {
-  CHARACTER_NOT_BUILT("PlayScriptedAnimation");
+// Scans ahead, opponent queries and engagement (the AI controllers and the kind hooks call them).
+int32_t Character::GetClearanceAhead(int32_t /*maximum*/, uint32_t /*flags*/) {
+  CHARACTER_NOT_BUILT("GetClearanceAhead");
+  return 0;
 }
-uint8_t Character::IsScriptedAnimationUnset() {
-  CHARACTER_NOT_BUILT("IsScriptedAnimationUnset");
-  return 1;
+int32_t Character::GetDistanceToType21ObjectAhead() {
+  CHARACTER_NOT_BUILT("GetDistanceToType21ObjectAhead");
+  return -1;
+}
+int32_t Character::GetClearanceWithObjects(int32_t /*maximum*/) {
+  CHARACTER_NOT_BUILT("GetClearanceWithObjects");
+  return 0;
+}
+int32_t Character::GetOpponentDistance() const {
+  CHARACTER_NOT_BUILT("GetOpponentDistance");
+  return -1;
+}
+uint8_t Character::IsOpponentNear() const {
+  CHARACTER_NOT_BUILT("IsOpponentNear");
+  return 0;
+}
+uint8_t Character::IsWithinExchangeRange() {
+  CHARACTER_NOT_BUILT("IsWithinExchangeRange");
+  return 0;
+}
+uint8_t Character::EngageReachableOpponent() {
+  CHARACTER_NOT_BUILT("EngageReachableOpponent");
+  return 0;
+}
+void Character::CheckExchangePartner() { CHARACTER_NOT_BUILT("CheckExchangePartner"); }
+void Character::CheckCaughtByPlayer() { CHARACTER_NOT_BUILT("CheckCaughtByPlayer"); }
+
+// The level objects' side of held objects and of type-18 objects.
+void ReleaseHeldObject(Entity* /*object*/, Character* /*character*/) { CHARACTER_NOT_BUILT("ReleaseHeldObject"); }
+void MoveHeldLight(Entity* /*object*/) { CHARACTER_NOT_BUILT("MoveHeldLight"); }
+uint8_t IsInModeThree(const Entity* /*object*/) {
+  CHARACTER_NOT_BUILT("IsInModeThree");
+  return 0;
 }
