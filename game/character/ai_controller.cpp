@@ -1,5 +1,7 @@
 #include "game/character/ai_controller.h"
 
+#include "game/character/ai_answers.h"
+
 #include <cstdlib>
 
 #include "game/character/character.h"
@@ -18,7 +20,41 @@ constexpr int32_t kContactReach = 0x18000;
 constexpr int32_t kReactionWindow = 16;
 constexpr int32_t kLongStrikeArg = 0x3C000;
 
+// The AI controller that drives the character: its link, when that is one.
+const AiController* DrivingController(const Character* character) {
+  return character != nullptr ? dynamic_cast<const AiController*>(character->link()) : nullptr;
+}
+
 }  // namespace
+
+uint8_t HasAiController(const Character* character) { return DrivingController(character) != nullptr ? 1 : 0; }
+
+uint8_t AiRollChance(const Character* character, int32_t column) {
+  const AiController* ai = DrivingController(character);
+  return ai != nullptr && ai->RollChance(*character, column) ? 1 : 0;
+}
+
+uint8_t AiRollCounterChance(const Character* character) { return AiRollChance(character, kAiCounter); }
+
+int32_t AiDefeatValue(const Character* character) {
+  const AiController* ai = DrivingController(character);
+  return ai != nullptr ? ai->GetDefeatValue(*character) : 0;
+}
+
+int32_t AiDefeatBonus(const Character* character) {
+  const AiController* ai = DrivingController(character);
+  return ai != nullptr ? ai->GetDefeatBonus(*character) : 0;
+}
+
+int32_t AiDelayMs(const Character* character) {
+  const AiController* ai = DrivingController(character);
+  return ai != nullptr ? ai->GetDelayMs(*character) : 0;
+}
+
+int32_t AiExchangeTarget(const Character* character) {
+  const AiController* ai = DrivingController(character);
+  return ai != nullptr ? ai->GetExchangeTarget(*character) : 0;
+}
 
 AiController::AiController(int32_t file_id) {
   if (file_id < 0) {
