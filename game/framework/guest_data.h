@@ -652,4 +652,10 @@ inline constexpr const char* kEncounterEntityNames[3] = {"EncounterStart", "Enco
 inline constexpr const char* kKind7EntryName = "Entry";
 inline constexpr const char* kAiTableFileName = "ai.tbl";
 
+// Level object 37: its model's uniform scale, the sine result to 16.16, and the two animations it looks up
+// (the second plays).
+inline constexpr float kType37Scale = 1.0f;
+inline constexpr float kBobScale = 65536.0f;
+inline constexpr const char* kType37AnimationNames[2] = {"Stand", "Walk"};
+
 }  // namespace guest_data

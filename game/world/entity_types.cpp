@@ -2,6 +2,7 @@
 
 #include "game/character/character.h"
 #include "game/world/entity.h"
+#include "game/world/objects/level_object_37.h"
 #include "game/world/solid_block.h"
 
 namespace {
@@ -21,6 +22,7 @@ EntityFactory BuiltInFactory(int32_t type_code) {
   switch (type_code) {
     case 0: return &MakeEntity<Entity>;
     case 1: return &MakeEntity<SolidBlock>;
+    case kLevelObject37TypeCode: return &MakeEntity<LevelObject37>;
     default:
       if (type_code >= 3 && type_code <= 14) return &MakeEntity<Character>;
       return nullptr;
