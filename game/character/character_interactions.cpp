@@ -143,6 +143,8 @@ void Character::RegionChanged(Entity* new_region) {
     region = new_region;
     return;
   }
+  // The rest belongs to the region entered: the contact is looked for there.
+  region = new_region;
   if (kind == 7 && entryPlaced == 0 && world != nullptr) {
     if (Entity* entry = world->FindEntityByName(guest_data::kKind7EntryName)) {
       x = entry->x;
@@ -162,7 +164,7 @@ void Character::RegionChanged(Entity* new_region) {
 }
 
 void Character::OnRegionChanged(Entity* previous_region) {
-  // The entity has taken the new region already; the character's rules compare it with the one it left.
+  // The entity has taken the new region already; the climbing rule compares it with the one it left.
   Entity* entered = region;
   region = previous_region;
   RegionChanged(entered);

@@ -133,7 +133,7 @@ TEST_F(LevelTest, EveryTypeCodeOfTheTableMapsToItsClassOrIsRefused) {
     } else {
       EXPECT_STREQ(EntityTypeClassName(c.code), c.class_name);
     }
-    EXPECT_EQ(FindEntityType(c.code) != nullptr, c.code == 0 || c.code == 1 || (c.code >= 3 && c.code <= 14));
+    EXPECT_EQ(FindEntityType(c.code) != nullptr, c.code == 0 || c.code == 1 || (c.code >= 3 && c.code <= 14) || c.code == 37);
   }
   for (int32_t code = 3; code <= 13; ++code) EXPECT_STREQ(EntityTypeClassName(code), "Character");
 
