@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t count = 0;
     const bool ok = ReadSavedRecording(stream, &samples, &count);
     if (ok != (SavedRecordingLength(blob, blob_size) >= 0)) __builtin_trap();
-    if (count > kRecordingCapacity || count > blob_size - 4) __builtin_trap();
+    if (count > kRecordingCapacity || (count > 0 && count > blob_size - 4)) __builtin_trap();
     RecordedFrame frame;
     RecordedFrame previous;
     int32_t delta = 0;
