@@ -89,6 +89,7 @@ class MotionRecordingTest : public CharacterTest {
  protected:
   struct Sample {
     int32_t x, y, facing, animation;
+    bool flag31;
     bool operator==(const Sample&) const = default;
   };
 
@@ -105,8 +106,11 @@ class MotionRecordingTest : public CharacterTest {
       player.facing = i < 300 ? 1 : -1;
       player.drawX = 2 * kUnit + (i < 300 ? i : 600 - i) * 0x800 + (i % 8 == 0 ? leap : 0);
       player.drawY = i >= 120 && i < 160 ? (i - 120) * 0x1000 : 0;
+      // Bit 31 of the action flags for a while: the replay sets and clears it.
+      player.actionFlags = i >= 200 && i < 260 ? 0x80000000u : 0;
       player.model->Advance(1.0f / 60.0f);
-      if (i % kRecordingStride == 0) samples.push_back({player.drawX, player.drawY, player.facing, player.model->currentAnimation});
+      if (i % kRecordingStride == 0) samples.push_back({player.drawX, player.drawY, player.facing, player.model->currentAnimation,
+                                                 (player.actionFlags & 0x80000000u) != 0});
       player.StepAuxState();
     }
     return samples;
@@ -119,7 +123,8 @@ class MotionRecordingTest : public CharacterTest {
     for (int i = 0; companion.link() != nullptr; ++i) {
       companion.link()->Apply(companion);
       if (companion.link() == nullptr) break;
-      if (i % kRecordingStride == 0) samples.push_back({companion.x, companion.y, companion.facing, companion.model->currentAnimation});
+      if (i % kRecordingStride == 0) samples.push_back({companion.x, companion.y, companion.facing, companion.model->currentAnimation,
+                                                 (companion.actionFlags & 0x80000000u) != 0});
     }
     return samples;
   }

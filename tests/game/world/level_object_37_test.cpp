@@ -200,6 +200,7 @@ TEST_F(LevelObject37Test, APathWithoutWaypointsOrStopsIsSafe) {
   const int32_t x = o.x;
   for (int i = 0; i < 5; ++i) o.Update();
   EXPECT_EQ(o.x, x);
+  for (int32_t offset : o.bobOffset) EXPECT_EQ(offset, 0);  // no box to drift in
   o.LeaveStop();
   o.ReturnToLastStop();
   EXPECT_EQ(o.waypointIndex, 0);
