@@ -6,6 +6,7 @@
 #include "game/world/objects/falling_block.h"
 #include "game/world/objects/frame_effect_object.h"
 #include "game/world/objects/hidden_falling_block.h"
+#include "game/world/objects/level_object_37.h"
 #include "game/world/objects/pickup_item.h"
 #include "game/world/objects/reflection_gate.h"
 #include "game/world/objects/rising_barrier.h"
@@ -37,6 +38,7 @@ EntityFactory LevelObjectFactory(int32_t type_code) {
     case kSharedAmbientSoundTypeCode: return &MakeEntity<AmbientSoundSource>;
     case kWaypointTypeCode: return &MakeEntity<Waypoint>;
     case kCameraShotTypeCode: return &MakeEntity<CameraShotObject>;
+    case kLevelObject37TypeCode: return &MakeEntity<LevelObject37>;
     default: return nullptr;
   }
 }

@@ -387,9 +387,9 @@ TEST_F(CommandListTest, MalformedFilesAreDataFaultsNamingTheFile) {
 
 namespace {
 
-// Failing until the scripted animation (Character::PlayScriptedAnimation, IsScriptedAnimationUnset) is
-// built: the command turns the character when asked, requests the scripted action 176 once, and stays
-// active while that action has its animation.
+// Failing until action 176's class (a ScriptedAnimationAction) is in the action table: the command turns
+// the character when asked, requests the scripted action 176 once, and stays active while that action has
+// its animation.
 TEST_F(CommandListTest, DISABLED_TheScriptedAnimationCommandPlaysOnceAndWaitsForTheAnimation) {
   Build();
   std::unique_ptr<CommandList> list = ListOf({{1, 0, {S("Walk"), W(2), W(1), W(1)}}});

@@ -143,7 +143,7 @@ TEST_F(LevelTest, EveryTypeCodeOfTheTableMapsToItsClassOrIsRefused) {
                         {34, nullptr, false},
                         {35, "AmbientSoundSource", true},
                         {36, "AmbientSoundSource", true},
-                        {37, "LevelObject37", false},
+                        {37, "LevelObject37", true},
                         {38, "Waypoint", true},
                         {39, "CameraShotObject", true},
                         {40, nullptr, false},
