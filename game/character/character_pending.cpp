@@ -3,23 +3,8 @@
 // made); the topic's own file replaces its entry here.
 
 #include "game/character/character.h"
+#include "game/character/character_pending.h"
 #include "platform/quor/kernel/dbg_print.h"
-
-namespace {
-
-void NotBuilt(bool* noted, const char* operation) {
-  if (*noted) return;
-  *noted = true;
-  DbgPrint("Character: %s is not built yet; it does nothing", operation);
-}
-
-#define CHARACTER_NOT_BUILT(operation)   \
-  do {                                   \
-    static bool noted = false;           \
-    NotBuilt(&noted, operation);         \
-  } while (false)
-
-}  // namespace
 
 // Object and world interactions.
 void Character::PlaceAtEntity(const char* /*entity_name*/, int32_t /*new_facing*/) {
