@@ -43,6 +43,7 @@ inline const std::vector<ActorAnimation>& ActorAnimationOverrides() {
       {"WalkStepAGait", 40, 0.4f}, {"WalkStepBGait", 40, 0.4f}, {"RunStart", 30, 0.5f},
       {"RunStartB", 30, 0.5f}, {"Run", 60, 1.5f}, {"RunStop", 30, 0.3f},
       {"RunStopFacing", 30, 0.3f}, {"TurnStart", 20, 0.0f}, {"TurnEnd", 20, 0.0f},
+      {"StandAlert", 60, 0.0f}, {"Brace", 60, 0.0f},
   };
   return overrides;
 }
@@ -94,10 +95,22 @@ inline ActionClassTable BuiltWithPlaceholders() {
   return table;
 }
 
+// Command sets for consecutive steps: `set` held for `steps` steps.
+struct Held {
+  std::vector<uint32_t> set;
+  int steps;
+};
+inline std::vector<std::vector<uint32_t>> Commands(std::initializer_list<Held> runs) {
+  std::vector<std::vector<uint32_t>> out;
+  for (const Held& run : runs) out.insert(out.end(), static_cast<size_t>(run.steps), run.set);
+  return out;
+}
+
 // What one step leaves.
 struct StepTrace {
   int32_t action;
   uint32_t flags;
+  uint32_t entityFlags;
   float speed;
   std::vector<int32_t> sounds;  // started in the step, in slot order
 };
@@ -154,7 +167,7 @@ class ActionTest : public character_test::CharacterTest {
       std::vector<uint32_t> before;
       for (int32_t s = 0; s < sounds->sound_count(); ++s) before.push_back(sounds->slots()[s].generation);
       c.Update();
-      StepTrace step{c.GetCurrentActionId(), c.actionFlags, c.GetCurrentActionSpeed(), {}};
+      StepTrace step{c.GetCurrentActionId(), c.actionFlags, c.flags, c.GetCurrentActionSpeed(), {}};
       for (int32_t s = 0; s < sounds->sound_count(); ++s) {
         const SoundSlot& slot = sounds->slots()[s];
         if (slot.generation != before[static_cast<size_t>(s)]) step.sounds.push_back(slot.sound);
@@ -166,6 +179,14 @@ class ActionTest : public character_test::CharacterTest {
   static std::vector<int32_t> ActionsOf(const std::vector<StepTrace>& trace) {
     std::vector<int32_t> ids;
     for (const StepTrace& s : trace) ids.push_back(s.action);
+    return ids;
+  }
+  // The actions one after the other, each once however many steps it lasted.
+  static std::vector<int32_t> Sequence(const std::vector<StepTrace>& trace) {
+    std::vector<int32_t> ids;
+    for (const StepTrace& s : trace) {
+      if (ids.empty() || ids.back() != s.action) ids.push_back(s.action);
+    }
     return ids;
   }
   // The step indices at which `sound` started.
