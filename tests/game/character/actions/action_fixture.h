@@ -15,6 +15,7 @@
 #include "game/character/actions/action_classes.h"
 #include "game/framework/engine.h"
 #include "game/framework/guest_data.h"
+#include "game/render/model/animated_model.h"
 #include "game/render/model_resource.h"
 #include "game/services/sound_manager.h"
 #include "platform/quor/kernel/kernel_control.h"
@@ -155,6 +156,17 @@ class ActionTest : public character_test::CharacterTest {
     controllers_.push_back(std::make_unique<character_test::CommandScript>(std::move(commands)));
     c->SetTimeOrLink(controllers_.back().get());
     return *c;
+  }
+
+  // An actor that has stood for one step (with no commands) and then has `id` requested; `commands` are
+  // those of the steps after.
+  Character& ActorIn(int32_t id, std::vector<std::vector<uint32_t>> commands = {}, uint32_t facing_word = 1,
+                     int32_t x = 2 * kUnit, int32_t kind = 3) {
+    commands.insert(commands.begin(), std::vector<uint32_t>{});
+    Character& c = Actor(std::move(commands), x, 0, kind, facing_word);
+    c.Update();
+    Request(c, id);
+    return c;
   }
 
   // Steps the character `steps` times; the audio thread is held meanwhile, so every sound started stays

@@ -11,18 +11,7 @@ namespace {
 
 constexpr int32_t kFootstep = 95;
 
-class WalkingActionsTest : public ActionTest {
- protected:
-  // An actor that has stood one step and then has `id` requested.
-  Character& In(int32_t id, std::vector<std::vector<uint32_t>> commands = {}, uint32_t facing_word = 1,
-                int32_t x = 2 * kUnit) {
-    commands.insert(commands.begin(), std::vector<uint32_t>{});
-    Character& c = Actor(std::move(commands), x, 0, 3, facing_word);
-    c.Update();
-    Request(c, id);
-    return c;
-  }
-};
+class WalkingActionsTest : public ActionTest {};
 
 TEST_F(WalkingActionsTest, TheWalkStartRunsOnWhileAheadIsHeldAndElseTakesTheFirstStep) {
   struct Case {
@@ -39,7 +28,7 @@ TEST_F(WalkingActionsTest, TheWalkStartRunsOnWhileAheadIsHeldAndElseTakesTheFirs
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    Character& c = In(1, k.commands, k.facing_word);
+    Character& c = ActorIn(1, k.commands, k.facing_word);
     c.edgeStepFlag = 0;
     c.Update();
     EXPECT_EQ(c.model->currentAnimation, c.FindAnimation(k.animation));
@@ -63,7 +52,7 @@ TEST_F(WalkingActionsTest, TheFirstStepPlaysTheFacingsAnimationAndSetsTheParityF
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    Character& c = In(2, {}, k.facing_word);
+    Character& c = ActorIn(2, {}, k.facing_word);
     c.levelOneFlag = k.gait;
     c.Update();
     EXPECT_EQ(ActionOf(c, 2).variant, k.variant);
@@ -81,7 +70,7 @@ TEST_F(WalkingActionsTest, TheFirstStepPlaysTheFacingsAnimationAndSetsTheParityF
 
   // The other foot: the second animation without the gait, the first with it.
   for (uint8_t gait : {0, 1}) {
-    Character& other = In(4);
+    Character& other = ActorIn(4);
     other.levelOneFlag = gait;
     other.Update();
     EXPECT_EQ(ActionOf(other, 4).variant, gait != 0 ? 0 : 1);
@@ -90,7 +79,7 @@ TEST_F(WalkingActionsTest, TheFirstStepPlaysTheFacingsAnimationAndSetsTheParityF
 
 TEST_F(WalkingActionsTest, StepsSoundTheirFootstepHalfwayAndTheFirstStepMarksItsEnd) {
   // The first step's animation lasts 0.4 s: 20 steps at 1.2, half of it 10.
-  Character& c = In(2);
+  Character& c = ActorIn(2);
   std::vector<StepTrace> trace = Trace(c, 20);
   EXPECT_EQ(StepsWithSound(trace, kFootstep), (std::vector<size_t>{9})) << "the tenth step";
   for (size_t i = 0; i < trace.size(); ++i) EXPECT_EQ((trace[i].flags & 0x20000) != 0, i + 1 > 7) << i;
@@ -98,7 +87,7 @@ TEST_F(WalkingActionsTest, StepsSoundTheirFootstepHalfwayAndTheFirstStepMarksIts
   // A step sounds its footstep again when it ends in standing, and not when it goes on otherwise.
   for (int32_t next : {0, 14}) {
     SCOPED_TRACE(next);
-    Character& s = In(3);
+    Character& s = ActorIn(3);
     trace = Trace(s, 3);
     Request(s, next);
     trace = Trace(s, 1);
@@ -109,7 +98,7 @@ TEST_F(WalkingActionsTest, StepsSoundTheirFootstepHalfwayAndTheFirstStepMarksIts
 TEST_F(WalkingActionsTest, TheEdgeStepStartsFromTheCellLessAFifthAndEndsTheStepStart) {
   for (uint32_t facing_word : {1u, 0u}) {
     SCOPED_TRACE(facing_word);
-    Character& c = In(5, {}, facing_word, 0x24CCC);  // 2.3
+    Character& c = ActorIn(5, {}, facing_word, 0x24CCC);  // 2.3
     c.edgeStepFlag = 1;
     std::vector<StepTrace> trace = Trace(c, 1);
     EXPECT_EQ(trace[0].sounds, (std::vector<int32_t>{44}));
@@ -136,7 +125,7 @@ TEST_F(WalkingActionsTest, TheAlignmentMoveSkipsWhatItNeedsNotCoverAndWalksOnOnl
   };
   for (const Window& w : windows) {
     SCOPED_TRACE(w.distance);
-    Character& c = In(16);
+    Character& c = ActorIn(16);
     c.stepDistance = w.distance;
     c.followAction = 14;
     c.Update();
@@ -160,7 +149,7 @@ TEST_F(WalkingActionsTest, TheAlignmentMoveSkipsWhatItNeedsNotCoverAndWalksOnOnl
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    Character& c = In(16, k.commands);
+    Character& c = ActorIn(16, k.commands);
     c.stepDistance = 0xC51E;  // the whole animation: 40 steps
     c.followAction = 14;
     const std::vector<StepTrace> trace = Trace(c, 90);
@@ -186,7 +175,7 @@ TEST_F(WalkingActionsTest, TheMoveBehindTakesTheLongStepAtSeventySevenHundredths
                         {-0x10000, 0, guest_data::kLongBackMoveSpeed}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.distance);
-    Character& c = In(17);
+    Character& c = ActorIn(17);
     c.stepDistance = k.distance;
     c.Update();
     EXPECT_EQ(ActionOf(c, 17).variant, k.variant);
