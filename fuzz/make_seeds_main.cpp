@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/support/archive_builder.h"
+#include "tests/support/character_files.h"
 #include "tests/support/level_files.h"
 #include "tests/support/particle_files.h"
 #include "tests/support/renderer_files.h"
@@ -66,5 +67,26 @@ int main(int argc, char** argv) {
                                    {15, level_files::DrawableRecordBytes(hero, -1)},
                                    {1, level_files::RegionRecordBytes(hero, 1)},
                                    {0, level_files::RecordBytes(hero)}}));
+  // Characters: the sample player (with its companion) and records of other kinds that name textures,
+  // hidden frames and a command list.
+  Seed(dir, "world_files_fuzz", character_files::kSampleCharacterPartName, character_files::SampleCharacterPart(3));
+  CharacterRecord side;
+  side.side = 2;
+  side.option = 1;
+  side.visibility = -1;
+  side.textures[0] = 4;
+  side.textures[1] = 5;
+  side.hiddenFrames = "Cape,He*";
+  CharacterRecord hidden;
+  hidden.visibility = 0;
+  hidden.commandList = 9;
+  level_files::Record sider;
+  sider.name = "guard";
+  sider.w = sider.h = 0x10000;
+  Seed(dir, "world_files_fuzz", "characters.obj",
+       level_files::PartFileBytes({{6, character_files::CharacterRecordBytes(sider, 3, side)},
+                                   {7, character_files::CharacterRecordBytes(sider, -1, hidden)},
+                                   {10, character_files::CharacterRecordBytes(hero, 3, side)}}));
+  Seed(dir, "character_record_fuzz", "side", character_files::CharacterPartBytes(side));
   return 0;
 }

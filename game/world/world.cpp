@@ -14,6 +14,7 @@
 #include "game/framework/input_manager.h"
 #include "game/render/light.h"
 #include "game/render/model/animated_model.h"
+#include "game/render/model/character_model.h"
 #include "game/render/model/static_model.h"
 #include "game/render/particles/particle_engine.h"
 #include "game/render/particles/particle_system.h"
@@ -163,6 +164,14 @@ AnimatedModel* World::CreateModelObject(int32_t file_id) {
     scene->AddDrawable(object);
   }
   return object;
+}
+
+CharacterModel* World::CreateCharacterModel() {
+  if (scene == nullptr) return nullptr;
+  auto* model = new CharacterModel();
+  if (Renderer* renderer = EngineRenderer()) model->Init(renderer);
+  scene->AddDrawable(model);
+  return model;
 }
 
 bool World::LoadHints() {

@@ -13,6 +13,7 @@
 class AnimatedModel;
 class Camera;
 class Character;
+class CharacterModel;
 class CollisionMap;
 class Controller;
 class Drawable;
@@ -80,6 +81,9 @@ class World {
   // A new static mesh or animated model of the file, given to the scene (which owns it).
   Drawable* CreateRenderObject(int32_t file_id);
   AnimatedModel* CreateModelObject(int32_t file_id);
+  // A character's trail model, initialised with the engine's renderer and given to the scene; null
+  // without a scene.
+  CharacterModel* CreateCharacterModel();
 
   // The level's set-up in its final construction step; these read the characters and come with them
   // (world_characters.cpp).

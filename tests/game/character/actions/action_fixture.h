@@ -146,7 +146,8 @@ class ActionTest : public character_test::CharacterTest {
     }
     CharacterRecord record = character_test::PlainRecord();
     record.facing = facing_word;
-    const std::string name = "a" + std::to_string(world_->level->entityCount);
+    std::string name = "a";
+    name += std::to_string(world_->level->entityCount);
     const level_files::Record entity{name, x, y, 0, kUnit, kUnit, kUnit, ""};
     const character_files::Bytes bytes = character_files::CharacterRecordBytes(entity, Id("actor.mdl"), record);
     auto* c = new Character(kind, world_.get());
