@@ -7,6 +7,7 @@
 #include "tests/support/level_files.h"
 #include "tests/support/particle_files.h"
 #include "tests/support/renderer_files.h"
+#include "tests/support/world_files.h"
 
 namespace {
 
@@ -88,5 +89,17 @@ int main(int argc, char** argv) {
                                    {7, character_files::CharacterRecordBytes(sider, -1, hidden)},
                                    {10, character_files::CharacterRecordBytes(hero, 3, side)}}));
   Seed(dir, "character_record_fuzz", "side", character_files::CharacterPartBytes(side));
+  using world_files::S;
+  using world_files::W;
+  Seed(dir, "command_list_fuzz", "every_type",
+       world_files::CommandListBytes({{0, 0, {W(3), W(100)}}, {1, -1, {S("Wave"), W(2), W(1), W(0)}},
+                                      {2, 50, {W(200)}}, {3, -1, {W(7)}}, {4, -1, {W(1), S("lamp"), S("Tip")}},
+                                      {5, -1, {W(0), S(""), S("")}}, {6, -1, {}}, {7, -1, {W(1)}}, {8, -1, {}},
+                                      {9, -1, {W(2)}}, {10, -1, {W(12), W(3)}}, {11, -1, {W(500), W(40), S("")}},
+                                      {12, -1, {W(500), W(40), S("door")}}, {13, -1, {S("guard"), S("post"), W(1)}},
+                                      {14, -1, {S("gate")}}}));
+  Seed(dir, "pool_files_fuzz", "effects",
+       world_files::EffectPoolBytes({world_files::EffectSlot{}, world_files::EffectSlot{{}, 500, 0x18000, 1000}}));
+  Seed(dir, "pool_files_fuzz", "flashes", world_files::FlashPoolBytes({world_files::FlashSlot{}, world_files::FlashSlot{{}, 100, 200, 300}}));
   return 0;
 }

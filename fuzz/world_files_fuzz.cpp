@@ -46,6 +46,11 @@ AnimatedModel* World::CreateModelObject(int32_t) { return nullptr; }
 void Camera::StartShake(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 Entity* World::GetCurrentRegion() const { return nullptr; }
 SoundSlot* World::PlaySound(int32_t) { return nullptr; }
+// What a character's command list reaches: no step runs here.
+EffectSlot* World::StartEffectAt(int32_t, int32_t, int32_t, int32_t, int32_t) { std::abort(); }
+FlashLightSlot* World::StartFlashLightAt(int32_t, int32_t, int32_t, int32_t) { std::abort(); }
+void World::ShowHudScreen(int32_t, int32_t) { std::abort(); }
+uint8_t World::IsHudEmpty() { std::abort(); }
 
 // What a character reaches of the engine, the scene and its models: no engine, no scene and no model are
 // made here, so only the texture sets of a record are; the rest is never reached.

@@ -28,6 +28,7 @@
 #include "game/world/hint_table.h"
 #include "game/world/level.h"
 #include "game/world/level_info.h"
+#include "game/world/level_state_services.h"
 #include "game/world/world_holder.h"
 
 namespace {
@@ -192,12 +193,11 @@ void World::ShowHint(int32_t index) {
     DataLog("World: hint %d is not in the %d hints of \"%s\"", index, hintCount, guest_data::kHintFileName);
     return;
   }
-  Engine* engine = EngineOrNull();
-  StorageManager* storage = engine != nullptr ? engine->storage_manager() : nullptr;
+  StorageManager* storage = GetLevelStateServices().GetStorageManager();
   uint8_t allowed = storage != nullptr ? storage->GetOptions()->hints : 1;
   if (index == kAlwaysHint) {
-    // The progress record's mode word.
-    if (progress != nullptr && progress->header_word != 0) return;
+    // The progress record's mode word (its slot: 0, 1 or 2).
+    if (progress != nullptr && progress->saved_slot != 0) return;
     allowed = 1;
   }
   WorldDisplay* display = holder != nullptr ? holder->display : nullptr;
