@@ -25,19 +25,6 @@ void Character::StepKind7() { CHARACTER_NOT_BUILT("StepKind7"); }
 void Character::StepSpecialModel() { CHARACTER_NOT_BUILT("StepSpecialModel"); }
 void Character::StepKind10() { CHARACTER_NOT_BUILT("StepKind10"); }
 
-// Support and wall probes; ground, ceiling and wall responses.
-uint8_t Character::TestSupport(uint8_t /*snap*/) {
-  CHARACTER_NOT_BUILT("TestSupport");
-  return 0;
-}
-uint8_t Character::TestWallContact() {
-  CHARACTER_NOT_BUILT("TestWallContact");
-  return 0;
-}
-void Character::RespondToWall() { CHARACTER_NOT_BUILT("RespondToWall"); }
-void Character::RespondToGround() { CHARACTER_NOT_BUILT("RespondToGround"); }
-void Character::BumpCeiling() { CHARACTER_NOT_BUILT("BumpCeiling"); }
-
 // Health, effects and motion routines; object interactions; the named model; attachment effects (the
 // duels and the landing call them).
 void Character::LoseHealthPoint() { CHARACTER_NOT_BUILT("LoseHealthPoint"); }
