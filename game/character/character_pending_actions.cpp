@@ -1,19 +1,9 @@
 // Operations the action classes and their handler table name whose topics are not written yet. Each
-// logs once that it is missing and has no effect: a handler or probe finds nothing and returns 0, a
+// logs once that it is missing and has no effect: a chooser or check finds nothing and returns 0, a
+// routine leaves the character as it is. The topic's own file replaces its entry here.
 
 #include "game/character/character.h"
 #include "game/character/character_pending.h"
-
-// Support, wall and grab-cell probes.
-uint8_t Character::IsLedgeAtGrabCell(uint32_t /*flags*/) {
-  CHARACTER_NOT_BUILT("IsLedgeAtGrabCell");
-  return 0;
-}
-int32_t Character::GetDistanceToLedge() {
-  CHARACTER_NOT_BUILT("GetDistanceToLedge");
-  return 0;
-}
-void Character::StartMoveToLedge(int32_t /*unused*/) { CHARACTER_NOT_BUILT("StartMoveToLedge"); }
 
 // Action choosers.
 uint8_t Character::ChooseLedgeJumpAction(int32_t /*target*/, int32_t /*argument*/) {

@@ -20,6 +20,7 @@
 #include "game/services/sound_manager.h"
 #include "platform/quor/kernel/kernel_control.h"
 #include "tests/game/character/character_fixture.h"
+#include "tests/game/character/decision_fixture.h"
 #include "tests/game/services/sound_test_fixture.h"
 #include "tests/support/model_files.h"
 #include "tests/support/sound_files.h"
@@ -210,6 +211,12 @@ class ActionTest : public character_test::CharacterTest {
       if (std::find(trace[i].sounds.begin(), trace[i].sounds.end(), sound) != trace[i].sounds.end()) at.push_back(i);
     }
     return at;
+  }
+
+  // The map holds only these segments from now on (the sample map's floors are short for a long run).
+  void Segments(const std::vector<character_test::MapSegment>& floors,
+                const std::vector<character_test::MapSegment>& blocks = {}) {
+    character_test::SetSegments(*world_->collisionMap, floors, blocks);
   }
 
   // Makes `id` current at the next update (as a handler's request does).

@@ -27,6 +27,7 @@ TEST_F(RunningActionsTest, TheRunStartTakesTheWalkStartsVariant) {
 
 TEST_F(RunningActionsTest, TheRunCycleMarksItsStartAndDistanceAndSoundsTwicePerCycle) {
   Character& c = ActorIn(20, Commands({{{1}, 200}}), 1, 2 * kUnit);
+  Segments({{0, -1, 40}});
   c.Update();
   c.runStopX = 5 * kUnit;
   const std::vector<StepTrace> trace = Trace(c, 72);
@@ -111,6 +112,7 @@ TEST_F(RunningActionsTest, TheTurnBackTurnsTheCharacterAndStandsAfterAShortRunTh
 TEST_F(RunningActionsTest, TheRunJumpWithoutGroundCarriesItsOwnFallIntoTheFallAction) {
   // No ground under the jump: its own fall begins on its first step. The animation is 15 steps long.
   Character& c = ActorIn(25);
+  Segments({});
   const std::vector<StepTrace> trace = Trace(c, 8);
   EXPECT_EQ(trace[0].sounds, (std::vector<int32_t>{74}));
   const auto& jump = static_cast<const Action25&>(ActionOf(c, 25));

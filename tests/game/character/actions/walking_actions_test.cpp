@@ -135,6 +135,9 @@ TEST_F(WalkingActionsTest, TheAlignmentMoveSkipsWhatItNeedsNotCoverAndWalksOnOnl
     EXPECT_EQ(c.registry->GetPendingStateId(), w.ended ? 14 : -1);
     if (!w.ended) {
       EXPECT_GT(c.actionVelocityX, 0) << "ahead, over what is not skipped";
+    } else {
+      EXPECT_EQ(c.actionVelocityX, 0) << "nothing left to cover in";
+      EXPECT_EQ(c.x, 2 * kUnit);
     }
   }
 
@@ -159,6 +162,7 @@ TEST_F(WalkingActionsTest, TheAlignmentMoveSkipsWhatItNeedsNotCoverAndWalksOnOnl
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     Character& c = ActorIn(16, k.commands);
+    Segments({{0, -1, 40}});
     c.stepDistance = 0xC51E;  // the whole animation: 40 steps
     c.followAction = 14;
     const std::vector<StepTrace> trace = Trace(c, 90);
