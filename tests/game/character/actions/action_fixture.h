@@ -204,6 +204,12 @@ class ActionTest : public character_test::CharacterTest {
     }
     return ids;
   }
+  // The first `n` of the actions one after the other: what follows is up to the actions they hand over to.
+  static std::vector<int32_t> SequenceHead(const std::vector<StepTrace>& trace, size_t n) {
+    std::vector<int32_t> ids = Sequence(trace);
+    if (ids.size() > n) ids.resize(n);
+    return ids;
+  }
   // The step indices at which `sound` started.
   static std::vector<size_t> StepsWithSound(const std::vector<StepTrace>& trace, int32_t sound) {
     std::vector<size_t> at;

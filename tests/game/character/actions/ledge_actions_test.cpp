@@ -40,7 +40,7 @@ TEST_F(LedgeActionsTest, TheClimbsRunOnToTheLedgeAndTheJumpStartsIntoTheirLandin
     SCOPED_TRACE(k.first);
     Character& c = ActorIn(k.first);
     const std::vector<StepTrace> trace = Trace(c, 60);
-    EXPECT_EQ(Sequence(trace), k.sequence);
+    EXPECT_EQ(SequenceHead(trace, k.sequence.size()), k.sequence);
     EXPECT_EQ(trace[0].sounds, k.sound == -1 ? std::vector<int32_t>{} : std::vector<int32_t>{k.sound});
   }
 }

@@ -71,7 +71,7 @@ TEST_F(RunningActionsTest, TheStopHaltsAtItsStopPointAndOtherwiseTurnsBackOrStop
     c.runStopX = k.stop_point == 0 ? -1 : c.x + k.stop_point;
     c.markedTravel = 3 * kUnit;
     const std::vector<StepTrace> trace = Trace(c, 90);
-    EXPECT_EQ(Sequence(trace), k.sequence);
+    EXPECT_EQ(SequenceHead(trace, k.sequence.size()), k.sequence);
     if (k.stop_point != 0) {
       EXPECT_EQ(trace[1].action, 15) << "at once";
       EXPECT_GT(c.actionVelocityX, 0) << "timed to end at the stop point";
