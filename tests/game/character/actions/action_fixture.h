@@ -114,7 +114,7 @@ struct StepTrace {
   uint32_t flags;
   uint32_t entityFlags;
   float speed;
-  int32_t x;
+  int32_t x, y, facing;
   std::vector<int32_t> sounds;  // started in the step, in slot order
 };
 
@@ -182,7 +182,7 @@ class ActionTest : public character_test::CharacterTest {
       std::vector<uint32_t> before;
       for (int32_t s = 0; s < sounds->sound_count(); ++s) before.push_back(sounds->slots()[s].generation);
       c.Update();
-      StepTrace step{c.GetCurrentActionId(), c.actionFlags, c.flags, c.GetCurrentActionSpeed(), c.x, {}};
+      StepTrace step{c.GetCurrentActionId(), c.actionFlags, c.flags, c.GetCurrentActionSpeed(), c.x, c.y, c.facing, {}};
       for (int32_t s = 0; s < sounds->sound_count(); ++s) {
         const SoundSlot& slot = sounds->slots()[s];
         if (slot.generation != before[static_cast<size_t>(s)]) step.sounds.push_back(slot.sound);
