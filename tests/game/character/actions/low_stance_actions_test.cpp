@@ -1,5 +1,6 @@
 // The low stance held with command 10: entering, moving on a fresh direction only, and leaving through
-// the held state; its alternating flag and the move's flag in its second half.
+// the held state; its alternating flag and the move's flag in its second half; the fall start's catch of
+// the edge behind.
 #include <gtest/gtest.h>
 
 #include "tests/game/character/actions/action_fixture.h"
@@ -42,6 +43,21 @@ TEST_F(LowStanceActionsTest, TheMoveMarksItsSecondHalf) {
   for (size_t i = 0; i < trace.size(); ++i) {
     ASSERT_EQ(trace[i].action, 34) << i;
     EXPECT_EQ((trace[i].flags & 0x1000000) != 0, i + 1 > 7) << i;
+  }
+}
+
+TEST_F(LowStanceActionsTest, TheFallStartCatchesTheEdgeBehindOnlyWhileADirectionBehindIsHeld) {
+  struct Case {
+    const char* what;
+    uint32_t held;
+    bool caught;
+  };
+  const Case cases[] = {{"3 behind", 3, true}, {"2 behind", 2, true}, {"0 ahead", 0, false}, {"none", 99, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Character& c = ActorIn(30, k.held == 99 ? Commands({}) : Commands({{{k.held}, 20}}), 1, 5 * kUnit + kUnit / 5);
+    // Just past the first floor's end at x = 5, facing away from it.
+    EXPECT_EQ(Sequence(Trace(c, 12)), k.caught ? (std::vector<int32_t>{30, 87}) : (std::vector<int32_t>{30}));
   }
 }
 

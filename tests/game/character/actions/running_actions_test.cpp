@@ -47,6 +47,16 @@ TEST_F(RunningActionsTest, TheRunCycleMarksItsStartAndDistanceAndSoundsTwicePerC
   EXPECT_EQ(ActionOf(c, 21).variant, ActionOf(c, 21).stepCount % 30 > 16 ? 1 : 0);
 }
 
+TEST_F(RunningActionsTest, TheJumpCommandInTheRunLeapsWhereNoEdgeIsNear) {
+  for (bool jump : {false, true}) {
+    SCOPED_TRACE(jump);
+    Character& c = ActorIn(21, jump ? Commands({{{1}, 3}, {{1, 6}, 1}, {{1}, 20}}) : Commands({{{1}, 24}}));
+    Segments({{0, -1, 40}});
+    const std::vector<StepTrace> trace = Trace(c, 8);
+    EXPECT_EQ(Sequence(trace), jump ? (std::vector<int32_t>{21, 66}) : (std::vector<int32_t>{21}));
+  }
+}
+
 TEST_F(RunningActionsTest, TheStopHaltsAtItsStopPointAndOtherwiseTurnsBackOrStopsByTheDirectionHeld) {
   struct Case {
     const char* what;
