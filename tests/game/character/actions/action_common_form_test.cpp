@@ -71,6 +71,9 @@ TEST_F(ActionCommonFormTest, ARowBecomesTheAnimationsBlendFlagsTablesAndEndOfIts
   EXPECT_EQ(CountHandlers(other.commandTransitions), 0);
 }
 
+// The owner just past the last is refused while the table is built, not read.
+static_assert(AnimationName(Anim(191)) == nullptr);
+
 TEST(ActionSetupTest, AnAnimationReferenceOutsideTheGuestDataNamesNothing) {
   EXPECT_STREQ(AnimationName(Anim(0)), "Stand");
   EXPECT_STREQ(AnimationName(Anim(47)), "JumpUp");
