@@ -130,6 +130,7 @@ TEST_F(WalkingActionsTest, TheAlignmentMoveSkipsWhatItNeedsNotCoverAndWalksOnOnl
     Character& c = ActorIn(16);
     c.stepDistance = w.distance;
     c.followAction = 14;
+    c.actionVelocityX = 0x1234;  // left by an earlier move
     c.Update();
     EXPECT_EQ(c.skipFrom, w.from);
     EXPECT_EQ(c.skipTo, w.to);
