@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "game/character/actions/action_classes.h"
 #include "game/framework/guest_data.h"
 #include "platform/quor/kernel/dbg_print.h"
 
@@ -20,7 +21,7 @@ const std::array<int16_t, kActionCount>& ActionMemberOrder() {
 }
 
 ActionClassTable& GameActionClasses() {
-  static ActionClassTable table;
+  static ActionClassTable table = BuiltInActionClasses();
   return table;
 }
 

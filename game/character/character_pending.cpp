@@ -2,24 +2,8 @@
 // that it is missing and has no effect; the topic's own file replaces its entry here.
 
 #include "game/character/character.h"
+#include "game/character/character_pending.h"
 #include "game/character/level_object_calls.h"
-#include "platform/quor/kernel/dbg_print.h"
-
-namespace {
-
-void NotBuilt(bool* noted, const char* operation) {
-  if (*noted) return;
-  *noted = true;
-  DbgPrint("Character: %s is not built yet; it does nothing", operation);
-}
-
-#define CHARACTER_NOT_BUILT(operation)   \
-  do {                                   \
-    static bool noted = false;           \
-    NotBuilt(&noted, operation);         \
-  } while (false)
-
-}  // namespace
 
 // The level objects' side of held objects and of type-18 objects.
 void ReleaseHeldObject(Entity* /*object*/, Character* /*character*/) { CHARACTER_NOT_BUILT("ReleaseHeldObject"); }

@@ -692,6 +692,124 @@ namespace guest_data {
 inline constexpr const char* kBindingFileName = "bindings.bin";
 inline constexpr long kBuildSliceMs = 33;
 
+// Action classes.
+// The cross-fade times the set-ups name (besides kDefaultBlendTime), and the two factors of a blend time
+// that follows the running action: w = whole part of kBlendFactorA x length in steps x speed, then
+// blend = kBlendFactorB x w (seconds per step).
+inline constexpr float kBlendTimeA = 0.1f;
+inline constexpr float kBlendTimeB = 0.15f;
+inline constexpr float kBlendTimeC = 0.2f;
+inline constexpr float kBlendTimeD = 0.25f;
+inline constexpr float kBlendTimeE = 0.12f;
+inline constexpr float kBlendTimeF = 0.18f;
+inline constexpr float kBlendTimeG = 0.3f;
+inline constexpr float kBlendTimeH = 0.08f;
+inline constexpr float kBlendTimeI = 0.22f;
+inline constexpr float kBlendFactorA = 0.25f;
+inline constexpr float kBlendFactorB = 1.0f / 60.0f;
+// Playback speeds a method sets: the default one, and the long step back's.
+inline constexpr float kDefaultPlaybackSpeed = kUnitValue;
+inline constexpr float kLongBackMoveSpeed = 0.8f;
+
+// The name of every action, by id (null: the class is not built yet).
+inline constexpr const char* kActionNames[191] = {
+    // Standing, walking, short stance, running, falling start, low stance, ledge and jump start (0 to 47).
+    "Stand", "WalkStart", "WalkFirstStep", "WalkStepA", "WalkStepB", "WalkEdgeStep", "TurnStart", "TurnEnd",
+    "TurnToRun", "StandAlert", "Brace", "Crouch", "CrouchRise", "CrouchDash", "Halt", "HaltAtMark",
+    "AlignAhead", "AlignBehind", "AlignTurnStart", "AlignTurnEnd", "RunStart", "Run", "RunStop",
+    "RunStopFacing", "RunJumpTakeOff", "RunJumpAir", "RunTurnStop", "RunTurnBack", "RunTurnStand",
+    "RunTurnHalt", "FallStart", "DuckUnder", "LowEnter", "LowHold", "LowStep", "LowEnd", "LowRise",
+    "ClimbReach", "ClimbPull", "ClimbOnto", "ClimbReachBehind", "ClimbToLedge", "LedgeJumpNear",
+    "LedgeJumpGap", "LedgeJumpFar", "TurnJumpStart", "JumpRise", "JumpUp",
+    // Jumps, turns, falls, landings and grab cells (48 to 113).
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 48
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 58
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 68
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 78
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 88
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 98
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,                                      // 108
+    // Engaged stance, strikes and exchange answers (114 to 149).
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 114
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 124
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 134
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,                                      // 144
+    // Counter contest, hits, falls, pickups, scripted animation, defeat, exit and control (150 to 190).
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 150
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 160
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 170
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 180
+    nullptr,                                                                                   // 190
+};
+
+// Each action's own animations, by id: its main animation first, then the further ones its set-up adds
+// (a, b, ... in the order the set-up names them). An action that plays another's animation lists none;
+// its set-up names the owner.
+inline constexpr int kOwnAnimationCapacity = 10;
+inline constexpr const char* kActionAnimationNames[191][kOwnAnimationCapacity] = {
+    // Standing, walking, short stance, running, falling start, low stance, ledge and jump start (0 to 47).
+    // Action0: the main animation, four of the player's (kinds 4 and 6), three of everyone else's.
+    {"Stand", "StandPlayerA", "StandPlayerB", "StandPlayerC", "StandPlayerD", "StandLookA", "StandLookB",
+     "StandLookC"},
+    {"WalkStart", "WalkStartB"},
+    {"WalkFirstStep", "WalkFirstStepB", "WalkFirstStepGait", "WalkFirstStepGaitB"},
+    {"WalkStepA", "WalkStepAGait"},
+    {"WalkStepB", "WalkStepBGait"},
+    {"WalkEdgeStep", "WalkEdgeStepLeft", "WalkEdgeStepRight"},
+    {"TurnStart"},  // also Action18's
+    {"TurnEnd"},    // also Action19's
+    {"TurnToRun"},
+    {"StandAlert"},
+    {"Brace"},
+    {"Crouch"},
+    {"CrouchRise"},
+    {"CrouchDash"},
+    {"Halt"},  // also Action15's
+    {},
+    {},  // Action16 plays Action2's
+    {"StepBack", "StepBackShort"},
+    {},
+    {},
+    {"RunStart", "RunStartB"},
+    {"Run"},
+    {"RunStop"},
+    {"RunStopFacing"},
+    {"RunJumpTakeOff"},
+    {"RunJumpAir"},
+    {"RunTurnStop"},
+    {"RunTurnBack"},
+    {"RunTurnStand"},  // also Action29's
+    {},
+    {"FallStart"},
+    {"DuckUnder"},
+    {"LowEnter"},
+    {"LowHold"},
+    {"LowStep"},
+    {"LowEnd"},
+    {"LowRise"},
+    {"ClimbReach"},
+    {"ClimbPull", "ClimbPullDrop", "ClimbPullFar"},
+    {"ClimbOnto", "ClimbOntoDrop"},
+    {"ClimbReachBehind"},
+    {"ClimbToLedge"},
+    {"LedgeJumpNear"},
+    {"LedgeJumpGap"},  // also Action46's
+    {"LedgeJumpFar"},
+    {"TurnJumpStart"},
+    {},
+    {"JumpUp"},
+    // Jumps, turns, falls, landings and grab cells (48 to 113).
+    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},  // 48
+    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},  // 70
+    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},  // 92
+    // Engaged stance, strikes and exchange answers (114 to 149).
+    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},  // 114
+    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},  // 132
+    // Counter contest, hits, falls, pickups, scripted animation, defeat, exit and control (150 to 190).
+    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},  // 150
+    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},      // 171
+};
+
 }  // namespace guest_data
 
 namespace guest_data {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/character/action_registry.h"
+#include "game/character/actions/action_classes.h"
 #include "game/character/character.h"
 #include "game/character/character_action.h"
 #include "game/data/memory_stream.h"
@@ -116,7 +117,7 @@ class CharacterTest : public world_test::WorldTest {
     GameActionClasses() = AllPlaceholders();
   }
   void TearDown() override {
-    GameActionClasses() = ActionClassTable{};
+    GameActionClasses() = BuiltInActionClasses();
     for (ActionScript& s : Scripts()) s = {};
     world_test::WorldTest::TearDown();
   }

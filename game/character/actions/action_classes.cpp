@@ -1,0 +1,29 @@
+#include "game/character/actions/action_classes.h"
+
+#include "game/character/actions/ledge_actions.h"
+#include "game/character/actions/low_stance_actions.h"
+#include "game/character/actions/running_actions.h"
+#include "game/character/actions/stance_actions.h"
+#include "game/character/actions/standing_actions.h"
+#include "game/character/actions/walking_actions.h"
+
+ActionClassTable BuiltInActionClasses() {
+  ActionClassTable table;
+  // Standing and turning, walking and alignment, short stance, running, falling start and low stance,
+  // ledge, hang and jump start (0 to 47).
+  AddStandingActions(table);
+  AddWalkingActions(table);
+  AddStanceActions(table);
+  AddRunningActions(table);
+  AddLowStanceActions(table);
+  AddLedgeActions(table);
+
+  // Standing jumps, jump chains, turns, falls, object frames, ledge landings and grab cells (48 to 113).
+
+  // Engaged stance and footwork, strikes and finishers, exchange answers (114 to 149).
+
+  // Counter contest, engagement hits, falls and knock-downs, pickups and scripted animation, defeat,
+  // ground, exit and control (150 to 190).
+
+  return table;
+}

@@ -1,0 +1,94 @@
+// Climbing to a ledge and the jump starts: the climb without a ledge, the hand-over from the climb up,
+// the gap jump's placement, the turn jump's turn, and the jump up's two landings.
+#include <gtest/gtest.h>
+
+#include "tests/game/character/actions/action_fixture.h"
+
+namespace action_test {
+namespace {
+
+constexpr int32_t kClimbSound = 57;
+
+class LedgeActionsTest : public ActionTest {};
+
+TEST_F(LedgeActionsTest, AClimbWithoutALedgeMovesFourTenthsAndMeetsTheWall) {
+  Character& c = ActorIn(38);
+  const std::vector<StepTrace> trace = Trace(c, 1);
+  EXPECT_EQ(trace[0].sounds, (std::vector<int32_t>{kClimbSound}));
+  EXPECT_EQ(ActionOf(c, 38).variant, 0);
+  EXPECT_EQ(c.stepDistance, 0x6666);
+  EXPECT_EQ(trace[0].flags, 0x800060u | 0x8u | 0x10000u);
+  EXPECT_GT(c.actionVelocityX, 0);
+
+  Character& onto = ActorIn(39);
+  onto.Update();
+  EXPECT_EQ(ActionOf(onto, 39).variant, 0);
+  EXPECT_EQ(onto.actionFlags, 0x20u | 0x8u | 0x10000u);
+}
+
+TEST_F(LedgeActionsTest, TheClimbsRunOnToTheLedgeAndTheJumpStartsIntoTheirLandings) {
+  struct Case {
+    int32_t first;
+    std::vector<int32_t> sequence;
+    int32_t sound;  // on the first step; -1 none
+  };
+  const Case cases[] = {
+      {37, {37, 38, 39}, -1}, {40, {40, 41, 39}, -1}, {42, {42, 96}, kClimbSound},
+      {44, {44, 46, 101}, -1}, {41, {41, 39}, kClimbSound},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.first);
+    Character& c = ActorIn(k.first);
+    const std::vector<StepTrace> trace = Trace(c, 60);
+    EXPECT_EQ(SequenceHead(trace, k.sequence.size()), k.sequence);
+    EXPECT_EQ(trace[0].sounds, k.sound == -1 ? std::vector<int32_t>{} : std::vector<int32_t>{k.sound});
+  }
+}
+
+TEST_F(LedgeActionsTest, TheGapJumpStandsStillBeforeAGapOfHalfAUnitOrLess) {
+  Character& c = ActorIn(43);
+  const int32_t x = c.x;
+  const std::vector<StepTrace> trace = Trace(c, 1);
+  EXPECT_EQ(trace[0].sounds, (std::vector<int32_t>{kClimbSound}));
+  EXPECT_EQ(c.x, x);
+  EXPECT_NE(c.actionFlags & kActionWallResponse, 0u);
+  EXPECT_FLOAT_EQ(ActionOf(c, 43).speed, static_cast<float>(0x2222) / 65536.0f);
+}
+
+TEST_F(LedgeActionsTest, TheTurnJumpTurnsOnlyWhenItGoesOnIntoTheJump) {
+  Character& jumping = ActorIn(45);
+  EXPECT_EQ(Sequence(Trace(jumping, 40)), (std::vector<int32_t>{45, 46, 101}));
+  EXPECT_EQ(jumping.facing, -1);
+
+  Character& stopped = ActorIn(45);
+  Trace(stopped, 3);
+  Request(stopped, 14);
+  Trace(stopped, 2);
+  EXPECT_EQ(stopped.GetCurrentActionId(), 14);
+  EXPECT_EQ(stopped.facing, 1);
+}
+
+TEST_F(LedgeActionsTest, TheJumpUpLandsAheadUnlessTheDirectionBehindWasHeld) {
+  struct Case {
+    const char* what;
+    uint32_t facing_word;
+    std::vector<std::vector<uint32_t>> commands;
+    int32_t landing;
+  };
+  const Case cases[] = {
+      {"nothing held", 1, {}, 104},
+      {"facing +1, 3 held", 1, Commands({{{3}, 2}}), 105},
+      {"facing -1, 1 held", 0, Commands({{{1}, 2}}), 105},
+      {"facing -1, 3 is ahead", 0, Commands({{{3}, 2}}), 104},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Character& c = ActorIn(47, k.commands, k.facing_word);
+    const std::vector<StepTrace> trace = Trace(c, 40);
+    EXPECT_EQ(trace[0].sounds, (std::vector<int32_t>{94}));
+    EXPECT_EQ(Sequence(trace), (std::vector<int32_t>{47, k.landing}));
+  }
+}
+
+}  // namespace
+}  // namespace action_test
