@@ -3,9 +3,11 @@
 #include <string>
 
 #include "tests/support/archive_builder.h"
+#include "tests/support/character_files.h"
 #include "tests/support/level_files.h"
 #include "tests/support/particle_files.h"
 #include "tests/support/renderer_files.h"
+#include "tests/support/world_files.h"
 
 namespace {
 
@@ -66,5 +68,38 @@ int main(int argc, char** argv) {
                                    {15, level_files::DrawableRecordBytes(hero, -1)},
                                    {1, level_files::RegionRecordBytes(hero, 1)},
                                    {0, level_files::RecordBytes(hero)}}));
+  // Characters: the sample player (with its companion) and records of other kinds that name textures,
+  // hidden frames and a command list.
+  Seed(dir, "world_files_fuzz", character_files::kSampleCharacterPartName, character_files::SampleCharacterPart(3));
+  CharacterRecord side;
+  side.side = 2;
+  side.option = 1;
+  side.visibility = -1;
+  side.textures[0] = 4;
+  side.textures[1] = 5;
+  side.hiddenFrames = "Cape,He*";
+  CharacterRecord hidden;
+  hidden.visibility = 0;
+  hidden.commandList = 9;
+  level_files::Record sider;
+  sider.name = "guard";
+  sider.w = sider.h = 0x10000;
+  Seed(dir, "world_files_fuzz", "characters.obj",
+       level_files::PartFileBytes({{6, character_files::CharacterRecordBytes(sider, 3, side)},
+                                   {7, character_files::CharacterRecordBytes(sider, -1, hidden)},
+                                   {10, character_files::CharacterRecordBytes(hero, 3, side)}}));
+  Seed(dir, "character_record_fuzz", "side", character_files::CharacterPartBytes(side));
+  using world_files::S;
+  using world_files::W;
+  Seed(dir, "command_list_fuzz", "every_type",
+       world_files::CommandListBytes({{0, 0, {W(3), W(100)}}, {1, -1, {S("Wave"), W(2), W(1), W(0)}},
+                                      {2, 50, {W(200)}}, {3, -1, {W(7)}}, {4, -1, {W(1), S("lamp"), S("Tip")}},
+                                      {5, -1, {W(0), S(""), S("")}}, {6, -1, {}}, {7, -1, {W(1)}}, {8, -1, {}},
+                                      {9, -1, {W(2)}}, {10, -1, {W(12), W(3)}}, {11, -1, {W(500), W(40), S("")}},
+                                      {12, -1, {W(500), W(40), S("door")}}, {13, -1, {S("guard"), S("post"), W(1)}},
+                                      {14, -1, {S("gate")}}}));
+  Seed(dir, "pool_files_fuzz", "effects",
+       world_files::EffectPoolBytes({world_files::EffectSlot{}, world_files::EffectSlot{{}, 500, 0x18000, 1000}}));
+  Seed(dir, "pool_files_fuzz", "flashes", world_files::FlashPoolBytes({world_files::FlashSlot{}, world_files::FlashSlot{{}, 100, 200, 300}}));
   return 0;
 }

@@ -1,12 +1,17 @@
 // A world's level files: every input is read as a level object part file (regions, markers and mesh and
-// model entities, a player with its companion), as a map mesh whose faces become collision segments, as a
-// level description and as a hint table.
+// model entities, characters, a player with its companion), as a map mesh whose faces become collision
+// segments, as a level description and as a hint table.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
 #include "game/data/memory_stream.h"
+#include "game/framework/engine.h"
+#include "game/render/mesh/texture_set.h"
+#include "game/render/model/animated_model.h"
+#include "game/render/model/character_model.h"
+#include "game/services/progress_data.h"
 #include "game/world/camera.h"
 #include "game/world/collision_map.h"
 #include "game/world/entity_types.h"
@@ -39,6 +44,37 @@ void World::Vibrate(uint32_t, uint32_t, int32_t) {}
 Drawable* World::CreateRenderObject(int32_t) { return nullptr; }
 AnimatedModel* World::CreateModelObject(int32_t) { return nullptr; }
 void Camera::StartShake(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+Entity* World::GetCurrentRegion() const { return nullptr; }
+SoundSlot* World::PlaySound(int32_t) { return nullptr; }
+// What a character's command list reaches: no step runs here.
+EffectSlot* World::StartEffectAt(int32_t, int32_t, int32_t, int32_t, int32_t) { std::abort(); }
+FlashLightSlot* World::StartFlashLightAt(int32_t, int32_t, int32_t, int32_t) { std::abort(); }
+void World::ShowHudScreen(int32_t, int32_t) { std::abort(); }
+uint8_t World::IsHudEmpty() { std::abort(); }
+
+// What a character reaches of the engine, the scene and its models: no engine, no scene and no model are
+// made here, so only the texture sets of a record are; the rest is never reached.
+Engine* GetEngineOrNull() { return nullptr; }
+void* GameOperatorNew(size_t size) { return std::malloc(size); }
+void GameOperatorDelete(void* block) { std::free(block); }
+void TextureSet::Load(const int32_t (&)[kTextureSetSlots], Renderer*) {
+  for (TextureRecord*& slot : slots) slot = nullptr;
+}
+void TextureSet::Release() {}
+CharacterModel* World::CreateCharacterModel() { return nullptr; }
+bool CharacterModel::Load(int32_t) { std::abort(); }
+void CharacterModel::Reset() { std::abort(); }
+uint32_t ProgressData::SumColumn(int, int) const { std::abort(); }
+bool AnimatedModel::BindFrame(Drawable*, const char*) { std::abort(); }
+int32_t AnimatedModel::FindAnimation(const char*) { std::abort(); }
+Frame* AnimatedModel::FindFrame(const char*) const { std::abort(); }
+float AnimatedModel::GetAnimationLength(int32_t) { std::abort(); }
+float AnimatedModel::GetAnimationTime() { std::abort(); }
+bool AnimatedModel::IsAnimationFinished(float) { std::abort(); }
+void AnimatedModel::PlayAnimation(int32_t, float, bool) { std::abort(); }
+void AnimatedModel::ResetMotion(float) { std::abort(); }
+bool AnimatedModel::SetFrameFlags(const char*, uint8_t) { std::abort(); }
+void AnimatedModel::UpdateFrameBounds(const GfxMatrix*, const Frame*) { std::abort(); }
 
 namespace {
 
@@ -111,9 +147,6 @@ void ReadHints(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool set_up = [] {
     quor::log::Category("game").SetMaxLevel(quor::log::kError);
-    RegisterEntityType(3, &MakeEntity<ModelEntity>);
-    RegisterEntityType(4, &MakeEntity<ModelEntity>);
-    RegisterEntityType(14, &MakeEntity<ModelEntity>);
     RegisterEntityType(15, &MakeEntity<MeshEntity>);
     return true;
   }();

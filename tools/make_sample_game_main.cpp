@@ -1,6 +1,7 @@
 // Writes a small synthetic game folder: the image file, the logo movie, the index, the names file and
 // nine archives holding the files the engine reads at start (texts, renderer files, sounds), an animated
-// model and a level of two regions with its world files (description, object part files, map mesh, hints).
+// model and a level of two regions with its world files (description, object part files, map mesh, hints), and
+// a run over it with characters, a command list, the effect and flash-light pools and the binding file.
 //
 //   make_sample_game DIR
 
@@ -14,6 +15,7 @@
 #include "tests/support/model_files.h"
 #include "tests/support/renderer_files.h"
 #include "tests/support/sound_files.h"
+#include "tests/support/world_files.h"
 
 namespace {
 
@@ -61,8 +63,9 @@ int main(int argc, char** argv) {
   renderer_files::AddRendererFiles(builder, {renderer_files::ConfigEntry{}}, 6);
   // An animated model with two animations ("Walk" and "Turn") and its texture.
   model_files::AddWalkerModel(builder, 7);
-  // The level's geometry and regions, and the world built over them.
-  level_files::AddSampleWorld(builder, 7);
+  // The level's geometry and regions, the world built over them, and the run over that world (its
+  // characters, the scripted guard's command list, the pools and the binding file).
+  world_files::AddSampleRun(builder, 7);
   // The sound manager's settings, banks and cue-name list.
   sound_files::AddSoundFiles(builder, sound_files::SampleSoundSet(), 7);
   builder.Add("readme.txt", Text("A synthetic sample game folder made by the build.\n"), archive_builder::kLzma, 7);

@@ -14,8 +14,6 @@
 #include "game/render/material.h"
 #include "game/render/mesh/texture_set.h"
 #include "game/render/model/animated_model.h"
-#include "game/render/model/character_model.h"
-#include "game/render/scene/scene_renderer.h"
 #include "game/services/progress_data.h"
 #include "game/world/level_info.h"
 #include "game/world/world.h"
@@ -86,11 +84,7 @@ bool Character::Read(MemoryStream& stream) {
   if (!ReadCharacterRecord(stream, &record)) return false;
 
   // The scene owns the trail model; without a scene there is none.
-  if (SceneRenderer* scene = world != nullptr ? world->GetDrawList() : nullptr) {
-    characterModel = new CharacterModel();
-    if (Renderer* renderer = EngineRenderer()) characterModel->Init(renderer);
-    scene->AddDrawable(characterModel);
-  }
+  characterModel = world != nullptr ? world->CreateCharacterModel() : nullptr;
 
   kind = typeCode;
   typeCode = kCharacterTypeCode;

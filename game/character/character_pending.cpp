@@ -43,15 +43,12 @@ void Character::UpdateModelTrail() { CHARACTER_NOT_BUILT("UpdateModelTrail"); }
 // Controllers and auxiliary state.
 void Character::StepAuxState() { CHARACTER_NOT_BUILT("StepAuxState"); }
 
-// Command lists.
-void Character::CreateCommandList(int32_t file_id) {
-  DbgPrint("Character: \"%s\" names command list file %d, but command lists are not built yet",
-           name != nullptr ? name : "", file_id);
+// Scripted animation (the command lists' scripted-animation command calls both): without it the command
+// starts nothing and reports the scripted action unanimated, so the list goes on.
+void Character::PlayScriptedAnimation(const char* /*animation_name*/, int32_t /*repeat_count*/, uint8_t /*return_flag*/) {
+  CHARACTER_NOT_BUILT("PlayScriptedAnimation");
 }
-uint8_t Character::IsCommandListDone() {
-  CHARACTER_NOT_BUILT("IsCommandListDone");
-  return 0;
-}
-void Character::DestroyCommandList() {
-  if (commandList != nullptr) CHARACTER_NOT_BUILT("DestroyCommandList");
+uint8_t Character::IsScriptedAnimationUnset() {
+  CHARACTER_NOT_BUILT("IsScriptedAnimationUnset");
+  return 1;
 }

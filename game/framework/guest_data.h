@@ -35,7 +35,7 @@ inline constexpr float kFixedScale = 1.0f / 65536.0f;
 inline constexpr float kFixedProductScale = 65536.0f;
 inline constexpr float kIntToFloatScaleA = 1.0f / 65536.0f;
 inline constexpr float kFloatToIntScaleC = 65536.0f;
-inline constexpr float kIntToFloatScaleD = 1.0f / 256.0f;
+inline constexpr float kIntToFloatScaleD = 6.28318531f / 65536.0f;  // angles: 65,536 to the turn
 inline constexpr float kIntToFloatScaleE = 1.0f / 1024.0f;
 inline constexpr float kIntToFloatScaleF = 1.0f / 100.0f;
 inline constexpr float kVectorThirdComponent = 0.0f;
@@ -474,8 +474,8 @@ inline constexpr const char* kLevelDefaultEffectName = "ScreenCopy";
 // The camera's view values (16.16 units): EX1 = EX2 = zoom x K0, LX1 = zoom x K1, LX2 = zoom x K2, and the
 // constant EY1, EY2, LY1, LY2; its fade length before the level starts.
 inline constexpr float kCameraEyeFactor = 0.0f;          // K0
-inline constexpr float kCameraLookFactorA = 0.0f;        // K1
-inline constexpr float kCameraLookFactorB = 0.0f;        // K2
+inline constexpr float kCameraLookFactorA = 131072.0f;   // K1: the lean toward the right side, 2.0
+inline constexpr float kCameraLookFactorB = -131072.0f;  // K2: toward the left side
 inline constexpr float kCameraEyeY1 = 65536.0f;
 inline constexpr float kCameraEyeY2 = 131072.0f;
 inline constexpr float kCameraLookY1 = 0.0f;
@@ -534,6 +534,85 @@ inline constexpr int32_t kSpecialModelLevel = 20;
 // The companion: its name and tint.
 inline constexpr const char* kCompanionName = "Aelis";
 inline constexpr float kCompanionTint[4] = {0.6f, 0.8f, 1.0f, 0.5f};
+
+}  // namespace guest_data
+
+namespace guest_data {
+
+// The world in motion: the effect and flash-light pools.
+inline constexpr const char* kEffectPoolFileName = "effects.pol";
+inline constexpr const char* kFlashPoolFileName = "flashes.pol";
+// One turn of a circling effect.
+inline constexpr float kEffectTurn = 6.28318531f;
+// Level 22 scales each effect's emission by its default duration (ms) times this.
+inline constexpr float kLongEffectEmissionFactor = 0.001f;
+
+}  // namespace guest_data
+
+namespace guest_data {
+
+// The world in motion: the level score, base = K x score scale, and the achievement error screen. The
+// time term is subtracted from the completion bonus, so its factor is negative: each step under the par
+// time adds to the score of a completed level.
+inline constexpr double kScoreBaseFactor = 1.0;        // K
+inline constexpr double kScoreTimeFactor = -0.01;      // Kt
+inline constexpr double kScoreCountFactor = 10.0;      // Kc
+inline constexpr const char* kAchievementErrorScreenName = "achievement_error.scr";
+
+}  // namespace guest_data
+
+namespace guest_data {
+
+// The world in motion: command lists. A fade's amount is a percentage; c is the full value of a fade.
+inline constexpr float kFadeAmountScale = 0.01f;
+inline constexpr float kFadeFull = 1.0f;
+
+}  // namespace guest_data
+
+namespace guest_data {
+
+// The world in motion: the camera's framing factors (fx runs from L at a region's left limit through M
+// to R at its right limit; M and N halve the summed values without a region), its shake's angle scale,
+// the depth of the scene plane, the field of view's factor on a narrow display and the squared look-at
+// jump (world units) that hides a frame in follow mode 1.
+inline constexpr float kCameraFactorM = 0.5f;
+inline constexpr float kCameraFactorN = 0.5f;
+inline constexpr float kCameraFactorR = 1.0f;
+inline constexpr float kCameraFactorL = 0.0f;
+inline constexpr float kCameraShakeAngleScale = 0.01f;  // Ks
+inline constexpr float kCameraPlaneDepth = 0.0f;        // C0
+inline constexpr float kCameraNarrowFactor = 1.33333333f;
+inline constexpr float kCameraJumpThreshold = 4.0f;
+
+}  // namespace guest_data
+
+namespace guest_data {
+
+// The world in motion: the step's slow-motion screen effect (the smoothed scale follows by this fraction
+// each step; strength = factor x (1 - smoothed), off below the threshold; the centre in texture
+// coordinates is (s + 1) x the screen factor; the weights mix A and B; the third value of the sample
+// setting), the scene's step value, the particle batch's time per step, the focus effect's near factor
+// and half factor, and the backdrop's depth scale.
+inline constexpr float kSlowMotionSmoothing = 0.1f;
+inline constexpr float kSlowMotionStrengthFactor = 2.0f;
+inline constexpr float kSlowMotionThreshold = 0.01f;
+inline constexpr float kSlowMotionScreenFactor = 0.5f;
+inline constexpr float kSlowMotionWeightA = 0.25f;
+inline constexpr float kSlowMotionWeightB = 1.0f;
+inline constexpr float kSlowMotionSampleValue = 0.02f;
+inline constexpr float kSceneStepValue = 1.0f / 60.0f;
+inline constexpr float kParticleStepTime = 1.0f / 60.0f;
+inline constexpr float kFocusNearFactor = 0.5f;
+inline constexpr float kFocusHalf = 0.5f;
+inline constexpr float kBackdropDepthFactor = 1.0f;
+
+}  // namespace guest_data
+
+namespace guest_data {
+
+// The world in motion: the level construction's input binding file and its time per slice (ms).
+inline constexpr const char* kBindingFileName = "bindings.bin";
+inline constexpr long kBuildSliceMs = 33;
 
 }  // namespace guest_data
 

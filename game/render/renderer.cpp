@@ -143,6 +143,8 @@ Renderer::Renderer() {
   fadeSprite = nullptr;
   maxPrimitiveCount = 0;
   for (float& g : appliedGamma) g = guest_data::kInitialAppliedGamma;
+  bandSwitch = 0;
+  sceneLightWords[0] = sceneLightWords[1] = 0;
   for (void*& p : capturePhysical) p = nullptr;
 }
 

@@ -200,6 +200,10 @@ class Renderer {
   Sprite* fadeSprite;
   uint32_t maxPrimitiveCount;
   float appliedGamma[3];
+  // Set by the world's frame: 1 while a frame with colour bands is drawn, and one word per scene light
+  // (the level's effect index of that light).
+  uint8_t bandSwitch;
+  int32_t sceneLightWords[2];
 
  private:
   // The four bar sprites and the fade sprite with their texture and rectangles.

@@ -21,6 +21,13 @@ class Camera : public Entity {
 
   // Camera::SetTarget with (entity argument, mode).
   void Activate(intptr_t target, intptr_t mode, intptr_t unused) override;
+  // Per step: the followed entity's region, the framing targets and the easing toward them, the shake.
+  void Update() override;
+  // Per drawn frame: Camera::UpdateView.
+  void OnVisibilityChanged(Renderer* renderer) override { UpdateView(renderer); }
+  // The region number for the region table, the scene's view (blended while a blend runs), the fade and
+  // the renderer's flip flag.
+  void UpdateView(Renderer* renderer);
 
   // Follows the entity in that mode from the next step on, jumping to it. Before the level's first step
   // it also restarts the fade-in, over 120 steps.

@@ -14,6 +14,7 @@
 #include "game/framework/input_manager.h"
 #include "game/render/light.h"
 #include "game/render/model/animated_model.h"
+#include "game/render/model/character_model.h"
 #include "game/render/model/static_model.h"
 #include "game/render/particles/particle_engine.h"
 #include "game/render/particles/particle_system.h"
@@ -27,6 +28,7 @@
 #include "game/world/hint_table.h"
 #include "game/world/level.h"
 #include "game/world/level_info.h"
+#include "game/world/level_state_services.h"
 #include "game/world/world_holder.h"
 
 namespace {
@@ -165,6 +167,14 @@ AnimatedModel* World::CreateModelObject(int32_t file_id) {
   return object;
 }
 
+CharacterModel* World::CreateCharacterModel() {
+  if (scene == nullptr) return nullptr;
+  auto* model = new CharacterModel();
+  if (Renderer* renderer = EngineRenderer()) model->Init(renderer);
+  scene->AddDrawable(model);
+  return model;
+}
+
 bool World::LoadHints() {
   delete[] hints;
   hints = nullptr;
@@ -183,12 +193,11 @@ void World::ShowHint(int32_t index) {
     DataLog("World: hint %d is not in the %d hints of \"%s\"", index, hintCount, guest_data::kHintFileName);
     return;
   }
-  Engine* engine = EngineOrNull();
-  StorageManager* storage = engine != nullptr ? engine->storage_manager() : nullptr;
+  StorageManager* storage = GetLevelStateServices().GetStorageManager();
   uint8_t allowed = storage != nullptr ? storage->GetOptions()->hints : 1;
   if (index == kAlwaysHint) {
-    // The progress record's mode word.
-    if (progress != nullptr && progress->header_word != 0) return;
+    // The progress record's mode word (its slot: 0, 1 or 2).
+    if (progress != nullptr && progress->saved_slot != 0) return;
     allowed = 1;
   }
   WorldDisplay* display = holder != nullptr ? holder->display : nullptr;

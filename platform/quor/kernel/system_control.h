@@ -73,6 +73,10 @@ void FailWritesAfter(std::optional<uint64_t> bytes);
 void SetConsoleLanguage(uint32_t language);
 // Achievements of a user: id and whether it was earned.
 void SetAchievements(uint32_t user, std::vector<std::pair<uint32_t, bool>> achievements);
+// Achievement writes end with this status from now on (0: they succeed again); the achievements written
+// so far, as (user, id) in the order written.
+void FailAchievementWrites(uint32_t status);
+std::vector<std::pair<uint32_t, uint32_t>> WrittenAchievements();
 // A profile setting of a user; a setting never set reads with source 0 (no value).
 void SetProfileSetting(uint32_t user, uint32_t setting_id, uint32_t value);
 

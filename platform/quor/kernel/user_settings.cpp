@@ -1,5 +1,6 @@
 #include "platform/quor/kernel/user_settings.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -29,6 +30,8 @@ struct Settings {
   std::map<std::pair<uint32_t, uint32_t>, uint32_t> profile;
   std::map<Handle, Enumerator> enumerators;
   Handle next = kFirstEnumeratorHandle;
+  uint32_t write_failure = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> written;
 };
 
 Settings& S() {
@@ -48,6 +51,16 @@ void SetAchievements(uint32_t user, std::vector<std::pair<uint32_t, bool>> achie
   S().achievements[user] = std::move(achievements);
 }
 
+void FailAchievementWrites(uint32_t status) {
+  std::lock_guard lock(S().mutex);
+  S().write_failure = status;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> WrittenAchievements() {
+  std::lock_guard lock(S().mutex);
+  return S().written;
+}
+
 void SetProfileSetting(uint32_t user, uint32_t setting_id, uint32_t value) {
   std::lock_guard lock(S().mutex);
   S().profile[{user, setting_id}] = value;
@@ -64,6 +77,8 @@ void ResetUserSettings() {
   S().achievements.clear();
   S().profile.clear();
   S().enumerators.clear();
+  S().write_failure = 0;
+  S().written.clear();
 }
 
 }  // namespace quor::kernel
@@ -149,6 +164,34 @@ uint32_t XamUserReadProfileSettings(uint32_t /*title_id*/, uint32_t user, uint32
   if (overlapped == nullptr) return fill();
   StartRequest(kRequestProfile, overlapped, [fill](int, uint32_t* extended) {
     *extended = fill();
+    return *extended;
+  });
+  return kXamIoPending;
+}
+
+uint32_t XamUserWriteAchievements(uint32_t count, const XamAchievementEntry* entries, SysOverlapped* overlapped) {
+  if (count == 0 || count > kMaxEnumerated || entries == nullptr) return kXamInvalidParameter;
+  for (uint32_t i = 0; i < count; ++i)
+    if (entries[i].user >= kXamMaxUsers) return kXamInvalidParameter;
+  const std::vector<XamAchievementEntry> list(entries, entries + count);
+  auto write = [list]() {
+    std::lock_guard lock(S().mutex);
+    if (S().write_failure != 0) return S().write_failure;
+    for (const XamAchievementEntry& e : list) {
+      S().written.emplace_back(e.user, e.id);
+      auto& earned = S().achievements[e.user];
+      auto it = std::find_if(earned.begin(), earned.end(), [&e](const auto& a) { return a.first == e.id; });
+      if (it == earned.end()) {
+        earned.emplace_back(e.id, true);
+      } else {
+        it->second = true;
+      }
+    }
+    return kXamSuccess;
+  };
+  if (overlapped == nullptr) return write();
+  StartRequest(kRequestProfile, overlapped, [write](int, uint32_t* extended) {
+    *extended = write();
     return *extended;
   });
   return kXamIoPending;

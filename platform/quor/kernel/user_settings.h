@@ -29,6 +29,15 @@ uint32_t XamUserCreateAchievementEnumerator(uint32_t title_id, uint32_t user, ui
 uint32_t XamEnumerate(quor::kernel::Handle enumerator, uint32_t flags, void* buffer, uint32_t buffer_size,
                       uint32_t* items_returned, SysOverlapped* overlapped);
 
+// One achievement a title writes for a user.
+struct XamAchievementEntry {
+  uint32_t user = 0;
+  uint32_t id = 0;
+};
+// Marks the achievements earned, at once or through the block (a profile request); a failure set by
+// the control ends the request with that status and earns nothing.
+uint32_t XamUserWriteAchievements(uint32_t count, const XamAchievementEntry* entries, SysOverlapped* overlapped);
+
 struct XamProfileSetting {
   uint32_t source = 0;  // 0: the user never set it (no value)
   uint32_t user = 0;

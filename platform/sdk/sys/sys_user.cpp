@@ -14,6 +14,10 @@ uint32_t Sys_UserCreateAchievementEnumerator(uint32_t title_id, uint32_t user, u
   return XamUserCreateAchievementEnumerator(title_id, user, xuid, detail_flags, start, count, buffer_size, enumerator);
 }
 
+uint32_t Sys_UserWriteAchievements(uint32_t count, const SysAchievementEntry* entries, SysOverlapped* overlapped) {
+  return XamUserWriteAchievements(count, entries, overlapped);
+}
+
 uint32_t Sys_Enumerate(SysHandle enumerator, void* buffer, uint32_t buffer_size, uint32_t* items_returned,
                        SysOverlapped* overlapped) {
   if (Online_IsEnumerator(enumerator)) return Online_Enumerate(enumerator, buffer, buffer_size, items_returned, overlapped);

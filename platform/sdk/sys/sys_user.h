@@ -9,6 +9,7 @@
 using SysAchievementDetails = XamAchievementDetails;
 using SysProfileSetting = XamProfileSetting;
 using SysProfileSettingResults = XamProfileSettingResults;
+using SysAchievementEntry = XamAchievementEntry;
 
 uint32_t Sys_GetLanguage();
 uint32_t Sys_UserCreateAchievementEnumerator(uint32_t title_id, uint32_t user, uint64_t xuid, uint32_t detail_flags,
@@ -16,6 +17,8 @@ uint32_t Sys_UserCreateAchievementEnumerator(uint32_t title_id, uint32_t user, u
                                              SysHandle* enumerator);
 uint32_t Sys_Enumerate(SysHandle enumerator, void* buffer, uint32_t buffer_size, uint32_t* items_returned,
                        SysOverlapped* overlapped);
+// The platform's asynchronous achievement write: completes through the block.
+uint32_t Sys_UserWriteAchievements(uint32_t count, const SysAchievementEntry* entries, SysOverlapped* overlapped);
 // The running title's id.
 uint32_t Sys_GetTitleId();
 // The online library's read of a user's profile settings.

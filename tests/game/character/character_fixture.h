@@ -18,6 +18,7 @@
 #include "game/render/model_resource.h"
 #include "game/world/collision_map.h"
 #include "game/world/level.h"
+#include "tests/game/data/scripted_controller.h"
 #include "tests/game/world/world_fixture.h"
 #include "tests/support/character_files.h"
 
@@ -83,20 +84,7 @@ ActionClassTable PlaceholderTable(std::integer_sequence<int, Ids...>) {
 inline ActionClassTable AllPlaceholders() { return PlaceholderTable(std::make_integer_sequence<int, kActionCount>{}); }
 
 // Sets the listed commands on each step; after the last set, none.
-class CommandScript : public Controller {
- public:
-  explicit CommandScript(std::vector<std::vector<uint32_t>> steps) : steps_(std::move(steps)) {}
-  void Apply(EntityRoot& entity) override {
-    if (step_ < steps_.size()) {
-      for (uint32_t n : steps_[step_]) entity.SetCommand(n);
-    }
-    ++step_;
-  }
-
- private:
-  std::vector<std::vector<uint32_t>> steps_;
-  size_t step_ = 0;
-};
+using CommandScript = ScriptedController;
 
 // What one step leaves.
 struct StepRecord {
@@ -182,7 +170,9 @@ class CharacterTest : public world_test::WorldTest {
   }
   Character* AddCharacterAt(World& world, int32_t x, int32_t y, const CharacterRecord& record = PlainRecord(),
                             int32_t kind = 3) {
-    return AddCharacter(world, kind, record, {"c" + std::to_string(world.level->entityCount), x, y, 0, kUnit, kUnit, kUnit, ""});
+    std::string name = "c";
+    name += std::to_string(world.level->entityCount);
+    return AddCharacter(world, kind, record, {name, x, y, 0, kUnit, kUnit, kUnit, ""});
   }
   // A plain character of kind 3 at (x, y) on the sample floor, driven by `commands`; the world is started
   // and its level finished on the first call.

@@ -74,7 +74,9 @@ TEST_F(CharacterUpdateTest, CommandsAreDerivedBeforeTheActionsSeeThem) {
     for (int i = 0; i < 4; ++i) {
       ch.Update();
       if (first < 0 && ch.IsCommandActive(7)) first = i;
-      if (i > first && first >= 0) EXPECT_FALSE(ch.IsCommandActive(7));
+      if (first >= 0 && i > first) {
+        EXPECT_FALSE(ch.IsCommandActive(7));
+      }
     }
     EXPECT_EQ(first, steps == 2 ? 1 : 0);
     EXPECT_EQ(ch.timedCommand, -1);

@@ -7,23 +7,9 @@
 
 #include "game/data/fixed_point.h"
 #include "game/framework/guest_data.h"
+#include "tests/game/data/scripted_controller.h"
 
 namespace {
-
-class ScriptedController : public Controller {
- public:
-  explicit ScriptedController(std::vector<std::vector<uint32_t>> steps) : steps_(std::move(steps)) {}
-  void Apply(EntityRoot& entity) override {
-    if (step_ < steps_.size()) {
-      for (uint32_t n : steps_[step_]) entity.SetCommand(n);
-    }
-    ++step_;
-  }
-
- private:
-  std::vector<std::vector<uint32_t>> steps_;
-  size_t step_ = 0;
-};
 
 TEST(EntityRootTest, CommandNumbersOutsideTheWordAddressNothing) {
   EntityRoot entity;

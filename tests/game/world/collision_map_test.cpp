@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,11 +156,19 @@ TEST_F(CollisionMapTest, TheSearchesFindTheFirstSegmentInTheRangeInEitherDirecti
   EXPECT_EQ(x, 5 * U);
   x = 9 * U;
   EXPECT_EQ(map_.FindBlockBetween(0, U, &x, 0), 0);
-  // An empty index finds nothing.
+  // The upper bound itself counts.
+  to = 3 * U;
+  EXPECT_EQ(map_.FindFloorBetween(U, 2 * U, &to, 0), 1);
+  EXPECT_EQ(to, 3 * U);
+  // An empty index finds nothing, and so does a map never indexed.
   CollisionMap empty;
-  empty.BuildIndices();
   to = U;
+  EXPECT_EQ(empty.TestCell(0, 0, 3), 0);
+  empty.AddBlock(0, -U, U, kMeshSegmentFlags);
+  EXPECT_EQ(empty.TestCell(0, 0, 3), 0);
   EXPECT_EQ(empty.FindFloorBetween(0, -U, &to, 1), 0);
+  empty.BuildIndices();
+  EXPECT_EQ(empty.TestCell(0, 0, 3), 3);
 }
 
 TEST_F(CollisionMapTest, LowerBoundIsTheFirstKeyAtLeastTheOneAskedFor) {
@@ -264,6 +273,9 @@ TEST_F(CollisionScanTest, TheRunWidthAtAWallAndAtAnEdge) {
   EXPECT_EQ(map_.MeasureRunWidth(3 * U, 0, &left, &row, 0), 6);
   EXPECT_EQ(left, 0);
   EXPECT_EQ(row, 0);
+  // From a point over the floor's left end cell; left of zero the walk starts one cell further left.
+  EXPECT_EQ(map_.MeasureFloorSpan(U / 4, 0, &left, &row, 0), 6);
+  EXPECT_EQ(left, 0);
   // The ledge: from its left end to its right end.
   EXPECT_EQ(map_.MeasureFloorSpan(3 * U + 0x4000, U, &left, &row, 0), 2);
   EXPECT_EQ(left, 2);
@@ -280,6 +292,11 @@ TEST_F(CollisionScanTest, TheRunWidthAtAWallAndAtAnEdge) {
   map_.BuildIndices();
   EXPECT_EQ(map_.MeasureFloorSpan(3 * U, 5 * U, &left, &row, kQueryObjectFloors), 30);
   EXPECT_EQ(map_.MeasureFloorSpan(3 * U, 5 * U, &left, &row, 0), 0);
+  map_.AddFloorSegment(7 * U, -6 * U, -U, kMeshSegmentFlags);
+  map_.BuildIndices();
+  EXPECT_EQ(map_.MeasureFloorSpan(-U - U / 4, 7 * U, &left, &row, 0), 5);
+  EXPECT_EQ(left, -6);
+  EXPECT_EQ(map_.MeasureFloorSpan(-U + U / 4, 7 * U, &left, &row, 0), 0);  // right of the floor's end
   map_.AddFloorSegment(6 * U, INT32_MIN, INT32_MAX, kObjectSegmentFlags);
   map_.BuildIndices();
   left = row = 99;
@@ -310,6 +327,23 @@ TEST_F(CollisionMapTest, TheMapMeshsDegenerateTrianglesBecomeSegments) {
   EXPECT_EQ(map_.blocks[0].high, 3 * U);
   EXPECT_EQ(map_.blocks[1].key, static_cast<int32_t>(9.05f * 65536.0f));
   EXPECT_EQ(data_fault_control::FaultCount(), 0);
+}
+
+TEST_F(CollisionMapTest, AFaceNamingAVertexTheMeshLacksIsSkipped) {
+  const GfxVertexElement declaration[] = {{0, 0, 0x2A23B9, 0, 0, 0, 0}, {0xFF, 0, 0xFFFFFFFFu, 0, 0, 0, 0}};
+  GfxMesh* mesh = nullptr;
+  ASSERT_GE(GfxMesh::Create(2, 3, 0x110, declaration, nullptr, &mesh), 0);
+  auto* positions = reinterpret_cast<float*>(mesh->vertex_data());
+  const float points[9] = {0, 0, 0, 3, 0, 0, 0, 0, 1};  // a floor from 0 to 3 on row 0
+  std::memcpy(positions, points, sizeof points);
+  for (uint32_t c = 0; c < 3; ++c) {
+    mesh->SetIndex(0, c, c == 2 ? 3 : c);  // vertex 3 does not exist
+    mesh->SetIndex(1, c, c);
+  }
+  EXPECT_TRUE(map_.BuildFromMesh(mesh, "map.m"));
+  mesh->Release();
+  ASSERT_EQ(map_.floorCount, 1);
+  EXPECT_EQ(map_.floors[0].high, 3 * U);
 }
 
 TEST_F(CollisionMapTest, CapacitiesAreRefusedAndAMeshBeyondThemIsADataFault) {

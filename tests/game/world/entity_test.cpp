@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,33 @@ TEST_F(EntityRecordTest, TheCommonRecordGivesNameBoxAndLink) {
   EXPECT_EQ(fresh.shown, 1);
   EXPECT_EQ(fresh.flags, 0u);
   EXPECT_EQ(fresh.link(), nullptr);
+  for (int32_t v : {fresh.x, fresh.y, fresh.z, fresh.w, fresh.h, fresh.d}) EXPECT_EQ(v, 0);
+  EXPECT_EQ(fresh.renderObjectCount, 0);
+  EXPECT_EQ(fresh.region, nullptr);
+}
+
+// Counts its destructions and the frees of its memory.
+struct Counted : Entity {
+  using Entity::Entity;
+  ~Counted() override { ++destroyed; }
+  static void* operator new(size_t size) { return ::operator new(size); }
+  static void* operator new(size_t, void* place) { return place; }
+  static void operator delete(void* p) {
+    ++freed;
+    ::operator delete(p);
+  }
+  static inline int destroyed = 0;
+  static inline int freed = 0;
+};
+
+TEST(EntityDestroy, BitZeroFreesTheObject) {
+  (new Counted(0, nullptr))->Destroy(1);
+  EXPECT_EQ(Counted::destroyed, 1);
+  EXPECT_EQ(Counted::freed, 1);
+  alignas(Counted) unsigned char place[sizeof(Counted)];
+  (new (place) Counted(0, nullptr))->Destroy(0);
+  EXPECT_EQ(Counted::destroyed, 2);
+  EXPECT_EQ(Counted::freed, 1);
 }
 
 TEST_F(EntityRecordTest, TheDrawableWordsGoToTheFirstRenderObject) {
@@ -105,6 +133,11 @@ TEST_F(EntityRecordTest, TheDrawableWordsGoToTheFirstRenderObject) {
   ModelEntity model(0, nullptr);
   ASSERT_TRUE(ReadInto(model, level_files::DrawableRecordBytes(Named("statue"), -1, 0x2F0, 0)));
   EXPECT_EQ(model.modelFileId, -1);
+  // A mesh id without a world to make it makes nothing either.
+  MeshEntity orphan(0, nullptr);
+  ASSERT_TRUE(ReadInto(orphan, level_files::DrawableRecordBytes(Named("orphan"), 5)));
+  EXPECT_EQ(orphan.mesh, nullptr);
+  EXPECT_EQ(orphan.renderObjectCount, 0);
   bytes.resize(bytes.size() - 1);
   ModelEntity cut(0, nullptr);
   EXPECT_FALSE(ReadInto(cut, bytes));
@@ -362,6 +395,8 @@ TEST_F(EntityWorldTest, FeedbackReachesOnlyTheFollowedEntityAndTheCameraRegion) 
   other->ResolveLink();
   world_->camera->SetTarget(followed.get(), 0);
   world_->camera->region = room_a_;
+  world_->camera->shakeStep = 9;
+  world_->camera->swayOffset = 4;
 
   other->VibrateIfFollowed(100, 200, 1000);
   EXPECT_EQ(input->vibration_time(), 0);
@@ -370,6 +405,9 @@ TEST_F(EntityWorldTest, FeedbackReachesOnlyTheFollowedEntityAndTheCameraRegion) 
   followed->ShakeCameraIfFollowed(1, 2, 3, 4, 1000);
   EXPECT_EQ(world_->camera->shakeLength, 60);
   EXPECT_EQ(world_->camera->pushFrequency, 4);
+  EXPECT_EQ(world_->camera->swayAmplitude, 1);
+  EXPECT_EQ(world_->camera->shakeStep, 0);
+  EXPECT_EQ(world_->camera->swayOffset, 0);
   followed->VibrateIfFollowed(100, 0x12345, 1000);
   EXPECT_EQ(input->vibration_time(), 60);
   EXPECT_EQ(input->wanted_speeds().left_motor_speed, 100);
@@ -429,6 +467,18 @@ TEST_F(EntityWorldTest, RenderObjectsFollowTheEntityAndTheCameraRegion) {
   entity->SetOn(1);
   world_->level->DrawEntities(renderer_);
   EXPECT_EQ(entity->model->enabled, 1);
+
+  // A mesh entity makes its static mesh only for an id.
+  for (int32_t id : {-1, model}) {
+    auto* mesh = new MeshEntity(0, world_.get());
+    const archive_builder::Bytes record = level_files::DrawableRecordBytes(Named("plinth"), id);
+    stream.Open(kStreamRead, static_cast<int>(record.size()), record.data());
+    ASSERT_TRUE(mesh->Read(stream));
+    ASSERT_TRUE(world_->level->AddEntity(mesh));
+    EXPECT_EQ(mesh->mesh != nullptr, id != -1);
+    EXPECT_EQ(mesh->firstRenderObject, mesh->mesh);
+  }
+  EXPECT_EQ(world_->scene->drawableCount, 2);
 }
 
 }  // namespace

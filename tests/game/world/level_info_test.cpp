@@ -146,6 +146,13 @@ TEST_F(LevelInfoTest, EmptyListsAndTheOwnedArrays) {
   EXPECT_EQ(info.overlayFileIds, nullptr);
   EXPECT_EQ(info.overlayPositions, nullptr);
   EXPECT_EQ(info.lightCount, 0);
+  // What the front end's level order sets later.
+  EXPECT_EQ(info.index, -1);
+  EXPECT_EQ(info.selectable, 1);
+  EXPECT_EQ(info.countsLevelTime, 0);
+  EXPECT_EQ(info.parTime, 0);
+  EXPECT_EQ(info.scoreScale, 0);
+  EXPECT_EQ(info.completionBonus, 0);
 }
 
 TEST_F(LevelInfoTest, TruncatedFilesAndCountsBeyondTheDataAreRefused) {

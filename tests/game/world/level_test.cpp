@@ -215,6 +215,14 @@ TEST_F(LevelTest, TheLevelAndTheCollisionMapRefuseWhatTheyCannotHold) {
   Entity extra(0, world_.get());
   EXPECT_FALSE(level.AddEntity(&extra));
   EXPECT_EQ(level.entityCount, kLevelEntityCapacity);
+  level.DestroyEntities();
+  // A type code outside the 64 lists is refused too.
+  for (int32_t code : {-1, kEntityTypeCodeCount}) {
+    Entity odd(code, world_.get());
+    EXPECT_FALSE(level.AddEntity(&odd)) << code;
+  }
+  EXPECT_EQ(level.entityCount, 0);
+  ASSERT_TRUE(LoadAll(level));
   EXPECT_FALSE(LoadLevelEntities(&level, Id("test.obj"), 0));
   ExpectFault("test.obj", "object 0 (type code 0) would be past the 512 entities");
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "game/services/storage_manager.h"
 #include "game/world/camera.h"
 #include "game/world/solid_block.h"
+#include "platform/sdk/sys/sys.h"
 #include "tests/game/services/sound_test_fixture.h"
 #include "tests/game/world/world_fixture.h"
 
@@ -125,6 +127,13 @@ TEST_F(WorldLifeTest, DestructionReleasesWhatWasMadeInItsOrder) {
   EXPECT_EQ(world.level, nullptr);
   EXPECT_EQ(world.stats, nullptr);
   EXPECT_EQ(world.effects, nullptr);
+  EXPECT_EQ(world.flashes, nullptr);
+  EXPECT_EQ(world.camera, nullptr);
+  EXPECT_EQ(world.collisionMap, nullptr);
+  EXPECT_EQ(world.regionTable, nullptr);
+  EXPECT_EQ(world.inputBinding, nullptr);
+  EXPECT_EQ(world.aiController, nullptr);
+  EXPECT_EQ(world.specialAiController, nullptr);
   // A second destruction, and the destructor after it, do nothing more.
   world.Destroy();
   world_.reset();
@@ -203,7 +212,7 @@ TEST_F(WorldLifeTest, HintsTwentyThreeAndTwentySixRepeat) {
   options->hints = 1;
   world.ShowHint(26);
   world.ShowHint(26);
-  progress.header_word = 2;
+  progress.saved_slot = 2;  // the mode word
   world.ShowHint(23);
   EXPECT_EQ(display_.hints, (std::vector<int32_t>{0x217, 0x217, 0x21A, 0x21A}));
   // Without a display nothing is shown or used up.
@@ -238,6 +247,43 @@ TEST_F(WorldLifeTest, AHintFileShorterThanItsCountIsRefused) {
   EXPECT_EQ(short_world.hintCount, 3);
   EXPECT_EQ(short_world.hints[1], 2);
   EXPECT_EQ(short_world.hints[2], -1);
+}
+
+TEST_F(WorldLifeTest, TheCurrentRegionIsTheCameras) {
+  StartWorld();
+  World& world = MakeWorld();
+  EXPECT_EQ(world.GetCurrentRegion(), nullptr);
+  world.camera = new Camera(&world);
+  EXPECT_EQ(world.GetCurrentRegion(), nullptr);
+  Entity region(1, &world);
+  world.camera->region = &region;
+  EXPECT_EQ(world.GetCurrentRegion(), &region);
+  world.camera->region = nullptr;
+}
+
+// The achievement thread still writes its running word as it ends: destruction waits for it.
+TEST_F(WorldLifeTest, DestructionWaitsForTheAchievementThread) {
+  StartWorld();
+  World& world = MakeWorld();
+  struct Run {
+    World* world;
+    std::atomic<bool> done{false};
+  } run{&world};
+  world.achievementThreadRunning = 1;
+  world.achievementThread = Sys_CreateThread(
+      0x10000,
+      [](void* p) -> uint32_t {
+        auto* r = static_cast<Run*>(p);
+        Sys_Sleep(50);
+        r->world->achievementThreadRunning = 0;
+        r->done = true;
+        return 0;
+      },
+      &run, nullptr);
+  ASSERT_NE(world.achievementThread, kSysNullHandle);
+  world.Destroy();
+  EXPECT_TRUE(run.done);
+  EXPECT_EQ(world.achievementThread, kSysNullHandle);
 }
 
 class WorldSoundTest : public world_test::WorldTest {};

@@ -1,0 +1,148 @@
+#include "game/world/level_construction.h"
+
+#include "game/character/character.h"
+#include "game/data/archive_manager.h"
+#include "game/data/data_support.h"
+#include "game/data/input_binding.h"
+#include "game/data/region_table.h"
+#include "game/framework/engine.h"
+#include "game/framework/guest_data.h"
+#include "game/render/model/drawable.h"
+#include "game/render/scene/scene_renderer.h"
+#include "game/render/view_camera.h"
+#include "game/services/live_services.h"
+#include "game/services/progress_data.h"
+#include "game/world/camera.h"
+#include "game/world/collision_map.h"
+#include "game/world/entity_types.h"
+#include "game/world/level.h"
+#include "game/world/level_info.h"
+#include "game/world/level_state_services.h"
+#include "game/world/world.h"
+#include "platform/sdk/sys/sys.h"
+
+namespace {
+
+// The construction stopped at a data fault: nothing more is built.
+constexpr int32_t kBuildFailed = -2;
+constexpr uint32_t kBackdropClearedFlags = 0x10 | 0x20 | 0x4000 | 0x8000;
+constexpr int32_t kCheckpointTriggerCode = 33;
+constexpr int32_t kLevelEndTriggerCode = 34;
+
+const char* DescriptionName(const World& world) {
+  ArchiveManager* archives = GetArchiveManager();
+  const char* name = world.levelInfo != nullptr ? archives->GetFileName(world.levelInfo->fileId) : "";
+  return name[0] != '\0' ? name : "level description";
+}
+
+// The object counts of every part file: the level's first step.
+bool CountParts(World& world) {
+  const LevelInfo& info = *world.levelInfo;
+  if (info.partCount < 1 || info.partCount > kWorldPartCapacity) {
+    QuitOnDataFault(DescriptionName(world), "the level has %d part files (1 to %d)", info.partCount,
+                    kWorldPartCapacity);
+    return false;
+  }
+  world.level = new Level(&world);
+  for (int32_t i = 0; i < info.partCount; ++i)
+    world.partObjectCounts[i] = static_cast<int32_t>(ReadFirstU32OfFile(info.partFileIds[i]));
+  world.buildPhase = 0;
+  return true;
+}
+
+// One of the two named triggers, made by the class its area registered for the code.
+void AddNamedTrigger(World& world, int32_t code) {
+  EntityFactory make = FindEntityType(code);
+  if (make == nullptr) {
+    DataLog("World: no class is built for the named trigger of type code %d; the level has none", code);
+    return;
+  }
+  Entity* trigger = make(code, &world);
+  if (trigger != nullptr && !world.level->AddEntity(trigger)) trigger->Destroy(1);
+}
+
+void Finish(World& world) {
+  Engine* engine = GetEngine();
+  Renderer* renderer = engine->renderer();
+  ArchiveManager* archives = GetArchiveManager();
+  const LevelInfo& info = *world.levelInfo;
+
+  world.player = world.FindPlayerCharacter();
+  world.SetUpCompanion();
+  if (info.backdropModelId != -1) {
+    world.backdrop = world.CreateRenderObject(info.backdropModelId);
+    world.backdrop->renderFlags &= ~kBackdropClearedFlags;
+  }
+  world.regionTable->collisionMap = world.collisionMap->SolidList();
+  world.regionTable->Load(info.regionFileId, renderer);
+  auto* view = new ViewCamera;
+  view->Init();
+  delete world.scene->viewCamera;
+  world.scene->viewCamera = view;
+  if (info.overlayCount != 0) world.scene->CreateOverlaySprite(renderer, info.overlayFileIds[0]);
+  world.scene->sceneScreenPassIndex = info.effectIndex;
+
+  world.inputBinding = new InputBinding(&engine->input_events());
+  world.inputBinding->Load(archives->FindFile(guest_data::kBindingFileName));
+  // The controllers of the characters with a side index and of kind 6 (AiController and
+  // SpecialAiController, from their named files) come with the characters' controllers; until they are
+  // built those characters stay without one.
+  world.LinkCharactersToControllers();
+  world.levelClockRunning = 1;
+
+  world.camera = new Camera(&world);
+  world.camera->Activate(Entity::EntityArgument(world.player), 0, 0);
+  AddNamedTrigger(world, kCheckpointTriggerCode);
+  AddNamedTrigger(world, kLevelEndTriggerCode);
+
+  world.LoadEffects(renderer);
+  world.LoadFlashLights();
+  world.LoadHints();
+  world.level->FinishLoading();
+  world.collisionMap->BuildIndices();
+  // Here the frame effects of the objects of type codes 30 to 32 join the scene (Level::DrawModelTypes),
+  // which comes with those object classes.
+  world.scene->PrepareLevelMeshes(renderer);
+
+  const uint32_t minutes = static_cast<uint32_t>(world.GetRemainingTime()) / 3600;
+  // Without a progress record no mode is published.
+  const uint32_t mode = world.progress != nullptr ? static_cast<uint32_t>(world.progress->saved_slot) : 0;
+  LiveServices::SetPresence(&world.levelInfo->index, &minutes, world.progress != nullptr ? &mode : nullptr);
+  world.buildPhase += 1;
+}
+
+}  // namespace
+
+void BuildLevelStep(World* world) {
+  if (world == nullptr || world->levelInfo == nullptr || world->buildPhase == kBuildFailed ||
+      (world->buildPhase > 0 && world->IsLevelBuilt() != 0))
+    return;
+  const LevelInfo& info = *world->levelInfo;
+  const long start = Sys_Clock();
+  for (;;) {
+    if (Sys_Clock() - start > guest_data::kBuildSliceMs) {
+      GetLevelStateServices().StopStepping();
+      return;
+    }
+    if (world->buildPhase == -1) {
+      if (!CountParts(*world)) {
+        world->buildPhase = kBuildFailed;
+        return;
+      }
+      continue;
+    }
+    if (world->buildPhase < world->partObjectCounts[world->buildPart]) {
+      if (!LoadLevelEntities(world->level, info.partFileIds[world->buildPart], world->buildPhase)) {
+        world->buildPhase = kBuildFailed;
+        return;
+      }
+      world->buildPhase += 1;
+      continue;
+    }
+    world->buildPart += 1;
+    world->buildPhase = 0;
+    if (world->buildPart < info.partCount) continue;
+    Finish(*world);
+    return;
+  }
+}

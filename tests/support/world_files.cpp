@@ -1,0 +1,136 @@
+#include "tests/support/world_files.h"
+
+#include <map>
+
+#include "game/framework/guest_data.h"
+#include "tests/support/character_files.h"
+#include "tests/support/level_files.h"
+
+namespace world_files {
+
+namespace {
+
+void PutWord(Bytes& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void PutName(Bytes& out, const std::string& text) {
+  out.push_back(static_cast<uint8_t>(text.size()));
+  out.insert(out.end(), text.begin(), text.end());
+}
+void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+uint32_t Count(int64_t count, size_t size) { return count >= 0 ? static_cast<uint32_t>(count) : static_cast<uint32_t>(size); }
+
+}  // namespace
+
+Bytes EffectPoolBytes(const std::vector<EffectSlot>& slots, int64_t count) {
+  Bytes out;
+  PutWord(out, Count(count, slots.size()));
+  for (const EffectSlot& s : slots) {
+    Append(out, particle_files::SystemRecordBytes(s.system));
+    for (uint32_t v : {s.duration_ms, s.radius, s.period_ms}) PutWord(out, v);
+  }
+  return out;
+}
+
+Bytes FlashPoolBytes(const std::vector<FlashSlot>& slots, int64_t count) {
+  Bytes out;
+  PutWord(out, Count(count, slots.size()));
+  for (const FlashSlot& s : slots) {
+    Append(out, region_files::LightRecordBytes(s.light));
+    for (uint32_t v : {s.attack_ms, s.hold_ms, s.release_ms}) PutWord(out, v);
+  }
+  return out;
+}
+
+Bytes CommandListBytes(const std::vector<Command>& commands, int64_t count) {
+  Bytes out;
+  PutWord(out, Count(count, commands.size()));
+  for (const Command& c : commands) {
+    PutWord(out, c.type);
+    PutWord(out, static_cast<uint32_t>(c.start_ms));
+    for (const Operand& o : c.operands) {
+      if (o.text) {
+        PutName(out, o.string);
+      } else {
+        PutWord(out, o.word);
+      }
+    }
+  }
+  return out;
+}
+
+void AddSampleRun(archive_builder::ArchiveBuilder& builder, int archive) {
+  constexpr int32_t kUnit = 0x10000;
+  std::map<std::string, int32_t> ids;
+  auto add = [&](const std::string& name, const Bytes& bytes) {
+    ids[name] = builder.Add(name, bytes, archive_builder::kStored, archive);
+  };
+  for (const auto& [name, bytes] : level_files::SampleWorldFiles([](const std::string&) { return -1; }))
+    if (name != level_files::kSampleDescriptionName) add(name, bytes);
+  for (const auto& [name, bytes] : level_files::SampleWorldFiles([&ids](const std::string& n) { return ids.at(n); }))
+    if (name == level_files::kSampleDescriptionName) add(name, bytes);
+  for (const auto& [name, bytes] : character_files::RunnerModelFiles()) add(name, bytes);
+
+  add(kSampleRunCommandListName,
+      CommandListBytes({{2, -1, {W(200)}},
+                        {4, -1, {W(0), S(""), S("")}},
+                        {5, -1, {W(0), S(""), S("")}},
+                        {8, -1, {}},
+                        {0, -1, {W(1), W(100)}},
+                        {2, -1, {W(100)}},
+                        {9, -1, {W(2)}},
+                        {14, -1, {S("exit")}},
+                        {3, -1, {W(1)}}}));
+  EffectSlot dust;
+  dust.duration_ms = 500;
+  EffectSlot sparks;
+  sparks.system.kind = "sparks";
+  sparks.duration_ms = 300;
+  sparks.radius = kUnit / 2;
+  sparks.period_ms = 200;
+  add(guest_data::kEffectPoolFileName, EffectPoolBytes({dust, sparks}));
+  FlashSlot flash;
+  flash.light.colour[1] = 0.5f;
+  flash.attack_ms = 100;
+  flash.hold_ms = 100;
+  flash.release_ms = 200;
+  add(guest_data::kFlashPoolFileName, FlashPoolBytes({flash}));
+  // The pad's directions and A on the player's commands 0 to 4.
+  add(guest_data::kBindingFileName,
+      region_files::BindingFileBytes({{0, {0}}, {1, {1}}, {2, {2}}, {3, {3}}, {4, {4, 64}}}));
+
+  CharacterRecord player;
+  player.facing = 1;
+  player.health = 3;
+  player.side = -1;
+  player.option = 1;
+  player.visibility = 1;
+  player.attachment = 0xFFFFFFFF;  // none
+  CharacterRecord guard;
+  guard.facing = 0;
+  guard.visibility = 1;
+  guard.attachment = 0xFFFFFFFF;
+  guard.commandList = ids.at(kSampleRunCommandListName);
+  const int32_t model = ids.at("runner.mdl");
+  add(kSampleRunPartName,
+      level_files::PartFileBytes(
+          {{4, character_files::CharacterRecordBytes({"hero", kUnit, 0, 0, kUnit, 2 * kUnit, kUnit, ""}, model, player)},
+           {5, character_files::CharacterRecordBytes({"guard", 3 * kUnit, 0, 0, kUnit, 2 * kUnit, kUnit, ""}, model,
+                                                     guard)}}));
+
+  level_files::Description d;
+  d.geometry = ids.at("level.lvg");
+  d.region = ids.at("regions.bin");
+  d.map = ids.at(level_files::kSampleMapName);
+  d.parts = {ids.at(level_files::kSamplePartNames[0]), ids.at(level_files::kSamplePartNames[1]),
+             ids.at(kSampleRunPartName)};
+  d.lights[0].offset[2] = -4 * kUnit;
+  d.lights[0].colour[0] = 255;
+  d.lights[0].intensity = 80;
+  d.lights[0].inner = kUnit;
+  d.lights[0].outer = 10 * kUnit;
+  d.backdrop_scale = 3;
+  add(kSampleRunDescriptionName, level_files::DescriptionBytes(d));
+}
+
+}  // namespace world_files

@@ -1,0 +1,56 @@
+#pragma once
+// Files of a running world for fixtures: the effect and flash-light pool files and command list files.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/archive_builder.h"
+#include "tests/support/particle_files.h"
+#include "tests/support/region_files.h"
+
+namespace world_files {
+
+using archive_builder::Bytes;
+
+struct EffectSlot {
+  particle_files::SystemRecord system;
+  uint32_t duration_ms = 1000;
+  uint32_t radius = 0;  // 16.16
+  uint32_t period_ms = 0;
+};
+// `count` replaces the slot count word when given (for malformed files).
+Bytes EffectPoolBytes(const std::vector<EffectSlot>& slots, int64_t count = -1);
+
+struct FlashSlot {
+  region_files::LightRecord light;
+  uint32_t attack_ms = 0, hold_ms = 0, release_ms = 0;
+};
+Bytes FlashPoolBytes(const std::vector<FlashSlot>& slots, int64_t count = -1);
+
+// A command's operands after its start time: words and short strings in file order.
+struct Operand {
+  bool text = false;
+  uint32_t word = 0;
+  std::string string;
+};
+inline Operand W(uint32_t word) { return {false, word, {}}; }
+inline Operand S(std::string text) { return {true, 0, std::move(text)}; }
+struct Command {
+  uint32_t type;
+  int32_t start_ms = -1;
+  std::vector<Operand> operands;
+};
+Bytes CommandListBytes(const std::vector<Command>& commands, int64_t count = -1);
+
+// The sample run: the sample world (its regions and markers) with characters, the files a level's
+// construction reads besides (binding file, effect and flash-light pools) and its own description: the
+// player in room_a, and a scripted guard beside it whose command list waits, starts effect 0 and flash 0
+// at itself, presses command 1 in a loop three times, switches "exit" on and plays a sound.
+inline constexpr const char* kSampleRunDescriptionName = "sample_run.lvl";
+inline constexpr const char* kSampleRunPartName = "sample_run_characters.obj";
+inline constexpr const char* kSampleRunCommandListName = "guard.cmd";
+// Adds them all (the sample world's files too, which the run's description names) to one archive.
+void AddSampleRun(archive_builder::ArchiveBuilder& builder, int archive);
+
+}  // namespace world_files
