@@ -1,6 +1,6 @@
 // Operations the action classes and their handler table name whose topics are not written yet. Each
-// logs once that it is missing and has no effect: a handler or probe finds nothing and returns 0, a
-// routine does nothing. The topic's own file replaces its entry here.
+// logs once that it is missing and has no effect: a handler or probe finds nothing and returns 0 (the
+// clearance scan -1, its own answer for nothing found), a routine does nothing. The topic's own file replaces its entry here.
 
 #include "game/character/character.h"
 #include "game/character/character_pending.h"
@@ -15,8 +15,22 @@ int32_t Character::GetDistanceToLedge() {
   return 0;
 }
 void Character::StartMoveToLedge(int32_t /*unused*/) { CHARACTER_NOT_BUILT("StartMoveToLedge"); }
+uint8_t Character::FindLedgeAbove() {
+  CHARACTER_NOT_BUILT("FindLedgeAbove");
+  return 0;
+}
+uint8_t Character::FindLedgeBelow() {
+  CHARACTER_NOT_BUILT("FindLedgeBelow");
+  return 0;
+}
+void Character::SnapToCell() { CHARACTER_NOT_BUILT("SnapToCell"); }
 
 // Scans ahead.
+int32_t Character::GetClearanceAhead(int32_t /*maximum*/, uint32_t /*flags*/) {
+  CHARACTER_NOT_BUILT("GetClearanceAhead");
+  return -1;
+}
+void Character::TriggerObjectsAhead(uint8_t /*pass_self*/) { CHARACTER_NOT_BUILT("TriggerObjectsAhead"); }
 int32_t Character::GetGapDistanceAhead(int32_t /*range*/, uint32_t /*flags*/) {
   CHARACTER_NOT_BUILT("GetGapDistanceAhead");
   return 0;
@@ -148,8 +162,13 @@ uint8_t Character::ResolveExchangeOutcome(int32_t /*target*/, int32_t /*argument
 void Character::StopMotion() { CHARACTER_NOT_BUILT("StopMotion"); }
 void Character::SetForwardSpeed(uint8_t /*stop*/) { CHARACTER_NOT_BUILT("SetForwardSpeed"); }
 void Character::StartTimedMove(int32_t /*milliseconds*/) { CHARACTER_NOT_BUILT("StartTimedMove"); }
+void Character::StartEffectAtFeet() { CHARACTER_NOT_BUILT("StartEffectAtFeet"); }
 
 // Object and world interactions.
+uint8_t Character::MoveToObjectFrame() {
+  CHARACTER_NOT_BUILT("MoveToObjectFrame");
+  return 0;
+}
 void Character::FollowFallingBlock(uint8_t /*mode*/) { CHARACTER_NOT_BUILT("FollowFallingBlock"); }
 
 // Scripted animation.
