@@ -1,5 +1,6 @@
 #include "game/character/actions/standing_jump_actions.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "game/character/actions/grab_cell_actions.h"
@@ -29,8 +30,10 @@ void Action50::Enter() {
   Character& c = *character;
   CharacterAction::Enter();
   c.StopMotion();
-  // The placement eases in over the whole catch.
-  c.StartTimedMove(StepLength() * 1000 / 60);
+  // The placement eases in over the whole catch (an animation too long for the milliseconds is held at
+  // the most they can say).
+  const int64_t ms = int64_t{StepLength()} * 1000 / 60;
+  c.StartTimedMove(static_cast<int32_t>(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX)));
   PlaceAtGrabCell(c, GrabPlacement::kNear);
 }
 
