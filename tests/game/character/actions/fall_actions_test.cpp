@@ -18,16 +18,28 @@ constexpr int32_t kFallSound = 40;
 
 class FallActionsTest : public ActionTest {};
 
-TEST_F(FallActionsTest, TheReachesTurnsSettlingAndLandingsPlayTheirSoundsOnEntry) {
+TEST_F(FallActionsTest, TheReachesSettlingLandingsAndDropsRunOnWithTheirSoundsOnEntry) {
   struct Case {
     int32_t id;
+    std::vector<uint32_t> held;
+    std::vector<int32_t> prefix;
     std::vector<int32_t> sounds;
   };
-  const Case cases[] = {{70, {}}, {71, {57}}, {72, {57}}, {73, {0}}, {80, {36}}, {81, {28, 36}}, {85, {}}};
+  const Case cases[] = {
+      {70, {}, {70, 104}, {}},      {70, {3}, {70, 105}, {}},     {71, {}, {71}, {57}},
+      {72, {}, {72}, {57}},         {73, {}, {73, 0}, {0}},       {77, {}, {77, 0}, {}},
+      {78, {}, {78, 21}, {}},       {79, {}, {79, 25}, {}},       {80, {}, {80, 0}, {36}},
+      {81, {}, {81, 0}, {28, 36}},  {82, {}, {82, 74}, {}},       {83, {}, {83, 74}, {}},
+      {84, {}, {84, 74}, {}},       {85, {}, {85, 86}, {}},
+  };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.id);
-    Character& c = ActorIn(k.id);
-    std::vector<int32_t> sounds = Trace(c, 1)[0].sounds;
+    // The drops in the air, away from any frame.
+    const int32_t y = k.id >= 82 && k.id <= 84 ? 3 * kUnit : 0;
+    Character& c = ActorIn(k.id, Commands({{k.held, 60}}), 1, 2 * kUnit, 3, y);
+    const std::vector<StepTrace> trace = Trace(c, 50);
+    EXPECT_EQ(FirstActions(trace, k.prefix.size()), k.prefix);
+    std::vector<int32_t> sounds = trace[0].sounds;
     std::sort(sounds.begin(), sounds.end());
     EXPECT_EQ(sounds, k.sounds);
   }
@@ -146,6 +158,7 @@ TEST_F(FallActionsTest, TheLandingStandsOrRunsOnWhenTheDirectionAheadIsHeld) {
       {"ahead and 10 held", 1, {1, 10}, {76, 79, 25}},
       {"facing -1, 3 is ahead", 0, {3}, {76, 78, 21}},
       {"facing -1, 1 is behind: the stand turns", 0, {1}, {76, 77, 6}},
+      {"10 held: the stand goes low", 1, {10}, {76, 77, 32}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

@@ -84,6 +84,19 @@ TEST_F(GrabCellActionsTest, TheCatchClimbsOnWhenCaughtMovingAheadAndLetsGoAtItsE
   }
 }
 
+TEST_F(GrabCellActionsTest, LettingGoDropsFromTheHoldsAndSwingsBackFromTheSwing) {
+  struct Case {
+    int32_t id;
+    int32_t next;
+  };
+  const Case cases[] = {{95, 109}, {99, 110}, {100, 110}, {101, 93}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.id);
+    Character& c = ActorIn(k.id, Commands({{{8, 12}, 30}}));
+    EXPECT_EQ(FirstActions(Trace(c, 20), 2), (std::vector<int32_t>{k.id, k.next}));
+  }
+}
+
 TEST_F(GrabCellActionsTest, TheSwingAndTheHoldBehindHaveNoEndAndLetGoWithoutCommand12) {
   struct Case {
     int32_t id;
