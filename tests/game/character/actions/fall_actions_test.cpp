@@ -91,7 +91,8 @@ TEST_F(FallActionsTest, TheFallBecomesTheLongFallFiveUnitsBelowWhereItStarted) {
 TEST_F(FallActionsTest, AFallDuringTheSafeFallCountdownEarnsItsAchievementAndEndsTheCountdown) {
   for (int32_t countdown : {0, 100}) {
     SCOPED_TRACE(countdown);
-    Character& c = ActorIn(74);
+    // In the air: on the floor the fall would land at once.
+    Character& c = ActorIn(74, {}, 1, 2 * kUnit, 3, 4 * kUnit);
     world_->achievementMask = 0;
     c.effectSteps = countdown;
     Trace(c, 3);
@@ -107,7 +108,7 @@ TEST_F(FallActionsTest, TheLongFallHoldsItsSoundForThePlayerAndMovesItWithThePla
   // (The player's double without a side index is built as kind 3.)
   for (int32_t kind : {4, 3}) {
     SCOPED_TRACE(kind);
-    Character& c = ActorIn(75, {}, 1, 2 * kUnit, kind);
+    Character& c = ActorIn(75, {}, 1, 2 * kUnit, kind, 4 * kUnit);
     const std::vector<StepTrace> trace = Trace(c, 3);
     EXPECT_EQ(c.model->currentAnimation, c.FindAnimation("FallLong"));
     if (kind == 3) {
@@ -127,7 +128,7 @@ TEST_F(FallActionsTest, TheLongFallHoldsItsSoundForThePlayerAndMovesItWithThePla
 }
 
 TEST_F(FallActionsTest, ALongFallEnteredAgainLetsGoOfTheSoundItStillHeld) {
-  Character& c = ActorIn(75, {}, 1, 2 * kUnit, 4);
+  Character& c = ActorIn(75, {}, 1, 2 * kUnit, 4, 4 * kUnit);
   Trace(c, 2);
   SoundSlot* first = c.extraSound;
   ASSERT_NE(first, nullptr);
