@@ -6,13 +6,6 @@
 #include "game/world/world.h"
 #include "platform/quor/kernel/dbg_print.h"
 
-namespace {
-
-// Beyond this distance in x (2.62 units, plain positions) the opponent is far.
-constexpr int64_t kFarOpponentDistance = 0x29EB8;
-
-}  // namespace
-
 void Character::RequestAction(int32_t id) {
   if (registry == nullptr) return;
   if (CharacterAction* current = registry->CurrentAction()) current->taken = 1;
@@ -86,9 +79,7 @@ uint8_t Character::GoToActionByLedgeFlag(int32_t target, int32_t argument) {
 }
 
 uint8_t Character::GoToActionByOpponentDistance(int32_t target, int32_t argument) {
-  const int64_t distance = opponent != nullptr ? int64_t{x} - opponent->x : 0;
-  const bool far = opponent == nullptr || (distance < 0 ? -distance : distance) > kFarOpponentDistance;
-  RequestAction(far ? argument : target);
+  RequestAction(IsOpponentFar() != 0 ? argument : target);
   return 1;
 }
 

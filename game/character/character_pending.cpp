@@ -2,6 +2,7 @@
 // that it is missing and has no effect (a probe finds nothing, a hook does nothing, a command list is not
 // made); the topic's own file replaces its entry here.
 
+#include "game/character/ai_answers.h"
 #include "game/character/character.h"
 #include "game/character/character_pending.h"
 #include "platform/quor/kernel/dbg_print.h"
@@ -24,18 +25,43 @@ void Character::StepKind7() { CHARACTER_NOT_BUILT("StepKind7"); }
 void Character::StepSpecialModel() { CHARACTER_NOT_BUILT("StepSpecialModel"); }
 void Character::StepKind10() { CHARACTER_NOT_BUILT("StepKind10"); }
 
-// Support and wall probes; ground, ceiling and wall responses.
-uint8_t Character::TestSupport(uint8_t /*snap*/) {
-  CHARACTER_NOT_BUILT("TestSupport");
+// Health, effects and motion routines; object interactions; the named model; attachment effects (the
+// duels and the landing call them).
+void Character::LoseHealthPoint() { CHARACTER_NOT_BUILT("LoseHealthPoint"); }
+void Character::StopMotion() { CHARACTER_NOT_BUILT("StopMotion"); }
+void Character::Knockdown() { CHARACTER_NOT_BUILT("Knockdown"); }
+void Character::StartNamedModelAtFeet() { CHARACTER_NOT_BUILT("StartNamedModelAtFeet"); }
+void Character::UpdateAttachmentEffects() { CHARACTER_NOT_BUILT("UpdateAttachmentEffects"); }
+
+// The AI controllers' answers to the duels: until they are built no character has one.
+uint8_t HasAiController(const Character* /*character*/) {
+  CHARACTER_NOT_BUILT("the AI controller (HasAiController)");
   return 0;
 }
-uint8_t Character::TestWallContact() {
-  CHARACTER_NOT_BUILT("TestWallContact");
+uint8_t AiRollChance(const Character* /*character*/, int32_t /*column*/) {
+  CHARACTER_NOT_BUILT("the AI controller (AiRollChance)");
   return 0;
 }
-void Character::RespondToWall() { CHARACTER_NOT_BUILT("RespondToWall"); }
-void Character::RespondToGround() { CHARACTER_NOT_BUILT("RespondToGround"); }
-void Character::BumpCeiling() { CHARACTER_NOT_BUILT("BumpCeiling"); }
+uint8_t AiRollCounterChance(const Character* /*character*/) {
+  CHARACTER_NOT_BUILT("the AI controller (AiRollCounterChance)");
+  return 0;
+}
+int32_t AiDefeatValue(const Character* /*character*/) {
+  CHARACTER_NOT_BUILT("the AI controller (AiDefeatValue)");
+  return 0;
+}
+int32_t AiDefeatBonus(const Character* /*character*/) {
+  CHARACTER_NOT_BUILT("the AI controller (AiDefeatBonus)");
+  return 0;
+}
+int32_t AiDelayMs(const Character* /*character*/) {
+  CHARACTER_NOT_BUILT("the AI controller (AiDelayMs)");
+  return 0;
+}
+int32_t AiExchangeTarget(const Character* /*character*/) {
+  CHARACTER_NOT_BUILT("the AI controller (AiExchangeTarget)");
+  return 0;
+}
 
 // Render sync.
 void Character::UpdateModelTrail() { CHARACTER_NOT_BUILT("UpdateModelTrail"); }

@@ -1,6 +1,6 @@
 // Operations the action classes and their handler table name whose topics are not written yet. Each
-// logs once that it is missing and has no effect: a handler or probe finds nothing and returns 0 (the
-// clearance scan -1, its own answer for nothing found), a routine does nothing. The topic's own file replaces its entry here.
+// logs once that it is missing and has no effect: a handler or probe finds nothing and returns 0, a
+// routine does nothing. The topic's own file replaces its entry here.
 
 #include "game/character/character.h"
 #include "game/character/character_pending.h"
@@ -15,26 +15,6 @@ int32_t Character::GetDistanceToLedge() {
   return 0;
 }
 void Character::StartMoveToLedge(int32_t /*unused*/) { CHARACTER_NOT_BUILT("StartMoveToLedge"); }
-uint8_t Character::FindLedgeAbove() {
-  CHARACTER_NOT_BUILT("FindLedgeAbove");
-  return 0;
-}
-uint8_t Character::FindLedgeBelow() {
-  CHARACTER_NOT_BUILT("FindLedgeBelow");
-  return 0;
-}
-void Character::SnapToCell() { CHARACTER_NOT_BUILT("SnapToCell"); }
-
-// Scans ahead.
-int32_t Character::GetClearanceAhead(int32_t /*maximum*/, uint32_t /*flags*/) {
-  CHARACTER_NOT_BUILT("GetClearanceAhead");
-  return -1;
-}
-void Character::TriggerObjectsAhead(uint8_t /*pass_self*/) { CHARACTER_NOT_BUILT("TriggerObjectsAhead"); }
-int32_t Character::GetGapDistanceAhead(int32_t /*range*/, uint32_t /*flags*/) {
-  CHARACTER_NOT_BUILT("GetGapDistanceAhead");
-  return 0;
-}
 
 // Action choosers.
 uint8_t Character::ChooseLedgeJumpAction(int32_t /*target*/, int32_t /*argument*/) {
@@ -134,32 +114,7 @@ uint8_t Character::StepToEdge() {
 }
 void Character::SnapToGrabCell(int32_t /*dx*/, int32_t /*dy*/) { CHARACTER_NOT_BUILT("SnapToGrabCell"); }
 
-// Opponent queries and exchange.
-Character* Character::FindReachableOpponent() {
-  CHARACTER_NOT_BUILT("FindReachableOpponent");
-  return nullptr;
-}
-
-// Opponent engagement, exchange and defeat.
-uint8_t Character::EngageReachableOpponent() {
-  CHARACTER_NOT_BUILT("EngageReachableOpponent");
-  return 0;
-}
-uint8_t Character::TryEngageOpponent(int32_t /*target*/, int32_t /*argument*/) {
-  CHARACTER_NOT_BUILT("TryEngageOpponent");
-  return 0;
-}
-uint8_t Character::ResolveOpponentExchange(int32_t /*target*/, int32_t /*argument*/) {
-  CHARACTER_NOT_BUILT("ResolveOpponentExchange");
-  return 0;
-}
-uint8_t Character::ResolveExchangeOutcome(int32_t /*target*/, int32_t /*argument*/) {
-  CHARACTER_NOT_BUILT("ResolveExchangeOutcome");
-  return 0;
-}
-
 // Held objects, health, effects and motion routines.
-void Character::StopMotion() { CHARACTER_NOT_BUILT("StopMotion"); }
 void Character::SetForwardSpeed(uint8_t /*stop*/) { CHARACTER_NOT_BUILT("SetForwardSpeed"); }
 void Character::StartTimedMove(int32_t /*milliseconds*/) { CHARACTER_NOT_BUILT("StartTimedMove"); }
 void Character::StartEffectAtFeet() { CHARACTER_NOT_BUILT("StartEffectAtFeet"); }

@@ -539,6 +539,17 @@ inline constexpr float kCompanionTint[4] = {0.6f, 0.8f, 1.0f, 0.5f};
 
 namespace guest_data {
 
+// Characters' movement decisions and duels: the playback speed an opponent-timed action starts from, how
+// long (ms of the action) a ledge landing waits before it looks at the room above, and the level on which
+// defeating the kind-10 character earns its achievement.
+inline constexpr float kDefaultActionSpeed = 1.0f;
+inline constexpr float kHeadroomWaitLimit = 200.0f;
+inline constexpr const char* kKind10AchievementLevelName = "summit.lvl";
+
+}  // namespace guest_data
+
+namespace guest_data {
+
 // The world in motion: the effect and flash-light pools.
 inline constexpr const char* kEffectPoolFileName = "effects.pol";
 inline constexpr const char* kFlashPoolFileName = "flashes.pol";

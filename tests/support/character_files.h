@@ -20,7 +20,7 @@ using archive_builder::Bytes;
 Bytes CharacterPartBytes(const CharacterRecord& record);
 Bytes CharacterRecordBytes(const level_files::Record& entity, int32_t model_id, const CharacterRecord& record);
 
-// Root { Motion (root motion) { Body (0, 1, 0) { Hand (0, 0.2, 0.4), Head (0, 0.4, 0.2) },
+// Root { Motion (root motion) { Body (0, 1, 0) { Hand (0, 0.2, 0.4), Head (0, 0.4, 0.2), Attach },
 // Foot (0, 0.02, 0.3), Heel (0, 0.04, -0.2) }, Skin (a quad) }; a model looks along +z, so at facing +1 the
 // body spans x - 0.2 to x + 0.3 and y to y + 1.4 (Hand left out), its feet y to y + 0.04.
 // Animations (100 ticks a second): "Stand" (1 s, still), "Walk" (1 s, Motion moves 1 along z),

@@ -209,6 +209,7 @@ TEST_F(ActionBaseTest, EnterTakesTheFlagsAnchorsTheGroupAndReinjectsTheBufferedC
       {4, 0x40, -1, x0 + 0x3000, x0 + 0x3000, 2},
   };
   for (const Expected& e : steps) {
+    if (e.action == 1) c.drawX = INT32_MIN;  // entering the group takes the position, not the last presented one
     c.Update();
     SCOPED_TRACE(e.action);
     EXPECT_EQ(c.GetCurrentActionId(), e.action);
@@ -225,7 +226,12 @@ TEST_F(ActionBaseTest, AnExitMayReplaceTheActionTheRegistryEnters) {
   Scripts()[0].before_exit = [](CharacterAction& a) { static_cast<PlaceholderAction&>(a).Redirect(2); };
   Scripts()[2].setup = [](CharacterAction& a) { a.SetAnimation("Turn", 0x10000); };
   Character& c = Fresh({{4}});
-  EXPECT_EQ(Actions(c, 2), (std::vector<int32_t>{0, 2}));
+  c.Update();
+  c.SetAnimationSkipWindow(64);
+  c.Update();
+  EXPECT_EQ(c.GetCurrentActionId(), 2);
+  EXPECT_EQ(c.skipFrom, -1) << "an Exit drops a pending skip";
+  EXPECT_EQ(c.previousAction, 0);
   EXPECT_FALSE(c.registry->GetAction(1)->entered());
 }
 

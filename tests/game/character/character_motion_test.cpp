@@ -64,6 +64,7 @@ TEST_F(CharacterMotionTest, AContactSharingTheCellPushesTheCharacterAwayByAShare
     int32_t health, contact_health, contact_side;  // side value of the contact's record
     int32_t contact_facing_word;
     int32_t push;
+    int32_t half_width = kUnit / 4;
   };
   // The bodies are half a unit wide; the contact stands 0.25 to the right: an overlap of 0.25.
   const Case cases[] = {
@@ -75,6 +76,8 @@ TEST_F(CharacterMotionTest, AContactSharingTheCellPushesTheCharacterAwayByAShare
       {"no push when dead", 0, 0, 0, 3, 2, 0, 0},
       {"no push from a dead contact", 0, 0, 3, 0, 2, 0, 0},
       {"no push from a contact without a side index outside the engaged actions", 0, 0, 3, 3, -1, 0, 0},
+      {"no push when the bodies do not overlap", 0, 0, 3, 3, 2, 0, 0, kUnit / 16},
+      {"narrower bodies overlap less", 0, 0, 3, 3, 2, 0, -1638, kUnit / 16 * 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -90,8 +93,8 @@ TEST_F(CharacterMotionTest, AContactSharingTheCellPushesTheCharacterAwayByAShare
       pushed.Update();
     }
     for (Character* ch : {&pushed, &contact}) {
-      ch->bodyBoxLeft = -kUnit / 4;
-      ch->bodyBoxRight = kUnit / 4;
+      ch->bodyBoxLeft = -c.half_width;
+      ch->bodyBoxRight = c.half_width;
     }
     pushed.contact = &contact;
     pushed.health = c.health;

@@ -91,6 +91,8 @@ TEST_F(CharacterQueriesTest, SidesFacingLevelAndTheSpecialModels) {
   EXPECT_EQ(Character::IsOpposingSide(&a, nullptr), 0);
   a.facing = 1;
   EXPECT_EQ(a.IsFacingTowards(&b), 1);
+  b.x = a.x + 1;
+  EXPECT_EQ(a.IsFacingTowards(&b), 1) << "one 16.16 unit ahead";
   a.facing = -1;
   EXPECT_EQ(a.IsFacingTowards(&b), 0);
   b.x = a.x;
@@ -168,6 +170,9 @@ TEST_F(CharacterQueriesTest, RequestsAndTheHandlersThatChooseBetweenTargetAndArg
     c.queuedAction = -1;
   };
 
+  EXPECT_EQ(c.GoToAction(4), 1);
+  EXPECT_EQ(pending(), 4);
+  clear();
   c.queuedAction = 9;
   EXPECT_EQ(c.GoToAction(5), 0);
   EXPECT_EQ(pending(), -1);

@@ -20,6 +20,34 @@ class CharacterRecordTest : public CharacterTest {};
 
 bool FrameShown(Character& c, const char* name) { return c.model->FindFrame(name)->visible != 0; }
 
+TEST(CharacterConstructionTest, EveryFieldStartsAtItsInitialValue) {
+  Character c(5, nullptr);
+  EXPECT_EQ(c.typeCode, 5);
+  EXPECT_EQ(c.flags, kEntityInteractionTarget | kEntityInteractionInitiator);
+  EXPECT_EQ(c.health, 1);
+  for (int32_t v : {c.markedAction, c.queuedAction, c.skipFrom, c.timedMoveSteps, c.loopSoundCountdown, c.engageStep,
+                    c.bufferedCommand, c.timedCommand, c.skippedTransition, c.timedSoundNumber, c.timedSoundStart,
+                    c.namedModelAnimation, c.flashFrame}) {
+    EXPECT_EQ(v, -1);
+  }
+  EXPECT_EQ(c.edgeStepFlag, 1);
+  EXPECT_EQ(c.freshFlag, 1);
+  for (int32_t v : {c.kind, c.maxHealth, c.side, c.velocityX, c.timedMoveStartX, c.timedMoveStartY, c.referenceOffsetX,
+                    c.bodyBoxLeft, c.bodyBoxTop, c.feetBoxRight, c.effectSteps, c.exchangeState, c.followUpEntries,
+                    c.hitsTaken, c.strikeHits, c.obstacleX, c.surfaceY, c.contactPush}) {
+    EXPECT_EQ(v, 0);
+  }
+  EXPECT_EQ(c.displaySwitch, 0);
+  EXPECT_EQ(c.supported, 0);
+  for (float v : c.attachmentSegment) EXPECT_EQ(v, guest_data::kRestValue);
+  EXPECT_EQ(c.registry, nullptr);
+  // Without a registry nothing is current.
+  EXPECT_EQ(c.GetCurrentActionId(), -1);
+  EXPECT_EQ(c.GetCurrentActionVariant(), -1);
+  EXPECT_EQ(c.GetActionStepCount(), 0);
+  EXPECT_EQ(c.HasAuxState(), 0);
+}
+
 TEST_F(CharacterRecordTest, TheRecordsWordsBecomeFacingHealthSideAndVisibility) {
   World& world = StartCharacters();
   world.levelInfo->settingWords[0] = 5;  // the level's side-health value
@@ -84,6 +112,12 @@ TEST_F(CharacterRecordTest, TexturesFramesAndTheSideMarkFollowTheRecord) {
   EXPECT_EQ(none->recordTextureSet, nullptr);
   EXPECT_EQ(none->model->drawParam, nullptr);
 
+  // Id 0 is a file id like any other: (0, a) is a complete pair.
+  CharacterRecord first_file = PlainRecord();
+  first_file.textures[0] = 0;
+  first_file.textures[1] = a;
+  EXPECT_NE(AddCharacterAt(world, kUnit, 0, first_file)->recordTextureSet, nullptr);
+
   r.textures[0] = -1;
   r.textures[4] = a;
   r.textures[5] = b;  // the third pair is complete
@@ -103,6 +137,17 @@ TEST_F(CharacterRecordTest, TexturesFramesAndTheSideMarkFollowTheRecord) {
   for (int id = 0; id < kActionCount; ++id) EXPECT_NE(some->registry->GetAction(id)->flags & kActionSideMark, 0u) << id;
   EXPECT_EQ(none->registry->GetAction(0)->flags & kActionSideMark, 0u);
   EXPECT_TRUE(FrameShown(*none, "Foot"));
+
+  // The attachment is bound to its frame and shown with the option, while the character is shown.
+  EXPECT_EQ(some->attachmentBound, 1);
+  ASSERT_NE(some->attachment1, nullptr);
+  EXPECT_EQ(some->attachment1->visible, 1);
+  EXPECT_EQ(none->attachment1->visible, 0) << "no option";
+  CharacterRecord hidden = r;
+  hidden.visibility = -1;
+  Character* unseen = AddCharacterAt(world, kUnit, 0, hidden);
+  EXPECT_EQ(unseen->attachmentBound, 1);
+  EXPECT_EQ(unseen->attachment1->visible, 0) << "not shown";
 
   // The trail model is the scene's, as are the render objects.
   SceneRenderer* scene = world.GetDrawList();

@@ -10,6 +10,7 @@
 #include "game/services/sound_manager.h"
 #include "game/services/storage_manager.h"
 #include "game/world/solid_block.h"
+#include "platform/sdk/audio/audio_control.h"
 #include "tests/game/character/character_fixture.h"
 #include "tests/game/services/sound_test_fixture.h"
 #include "tests/support/sound_files.h"
@@ -62,6 +63,17 @@ TEST_F(CharacterUpdateTest, CommandsAreDerivedBeforeTheActionsSeeThem) {
     ch.region = world_->FindEntityByName("room_a");  // the world has no camera, hence no current region
     ch.Update();
     EXPECT_EQ(ch.current(), c.expected) << std::hex << ch.current();
+  }
+
+  // A command that starts ends the player's slow motion; another kind's does not.
+  for (int32_t kind : {4, 3}) {
+    Character& ch = Fresh({{}, {}, {5}}, 2 * kUnit, 0, PlainRecord(), kind);
+    world_->timeScale = 0.5f;
+    ch.Update();
+    ch.Update();
+    EXPECT_EQ(world_->timeScale, 0.5f) << kind;
+    ch.Update();
+    EXPECT_EQ(world_->timeScale, kind == 4 ? 1.0f : 0.5f) << kind;
   }
 
   // A timed command is set on the update its count runs out, once; a count of 0 or less on the next one.
@@ -128,6 +140,19 @@ TEST_F(CharacterUpdateTest, CountdownsIdleFlagContactSoundAndTheOwnedControllers
   c.Update();
   EXPECT_EQ(c.flags & kEntityNearCameraOnly, 0u) << "a contact sound keeps it busy";
   EXPECT_EQ(c.loopSoundSlot, &contact_sound);
+  // A player at health 0 ends it too.
+  Character& player = Fresh({}, 3 * kUnit);
+  world_->player = &player;
+  player.health = 0;
+  c.Update();
+  EXPECT_EQ(c.loopSoundSlot, nullptr);
+  EXPECT_EQ(contact_sound.keep_count, 0);
+  contact_sound.keep_count = 1;
+  c.loopSoundSlot = &contact_sound;
+  player.health = 2;
+  c.Update();
+  EXPECT_EQ(c.loopSoundSlot, &contact_sound);
+  world_->player = nullptr;
   c.health = 0;  // loses the contact sound in the same step
   c.Update();
   EXPECT_EQ(c.loopSoundSlot, nullptr);
@@ -144,12 +169,14 @@ TEST_F(CharacterUpdateTest, CountdownsIdleFlagContactSoundAndTheOwnedControllers
 
   // Per-step object slots are cleared; the held object stays.
   Entity object(0, world_.get());
-  c.reachObject = &object;
-  c.exitObject = &object;
   c.heldObject = &object;
+  for (Entity** slot : {&c.reachObject, &c.exitObject, &c.useCandidate, &c.frameObject, &c.type31Object, &c.type17Object}) {
+    *slot = &object;
+  }
   c.Update();
-  EXPECT_EQ(c.reachObject, nullptr);
-  EXPECT_EQ(c.exitObject, nullptr);
+  for (Entity* slot : {c.reachObject, c.exitObject, c.useCandidate, c.frameObject, c.type31Object, c.type17Object}) {
+    EXPECT_EQ(slot, nullptr);
+  }
   EXPECT_EQ(c.heldObject, &object);
   c.heldObject = nullptr;
 
@@ -184,9 +211,17 @@ TEST_F(CharacterUpdateTest, TheSafeFallSoundLoopsWhileItsCountdownRunsAndTheTime
   c.Update();
   EXPECT_EQ(c.effectSoundSlot, slot);
   EXPECT_EQ(c.effectSteps, 0);
+  auto stops = [] {
+    sound_test::Drain(GetEngine()->sound_manager()->audio_thread());
+    int n = 0;
+    for (const auto& cue : sdk::audio::control::Cues()) n += cue.stop_calls;
+    return n;
+  };
+  const int stops_before = stops();
   c.Update();  // the countdown has ended: the sound stops and the slot is let go
   EXPECT_EQ(c.effectSoundSlot, nullptr);
   EXPECT_EQ(slot->keep_count, 0);
+  EXPECT_EQ(stops(), stops_before + 1);
 
   for (int32_t kind : {3, 10}) {
     SCOPED_TRACE(kind);

@@ -276,6 +276,7 @@ TEST_F(CollisionScanTest, TheRunWidthAtAWallAndAtAnEdge) {
   // From a point over the floor's left end cell; left of zero the walk starts one cell further left.
   EXPECT_EQ(map_.MeasureFloorSpan(U / 4, 0, &left, &row, 0), 6);
   EXPECT_EQ(left, 0);
+  EXPECT_EQ(map_.MeasureFloorSpan(0, 0, &left, &row, 0), 6);
   // The ledge: from its left end to its right end.
   EXPECT_EQ(map_.MeasureFloorSpan(3 * U + 0x4000, U, &left, &row, 0), 2);
   EXPECT_EQ(left, 2);
@@ -307,6 +308,7 @@ TEST_F(CollisionScanTest, TheRunWidthAtAWallAndAtAnEdge) {
 TEST_F(CollisionMapTest, TheMapMeshsDegenerateTrianglesBecomeSegments) {
   const MapMesh mesh({FloorTriangle(-1, 5, 0), FloorTriangle(4.6f, 8, 0), BlockTriangle(6.04f, 0, 3),
                       BlockTriangle(9.05f, 1, 2), {{3, 3, 3}, {3.2f, 2.9f, 3.1f}}, {{1, 2, 1}, {1, 1, 2}},
+                      {{1, 2, 2}, {1, 2, 3}},
                       {{-2.5f, -1.5f, -2.5f}, {1, 1, 1}}});
   ASSERT_NE(mesh.get(), nullptr);
   ASSERT_TRUE(map_.BuildFromMesh(mesh.get(), "map.m"));

@@ -142,6 +142,12 @@ TEST_F(EntityRecordTest, TheDrawableWordsGoToTheFirstRenderObject) {
   ModelEntity cut(0, nullptr);
   EXPECT_FALSE(ReadInto(cut, bytes));
   ExpectFault("objects.obj", "ends inside a number");
+  // Cut inside the model id.
+  data_fault_control::ResetFaults();
+  bytes.resize(bytes.size() - 9);
+  ModelEntity no_id(0, nullptr);
+  EXPECT_FALSE(ReadInto(no_id, bytes));
+  ExpectFault("objects.obj", "ends inside a number");
 }
 
 TEST(EntityGeometry, CentresBoxesAndRows) {

@@ -175,7 +175,8 @@ TEST_F(LevelTest, MalformedPartFilesAreDataFaultsNamingTheFile) {
   Record bad_link = Box("two", 0, 0, U, U, "abc");
   archive_builder::Bytes cut_link = PartFileBytes({{0, RecordBytes(bad_link)}});
   cut_link.resize(cut_link.size() - 2);
-  archive_builder::Bytes too_many = good;
+  // One object of 56 bytes: a second needs at least 30 more.
+  archive_builder::Bytes too_many = PartFileBytes({{0, RecordBytes(Box(std::string(26, 'n'), 0, 0))}});
   too_many[0] = 2;
   struct Case {
     const char* what;

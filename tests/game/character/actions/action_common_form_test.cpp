@@ -71,6 +71,14 @@ TEST_F(ActionCommonFormTest, ARowBecomesTheAnimationsBlendFlagsTablesAndEndOfIts
   EXPECT_EQ(CountHandlers(other.commandTransitions), 0);
 }
 
+TEST(ActionSetupTest, AnAnimationReferenceOutsideTheGuestDataNamesNothing) {
+  EXPECT_STREQ(AnimationName(Anim(0)), "Stand");
+  EXPECT_STREQ(AnimationName(Anim(47)), "JumpUp");
+  for (AnimationRef ref : {Anim(-1), Anim(191), Anim(0, 10), Anim(15), Anim(0, 8)}) {
+    EXPECT_EQ(AnimationName(ref), nullptr) << ref.owner << " " << int{ref.slot};
+  }
+}
+
 TEST_F(ActionCommonFormTest, EveryBuiltClassHoldsItsIdItsSetUpAndAnOwnName) {
   Character& c = Actor();
   ActionRegistry registry(&c, BuiltInActionClasses());
@@ -91,6 +99,26 @@ TEST_F(ActionCommonFormTest, EveryBuiltClassHoldsItsIdItsSetUpAndAnOwnName) {
     }
   }
   for (int id = 0; id <= 113; ++id) EXPECT_NE(registry.GetAction(id), nullptr) << id;
+}
+
+TEST_F(ActionCommonFormTest, CommandFiveHeldUsesAnObjectInReachInTheActionsThatHaveItsEntry) {
+  struct Case {
+    int32_t id;
+    bool uses;
+  };
+  const Case cases[] = {{0, true},  {1, true},  {2, true},  {3, true},   {4, true},   {9, true},  {15, true},
+                        {20, true}, {23, true}, {5, false}, {14, false}, {21, false}, {22, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.id);
+    Character& c = Actor(Commands({{{5}, 4}}));
+    c.Update();  // held since before the action: an entry that fires only on a fresh command does not
+    world_test::RecordingEntity object(2, world_.get());
+    c.reachObject = &object;
+    Request(c, k.id);
+    c.Update();
+    EXPECT_EQ(c.GetCurrentActionId(), k.id);
+    EXPECT_EQ(object.calls.size(), k.uses ? 1u : 0u);
+  }
 }
 
 TEST_F(ActionCommonFormTest, AnAnimationTheModelLacksEndsTheActionOnItsFirstUpdate) {

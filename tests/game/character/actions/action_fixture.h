@@ -114,6 +114,7 @@ struct StepTrace {
   uint32_t flags;
   uint32_t entityFlags;
   float speed;
+  int32_t x;
   std::vector<int32_t> sounds;  // started in the step, in slot order
 };
 
@@ -147,7 +148,8 @@ class ActionTest : public character_test::CharacterTest {
     }
     CharacterRecord record = character_test::PlainRecord();
     record.facing = facing_word;
-    const std::string name = "a" + std::to_string(world_->level->entityCount);
+    std::string name = "a";
+    name += std::to_string(world_->level->entityCount);
     const level_files::Record entity{name, x, y, 0, kUnit, kUnit, kUnit, ""};
     const character_files::Bytes bytes = character_files::CharacterRecordBytes(entity, Id("actor.mdl"), record);
     auto* c = new Character(kind, world_.get());
@@ -180,7 +182,7 @@ class ActionTest : public character_test::CharacterTest {
       std::vector<uint32_t> before;
       for (int32_t s = 0; s < sounds->sound_count(); ++s) before.push_back(sounds->slots()[s].generation);
       c.Update();
-      StepTrace step{c.GetCurrentActionId(), c.actionFlags, c.flags, c.GetCurrentActionSpeed(), {}};
+      StepTrace step{c.GetCurrentActionId(), c.actionFlags, c.flags, c.GetCurrentActionSpeed(), c.x, {}};
       for (int32_t s = 0; s < sounds->sound_count(); ++s) {
         const SoundSlot& slot = sounds->slots()[s];
         if (slot.generation != before[static_cast<size_t>(s)]) step.sounds.push_back(slot.sound);

@@ -36,6 +36,7 @@ TEST_F(RunningActionsTest, TheRunCycleMarksItsStartAndDistanceAndSoundsTwicePerC
   ASSERT_LT(start, ids.size());
   EXPECT_EQ(c.runStopX, -1) << "no stop point in a new run";
   EXPECT_EQ(c.markedAction, 20);
+  EXPECT_EQ(c.markedX, trace[start - 1].x) << "where the run was entered, before its first move";
   EXPECT_GT(c.x, c.markedX);
   EXPECT_EQ(c.markedTravel, c.x - c.markedX);
   // The cycle lasts 30 steps at 1.2; the sound and the effect on its tenth and twenty-fifth.

@@ -3,7 +3,10 @@
 // standing action's flag, and the turn before an alignment move.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "game/character/actions/standing_actions.h"
+#include "game/framework/game_rand.h"
 #include "game/render/model/animated_model.h"
 #include "platform/quor/kernel/kernel_control.h"
 #include "tests/game/character/actions/action_fixture.h"
@@ -116,7 +119,9 @@ TEST_F(StandingActionsTest, OtherKindsStandWithTheirOwnAnimations) {
   EXPECT_EQ(stand.extraAnimations[0], c.FindAnimation("Stand"));
   EXPECT_EQ(stand.extraAnimations[3], c.FindAnimation("StandLookC"));
   EXPECT_FLOAT_EQ(stand.speed, static_cast<float>(0x13333) / 65536.0f);
-  for (int i = 0; i < 6; ++i) {
+  SeedGameRand(5);
+  std::set<int32_t> seen;
+  for (int i = 0; i < 12; ++i) {
     const int32_t before = stand.variant;
     Request(c, 0);
     c.Update();
@@ -127,7 +132,9 @@ TEST_F(StandingActionsTest, OtherKindsStandWithTheirOwnAnimations) {
       EXPECT_LT(stand.variant, 4);
     }
     EXPECT_EQ(stand.mainAnimation, stand.extraAnimations[stand.variant]);
+    seen.insert(stand.variant);
   }
+  EXPECT_GE(seen.size(), 3u) << "chosen at random, not only the second";
 }
 
 TEST_F(StandingActionsTest, StandingAlternatesFlag800AndLeavingSetsTheStepStartUnlessItWalks) {
@@ -158,6 +165,20 @@ TEST_F(StandingActionsTest, StandingAlternatesFlag800AndLeavingSetsTheStepStartU
     EXPECT_EQ(s.edgeStepFlag, k.step_start);
     EXPECT_EQ(stand.entryFlag, k.entry_flag);
   }
+}
+
+TEST_F(StandingActionsTest, StandingAgainKeepsTheEngageReadyByteAndStandingAfterAnotherActionSetsIt) {
+  Character& c = Actor();
+  c.Update();
+  c.freshFlag = 0;
+  Request(c, 0);
+  c.Update();
+  EXPECT_EQ(c.freshFlag, 0);
+  Request(c, 14);
+  c.Update();
+  Request(c, 0);
+  c.Update();
+  EXPECT_EQ(c.freshFlag, 1);
 }
 
 TEST_F(StandingActionsTest, EnteringStandingFromAnotherActionRestartsTheIdleTimer) {

@@ -43,12 +43,13 @@ TEST_F(WalkingActionsTest, TheFirstStepPlaysTheFacingsAnimationAndSetsTheParityF
     uint32_t facing_word;
     uint8_t gait;
     int32_t variant, parity;
+    const char* animation;
   };
   const Case cases[] = {
-      {"facing +1", 1, 0, 1, 0},
-      {"facing -1", 0, 0, 0, 1},
-      {"facing +1 with the gait", 1, 1, 3, -2},
-      {"facing -1 with the gait", 0, 1, 2, -1},
+      {"facing +1", 1, 0, 1, 0, "WalkFirstStepB"},
+      {"facing -1", 0, 0, 0, 1, "WalkFirstStep"},
+      {"facing +1 with the gait", 1, 1, 3, -2, "WalkFirstStepGaitB"},
+      {"facing -1 with the gait", 0, 1, 2, -1, "WalkFirstStepGait"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -56,7 +57,7 @@ TEST_F(WalkingActionsTest, TheFirstStepPlaysTheFacingsAnimationAndSetsTheParityF
     c.levelOneFlag = k.gait;
     c.Update();
     EXPECT_EQ(ActionOf(c, 2).variant, k.variant);
-    EXPECT_EQ(c.model->currentAnimation, ActionOf(c, 2).extraAnimations[k.variant]);
+    EXPECT_EQ(c.model->currentAnimation, c.FindAnimation(k.animation));
     EXPECT_EQ(c.stepParity, k.parity);
   }
   // Without the animations there is no variant, and the parity is 2.
@@ -135,6 +136,14 @@ TEST_F(WalkingActionsTest, TheAlignmentMoveSkipsWhatItNeedsNotCoverAndWalksOnOnl
     if (!w.ended) {
       EXPECT_GT(c.actionVelocityX, 0) << "ahead, over what is not skipped";
     }
+  }
+
+  // The move plays the first step's animations, by the facing.
+  for (uint32_t facing_word : {1u, 0u}) {
+    Character& c = ActorIn(16, {}, facing_word);
+    c.stepDistance = 0xC51E;
+    c.Update();
+    EXPECT_EQ(c.model->currentAnimation, c.FindAnimation(facing_word == 1 ? "WalkFirstStepB" : "WalkFirstStep"));
   }
 
   struct Case {
