@@ -47,6 +47,29 @@ class DecisionTest : public CharacterTest {
     c->SetTimeOrLink(controllers_.back().get());
     return *c;
   }
+  // One character of the player's side at 1.0 facing +1 over the map, with the runner model's boxes.
+  Character& Alone(const std::vector<MapSegment>& floors, const std::vector<MapSegment>& blocks) {
+    World& world = Begin();
+    Character& c = Add(world, U(1), 0);
+    Finish(world, floors, blocks);
+    Boxes(c);
+    return c;
+  }
+  // The feet and body boxes of the runner model (0.5 wide, 1.4 tall), mirrored for facing -1, as the
+  // motion step would leave them.
+  static void Boxes(Character& c) {
+    c.feetBoxLeft = c.bodyBoxLeft = c.facing > 0 ? -U(0.2) : -U(0.3);
+    c.feetBoxRight = c.bodyBoxRight = c.facing > 0 ? U(0.3) : U(0.2);
+    c.bodyBoxBottom = 0;
+    c.bodyBoxTop = U(1.4);
+    c.referenceOffsetX = 0;
+  }
+  static void Place(Character& c, double px, double py, int32_t facing) {
+    c.x = U(px);
+    c.y = U(py);
+    c.facing = facing;
+    Boxes(c);
+  }
   // Ends the level's loading over the given segments.
   void Finish(World& world, const std::vector<MapSegment>& floors, const std::vector<MapSegment>& blocks) {
     world.level->FinishLoading();

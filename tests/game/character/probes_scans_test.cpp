@@ -17,30 +17,7 @@ class Plate : public Entity, public PlateSwitch {
   uint8_t IsTargetEngaged() override { return 1; }
 };
 
-class ProbesScansTest : public DecisionTest {
- protected:
-  // One character of the player's side facing +1, over the given map.
-  Character& Alone(const std::vector<MapSegment>& floors, const std::vector<MapSegment>& blocks) {
-    World& world = Begin();
-    Character& c = Add(world, U(1), 0);
-    Finish(world, floors, blocks);
-    return c;
-  }
-  // The feet and body boxes of the runner model (0.5 wide, 1.4 tall), mirrored for facing -1.
-  static void Boxes(Character& c) {
-    c.feetBoxLeft = c.bodyBoxLeft = c.facing > 0 ? -U(0.2) : -U(0.3);
-    c.feetBoxRight = c.bodyBoxRight = c.facing > 0 ? U(0.3) : U(0.2);
-    c.bodyBoxBottom = 0;
-    c.bodyBoxTop = U(1.4);
-    c.referenceOffsetX = 0;
-  }
-  static void Place(Character& c, double px, double py, int32_t facing) {
-    c.x = U(px);
-    c.y = U(py);
-    c.facing = facing;
-    Boxes(c);
-  }
-};
+class ProbesScansTest : public DecisionTest {};
 
 TEST_F(ProbesScansTest, SupportComesFromTheCentreTheTrailingOrTheLeadingFoot) {
   Character& c = Alone({{0, 0, 3}}, {});

@@ -8,18 +8,7 @@
 namespace character_test {
 namespace {
 
-class ResponsesTest : public DecisionTest {
- protected:
-  Character& Alone(const std::vector<MapSegment>& floors, const std::vector<MapSegment>& blocks) {
-    World& world = Begin();
-    Character& c = Add(world, U(1), 0);
-    Finish(world, floors, blocks);
-    c.bodyBoxLeft = c.feetBoxLeft = -U(0.2);
-    c.bodyBoxRight = c.feetBoxRight = U(0.3);
-    c.bodyBoxTop = U(1.4);
-    return c;
-  }
-};
+class ResponsesTest : public DecisionTest {};
 
 bool IsLanding(int32_t id) { return id == 76 || id == 80 || id == 81 || id == 166; }
 
