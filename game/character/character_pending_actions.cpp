@@ -1,6 +1,6 @@
 // Operations the action classes and their handler table name whose topics are not written yet. Each
-// logs once that it is missing and has no effect: a handler or probe finds nothing and returns 0, a
-// routine does nothing. The topic's own file replaces its entry here.
+// logs once that it is missing and has no effect: a check finds nothing and returns 0, a routine leaves
+// the character as it is. The topic's own file replaces its entry here.
 
 #include "game/character/character.h"
 #include "game/character/character_pending.h"

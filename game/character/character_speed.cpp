@@ -70,6 +70,12 @@ void Character::SetSpeedToCoverDistance(int32_t distance) {
     const float skipped = static_cast<float>(skipTo - skipFrom) * r;
     r = std::fma(-skipped, guest_data::kSkipUnit, r);
   }
+  // Nothing left to play (a window that skips all of it, an animation at its end): the move is over and
+  // does not fling the character by a saturated speed.
+  if (!(r > 0.0f)) {
+    actionVelocityX = 0;
+    return;
+  }
   actionVelocityX = WrappingMul(facing, CoverSpeed(distance, r));
 }
 

@@ -77,6 +77,14 @@ void Action6::Update() {
   character->flags &= ~kEntityTrackRegion;
 }
 
+void Action6::Exit() {
+  CharacterAction::Exit();
+  // The turn's second half (7 back to standing, 8 on into the run) faces the way the turn was asked for,
+  // as the run's turn back and the turn before an alignment do.
+  const int32_t next = PendingId();
+  if (next == 7 || next == 8) TurnAround();
+}
+
 void Action9::Update() {
   CharacterAction::Update();
   if (stepCount > 17) character->actionFlags &= ~kActionForceObjectTest;

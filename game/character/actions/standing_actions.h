@@ -22,6 +22,7 @@ class Action6 final : public ActionClass<6> {
  public:
   using ActionClass::ActionClass;
   void Update() override;
+  void Exit() override;
 };
 
 using Action7 = ActionClass<7>;

@@ -20,6 +20,7 @@
 #include "game/services/sound_manager.h"
 #include "platform/quor/kernel/kernel_control.h"
 #include "tests/game/character/character_fixture.h"
+#include "tests/game/character/decision_fixture.h"
 #include "tests/game/services/sound_test_fixture.h"
 #include "tests/support/model_files.h"
 #include "tests/support/sound_files.h"
@@ -45,7 +46,6 @@ inline const std::vector<ActorAnimation>& ActorAnimationOverrides() {
       {"RunStartB", 30, 0.5f}, {"Run", 60, 1.5f}, {"RunStop", 30, 0.3f},
       {"RunStopFacing", 30, 0.3f}, {"TurnStart", 20, 0.0f}, {"TurnEnd", 20, 0.0f},
       {"StandAlert", 60, 0.0f}, {"Brace", 60, 0.0f},
-      {"HopLand", 40, 0.0f},
   };
   return overrides;
 }
@@ -114,7 +114,7 @@ struct StepTrace {
   uint32_t flags;
   uint32_t entityFlags;
   float speed;
-  int32_t x;
+  int32_t x, y, facing;
   std::vector<int32_t> sounds;  // started in the step, in slot order
 };
 
@@ -164,9 +164,9 @@ class ActionTest : public character_test::CharacterTest {
   // An actor that has stood for one step (with no commands) and then has `id` requested; `commands` are
   // those of the steps after.
   Character& ActorIn(int32_t id, std::vector<std::vector<uint32_t>> commands = {}, uint32_t facing_word = 1,
-                     int32_t x = 2 * kUnit, int32_t kind = 3, int32_t y = 0) {
+                     int32_t x = 2 * kUnit, int32_t kind = 3) {
     commands.insert(commands.begin(), std::vector<uint32_t>{});
-    Character& c = Actor(std::move(commands), x, y, kind, facing_word);
+    Character& c = Actor(std::move(commands), x, 0, kind, facing_word);
     c.Update();
     Request(c, id);
     return c;
@@ -182,7 +182,7 @@ class ActionTest : public character_test::CharacterTest {
       std::vector<uint32_t> before;
       for (int32_t s = 0; s < sounds->sound_count(); ++s) before.push_back(sounds->slots()[s].generation);
       c.Update();
-      StepTrace step{c.GetCurrentActionId(), c.actionFlags, c.flags, c.GetCurrentActionSpeed(), c.x, {}};
+      StepTrace step{c.GetCurrentActionId(), c.actionFlags, c.flags, c.GetCurrentActionSpeed(), c.x, c.y, c.facing, {}};
       for (int32_t s = 0; s < sounds->sound_count(); ++s) {
         const SoundSlot& slot = sounds->slots()[s];
         if (slot.generation != before[static_cast<size_t>(s)]) step.sounds.push_back(slot.sound);
@@ -204,8 +204,8 @@ class ActionTest : public character_test::CharacterTest {
     }
     return ids;
   }
-  // The first `n` of them (fewer when the trace holds fewer).
-  static std::vector<int32_t> FirstActions(const std::vector<StepTrace>& trace, size_t n) {
+  // The first `n` of the actions one after the other: what follows is up to the actions they hand over to.
+  static std::vector<int32_t> SequenceHead(const std::vector<StepTrace>& trace, size_t n) {
     std::vector<int32_t> ids = Sequence(trace);
     if (ids.size() > n) ids.resize(n);
     return ids;
@@ -217,6 +217,12 @@ class ActionTest : public character_test::CharacterTest {
       if (std::find(trace[i].sounds.begin(), trace[i].sounds.end(), sound) != trace[i].sounds.end()) at.push_back(i);
     }
     return at;
+  }
+
+  // The map holds only these segments from now on (the sample map's floors are short for a long run).
+  void Segments(const std::vector<character_test::MapSegment>& floors,
+                const std::vector<character_test::MapSegment>& blocks = {}) {
+    character_test::SetSegments(*world_->collisionMap, floors, blocks);
   }
 
   // Makes `id` current at the next update (as a handler's request does).

@@ -38,7 +38,7 @@ TEST_F(FallActionsTest, TheReachesSettlingLandingsAndDropsRunOnWithTheirSoundsOn
     const int32_t y = k.id >= 82 && k.id <= 84 ? 3 * kUnit : 0;
     Character& c = ActorIn(k.id, Commands({{k.held, 60}}), 1, 2 * kUnit, 3, y);
     const std::vector<StepTrace> trace = Trace(c, 50);
-    EXPECT_EQ(FirstActions(trace, k.prefix.size()), k.prefix);
+    EXPECT_EQ(SequenceHead(trace, k.prefix.size()), k.prefix);
     std::vector<int32_t> sounds = trace[0].sounds;
     std::sort(sounds.begin(), sounds.end());
     EXPECT_EQ(sounds, k.sounds);
@@ -166,7 +166,7 @@ TEST_F(FallActionsTest, TheLandingStandsOrRunsOnWhenTheDirectionAheadIsHeld) {
     Character& c = ActorIn(76, Commands({{k.held, 60}}), k.facing_word);
     const std::vector<StepTrace> trace = Trace(c, 40);
     EXPECT_EQ(ActionOf(c, 76).mainAnimation, c.FindAnimation("LandOnFeet"));
-    EXPECT_EQ(FirstActions(trace, k.prefix.size()), k.prefix);
+    EXPECT_EQ(SequenceHead(trace, k.prefix.size()), k.prefix);
   }
 }
 

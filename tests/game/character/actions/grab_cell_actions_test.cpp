@@ -93,7 +93,7 @@ TEST_F(GrabCellActionsTest, LettingGoDropsFromTheHoldsAndSwingsBackFromTheSwing)
   for (const Case& k : cases) {
     SCOPED_TRACE(k.id);
     Character& c = ActorIn(k.id, Commands({{{8, 12}, 30}}));
-    EXPECT_EQ(FirstActions(Trace(c, 20), 2), (std::vector<int32_t>{k.id, k.next}));
+    EXPECT_EQ(SequenceHead(Trace(c, 20), 2), (std::vector<int32_t>{k.id, k.next}));
   }
 }
 
@@ -112,7 +112,7 @@ TEST_F(GrabCellActionsTest, TheSwingAndTheHoldBehindHaveNoEndAndLetGoWithoutComm
       EXPECT_EQ(trace[0].sounds, std::vector<int32_t>{49});
     }
     trace = Trace(c, 70);
-    EXPECT_EQ(FirstActions(trace, 2), (std::vector<int32_t>{k.id, k.next}));
+    EXPECT_EQ(SequenceHead(trace, 2), (std::vector<int32_t>{k.id, k.next}));
   }
 }
 
@@ -136,7 +136,7 @@ TEST_F(GrabCellActionsTest, TheShiftsGoToTheHoldOnTheLedgesSideAndTheClimbBackSt
     Character& c = ActorIn(k.id, Commands({{k.held, 40}}));
     c.ledgeBelow = k.ledge_below;
     const std::vector<StepTrace> trace = Trace(c, 40);
-    EXPECT_EQ(FirstActions(trace, k.prefix.size()), k.prefix);
+    EXPECT_EQ(SequenceHead(trace, k.prefix.size()), k.prefix);
     const std::vector<int32_t> ids = ActionsOf(trace);
     const size_t left = std::find(ids.begin(), ids.end(), k.prefix[1]) - ids.begin();
     EXPECT_EQ(StepsWithSound(trace, 93), k.sound == -1 ? std::vector<size_t>{} : std::vector<size_t>{left});

@@ -23,7 +23,7 @@ TEST_F(GrabCellExitActionsTest, TheExitsRunOnToTheirEndsAndTheDropsFallWithoutGr
   for (const Case& k : cases) {
     SCOPED_TRACE(k.first);
     Character& c = ActorIn(k.first, {}, 1, 2 * kUnit, 3, k.y * kUnit);
-    EXPECT_EQ(FirstActions(Trace(c, 40), k.prefix.size()), k.prefix);
+    EXPECT_EQ(SequenceHead(Trace(c, 40), k.prefix.size()), k.prefix);
   }
 }
 

@@ -39,7 +39,7 @@ TEST_F(JumpChainActionsTest, TheLinksOfTheChainsRunOnThroughTheirEndsWithTheirSo
     SCOPED_TRACE(k.first);
     Character& c = ActorIn(k.first);
     const std::vector<StepTrace> trace = Trace(c, 50);
-    EXPECT_EQ(FirstActions(trace, k.prefix.size()), k.prefix);
+    EXPECT_EQ(SequenceHead(trace, k.prefix.size()), k.prefix);
     EXPECT_EQ(trace[0].sounds, k.sounds);
   }
 }

@@ -40,7 +40,7 @@ TEST_F(LedgeActionsTest, TheClimbsRunOnToTheLedgeAndTheJumpStartsIntoTheirLandin
     SCOPED_TRACE(k.first);
     Character& c = ActorIn(k.first);
     const std::vector<StepTrace> trace = Trace(c, 60);
-    EXPECT_EQ(FirstActions(trace, k.sequence.size()), k.sequence);
+    EXPECT_EQ(SequenceHead(trace, k.sequence.size()), k.sequence);
     EXPECT_EQ(trace[0].sounds, k.sound == -1 ? std::vector<int32_t>{} : std::vector<int32_t>{k.sound});
   }
 }
@@ -86,7 +86,7 @@ TEST_F(LedgeActionsTest, TheJumpUpLandsAheadUnlessTheDirectionBehindWasHeld) {
     Character& c = ActorIn(47, k.commands, k.facing_word);
     const std::vector<StepTrace> trace = Trace(c, 40);
     EXPECT_EQ(trace[0].sounds, (std::vector<int32_t>{94}));
-    EXPECT_EQ(FirstActions(trace, 2), (std::vector<int32_t>{47, k.landing}));
+    EXPECT_EQ(Sequence(trace), (std::vector<int32_t>{47, k.landing}));
   }
 }
 

@@ -32,7 +32,7 @@ TEST_F(LedgeLandingActionsTest, TheLedgeLandingPlaysAndFlagsByTheLedgeBelowAndHo
     EXPECT_EQ(trace[0].flags, k.flags);
     const std::vector<StepTrace> more = Trace(c, 20);
     trace.insert(trace.end(), more.begin(), more.end());
-    EXPECT_EQ(FirstActions(trace, 2), (std::vector<int32_t>{86, k.hold}));
+    EXPECT_EQ(SequenceHead(trace, 2), (std::vector<int32_t>{86, k.hold}));
   }
 }
 
@@ -55,7 +55,7 @@ TEST_F(LedgeLandingActionsTest, TheTurningCatchSwingsOnlyWhenTheDirectionBehindI
     Character& c = ActorIn(87, k.commands, k.facing_word);
     const int32_t facing = c.facing;
     const std::vector<StepTrace> trace = Trace(c, 40);
-    EXPECT_EQ(FirstActions(trace, 3), k.prefix);
+    EXPECT_EQ(SequenceHead(trace, 3), k.prefix);
     const std::vector<int32_t> ids = ActionsOf(trace);
     const size_t left = std::find(ids.begin(), ids.end(), k.prefix[1]) - ids.begin();
     EXPECT_EQ(StepsWithSound(trace, kCatchSound), std::vector<size_t>{left});
@@ -81,7 +81,7 @@ TEST_F(LedgeLandingActionsTest, TheCatchFromBehindSwingsWhenTheCharacterPushesOn
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     Character& c = ActorIn(90, Commands({{k.held, 40}}), k.facing_word);
-    EXPECT_EQ(FirstActions(Trace(c, 32), 3), k.prefix);
+    EXPECT_EQ(SequenceHead(Trace(c, 32), 3), k.prefix);
   }
 }
 

@@ -27,6 +27,7 @@ TEST_F(RunningActionsTest, TheRunStartTakesTheWalkStartsVariant) {
 
 TEST_F(RunningActionsTest, TheRunCycleMarksItsStartAndDistanceAndSoundsTwicePerCycle) {
   Character& c = ActorIn(20, Commands({{{1}, 200}}), 1, 2 * kUnit);
+  Segments({{0, -1, 40}});
   c.Update();
   c.runStopX = 5 * kUnit;
   const std::vector<StepTrace> trace = Trace(c, 72);
@@ -70,7 +71,7 @@ TEST_F(RunningActionsTest, TheStopHaltsAtItsStopPointAndOtherwiseTurnsBackOrStop
     c.runStopX = k.stop_point == 0 ? -1 : c.x + k.stop_point;
     c.markedTravel = 3 * kUnit;
     const std::vector<StepTrace> trace = Trace(c, 90);
-    EXPECT_EQ(Sequence(trace), k.sequence);
+    EXPECT_EQ(SequenceHead(trace, k.sequence.size()), k.sequence);
     if (k.stop_point != 0) {
       EXPECT_EQ(trace[1].action, 15) << "at once";
       EXPECT_GT(c.actionVelocityX, 0) << "timed to end at the stop point";
@@ -111,6 +112,7 @@ TEST_F(RunningActionsTest, TheTurnBackTurnsTheCharacterAndStandsAfterAShortRunTh
 TEST_F(RunningActionsTest, TheRunJumpWithoutGroundCarriesItsOwnFallIntoTheFallAction) {
   // No ground under the jump: its own fall begins on its first step. The animation is 15 steps long.
   Character& c = ActorIn(25);
+  Segments({});
   const std::vector<StepTrace> trace = Trace(c, 8);
   EXPECT_EQ(trace[0].sounds, (std::vector<int32_t>{74}));
   const auto& jump = static_cast<const Action25&>(ActionOf(c, 25));

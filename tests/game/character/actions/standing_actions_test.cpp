@@ -40,7 +40,7 @@ TEST_F(StandingActionsTest, ATurnFromStandingEndsInStandingOrRunsOnWhileTheDirec
       {"facing +1, 3 held: 8, then the run", 1, Commands({{{}, 1}, {{3}, 60}}), {0, 6, 8, 21}},
       {"facing -1, 0 pressed once", 0, Commands({{{}, 1}, {{0}, 1}}), {0, 6, 7, 0}},
       {"facing -1, 1 held", 0, Commands({{{}, 1}, {{1}, 60}}), {0, 6, 8, 21}},
-      {"facing -1, 3 is ahead: no turn", 0, Commands({{{}, 1}, {{3}, 60}}), {0}},
+      {"facing -1, 3 is ahead: a walk, no turn", 0, Commands({{{}, 1}, {{3}, 60}}), {0, 1}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -49,12 +49,21 @@ TEST_F(StandingActionsTest, ATurnFromStandingEndsInStandingOrRunsOnWhileTheDirec
     c.flags = kEntityInteractionTarget | kEntityTrackRegion;
     const std::vector<StepTrace> trace = Trace(c, 60);
     EXPECT_NE(trace[0].entityFlags & kEntityTrackRegion, 0u);
-    EXPECT_EQ(Sequence(trace), k.sequence);
+    EXPECT_EQ(SequenceHead(trace, k.sequence.size()), k.sequence);
+    const int32_t facing = k.facing_word == 1 ? 1 : -1;
+    const bool turns = k.sequence[1] == 6;
     for (const StepTrace& s : trace) {
+      if (turns && (s.action == 7 || s.action == 8 || s.action == 21)) {
+        EXPECT_EQ(s.facing, -facing) << "turned by the second half";
+      }
       if (s.action != 6) continue;
+      EXPECT_EQ(s.facing, facing);
       EXPECT_EQ(s.flags, 0x23u);
       EXPECT_EQ(s.entityFlags & kEntityTrackRegion, 0u) << "the turn clears the region tracking";
       EXPECT_TRUE(s.sounds.empty());
+    }
+    if (turns && k.sequence.back() == 21) {
+      EXPECT_LT(int64_t{c.x - 2 * kUnit} * facing, 0) << "the run goes the way asked for";
     }
   }
 }

@@ -17,7 +17,7 @@ TEST_F(StandingJumpActionsTest, TheJumpBackRisesWithItsSoundAndTurnsAroundAsItCa
     Character& c = ActorIn(48, {}, facing_word);
     const int32_t facing = c.facing;
     const std::vector<StepTrace> trace = Trace(c, 40);
-    EXPECT_EQ(FirstActions(trace, 3), (std::vector<int32_t>{48, 49, 50}));
+    EXPECT_EQ(SequenceHead(trace, 3), (std::vector<int32_t>{48, 49, 50}));
     const std::vector<int32_t> ids = ActionsOf(trace);
     const size_t rise = std::find(ids.begin(), ids.end(), 49) - ids.begin();
     EXPECT_EQ(StepsWithSound(trace, kJumpSound), std::vector<size_t>{rise});
@@ -44,7 +44,7 @@ TEST_F(StandingJumpActionsTest, TheHopTurnsIntoItsTurningLandingOnlyWhenTheDirec
     Character& c = ActorIn(51, Commands({{k.held, 40}}), k.facing_word);
     const int32_t facing = c.facing;
     const std::vector<StepTrace> trace = Trace(c, 20);
-    EXPECT_EQ(FirstActions(trace, 2), (std::vector<int32_t>{51, k.landing}));
+    EXPECT_EQ(SequenceHead(trace, 2), (std::vector<int32_t>{51, k.landing}));
     const std::vector<int32_t> ids = ActionsOf(trace);
     const size_t landing = std::find(ids.begin(), ids.end(), k.landing) - ids.begin();
     EXPECT_EQ(StepsWithSound(trace, kJumpSound), k.landing == 52 ? std::vector<size_t>{landing} : std::vector<size_t>{});
