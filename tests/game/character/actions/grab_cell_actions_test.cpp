@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/framework/guest_data.h"
+#include "game/world/solid_block.h"
 #include "tests/game/character/actions/action_fixture.h"
 
 namespace action_test {
@@ -33,6 +34,33 @@ TEST_F(GrabCellActionsTest, TheHoldsThatReTestTheLedgeLeaveInTheirFirstStepWitho
     Character& c = ActorIn(k.id, Commands({{{12}, 3}}));
     const std::vector<StepTrace> trace = Trace(c, 2);
     EXPECT_EQ(ActionsOf(trace), (std::vector<int32_t>{k.id, k.next}));
+  }
+}
+
+TEST_F(GrabCellActionsTest, BelowTheSampleLedgeTheHoldsAndTheCatchHangAtTheGrabCellAndHoldOn) {
+  // The upper floor of the sample level starts at x 10, y 2: its cell there has floor under its right
+  // half only, the ledge a character facing +1 grabs.
+  struct Case {
+    int32_t id;
+    int32_t x;  // where it hangs: 0.1 short of the cell's centre or 0.05 past it
+  };
+  const Case cases[] = {{94, 10 * kUnit + 0x1999}, {96, 10 * kUnit + 0x1999}, {98, 10 * kUnit},
+                        {102, 10 * kUnit - 0xCCC}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.id);
+    Character& c = ActorIn(k.id, Commands({{{12}, 12}}), 1, 9 * kUnit, 3, kUnit);
+    // The second room ends the level on entry; here the character only hangs in it.
+    auto* room_b = dynamic_cast<SolidBlock*>(world_->FindEntityByName("room_b"));
+    ASSERT_NE(room_b, nullptr);
+    room_b->flag = 0;
+    c.grabCellX = 10;
+    c.grabCellY = 2;
+    c.probeSide = -1;
+    const std::vector<StepTrace> trace = Trace(c, 11);
+    EXPECT_EQ(Sequence(trace), (std::vector<int32_t>{k.id}));
+    if (k.id == 98) continue;  // it keeps the place it was put
+    EXPECT_EQ(c.x, k.x);
+    EXPECT_EQ(c.y, 2 * kUnit - 0x1947A);
   }
 }
 
