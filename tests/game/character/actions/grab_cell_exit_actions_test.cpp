@@ -27,6 +27,18 @@ TEST_F(GrabCellExitActionsTest, TheExitsRunOnToTheirEndsAndTheDropsFallWithoutGr
   }
 }
 
+TEST_F(GrabCellExitActionsTest, TheDropLandsOnTheLedgeBelowItsGrabCellOnlyWhileLettingGo) {
+  // Hanging two cells above the sample level's ledge (cell 10, 2).
+  for (bool letting_go : {false, true}) {
+    SCOPED_TRACE(letting_go);
+    Character& c = ActorIn(109, letting_go ? Commands({{{8}, 40}}) : Commands({}));
+    c.grabCellX = 10;
+    c.grabCellY = 4;
+    c.probeSide = -1;
+    EXPECT_EQ(SequenceHead(Trace(c, 40), 2), (std::vector<int32_t>{109, letting_go ? 55 : 54}));
+  }
+}
+
 TEST_F(GrabCellExitActionsTest, TheWayOntoTheLedgeAnswersWallsOnceItsCentreIsPastTheGrabCell) {
   struct Case {
     uint32_t facing_word;
