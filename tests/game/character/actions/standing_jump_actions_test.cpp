@@ -52,15 +52,18 @@ TEST_F(StandingJumpActionsTest, TheHopTurnsIntoItsTurningLandingOnlyWhenTheDirec
   }
 }
 
-TEST_F(StandingJumpActionsTest, TheHopWithoutGroundUnderItStartsTheFallAtItsSixteenthStep) {
-  Character& c = ActorIn(53, {}, 1, 2 * kUnit, 3, 3 * kUnit);
-  const std::vector<StepTrace> trace = Trace(c, 17);
-  for (size_t i = 0; i < 16; ++i) {
-    EXPECT_EQ(trace[i].action, 53) << i;
-    EXPECT_EQ(trace[i].flags, 0x28u) << i;
+TEST_F(StandingJumpActionsTest, TheHopTestsTheGroundAtItsSixteenthStepAndFallsWithoutIt) {
+  for (bool on_floor : {true, false}) {
+    SCOPED_TRACE(on_floor);
+    Character& c = ActorIn(53, {}, 1, 2 * kUnit, 3, on_floor ? 0 : 3 * kUnit);
+    const std::vector<StepTrace> trace = Trace(c, 17);
+    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(trace[i].action, 53) << i;
+    for (size_t i = 0; i < 15; ++i) EXPECT_EQ(trace[i].flags, 0x28u) << i;
+    // On the floor it snaps to it from then on.
+    EXPECT_EQ(trace[15].flags, on_floor ? 0x28u | kActionSnapSupport : 0x28u);
+    EXPECT_EQ(c.supported != 0, on_floor);
+    EXPECT_EQ(trace[16].action, on_floor ? 53 : 30);
   }
-  EXPECT_EQ(c.supported, 0);
-  EXPECT_EQ(trace[16].action, 30);
 }
 
 }  // namespace
