@@ -42,7 +42,7 @@ TEST_F(GrabCellActionsTest, BelowTheSampleLedgeTheHoldsAndTheCatchHangAtTheGrabC
   // half only, the ledge a character facing +1 grabs.
   struct Case {
     int32_t id;
-    int32_t x;  // where it hangs: 0.1 short of the cell's centre or 0.05 past it
+    int32_t x;  // where it hangs: 0.1 ahead of the cell's centre (near) or 0.05 behind it (far)
   };
   const Case cases[] = {{94, 10 * kUnit + 0x1999}, {96, 10 * kUnit + 0x1999}, {98, 10 * kUnit},
                         {102, 10 * kUnit - 0xCCC}};
