@@ -692,6 +692,10 @@ namespace guest_data {
 inline constexpr const char* kBindingFileName = "bindings.bin";
 inline constexpr long kBuildSliceMs = 33;
 
+}  // namespace guest_data
+
+namespace guest_data {
+
 // Action classes.
 // The cross-fade times the set-ups name (besides kDefaultBlendTime), and the two factors of a blend time
 // that follows the running action: w = whole part of kBlendFactorA x length in steps x speed, then
@@ -722,13 +726,16 @@ inline constexpr const char* kActionNames[191] = {
     "ClimbReach", "ClimbPull", "ClimbOnto", "ClimbReachBehind", "ClimbToLedge", "LedgeJumpNear",
     "LedgeJumpGap", "LedgeJumpFar", "TurnJumpStart", "JumpRise", "JumpUp",
     // Jumps, turns, falls, landings and grab cells (48 to 113).
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 48
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 58
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 68
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 78
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 88
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 98
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,                                      // 108
+    "JumpBackCrouch", "JumpBackRise", "JumpBackCatch", "HopCrouch", "HopTurn", "HopLand", "DropLand",
+    "DropToLedge", "LeapStart", "LeapAir", "LeapLand", "LeapFall", "TurnLeapStart", "TurnLeapTurn",
+    "TurnLeapAir", "TurnLeapLand", "TurnLeapRunOn", "TurnLeapFall", "RunLeapStart", "RunLeapAir",
+    "RunLeapLand", "RunLeapFall", "HangPullUp", "HangReachBehind", "HangTurnDrop", "AlertSettle", "Fall",
+    "FallLong", "LandOnFeet", "LandedStand", "LandedRun", "LandedRunJump", "LandedBrace", "LandHard",
+    "FrameDropAhead", "FrameSwing", "FrameDropBack", "ClimbDownStart", "LedgeLand", "LedgeCatchTurn",
+    "LedgeCatchTurnHold", "LedgeCatchTurnSwing", "LedgeCatchBack", "LedgeCatchBackHang", "LedgeCatchBackReach",
+    "HangShift", "HangFront", "HangFrontHold", "HangCatch", "HangCatchSettle", "HangClimbFront", "HangBack",
+    "HangBackHold", "HangSwing", "HangShiftBack", "HangClimbBack", "ClimbOutStand", "ClimbOutRun", "HangLift",
+    "HangLiftStand", "HangLiftReach", "HangDrop", "HangDropBack", "HangPushOff", "HangPushRun", "HangPushLeap",
     // Engaged stance, strikes and exchange answers (114 to 149).
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 114
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 124
@@ -799,9 +806,73 @@ inline constexpr const char* kActionAnimationNames[191][kOwnAnimationCapacity] =
     {},
     {"JumpUp"},
     // Jumps, turns, falls, landings and grab cells (48 to 113).
-    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},  // 48
-    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},  // 70
-    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},  // 92
+    {"JumpBackCrouch"},  // also Action51's
+    {"JumpBackRise"},
+    {"JumpBackCatch"},
+    {},
+    {"HopTurn"},
+    {"HopLand"},
+    {"DropLand"},
+    {"DropToLedge"},
+    {"LeapStart"},
+    {"LeapAir"},
+    {"LeapLand"},
+    {},  // Action59 plays Action30's, as Action65 and Action69 do
+    {"TurnLeapStart"},
+    {"TurnLeapTurn"},
+    {"TurnLeapAir"},
+    {"TurnLeapLand"},
+    {"TurnLeapRunOn"},
+    {},
+    {"RunLeapStart", "RunLeapStartB"},
+    {"RunLeapAir", "RunLeapAirB"},
+    {"RunLeapLand", "RunLeapLandB"},
+    {},
+    {"HangPullUp"},
+    {"HangReachBehind"},
+    {"HangTurnDrop"},
+    {},  // Action73 plays Action9's
+    {"Fall"},  // also the first choice of Action75, Action182 and Action183
+    {"FallLong"},
+    // Action76: its main animation, and the one it plays when the model lacks that.
+    {"LandOnFeet", "LandOnFeetPlain"},
+    {"LandedStand"},
+    {"LandedRun"},
+    {"LandedRunJump"},  // also Action113's
+    {},                 // Action80 plays Action10's
+    {"LandHard"},       // also Action166's
+    {"FrameDrop"},      // also Action84's
+    {"FrameSwing"},
+    {},
+    {"ClimbDownStart"},
+    {"LedgeLand", "LedgeLandBelow"},
+    {"LedgeCatchTurn"},
+    {"LedgeCatchTurnHold"},
+    {"LedgeCatchTurnSwing"},
+    {"LedgeCatchBack"},
+    {"LedgeCatchBackHang"},
+    {"LedgeCatchBackReach"},
+    {"HangShift"},
+    {"HangFront"},  // also Action95's
+    {},
+    {"HangCatch"},
+    {"HangCatchSettle"},
+    {"HangClimbFront"},
+    {"HangBack"},
+    {"HangBackHold"},
+    {"HangSwing"},
+    {"HangShiftBack"},
+    {"HangClimbBack"},
+    {"ClimbOutStand"},
+    {"ClimbOutRun"},
+    {"HangLift", "HangLiftB"},
+    {"HangLiftStand"},
+    {"HangLiftReach"},
+    {"HangDrop"},  // also Action110's
+    {},
+    {"HangPushOff"},
+    {"HangPushRun"},
+    {},  // Action113 plays Action79's
     // Engaged stance, strikes and exchange answers (114 to 149).
     {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},  // 114
     {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},  // 132

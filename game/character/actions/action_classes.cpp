@@ -1,10 +1,16 @@
 #include "game/character/actions/action_classes.h"
 
+#include "game/character/actions/fall_actions.h"
+#include "game/character/actions/grab_cell_actions.h"
+#include "game/character/actions/grab_cell_exit_actions.h"
+#include "game/character/actions/jump_chain_actions.h"
 #include "game/character/actions/ledge_actions.h"
+#include "game/character/actions/ledge_landing_actions.h"
 #include "game/character/actions/low_stance_actions.h"
 #include "game/character/actions/running_actions.h"
 #include "game/character/actions/stance_actions.h"
 #include "game/character/actions/standing_actions.h"
+#include "game/character/actions/standing_jump_actions.h"
 #include "game/character/actions/walking_actions.h"
 
 ActionClassTable BuiltInActionClasses() {
@@ -19,6 +25,12 @@ ActionClassTable BuiltInActionClasses() {
   AddLedgeActions(table);
 
   // Standing jumps, jump chains, turns, falls, object frames, ledge landings and grab cells (48 to 113).
+  AddStandingJumpActions(table);
+  AddJumpChainActions(table);
+  AddFallActions(table);
+  AddLedgeLandingActions(table);
+  AddGrabCellActions(table);
+  AddGrabCellExitActions(table);
 
   // Engaged stance and footwork, strikes and finishers, exchange answers (114 to 149).
 

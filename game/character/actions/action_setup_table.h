@@ -214,72 +214,261 @@ inline constexpr std::array<ActionSetup, kActionCount> kTable = {{
      .entries = {Command(3, kQueueAction, 105, 0)}},
     // --- Standing jumps, jump chains, turns, falls, object frames, ledge landings and grab cells (48 to
     // --- 113).
-    {},  // 48
-    {},  // 49
-    {},  // 50
-    {},  // 51
-    {},  // 52
-    {},  // 53
-    {},  // 54
-    {},  // 55
-    {},  // 56
-    {},  // 57
-    {},  // 58
-    {},  // 59
-    {},  // 60
-    {},  // 61
-    {},  // 62
-    {},  // 63
-    {},  // 64
-    {},  // 65
-    {},  // 66
-    {},  // 67
-    {},  // 68
-    {},  // 69
-    {},  // 70
-    {},  // 71
-    {},  // 72
-    {},  // 73
-    {},  // 74
-    {},  // 75
-    {},  // 76
-    {},  // 77
-    {},  // 78
-    {},  // 79
-    {},  // 80
-    {},  // 81
-    {},  // 82
-    {},  // 83
-    {},  // 84
-    {},  // 85
-    {},  // 86
-    {},  // 87
-    {},  // 88
-    {},  // 89
-    {},  // 90
-    {},  // 91
-    {},  // 92
-    {},  // 93
-    {},  // 94
-    {},  // 95
-    {},  // 96
-    {},  // 97
-    {},  // 98
-    {},  // 99
-    {},  // 100
-    {},  // 101
-    {},  // 102
-    {},  // 103
-    {},  // 104
-    {},  // 105
-    {},  // 106
-    {},  // 107
-    {},  // 108
-    {},  // 109
-    {},  // 110
-    {},  // 111
-    {},  // 112
-    {},  // 113
+    {.id = 48, .animations = {Play(48, 0x13333)}, .blend = kE, .flags = 0x28, .end = kGoToAction, .endTarget = 49},
+    {.id = 49, .animations = {Play(49, 0x13333)}, .blend = kE, .flags = 0x20, .end = kGoToAction, .endTarget = 50},
+    {.id = 50,
+     .animations = {Play(50, 0x13333)},
+     .flags = 0x20,
+     .end = kChooseLedgeOrDrop,
+     .endTarget = 96,
+     .endArgument = 99},
+    {.id = 51, .animations = {Play(48, 0x13333)}, .blend = kE, .flags = 0x28, .end = kGoToAction, .endTarget = 53},
+    {.id = 52,
+     .animations = {Play(52, 0x13333)},
+     .flags = 0x28,
+     .end = kGoToActionByGroundTest,
+     .endTarget = 76,
+     .endArgument = 74},
+    {.id = 53, .animations = {Play(53, 0x13333)}, .blend = kE, .flags = 0x28, .end = kGoToAction, .endTarget = 0},
+    {.id = 54, .animations = {Play(54, 0x13333)}, .flags = 0x22B, .end = kGoToAction, .endTarget = 0},
+    {.id = 55, .animations = {Play(55, 0x13333)}, .flags = 0x223, .end = kGoToAction, .endTarget = 86},
+    {.id = 56, .animations = {Play(56, 0x13333)}, .blend = kC, .flags = 0x8802B, .end = kGoToAction, .endTarget = 57},
+    {.id = 57,
+     .animations = {Play(57, 0x13333)},
+     .flags = 0x48068,
+     .end = kChooseFallOrGroundAction,
+     .endTarget = 58,
+     .endArgument = 59},
+    {.id = 58, .animations = {Play(58, 0x13333)}, .flags = 0x4023B, .end = kGoToAction, .endTarget = 0},
+    {.id = 59, .animations = {Play(30, 0x13333)}, .blend = kG, .flags = 0x2040068, .end = kGoToAction, .endTarget = 74},
+    {.id = 60, .animations = {Play(60, 0x13333)}, .flags = 0x84082B, .end = kGoToAction, .endTarget = 61},
+    {.id = 61, .animations = {Play(61, 0x13333)}, .blend = kE, .flags = 0x828, .end = kGoToAction, .endTarget = 62},
+    {.id = 62,
+     .animations = {Play(62, 0x13333)},
+     .flags = 0x48028,
+     .end = kGoToActionByGroundTest,
+     .endTarget = 63,
+     .endArgument = 65},
+    {.id = 63, .animations = {Play(63, 0x13333)}, .flags = 0x4023B, .end = kGoToAction, .endTarget = 0},
+    {.id = 64, .animations = {Play(64, 0x13333)}, .flags = 0x4023B, .end = kGoToAction, .endTarget = 25},
+    {.id = 65, .animations = {Play(30, 0x13333)}, .blend = kG, .flags = 0x2040068, .end = kGoToAction, .endTarget = 74},
+    {.id = 66,
+     .animations = {Play(66, 0x13333)},
+     .extras = {Anim(66), Anim(66, 1)},
+     .blend = kE,
+     .flags = 0x8003B,
+     .end = kGoToAction,
+     .endTarget = 67},
+    {.id = 67,
+     .animations = {Play(67, 0x13333)},
+     .extras = {Anim(67), Anim(67, 1)},
+     .blend = kC,
+     .flags = 0x48028,
+     .end = kGoToActionByGroundTest,
+     .endTarget = 68,
+     .endArgument = 69},
+    {.id = 68,
+     .animations = {Play(68, 0x10000)},
+     .extras = {Anim(68), Anim(68, 1)},
+     .flags = 0x40238,
+     .end = kGoToAction,
+     .endTarget = 21},
+    {.id = 69, .animations = {Play(30, 0x13333)}, .blend = kG, .flags = 0xA001068, .end = kGoToAction, .endTarget = 74},
+    {.id = 70,
+     .animations = {Play(70, 0x13333)},
+     .flags = 0x20,
+     .end = kGoToAction,
+     .endTarget = 104,
+     .entries = {Command(3, kQueueAction, 105, 0)}},
+    {.id = 71,
+     .animations = {Play(71, 0x13333)},
+     .flags = 0x20,
+     .end = kChooseLedgeOrDropBehind,
+     .endTarget = 96,
+     .endArgument = 99},
+    {.id = 72,
+     .animations = {Play(72, 0x13333)},
+     .flags = 0x20,
+     .end = kGoToActionByGroundTest,
+     .endTarget = 76,
+     .endArgument = 74},
+    {.id = 73, .animations = {Play(9, 0x13333)}, .blend = kD, .flags = 0x10800028, .end = kGoToAction, .endTarget = 0},
+    {.id = 74, .animations = {Play(74, 0x13333)}, .blend = kG, .flags = 0x7C},
+    {.id = 75, .animations = {Play(74, 0x13333), Play(75, 0x13333)}, .blend = kG, .flags = 0x7C},
+    {.id = 76,
+     .animations = {Play(76, 0x13333, 1), Play(76, 0x13333)},
+     .blend = kC,
+     .flags = 0x23B,
+     .end = kGoToAction,
+     .endTarget = 77},
+    {.id = 77,
+     .animations = {Play(77, 0x13333)},
+     .flags = 0x23B,
+     .end = kDisengageOrGoToAction,
+     .endTarget = 0,
+     .endArgument = 118,
+     .entries = {Command(2, kGoToAction, 6, 0), Command(3, kGoToAction, 6, 0), Command(5, kUseNearbyObject, 0, 0),
+                 Command(6, kChooseClimbUpAction, 37, 0), Command(7, kChooseLedgeJumpAction, 56, 0),
+                 Command(8, kChooseClimbDownAction, 85, 0), Command(10, kGoToAction, 32, 0),
+                 Command(15, kEngageReachableOpponentOnCommand, 0, 0, kOnStart)}},
+    {.id = 78, .animations = {Play(78, 0x13333)}, .flags = 0x2B, .end = kGoToAction, .endTarget = 21},
+    {.id = 79, .animations = {Play(79, 0x13333)}, .flags = 0x102B, .end = kGoToAction, .endTarget = 25},
+    {.id = 80,
+     .animations = {Play(10, 0x13333)},
+     .blend = kC,
+     .flags = 0x1000023B,
+     .end = kDisengageOrGoToAction,
+     .endTarget = 0,
+     .endArgument = 118},
+    {.id = 81, .animations = {Play(81, 0x13333)}, .blend = kC, .flags = 0x23B, .end = kGoToAction, .endTarget = 0},
+    {.id = 82, .animations = {Play(82, 0xC000)}, .blend = kG, .flags = 0x100020, .end = kGoToAction, .endTarget = 74},
+    {.id = 83, .animations = {Play(83, 0xC000)}, .blend = kG, .flags = 0x100020, .end = kGoToAction, .endTarget = 74},
+    {.id = 84, .animations = {Play(82, 0xC000)}, .blend = kG, .flags = 0x100020, .end = kGoToAction, .endTarget = 74},
+    {.id = 85, .animations = {Play(85, 0x13333)}, .blend = kB, .flags = 0x100021, .end = kGoToAction, .endTarget = 86},
+    {.id = 86,
+     .animations = {Play(86, 0x13333)},
+     .extras = {Anim(86), Anim(86, 1)},
+     .flags = 0x100021,
+     .end = kGoToActionByLedgeFlag,
+     .endTarget = 94,
+     .endArgument = 99},
+    {.id = 87,
+     .animations = {Play(87, 0x14CCC)},
+     .blend = kI,
+     .flags = 0x100021,
+     .end = kGoToAction,
+     .endTarget = 89,
+     .entries = {End(3, kQueueAction, 88, 0)}},
+    {.id = 88,
+     .animations = {Play(88, 0x14CCC)},
+     .flags = 0x100021,
+     .end = kGoToActionByLedgeFlag,
+     .endTarget = 94,
+     .endArgument = 99},
+    {.id = 89,
+     .animations = {Play(89, 0x14CCC)},
+     .flags = 0x100021,
+     .end = kGoToActionByLedgeFlag,
+     .endTarget = 96,
+     .endArgument = 99},
+    {.id = 90, .animations = {Play(90, 0x14CCC)}, .blend = kI, .flags = 0x100021, .end = kGoToAction, .endTarget = 91},
+    {.id = 91,
+     .animations = {Play(91, 0x14CCC)},
+     .blend = kI,
+     .flags = 0x20100021,
+     .end = kGoToAction,
+     .endTarget = 99},
+    {.id = 92,
+     .animations = {Play(92, 0x14CCC)},
+     .blend = kI,
+     .flags = 0x20100021,
+     .end = kGoToAction,
+     .endTarget = 101},
+    {.id = 93,
+     .animations = {Play(93, 0x13333)},
+     .flags = 0x40100021,
+     .end = kGoToActionByLedgeFlag,
+     .endTarget = 94,
+     .endArgument = 99},
+    {.id = 94,
+     .animations = {Play(94, 0x13333)},
+     .flags = 0x20100001,
+     .end = kGoToAction,
+     .endTarget = 95,
+     .entries = {Command(8, kGoToActionAfterTimedMove, 109, 0), Command(9, kChooseLandingAction, 106, 102),
+                 End(12, kGoToActionByStepCount, 109, 1000)}},
+    {.id = 95,
+     .animations = {Play(94, 0x13333)},
+     .flags = 0x20100001,
+     .end = kGoToAction,
+     .endTarget = 109,
+     .entries = {Command(8, kGoToAction, 109, 0), Command(9, kChooseLandingAction, 106, 102),
+                 End(12, kGoToAction, 109, 0)}},
+    {.id = 96,
+     .animations = {Play(96, 0x13333)},
+     .blend = kC,
+     .flags = 0x20100021,
+     .end = kChooseLandingAction,
+     .endTarget = 98,
+     .endArgument = 97,
+     .entries = {End(9, kQueueAction, 97, 0)}},
+    {.id = 97, .animations = {Play(97, 0x13333)}, .flags = 0x20100021, .end = kGoToAction, .endTarget = 95},
+    {.id = 98,
+     .animations = {Play(98, 0x13333)},
+     .flags = 0x20100021,
+     .end = kGoToAction,
+     .endTarget = 105,
+     .entries = {End(1, kQueueAction, 104, 0)}},
+    {.id = 99,
+     .animations = {Play(99, 0x13333)},
+     .flags = 0x40100001,
+     .end = kGoToAction,
+     .endTarget = 100,
+     .entries = {Command(8, kGoToActionAfterTimedMove, 110, 0), Command(9, kChooseLandingAction, 106, 102),
+                 End(12, kGoToActionByStepCount, 110, 1000)}},
+    {.id = 100,
+     .animations = {Play(100, 0x13333)},
+     .flags = 0x40100001,
+     .entries = {Command(8, kGoToAction, 110, 0), Command(9, kChooseLandingAction, 106, 102),
+                 End(12, kGoToAction, 110, 0)}},
+    {.id = 101,
+     .animations = {Play(101, 0x13333)},
+     .blend = kE,
+     .flags = 0x100001,
+     .entries = {Command(2, kChooseGrabCellAction, 0, 0), Command(3, kChooseGrabCellAction, 0, 0),
+                 Command(8, kGoToAction, 93, 0), Command(9, kChooseLandingAction, 103, 93),
+                 End(12, kGoToActionByStepCount, 93, 1000)}},
+    {.id = 102,
+     .animations = {Play(102, 0x13333)},
+     .flags = 0x100021,
+     .end = kGoToActionByLedgeFlag,
+     .endTarget = 94,
+     .endArgument = 99},
+    {.id = 103,
+     .animations = {Play(103, 0x13333)},
+     .flags = 0x100021,
+     .end = kGoToAction,
+     .endTarget = 105,
+     .entries = {End(1, kQueueAction, 104, 0)}},
+    {.id = 104, .animations = {Play(104, 0x13333)}, .flags = 0x21, .end = kGoToAction, .endTarget = 0},
+    {.id = 105, .animations = {Play(105, 0x13333)}, .flags = 0x2021, .end = kGoToAction, .endTarget = 21},
+    {.id = 106,
+     .animations = {Play(106, 0x13333)},
+     .extras = {Anim(106), Anim(106, 1)},
+     .blend = kC,
+     .playByte = 0,
+     .flags = 0x100021,
+     .end = kGoToAction,
+     .endTarget = 107},
+    {.id = 107, .animations = {Play(107, 0x13333)}, .flags = 0x21, .end = kGoToAction, .endTarget = 0},
+    {.id = 108,
+     .animations = {Play(108, 0x13333)},
+     .flags = 0x21,
+     .end = kGoToAction,
+     .endTarget = 38,
+     .entries = {Command(2, kChooseTurnJumpAction, 60, 500), Command(3, kChooseTurnJumpAction, 60, 500)}},
+    {.id = 109,
+     .animations = {Play(109, 0x13333)},
+     .blend = kG,
+     .flags = 0x20800028,
+     .end = kGoToActionByGroundTest,
+     .endTarget = 54,
+     .endArgument = 74},
+    {.id = 110,
+     .animations = {Play(109, 0x13333)},
+     .blend = kG,
+     .flags = 0x28,
+     .end = kGoToActionByGroundTest,
+     .endTarget = 54,
+     .endArgument = 74},
+    {.id = 111,
+     .animations = {Play(111, 0x13333)},
+     .flags = 0x28,
+     .end = kGoToActionByGroundTest,
+     .endTarget = 112,
+     .endArgument = 30},
+    {.id = 112, .animations = {Play(112, 0x13333)}, .flags = 0x2B, .end = kGoToAction, .endTarget = 21},
+    {.id = 113, .animations = {Play(79, 0x13333)}, .blend = kG, .flags = 0x2B, .end = kGoToAction, .endTarget = 25},
     // --- Engaged stance and footwork, strikes and finishers, exchange answers (114 to 149).
     {},  // 114
     {},  // 115

@@ -101,7 +101,7 @@ TEST_F(ActionCommonFormTest, EveryBuiltClassHoldsItsIdItsSetUpAndAnOwnName) {
       EXPECT_EQ(action->flags, row.flags);
     }
   }
-  for (int id = 0; id <= 47; ++id) EXPECT_NE(registry.GetAction(id), nullptr) << id;
+  for (int id = 0; id <= 113; ++id) EXPECT_NE(registry.GetAction(id), nullptr) << id;
 }
 
 TEST_F(ActionCommonFormTest, CommandFiveHeldUsesAnObjectInReachInTheActionsThatHaveItsEntry) {

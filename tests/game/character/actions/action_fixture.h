@@ -46,6 +46,7 @@ inline const std::vector<ActorAnimation>& ActorAnimationOverrides() {
       {"RunStartB", 30, 0.5f}, {"Run", 60, 1.5f}, {"RunStop", 30, 0.3f},
       {"RunStopFacing", 30, 0.3f}, {"TurnStart", 20, 0.0f}, {"TurnEnd", 20, 0.0f},
       {"StandAlert", 60, 0.0f}, {"Brace", 60, 0.0f},
+      {"HopLand", 40, 0.0f},
   };
   return overrides;
 }
@@ -164,9 +165,9 @@ class ActionTest : public character_test::CharacterTest {
   // An actor that has stood for one step (with no commands) and then has `id` requested; `commands` are
   // those of the steps after.
   Character& ActorIn(int32_t id, std::vector<std::vector<uint32_t>> commands = {}, uint32_t facing_word = 1,
-                     int32_t x = 2 * kUnit, int32_t kind = 3) {
+                     int32_t x = 2 * kUnit, int32_t kind = 3, int32_t y = 0) {
     commands.insert(commands.begin(), std::vector<uint32_t>{});
-    Character& c = Actor(std::move(commands), x, 0, kind, facing_word);
+    Character& c = Actor(std::move(commands), x, y, kind, facing_word);
     c.Update();
     Request(c, id);
     return c;

@@ -86,7 +86,7 @@ TEST_F(LedgeActionsTest, TheJumpUpLandsAheadUnlessTheDirectionBehindWasHeld) {
     Character& c = ActorIn(47, k.commands, k.facing_word);
     const std::vector<StepTrace> trace = Trace(c, 40);
     EXPECT_EQ(trace[0].sounds, (std::vector<int32_t>{94}));
-    EXPECT_EQ(Sequence(trace), (std::vector<int32_t>{47, k.landing}));
+    EXPECT_EQ(SequenceHead(trace, 2), (std::vector<int32_t>{47, k.landing}));
   }
 }
 
