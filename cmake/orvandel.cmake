@@ -38,3 +38,17 @@ function(orvandel_find_imgui)
   target_include_directories(orvandel_imgui INTERFACE ${IMGUI_INCLUDE_DIR})
   target_link_libraries(orvandel_imgui INTERFACE ${IMGUI_LIBRARY} ${STB_LIBRARY})
 endfunction()
+
+# Debian's glslang: static libraries whose C++ front end takes an entry point, with its HLSL reader built in.
+function(orvandel_find_glslang)
+  find_path(GLSLANG_INCLUDE_DIR glslang/Public/ShaderLang.h REQUIRED)
+  add_library(orvandel_glslang INTERFACE)
+  target_include_directories(orvandel_glslang INTERFACE ${GLSLANG_INCLUDE_DIR})
+  target_compile_definitions(orvandel_glslang INTERFACE ENABLE_HLSL)
+  foreach(lib glslang MachineIndependent GenericCodeGen OSDependent OGLCompiler HLSL SPIRV SPIRV-Tools-opt
+              SPIRV-Tools glslang-default-resource-limits)
+    find_library(GLSLANG_${lib}_LIBRARY NAMES ${lib} REQUIRED)
+    target_link_libraries(orvandel_glslang INTERFACE ${GLSLANG_${lib}_LIBRARY})
+  endforeach()
+  target_link_libraries(orvandel_glslang INTERFACE Threads::Threads)
+endfunction()

@@ -6,6 +6,7 @@
 #include "tests/support/character_files.h"
 #include "tests/support/level_files.h"
 #include "tests/support/particle_files.h"
+#include "tests/support/region_files.h"
 #include "tests/support/renderer_files.h"
 #include "tests/support/world_files.h"
 
@@ -98,6 +99,9 @@ int main(int argc, char** argv) {
                                       {9, -1, {W(2)}}, {10, -1, {W(12), W(3)}}, {11, -1, {W(500), W(40), S("")}},
                                       {12, -1, {W(500), W(40), S("door")}}, {13, -1, {S("guard"), S("post"), W(1)}},
                                       {14, -1, {S("gate")}}}));
+  // The binding file as the level construction reads it: a code given nine times, and a second entry.
+  Seed(dir, "input_binding_fuzz", "nine_times",
+       region_files::BindingFileBytes({{3, {7, 7, 7, 7, 7, 7, 7, 7, 7}}, {4, {4, 64}}}));
   Seed(dir, "pool_files_fuzz", "effects",
        world_files::EffectPoolBytes({world_files::EffectSlot{}, world_files::EffectSlot{{}, 500, 0x18000, 1000}}));
   Seed(dir, "pool_files_fuzz", "flashes", world_files::FlashPoolBytes({world_files::FlashSlot{}, world_files::FlashSlot{{}, 100, 200, 300}}));

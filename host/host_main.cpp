@@ -5,11 +5,14 @@
 #include "host/image_descriptor.h"
 #include "host/orvandel_app.h"
 #include "platform/quor/app/entry.h"
+#include "platform/sdk/gfx/gfx_output.h"
 
 namespace host {
 namespace {
 
 int RunApp(const quor::CLIArgList& args) {
+  // The program's graphics device draws its frames, into the window when there is one.
+  gfx::output::SetDrawing(true);
   OrvandelApp app("orvandel", kImageDescriptor);
   // A failed step skips the later ones; Shutdown always runs and gives the exit code.
   if (app.Init(args) && app.LaunchTitle()) app.Run();

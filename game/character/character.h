@@ -13,8 +13,9 @@
 // are declared here so that callers can be written against this header; where this build's own step
 // already calls one, character_pending.cpp holds a logged placeholder that the topic's file replaces.
 // Those topics also override Entity operations under the Entity's names: SetOn (the character's
-// visibility), Halt (StopSounds), SyncRender (SyncRenderObjects), OnRegionChanged (RegionChanged), the
-// touch and interaction slots (NoteObject), SaveState and LoadState (the character's state record).
+// visibility), Halt (StopSounds), SyncRender (SyncRenderObjects), OnRegionChanged (RegionChanged), SaveState
+// and LoadState (the character's state record). The world notes the objects each character meets in its
+// interaction pass (World::NoteObjectsAtCharacters, NoteObject).
 
 #include <cstdint>
 
@@ -54,6 +55,20 @@ class Character : public ModelEntity {
   // The rest of the level record after the entity part, and everything built from it. False after a data
   // fault named after the stream's file.
   bool Read(MemoryStream& stream) override;
+
+  // --- Entity operations the character overrides ---------------------------------------------------------
+
+  // The character's visibility (character_sounds.cpp): a character that started hidden is shown again.
+  void SetOn(uint8_t on) override;
+  // StopSounds (character_sounds.cpp).
+  void Halt() override;
+  // SyncRenderObjects (character_render_sync.cpp).
+  void SyncRender(Renderer* renderer) override;
+  // RegionChanged with the region it entered, compared with the one it left (character_interactions.cpp).
+  void OnRegionChanged(Entity* previous_region) override;
+  // The character's state record (character_state.cpp).
+  void SaveState(Stream& stream) override;
+  void LoadState(Stream& stream) override;
 
   // --- Step update (character_update.cpp) ---------------------------------------------------------------
 
@@ -533,6 +548,9 @@ class Character : public ModelEntity {
   Entity* type17Object = nullptr;
   uint8_t displaySwitch = 0;      // inverted by one pickup; the camera flips the picture by it
   int32_t followUpEntries = 0;    // entries of the counter contest's follow-up action
+  // The file of the command list the last state record held, so that a restore finds a list to read its
+  // state into when the list has since deleted itself (-1 none).
+  int32_t savedCommandListFile = -1;
 
  private:
   // The record's values, in the order of the record.

@@ -1,5 +1,6 @@
 #include "game/character/action_registry.h"
 #include "game/character/character.h"
+#include "game/character/character_sound_slots.h"
 #include "game/data/fixed_point.h"
 #include "game/framework/engine.h"
 #include "game/framework/guest_data.h"
@@ -16,12 +17,6 @@ constexpr int32_t kEffectSound = 17;
 
 bool InRange(int32_t id, int32_t first, int32_t last) {
   return static_cast<uint32_t>(id - first) <= static_cast<uint32_t>(last - first);
-}
-
-void DropSlot(World* world, SoundSlot*& slot) {
-  if (world != nullptr) world->StopSound(slot);
-  --slot->keep_count;
-  slot = nullptr;
 }
 
 // The player's option that follows the hint option; none without a storage manager.
@@ -92,16 +87,13 @@ void Character::Update() {
 
   // Sounds.
   if (effectSteps != 0) {
-    if (effectSoundSlot == nullptr) {
-      effectSoundSlot = PlaySound(kEffectSound);
-      if (effectSoundSlot != nullptr) ++effectSoundSlot->keep_count;
-    }
+    if (effectSoundSlot == nullptr) HoldSoundSlot(effectSoundSlot, PlaySound(kEffectSound));
   } else if (effectSoundSlot != nullptr) {
-    DropSlot(world, effectSoundSlot);
+    DropSoundSlot(world, effectSoundSlot);
   }
   const Character* player = world != nullptr ? world->player : nullptr;
   if (loopSoundSlot != nullptr && (health == 0 || (player != nullptr && player->health == 0))) {
-    DropSlot(world, loopSoundSlot);
+    DropSoundSlot(world, loopSoundSlot);
     loopSoundCountdown = -1;
   }
   if (timedSoundStart != -1 && timedSoundNumber != -1 && world != nullptr) {

@@ -24,29 +24,34 @@ bool InputBinding::Read(MemoryStream& stream) {
     QuitOnDataFault(file, "the binding file has no entry count");
     return false;
   }
-  const uint32_t entries = ReadU32(stream);
+  // Both counts are signed: none or fewer means nothing follows.
+  const int32_t entries = static_cast<int32_t>(ReadU32(stream));
   // Each entry is at least its command and code count.
-  if (entries > remaining() / 8) {
-    QuitOnDataFault(file, "%u binding entries do not fit in the file", entries);
+  if (entries > 0 && static_cast<uint32_t>(entries) > remaining() / 8) {
+    QuitOnDataFault(file, "%d binding entries do not fit in the file", entries);
     return false;
   }
-  for (uint32_t e = 0; e < entries; ++e) {
+  for (int32_t e = 0; e < entries; ++e) {
     if (remaining() < 8) {
-      QuitOnDataFault(file, "binding entry %u lies past the end of the file", e);
+      QuitOnDataFault(file, "binding entry %d lies past the end of the file", e);
       return false;
     }
     const uint32_t command = ReadU32(stream);
-    const uint32_t codes = ReadU32(stream);
-    if (codes > remaining() / 4) {
-      QuitOnDataFault(file, "binding entry %u names %u codes the file cannot hold", e, codes);
+    const int32_t codes = static_cast<int32_t>(ReadU32(stream));
+    if (codes > 0 && static_cast<uint32_t>(codes) > remaining() / 4) {
+      QuitOnDataFault(file, "binding entry %d names %d codes the file cannot hold", e, codes);
       return false;
     }
-    for (uint32_t i = 0; i < codes; ++i) {
+    // A slot holds a byte: a command without a bit of the command word would be stored as another one.
+    const bool bound = command < kBindingCommandCount;
+    if (!bound) DataLog("\"%s\": binding entry %d names command %u, which has no command bit; it is skipped", file, e, command);
+    for (int32_t i = 0; i < codes; ++i) {
       const uint32_t code = ReadU32(stream);
       if (code >= kBindingCodeCount) {
-        QuitOnDataFault(file, "binding entry %u names button code %u (the codes are 0 to 127)", e, code);
+        QuitOnDataFault(file, "binding entry %d names button code %u (the codes are 0 to 127)", e, code);
         return false;
       }
+      if (!bound) continue;
       // A code with eight commands takes no more.
       for (uint8_t& slot : bindings[code]) {
         if (slot == kBindingUnused) {

@@ -12,13 +12,16 @@ class MemoryStream;
 inline constexpr int kBindingCodeCount = 128;
 inline constexpr int kBindingSlotCount = 8;
 inline constexpr uint8_t kBindingUnused = 255;
+// Commands 0 to 31 are the bits of an entity's command word.
+inline constexpr uint32_t kBindingCommandCount = 32;
 
 class InputBinding : public Controller {
  public:
   explicit InputBinding(InputEventSet* input);
   ~InputBinding() override = default;
 
-  // The binding file of that archive id; false after a data fault (the bindings read so far stay).
+  // The binding file of that archive id; false after a data fault (the bindings read so far stay). An
+  // entry whose command has no bit is skipped (logged).
   bool Load(int file_id);
   // The same over a stream already open on the file's bytes.
   bool Read(MemoryStream& stream);

@@ -1,6 +1,9 @@
 #include "game/data/level_geometry_record.h"
 
+#include <vector>
+
 #include "game/data/archive_manager.h"
+#include "game/data/data_support.h"
 #include "game/data/level_hierarchy_allocator.h"
 #include "game/data/loading_screen_tick.h"
 #include "game/data/memory_stream.h"
@@ -110,7 +113,11 @@ bool LevelGeometryRecord::Load(Stream* descriptor_stream, Renderer* renderer) {
   ArchiveManager* manager = GetArchiveManager();
   if (descriptor_stream == nullptr || manager == nullptr) return false;
   ModelDescriptor descriptor;
-  if (!descriptor.Read(*descriptor_stream)) return false;
+  if (!descriptor.Read(*descriptor_stream)) {
+    QuitOnDataFault(manager->GetFileName(file_id), "the level geometry descriptor is cut short or lists more "
+                                                   "materials than it holds");
+    return false;
+  }
   const char* mesh_name = descriptor.GetFileName() != nullptr ? descriptor.GetFileName() : "";
   const int mesh_id = manager->FindFile(mesh_name);
   // An unknown name never reaches the archives as file -1.
@@ -157,13 +164,17 @@ void LevelGeometryRecord::PrepareMeshes() {
   PrepareFrameMeshes(frameRoot, renderer);
 }
 
-// Sibling chains are walked in a loop; only children recurse, and the loader bounds their depth.
+// In the order of the recursive form (the frame, its sibling chain, then its children): every frame of a
+// chain, then the children of each, the last sibling's first. The chain is walked in a loop; only
+// children recurse, and the loader bounds their depth.
 void LevelGeometryRecord::PrepareFrameMeshes(LevelFrame* frame, Renderer* renderer) {
+  std::vector<LevelFrame*> chain;
   for (LevelFrame* f = frame; f != nullptr; f = f->Sibling()) {
     LevelMeshContainer* c = f->Container();
     if (c != nullptr && c->Mesh() != nullptr) PrepareContainer(this, c, renderer);
-    PrepareFrameMeshes(f->FirstChild(), renderer);
+    chain.push_back(f);
   }
+  for (size_t i = chain.size(); i-- > 0;) PrepareFrameMeshes(chain[i]->FirstChild(), renderer);
 }
 
 namespace LevelGeometryCache {

@@ -6,6 +6,7 @@
 #include "game/data/data_support.h"
 #include "game/data/memory_stream.h"
 #include "game/framework/guest_data.h"
+#include "game/render/particles/particle_system_record.h"
 #include "platform/quor/kernel/dbg_print.h"
 
 namespace {
@@ -75,8 +76,8 @@ bool ReadRegionEntries(MemoryStream& s, std::vector<RegionFileEntry>* entries) {
 bool ReadRegionParticleCount(MemoryStream& s, uint32_t* count) {
   *count = 0;
   const uint32_t m = Remaining(s) >= 4 ? ReadU32(s) : 0xFFFFFFFFu;
-  // Every record is at least its name's length byte.
-  if (m == 0xFFFFFFFFu || m > Remaining(s)) {
+  // Checked against the least size of a record before the systems are made for them.
+  if (m == 0xFFFFFFFFu || m > Remaining(s) / kParticleSystemRecordLeastBytes) {
     QuitOnDataFault(s.source_name(), "the region file's particle-system count does not fit in the file");
     return false;
   }

@@ -39,9 +39,14 @@ void RegionMesh::GetCentre(GfxVector3* out) { GfxUtil_Vec3TransformCoord(out, &b
 float RegionMesh::WrapScroll(float offset) {
   const float upper = guest_data::kRegionScrollUpper;
   const float lower = guest_data::kRegionScrollLower;
-  // A loop of subtractions never ends for a zero bound or an infinite offset, and crawls for a huge one.
+  // A loop of subtractions never ends for a zero bound or an infinite offset, and crawls for a huge one:
+  // far out the remainder is taken at once, giving what the loop gives at an exact multiple.
   if (!std::isfinite(offset) || !(upper > 0.0f)) return lower;
-  if (offset > upper || offset < lower) offset = std::fmod(offset, upper);
+  constexpr float kLoopWidths = 64.0f;
+  if (offset > upper * kLoopWidths || offset < lower - upper * kLoopWidths) {
+    const float rest = std::fmod(offset, upper);
+    offset = rest != 0.0f ? rest : (offset > upper ? upper : 0.0f);
+  }
   while (offset > upper) offset -= upper;
   while (offset < lower) offset += upper;
   return offset;

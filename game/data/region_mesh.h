@@ -31,8 +31,9 @@ class RegionMesh : public Drawable {
   void Advance(float dt) override;
   void Draw(Renderer* renderer) override;
 
-  // Brings a scroll offset back into (lower, upper]; a bound of zero or a value that is not finite
-  // goes to the lower bound.
+  // Brings a scroll offset back between the bounds: one above the upper bound loses whole upper bounds
+  // until it is not (an exact multiple ends on the upper bound), one below the lower gains them until it
+  // is not. A bound of zero or a value that is not finite goes to the lower bound.
   static float WrapScroll(float offset);
 
   GfxMatrix transform;

@@ -13,6 +13,7 @@
 #include "game/data/region_file.h"
 #include "game/data/region_mesh.h"
 #include "game/framework/engine.h"
+#include "game/framework/game_operator_new.h"
 #include "game/framework/guest_data.h"
 #include "game/render/light.h"
 #include "game/render/particles/particle_engine.h"
@@ -41,7 +42,7 @@ bool ReadParticleSystems(RegionTable& t, MemoryStream& s, Renderer* renderer) {
   uint32_t m = 0;
   if (!ReadRegionParticleCount(s, &m)) return false;
   if (m == 0) return true;
-  t.particleSystems = new (std::nothrow) ParticleSystem[m];
+  t.particleSystems = GameNewArray<ParticleSystem>(m);
   // Without the array the records have nowhere to go: nothing further of the file is read.
   if (t.particleSystems == nullptr) {
     DbgPrint("RegionTable: no memory for %u particle systems of \"%s\"", m, s.source_name());
@@ -59,7 +60,7 @@ bool ReadLights(RegionTable& t, MemoryStream& s) {
   uint32_t k = 0;
   if (!ReadRegionLightCount(s, &k)) return false;
   if (k == 0) return true;
-  t.lights = new (std::nothrow) Light[k];
+  t.lights = GameNewArray<Light>(k);
   if (t.lights == nullptr) {
     DbgPrint("RegionTable: no memory for %u lights of \"%s\"", k, s.source_name());
     return false;
@@ -240,10 +241,10 @@ void RegionTable::ClearLevel() {
   regions = nullptr;
   regionCount = 0;
   currentRegion = secondRegion = -1;
-  delete[] lights;
+  GameDeleteArray(lights);
   lights = nullptr;
   lightCount = 0;
-  delete[] particleSystems;
+  GameDeleteArray(particleSystems);
   particleSystems = nullptr;
   particleSystemCount = 0;
   // The geometry record stays: the background loader releases it.

@@ -137,7 +137,7 @@ void Engine::Frame() {
   const uint32_t changes = PumpNotifications();
   // Without an active user (an index beyond the mask) the player counts as signed out.
   if ((changes & 1) != 0 && (ActiveControllerIndex >= 32 ||
-                             (pump.signed_in_mask & (uint32_t{1} << ActiveControllerIndex)) == 0)) {
+                             (pump.gSignedInBits & (uint32_t{1} << ActiveControllerIndex)) == 0)) {
     if (storage_manager_ != nullptr) storage_manager_->RefreshSystemSettings();
     if (top_state_manager_ != nullptr) {
       const int id = top_state_manager_->GetCurrentStateId();
@@ -150,10 +150,10 @@ void Engine::Frame() {
 
   // 3. The controller is read only while the signed-in user count is in range; outside it, and
   // outside the title state, the sign-in screen is asked for once.
-  const uint32_t users = pump.signed_in_user_count;
-  if (users < pump.min_users || users > pump.max_users) {
+  const uint32_t users = pump.gSignedInCount;
+  if (users < pump.gMinSignedInUsers || users > pump.gMaxSignedInUsers) {
     const int id = top_state_manager_ != nullptr ? top_state_manager_->GetCurrentStateId() : 0;
-    if (id != 0 && !pump.system_ui_showing && !pump.sign_in_requested) pump.sign_in_requested = true;
+    if (id != 0 && !pump.gSystemUiShowing && !pump.gSigninUiRequested) pump.gSigninUiRequested = true;
   } else if (input_manager_ != nullptr) {
     input_manager_->Update(GetGame());
   }

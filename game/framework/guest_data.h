@@ -744,3 +744,30 @@ inline constexpr const char* kActionAnimationNames[191][kOwnAnimationCapacity] =
 };
 
 }  // namespace guest_data
+
+namespace guest_data {
+
+// Character control, recording, render sync and state: the replay's blend when the facing is kept, the
+// animation state's integer time (steps at speed 1), the depth of drawn characters, the attachment's
+// segment and kind-frame points, the beam, the companion's fade toward the player, the attachment frames
+// (A is chosen by action flag 0x80000000, B otherwise) and the value a special model's attachment takes in
+// a strike, the encounter's and the kind-7 entry's entity names, and the AI controllers' table file.
+inline constexpr float kReplayBlendTimeSameFacing = 0.1f;
+inline constexpr float kAnimationTimeToUnits = 60.0f;
+inline constexpr float kCharacterDepth = 0.0f;
+inline constexpr float kSegmentZFactor = 1.0f;
+inline constexpr float kKindFramePointZ = 0.1f;
+inline constexpr float kBeamVelocity = 4.0f;
+inline constexpr float kBeamScale = 1.0f / 65536.0f;  // the emission grows with the beam's length in units
+inline constexpr float kCompanionFadeScale = 1.0f / 131072.0f;  // full distance at 2.0 (16.16)
+inline constexpr float kCompanionFadeFar = 1.0f;
+inline constexpr float kCompanionFadeGain = 0.5f;
+inline constexpr float kCompanionFadeEngaged = 0.5f;
+inline constexpr float kCompanionFadeRate = 0.1f;
+inline constexpr const char* kAttachmentFrameNames[2] = {"Hand", "Attach"};
+inline constexpr float kAttachmentStrikeValue = 1.5f;
+inline constexpr const char* kEncounterEntityNames[3] = {"EncounterStart", "EncounterPlayer", "EncounterOpponent"};
+inline constexpr const char* kKind7EntryName = "Entry";
+inline constexpr const char* kAiTableFileName = "ai.tbl";
+
+}  // namespace guest_data

@@ -17,6 +17,6 @@ void SetNotificationPump(NotificationPump pump) { g_pump = pump; }
 
 uint32_t PumpNotifications() { return g_pump != nullptr ? g_pump() : LiveServices::PumpNotifications(); }
 
-void CreateNotificationListener(uint32_t min_users, uint32_t max_users, uint32_t third_value, uint32_t panes) {
-  LiveServices::CreateNotificationListener(min_users, max_users, third_value, panes);
+void CreateNotificationListener(uint32_t min_users, uint32_t max_users, uint32_t online_only, uint32_t panes) {
+  LiveServices::CreateNotificationListener(min_users, max_users, online_only, panes);
 }

@@ -93,7 +93,7 @@ Effect* LoadEffect(Effect* out, Renderer* renderer, int file_id, const GfxMacro*
   const int size = stream.size() > 0 ? stream.size() : 0;
   EffectInclude include;
   if (GfxUtil_CreateEffect(renderer->mainDevice, stream.buffer(), static_cast<uint32_t>(size), macros, &include,
-                           flags, pool, out->Out(), nullptr) < 0 ||
+                           flags, pool, out->Out(), nullptr, name) < 0 ||
       out->Get() == nullptr) {
     *out->Out() = nullptr;
     RendererLog("effect \"%s\" could not be built", name);

@@ -10,19 +10,40 @@
 
 namespace {
 
-// A one-byte length and that many bytes, as an owned NUL-terminated string (absent when out of memory).
-char* ReadShortString(Stream& stream) {
-  const uint32_t n = ReadU8(stream);
-  auto* text = static_cast<char*>(GameOperatorNew(n + 1));
-  if (text == nullptr) return nullptr;
-  const int got = stream.Read(text, static_cast<int>(n));
-  std::memset(text + (got > 0 ? got : 0), 0, n + 1 - static_cast<uint32_t>(got > 0 ? got : 0));
-  return text;
+// A little-endian word; false when the stream ends before it.
+bool TakeWord(Stream& stream, uint32_t* out) {
+  uint8_t b[4];
+  if (stream.Read(b, 4) != 4) return false;
+  *out = uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+  return true;
+}
+
+bool TakeFixed(Stream& stream, float* out) {
+  uint32_t word = 0;
+  if (!TakeWord(stream, &word)) return false;
+  *out = FixedToFloat(static_cast<int32_t>(word));
+  return true;
 }
 
 void FreeString(char*& text) {
   GameOperatorDelete(text);
   text = nullptr;
+}
+
+// A one-byte length and that many bytes, as an owned NUL-terminated string. False (nothing kept) when
+// the stream ends inside it or there is no memory.
+bool TakeShortString(Stream& stream, char** out) {
+  uint8_t n = 0;
+  if (stream.Read(&n, 1) != 1) return false;
+  auto* text = static_cast<char*>(GameOperatorNew(size_t{n} + 1));
+  if (text == nullptr) return false;
+  if (stream.Read(text, n) != n) {
+    FreeString(text);
+    return false;
+  }
+  text[n] = '\0';
+  *out = text;
+  return true;
 }
 
 const char* SourceName(Stream& stream) {
@@ -35,13 +56,15 @@ constexpr int kSmallestEntryBytes = 4 + 4 + 6 * 4;
 
 }  // namespace
 
-void ModelDescriptorEntry::Read(Stream& stream) {
-  materialNumber = ReadU32(stream);
-  name = ReadShortString(stream);
-  for (char*& t : textureNames) t = ReadShortString(stream);
-  (void)ReadU32(stream);  // reserved
-  for (float& c : colour) c = FixedToFloat(static_cast<int32_t>(ReadU32(stream)));
-  scalar = FixedToFloat(static_cast<int32_t>(ReadU32(stream)));
+bool ModelDescriptorEntry::Read(Stream& stream) {
+  uint32_t reserved = 0;
+  if (!TakeWord(stream, &materialNumber) || !TakeShortString(stream, &name)) return false;
+  for (char*& t : textureNames)
+    if (!TakeShortString(stream, &t)) return false;
+  if (!TakeWord(stream, &reserved)) return false;
+  for (float& c : colour)
+    if (!TakeFixed(stream, &c)) return false;
+  return TakeFixed(stream, &scalar);
 }
 
 void ModelDescriptorEntry::Destroy() {
@@ -50,8 +73,11 @@ void ModelDescriptorEntry::Destroy() {
 }
 
 bool ModelDescriptor::Read(Stream& stream) {
-  fileName = ReadShortString(stream);
-  const uint32_t count = ReadU32(stream);
+  uint32_t count = 0;
+  if (!TakeShortString(stream, &fileName) || !TakeWord(stream, &count)) {
+    DbgPrint("ModelDescriptor: \"%s\" ends before its material count", SourceName(stream));
+    return false;
+  }
   if (count == 0) return true;
   const int remaining = Stream::GetLength(stream) - stream.Tell();
   if (remaining < 0 || count > static_cast<uint32_t>(remaining / kSmallestEntryBytes)) {
@@ -63,7 +89,12 @@ bool ModelDescriptor::Read(Stream& stream) {
   for (uint32_t i = 0; i < count; ++i) new (&block[i]) ModelDescriptorEntry();
   entries = block;
   entryCount = count;
-  for (uint32_t i = 0; i < count; ++i) entries[i].Read(stream);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!entries[i].Read(stream)) {
+      DbgPrint("ModelDescriptor: \"%s\" ends inside material %u of %u", SourceName(stream), i, count);
+      return false;
+    }
+  }
   return true;
 }
 

@@ -12,7 +12,8 @@ struct ModelDescriptorEntry {
   float colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   char* textureNames[3] = {nullptr, nullptr, nullptr};
 
-  void Read(Stream& stream);
+  // False when the stream ends inside the entry (what was read stays, to be destroyed).
+  bool Read(Stream& stream);
   void Destroy();
 };
 
@@ -25,8 +26,8 @@ class ModelDescriptor {
 
   // Empty, with every field defined (what a previous read left is freed).
   void Init() { Destroy(); }
-  // Reads into an empty descriptor. False (logged) for a count that the stream cannot hold or no memory;
-  // the descriptor then keeps its name and no entries.
+  // Reads into an empty descriptor, every field checked against the stream. False (logged) for a file cut
+  // short, a count that the stream cannot hold or no memory; what was read stays until Destroy.
   bool Read(Stream& stream);
   // Frees the name and the entries (last first) and clears the fields, so a second call frees nothing.
   void Destroy();

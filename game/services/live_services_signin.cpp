@@ -36,7 +36,7 @@ NotificationPumpState& Pump() { return GetNotificationPumpState(); }
 
 bool CountOutsideRange() {
   const NotificationPumpState& pump = Pump();
-  return pump.signed_in_user_count < pump.min_users || pump.signed_in_user_count > pump.max_users;
+  return pump.gSignedInCount < pump.gMinSignedInUsers || pump.gSignedInCount > pump.gMaxSignedInUsers;
 }
 
 // The front end's token expansion, then widened and cut to the buffer.
@@ -56,17 +56,17 @@ void OpenSigninBox() {
   // A box the system refused leaves its block cleared: the next pump finds it closed.
   Sys_ShowMessageBoxUI(kXamAnyUser, gSigninBox.title, gSigninBox.message, 2, buttons, 0, 1, &gSigninBox.result,
                        &gSigninBox.block);
-  Pump().sign_in_box_in_flight = true;
+  Pump().gSigninBoxInFlight = true;
 }
 
 void FinishSigninBox() {
   uint32_t length = 0;
   if (!Sys_GetOverlappedResult(&gSigninBox.block, &length, false) && Sys_GetLastError() == kSysErrorIoIncomplete)
     return;
-  Pump().sign_in_box_in_flight = false;
+  Pump().gSigninBoxInFlight = false;
   if (!Sys_GetOverlappedResult(&gSigninBox.block, &length, true)) return;
   if (gSigninBox.result == 0) {
-    Pump().sign_in_check_pending = false;
+    Pump().gSigninCheckPending = false;
   } else if (gSigninBox.result == 1) {
     Engine::Quit();
   }
@@ -74,26 +74,26 @@ void FinishSigninBox() {
 
 uint32_t Recount() {
   NotificationPumpState& pump = Pump();
-  pump.signed_in_user_count = 0;
-  pump.signed_in_mask = 0;
-  pump.first_signed_in_user = -1;
+  pump.gSignedInCount = 0;
+  pump.gSignedInBits = 0;
+  pump.gFirstSignedInUser = -1;
   uint32_t online = 0;
   for (uint32_t slot = 0; slot < kUserSlots; ++slot) {
     const uint32_t state = Sys_UserGetSigninState(slot);
     if (state == kXamUserNotSignedIn) continue;
     if (state == kXamUserSignedInOnline) online |= 1u << slot;
-    if (pump.third_value == 0 || state == kXamUserSignedInOnline) {
-      pump.signed_in_mask |= 1u << slot;
-      if (pump.first_signed_in_user == -1) pump.first_signed_in_user = static_cast<int32_t>(slot);
-      ++pump.signed_in_user_count;
+    if (pump.gOnlineOnly == 0 || state == kXamUserSignedInOnline) {
+      pump.gSignedInBits |= 1u << slot;
+      if (pump.gFirstSignedInUser == -1) pump.gFirstSignedInUser = static_cast<int32_t>(slot);
+      ++pump.gSignedInCount;
     }
   }
   gOnlineBits.store(online);
   if (gActiveUser.load() == -1) {
-    const int32_t first = pump.first_signed_in_user;
+    const int32_t first = pump.gFirstSignedInUser;
     TrySetActiveUser(&first);
   }
-  pump.sign_in_state_known = true;
+  pump.gSigninStateKnown = true;
   return 1;
 }
 
@@ -101,19 +101,19 @@ uint32_t Recount() {
 
 void CreateNotificationListener(uint32_t min_users, uint32_t max_users, uint32_t online_only, uint32_t panes) {
   NotificationPumpState& pump = Pump();
-  pump.min_users = min_users;
-  pump.max_users = max_users;
-  pump.third_value = online_only;
-  pump.sign_in_panes = panes;
+  pump.gMinSignedInUsers = min_users;
+  pump.gMaxSignedInUsers = max_users;
+  pump.gOnlineOnly = online_only;
+  pump.gSigninPanes = panes;
   gNotifyListener = Sys_NotifyCreateListener(kNotifyAreas);
 }
 
 int TrySetActiveUser(const int32_t* slot) {
-  if (slot == nullptr || *slot < 0 || *slot >= 32 || (Pump().signed_in_mask & (1u << *slot)) == 0) return 0;
-  Pump().first_signed_in_user = *slot;
+  if (slot == nullptr || *slot < 0 || *slot >= 32 || (Pump().gSignedInBits & (1u << *slot)) == 0) return 0;
+  Pump().gFirstSignedInUser = *slot;
   gActiveUser.store(*slot);
   ActiveControllerIndex = static_cast<uint32_t>(*slot);
-  Pump().storage_check_pending = true;
+  Pump().gStorageCheckPending = true;
   return 1;
 }
 
@@ -122,16 +122,16 @@ uint32_t PumpNotifications() {
   NotificationPumpState& pump = Pump();
 
   // The game's own sign-in box.
-  const bool box_was_open = pump.sign_in_box_in_flight;
-  if (!box_was_open && !pump.system_ui_showing && pump.sign_in_check_pending && CountOutsideRange()) OpenSigninBox();
-  if (box_was_open || pump.sign_in_box_in_flight) FinishSigninBox();
+  const bool box_was_open = pump.gSigninBoxInFlight;
+  if (!box_was_open && !pump.gSystemUiShowing && pump.gSigninCheckPending && CountOutsideRange()) OpenSigninBox();
+  if (box_was_open || pump.gSigninBoxInFlight) FinishSigninBox();
 
   // The system sign-in screen.
-  if (!pump.sign_in_box_in_flight && pump.sign_in_requested && !pump.system_ui_showing && pump.sign_in_state_known) {
-    pump.sign_in_requested = false;
-    if (Sys_ShowSigninUI(pump.sign_in_panes, pump.third_value != 0 ? 2 : 0) == kStatusSuccess) {
-      pump.system_ui_showing = true;
-      pump.sign_in_check_pending = true;
+  if (!pump.gSigninBoxInFlight && pump.gSigninUiRequested && !pump.gSystemUiShowing && pump.gSigninStateKnown) {
+    pump.gSigninUiRequested = false;
+    if (Sys_ShowSigninUI(pump.gSigninPanes, pump.gOnlineOnly != 0 ? 2 : 0) == kStatusSuccess) {
+      pump.gSystemUiShowing = true;
+      pump.gSigninCheckPending = true;
     }
   }
 
@@ -140,18 +140,18 @@ uint32_t PumpNotifications() {
   if (!XNotifyGetNext(gNotifyListener, 0, &id, &parameter)) return 0;
   switch (id) {
     case kXamNotifySystemUi:
-      pump.system_ui_showing = parameter != 0;
+      pump.gSystemUiShowing = parameter != 0;
       return 2;
     case kXamNotifySigninChanged:
       return Recount();
     case kXamNotifyStorageDevicesChanged:
-      pump.storage_check_pending = true;
+      pump.gStorageCheckPending = true;
       return 0;
     case kXamNotifyInputDevicesChanged: {
       // Without an active user there is no controller to look at.
       const int32_t user = gActiveUser.load();
       XamPadState state;
-      pump.pad_disconnected =
+      pump.gPadDisconnected =
           user >= 0 && Sys_InputGetState(static_cast<uint32_t>(user), 0, &state) == kStatusNotConnected;
       return 0;
     }

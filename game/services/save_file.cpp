@@ -77,7 +77,9 @@ bool WriteSaveFile(SaveRecord* record, int capacity) {
     return false;
   }
   uint32_t written = 0;
-  const bool whole = Sys_WriteFile(file, buffer.bytes, produced, &written, nullptr) && written == produced;
+  // The new file is on the disk before it replaces the old one, so a power cut cannot leave a short save.
+  const bool whole = Sys_WriteFile(file, buffer.bytes, produced, &written, nullptr) && written == produced &&
+                     Sys_FlushFileBuffers(file);
   const uint32_t error = whole ? 0 : Sys_GetLastError();
   Sys_CloseHandle(file);
   if (!whole) {
@@ -85,7 +87,8 @@ bool WriteSaveFile(SaveRecord* record, int capacity) {
     Sys_DeleteFile(temporary.c_str());
     return false;
   }
-  if (!Sys_MoveFile(temporary.c_str(), record->path)) {
+  // Written through: the rename itself is on the disk when the call returns.
+  if (!Sys_MoveFileEx(temporary.c_str(), record->path, kSysMoveFileWriteThrough)) {
     DbgPrint("Storage: \"%s\" could not replace the saved file (error %u)", temporary.c_str(), Sys_GetLastError());
     Sys_DeleteFile(temporary.c_str());
     return false;

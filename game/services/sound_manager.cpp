@@ -290,6 +290,7 @@ SoundSlot* SoundManager::PlaySoundAt(int32_t sound, const float position[3], uin
   ++slot->generation;
   slot->positional = position != nullptr ? 1 : 0;
   slot->start_offset = start_offset;
+  slot->levels_refused = 0;
   if (position != nullptr) {
     std::memcpy(slot->position, position, sizeof slot->position);
     slot->distance_scale = distance_scale > 0.0f ? distance_scale : default_distance_scale_;
@@ -412,8 +413,16 @@ void SoundManager::UpdateSoundSlot(SoundSlot* slot) {
     emitter_.position = {slot->position[0], slot->position[1], slot->position[2]};
     emitter_.velocity = {0, 0, 0};
     emitter_.curve_distance_scaler = slot->distance_scale;
-    Audio3D_Calculate(&instance_, &listener_, &emitter_, kDspFlags, &dsp_);
-    ApplyCueDsp(&dsp_, slot->cue);
+    const AudioResult result = Audio3D_Calculate(&instance_, &listener_, &emitter_, kDspFlags, &dsp_);
+    if (!AudioFailed(result)) {
+      ApplyCueDsp(&dsp_, slot->cue);
+    } else if (slot->levels_refused == 0) {
+      // The shared settings still hold the last sound's levels: this one keeps its own (silent until
+      // a calculation succeeds).
+      slot->levels_refused = 1;
+      DbgPrint("Sound: the 3D levels of \"%s\" were refused (0x%08X, distance scale %g); they stay as they were",
+               names_[slot->sound], static_cast<uint32_t>(result), static_cast<double>(slot->distance_scale));
+    }
   }
   uint32_t state = 0;
   AudioEngine_CueGetState(slot->cue, &state);

@@ -22,6 +22,8 @@ struct SoundSlot {
   int32_t keep_count = 0;
   // Counts the slot's hand-outs: a play queued for an earlier sound of the slot is dropped.
   uint32_t generation = 0;
+  // The 3D calculation refused this sound (said once in the log); its levels stay as they were.
+  uint8_t levels_refused = 0;
 };
 
 class SoundManager {

@@ -20,7 +20,7 @@ namespace {
 
 bool ActiveUserSignedIn() {
   return ActiveControllerIndex < 32 &&
-         (GetNotificationPumpState().signed_in_mask & (uint32_t{1} << ActiveControllerIndex)) != 0;
+         (GetNotificationPumpState().gSignedInBits & (uint32_t{1} << ActiveControllerIndex)) != 0;
 }
 
 int TopStateId() {
@@ -132,11 +132,11 @@ void StorageManager::Update() {
 
   // 2. Idle work: device selection and its checks.
   if (selector_requested_ == 0 && selector_pending_ == 0 && message_box_pending_ == 0 && TopStateId() != 0 &&
-      !pump.system_ui_showing && !pump.sign_in_requested) {
+      !pump.gSystemUiShowing && !pump.gSigninUiRequested) {
     if (auto_select_ != 0) {
       ShowDeviceSelector(false);
     } else {
-      const bool check_pending = std::exchange(pump.storage_check_pending, false);
+      const bool check_pending = std::exchange(pump.gStorageCheckPending, false);
       if (check_pending && device_id_ != 0 && !IsStorageDeviceConnected(device_id_)) {
         device_id_ = 0;
         EmptyMessages();
@@ -161,7 +161,7 @@ void StorageManager::Update() {
   // 3. A finished device selection.
   if (selector_pending_ != 0 && !IsPending(&selector_request_)) {
     selector_pending_ = 0;
-    pump.storage_check_pending = false;
+    pump.gStorageCheckPending = false;
     device_id_ = selected_device_;
     package_existed_ = CreateContentPackage(device_id_, 0, false);
     if (first_selection_ == 0 && package_existed_ != 0) QueueMessage(9);
@@ -202,7 +202,7 @@ void StorageManager::Update() {
   }
 
   // 7. The selector a button asked for, or the next message.
-  if (!pump.system_ui_showing && !pump.sign_in_requested) {
+  if (!pump.gSystemUiShowing && !pump.gSigninUiRequested) {
     if (selector_requested_ != 0) {
       ShowDeviceSelector(true);
       selector_requested_ = 0;

@@ -1,5 +1,6 @@
 // The storage manager's slot records, options and the load and save workers.
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "game/data/file_stream.h"
@@ -88,7 +89,8 @@ ProgressData* StorageManager::CloneProgress(int slot) {
   WaitForLoad();
   StorageLock lock(&lock_);
   if (ValidSlot(slot)) current_slot_ = slot;
-  ProgressData* copy = GameNew<ProgressData>();
+  // A slot without a record gives an empty one that already names the slot's file.
+  ProgressData* copy = ValidSlot(slot) ? NewProgress(slot) : GameNew<ProgressData>();
   if (copy != nullptr && SlotRecord(slot) != nullptr) copy->CopyFrom(SlotRecord(slot));
   return copy;
 }
@@ -127,7 +129,16 @@ void StorageManager::SaveProgress(const ProgressData* source, int slot) {
     // Waits for a load filling the same record, and for the save worker's copy of it.
     StorageLock lock(&lock_);
     if (slots_[slot] == nullptr) slots_[slot] = NewProgress(slot);
-    if (slots_[slot] != nullptr && source != nullptr) slots_[slot]->CopyFrom(source);
+    ProgressData* record = slots_[slot];
+    if (record != nullptr && source != nullptr) {
+      // The slot's file stays the slot's: a source with another path (or none) would leave it unwritten.
+      char path[sizeof record->path];
+      std::memcpy(path, record->path, sizeof path);
+      const int32_t own_slot = record->slot;
+      record->CopyFrom(source);
+      std::memcpy(record->path, path, sizeof path);
+      record->slot = own_slot;
+    }
   }
   StartSaveWorker();
 }

@@ -48,6 +48,7 @@ bool Level::AddEntity(Entity* entity) {
   }
   entities[entityCount++] = entity;
   ++typeCounts[code];
+  if (typeListsBuilt) AllocateTypeLists();
   return true;
 }
 
@@ -61,6 +62,7 @@ void Level::AllocateTypeLists() {
     const int32_t code = entities[i]->typeCode;
     typeLists[code][typeCounts[code]++] = entities[i];
   }
+  typeListsBuilt = true;
 }
 
 void Level::FinishLoading() {
@@ -125,6 +127,7 @@ void Level::DestroyEntities() {
     typeLists[code] = nullptr;
     typeCounts[code] = 0;
   }
+  typeListsBuilt = false;
   for (int32_t i = 0; i < entityCount; ++i) {
     if (entities[i] != nullptr) entities[i]->Destroy(1);
     entities[i] = nullptr;

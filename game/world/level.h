@@ -62,6 +62,9 @@ class Level {
   // The level object file being loaded, and its object count (0 when none is).
   std::unique_ptr<MemoryStream> objectStream;
   int32_t objectCount = 0;
+  // Set once the type lists are made: an entity added later is listed at once, so no count runs past
+  // its list.
+  bool typeListsBuilt = false;
 };
 
 // Loads object number `index` of the level object file: index 0 opens the file and reads its count, the last

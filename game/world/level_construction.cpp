@@ -1,6 +1,8 @@
 #include "game/world/level_construction.h"
 
+#include "game/character/ai_controller.h"
 #include "game/character/character.h"
+#include "game/character/special_ai_controller.h"
 #include "game/data/archive_manager.h"
 #include "game/data/data_support.h"
 #include "game/data/input_binding.h"
@@ -84,9 +86,10 @@ void Finish(World& world) {
 
   world.inputBinding = new InputBinding(&engine->input_events());
   world.inputBinding->Load(archives->FindFile(guest_data::kBindingFileName));
-  // The controllers of the characters with a side index and of kind 6 (AiController and
-  // SpecialAiController, from their named files) come with the characters' controllers; until they are
-  // built those characters stay without one.
+  // Both AI controllers read the one AI table.
+  const int32_t ai_table = archives->FindFile(guest_data::kAiTableFileName);
+  world.aiController = new AiController(ai_table);
+  world.specialAiController = new SpecialAiController(ai_table);
   world.LinkCharactersToControllers();
   world.levelClockRunning = 1;
 

@@ -95,6 +95,9 @@ class World {
   Controller* GetValueForCharacterMode(Character* character);
   // Every character loses its controller link (play stops).
   void DetachType3Characters();
+  // Each character that takes part in the interactions notes every interaction target whose box touches
+  // its own (Character::NoteObject); the step runs it with the interaction pass.
+  void NoteObjectsAtCharacters();
   // The slow motion ends: the time scale is 1 again.
   void ResetTimeScale();
 

@@ -109,13 +109,15 @@ void World::FocusCameraOnPlayer(int32_t blend_steps) {
 
 void World::SetUpCompanion() {
   Character* companion = FindCharacterOfKind(kCompanionKind);
-  // With a carried-over stream the companion is driven by it (Character::AttachStreamController), and
-  // the player gets its auxiliary state (Character::CreateAuxState, kCompanionRecordCapacity): both
-  // come with the characters' controllers and are called here once they are built.
-  (void)kCompanionRecordCapacity;
-  if (companion != nullptr && carryStream == nullptr) {
-    companion->SetOn(0);
-    companion->SetShown(0);
-    companion->RequestAction(kHiddenAction);
+  // With a carried-over stream (the player's recording of the level) the companion replays it.
+  if (companion != nullptr) {
+    if (carryStream != nullptr) {
+      companion->AttachStreamController(carryStream);
+    } else {
+      companion->SetOn(0);
+      companion->SetShown(0);
+      companion->RequestAction(kHiddenAction);
+    }
   }
+  if (player != nullptr) player->CreateAuxState(kCompanionRecordCapacity);
 }

@@ -49,4 +49,22 @@ void World::DetachType3Characters() {
   ForEachCharacter(level, [](Character* c) { c->SetTimeOrLink(nullptr); });
 }
 
+void World::NoteObjectsAtCharacters() {
+  if (level == nullptr) return;
+  constexpr uint32_t kInitiator = kEntityInteractionTarget | kEntityInteractionInitiator;
+  ForEachCharacter(level, [&](Character* c) {
+    if ((c->flags & kInitiator) != kInitiator) return;
+    int32_t cx0 = 0, cx1 = 0, cy0 = 0, cy1 = 0;
+    c->GetBox(&cx0, &cx1, &cy0, &cy1);
+    for (int32_t i = 0; i < level->entityCount; ++i) {
+      Entity* e = level->entities[i];
+      if (e == c || (e->flags & kEntityInteractionTarget) == 0) continue;
+      int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+      e->GetBox(&x0, &x1, &y0, &y1);
+      // Touching edges count, as in the entities' own touch test.
+      if (cy0 <= y1 && y0 <= cy1 && x0 <= cx1 && cx0 <= x1) c->NoteObject(e);
+    }
+  });
+}
+
 void World::ResetTimeScale() { timeScale = guest_data::kUnitValue; }

@@ -68,6 +68,7 @@ void SetColourSet(Renderer* renderer, int parameter, const float colour[4], floa
 
 void World::Update() {
   if (level != nullptr) level->InteractEntities();
+  NoteObjectsAtCharacters();
   if (inputBinding != nullptr) inputBinding->ReenableReleasedCodes();
   if (level != nullptr) level->UpdateEntities();
   if (camera != nullptr) {

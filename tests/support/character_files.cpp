@@ -99,4 +99,14 @@ Bytes SampleCharacterPart(int32_t runner_model_id) {
       {{4, CharacterRecordBytes({"hero", 0x10000, 0, 0, 0x10000, 0x20000, 0x10000, ""}, runner_model_id, player)}});
 }
 
+Bytes AiTableBytes(const std::vector<AiRow>& rows) {
+  Bytes out;
+  PutWord(out, static_cast<uint32_t>(rows.size()));
+  for (const AiRow& row : rows)
+    for (int32_t v : row) PutWord(out, static_cast<uint32_t>(v));
+  return out;
+}
+
+AiRow EagerAiRow() { return {5, 2, 255, 255, 255, 255, 255, 255, 500, 255, 250, 255, 255, 255, 10, 3000}; }
+
 }  // namespace character_files

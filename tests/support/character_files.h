@@ -2,6 +2,7 @@
 // Character files for fixtures: a character's object record and the runner model, whose named frames give
 // known body and feet boxes and whose animations move its root-motion frame along z.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -33,5 +34,11 @@ std::vector<std::pair<std::string, Bytes>> RunnerModelFiles();
 // The sample world's character part: the player on the first region's floor at x = 1, facing +1.
 inline constexpr const char* kSampleCharacterPartName = "sample_characters.obj";
 Bytes SampleCharacterPart(int32_t runner_model_id);
+
+// The AI controllers' table file: a row count, then the 16 columns of each row (column 8 in milliseconds).
+using AiRow = std::array<int32_t, 16>;
+Bytes AiTableBytes(const std::vector<AiRow>& rows);
+// A row whose chances always win (255), with a 500 ms strike delay, 10 presses a second over 3,000 ms.
+AiRow EagerAiRow();
 
 }  // namespace character_files

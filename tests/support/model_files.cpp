@@ -61,11 +61,14 @@ Bytes DescriptorBytes(const std::string& model_file, const std::vector<Descripto
   return out;
 }
 
-Bytes TranslucentDds() {
-  Bytes b = DdsHeader(4, 4, "DXT5");
-  b.resize(b.size() + 16, 0xFF);
+Bytes BlockDds(const char* four_cc) {
+  Bytes b = DdsHeader(4, 4, four_cc);
+  const Bytes block(std::strcmp(four_cc, "DXT1") == 0 ? 8 : 16, 0xFF);
+  b.insert(b.end(), block.begin(), block.end());
   return b;
 }
+
+Bytes TranslucentDds() { return BlockDds("DXT5"); }
 
 Bytes OpaqueDds() {
   Bytes b = DdsHeader(4, 4, nullptr);

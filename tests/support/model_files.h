@@ -23,6 +23,8 @@ archive_builder::Bytes DescriptorBytes(const std::string& model_file, const std:
 // A 4 x 4 DXT5 (block-compressed with alpha: translucent) or A8R8G8B8 (opaque) DDS file.
 archive_builder::Bytes TranslucentDds();
 archive_builder::Bytes OpaqueDds();
+// A 4 x 4 block-compressed DDS file of that code ("DXT1" to "DXT5").
+archive_builder::Bytes BlockDds(const char* four_cc);
 
 // Root { Body (a rigid quad of two triangles: material "1", a descriptor number, and "plain.dds"),
 //        Arm, Skin (a skinned quad bound to Body and Arm, material "2") } and an animation set "Wave" of Arm.

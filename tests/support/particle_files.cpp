@@ -38,12 +38,34 @@ float Clock;
 sampler CurrentSampler : register(s0) = sampler_state { Texture = <CurrentPositions>; MinFilter = Point; };
 sampler PreviousSampler : register(s1) = sampler_state { Texture = <PreviousPositions>; };
 sampler SystemSampler : register(s2) = sampler_state { Texture = <SystemIndices>; };
+struct RowVertex { float4 position : POSITION; float2 uv : TEXCOORD0; };
+RowVertex RowsVS(float4 position : POSITION, float2 uv : TEXCOORD0) {
+  RowVertex o;
+  o.position = position;
+  o.uv = uv;
+  return o;
+}
+// One step of motion: the position carries on from the previous one, damped, with gravity.
+float4 UpdatePS(float2 uv : TEXCOORD0) : COLOR0 {
+  float4 now = tex2D(CurrentSampler, uv);
+  float4 before = tex2D(PreviousSampler, uv);
+  float3 moved = now.xyz + (now.xyz - before.xyz) * Damping + Gravity * StepInterval * StepInterval;
+  return float4(moved, now.w + StepInterval * tex2D(SystemSampler, uv).x);
+}
 technique Update { pass P0 { VertexShader = compile vs_3_0 RowsVS(); PixelShader = compile ps_3_0 UpdatePS(); } }
 )";
 
 const char* const kCopyText = R"(
 texture CopyTexture;
 sampler CopySampler : register(s0) = sampler_state { Texture = <CopyTexture>; };
+struct RowVertex { float4 position : POSITION; float2 uv : TEXCOORD0; };
+RowVertex RowsVS(float4 position : POSITION, float2 uv : TEXCOORD0) {
+  RowVertex o;
+  o.position = position;
+  o.uv = uv;
+  return o;
+}
+float4 CopyPS(float2 uv : TEXCOORD0) : COLOR0 { return tex2D(CopySampler, uv); }
 technique Copy { pass P0 { VertexShader = compile vs_3_0 RowsVS(); PixelShader = compile ps_3_0 CopyPS(); } }
 )";
 
@@ -54,6 +76,20 @@ float FadeScale;
 float FadeBias;
 float4 FadeColour;
 float FadeTime;
+sampler FadeSampler : register(s0) = sampler_state { Texture = <FadeTexture>; };
+struct RowVertex { float4 position : POSITION; float2 uv : TEXCOORD0; };
+RowVertex RowsVS(float4 position : POSITION, float2 uv : TEXCOORD0) {
+  RowVertex o;
+  o.position = position;
+  o.uv = uv;
+  return o;
+}
+float4 FadeInPS(float2 uv : TEXCOORD0) : COLOR0 {
+  return tex2D(FadeSampler, uv) * saturate(FadeTime * FadeScale + FadeBias) * FadeColour;
+}
+float4 FadeOutPS(float2 uv : TEXCOORD0) : COLOR0 {
+  return tex2D(FadeSampler, uv) * saturate(1 - FadeTime * FadeScale - FadeBias) * FadeColour;
+}
 technique FadeIn { pass P0 { VertexShader = compile vs_3_0 RowsVS(); PixelShader = compile ps_3_0 FadeInPS(); } }
 technique FadeOut { pass P0 { VertexShader = compile vs_3_0 RowsVS(); PixelShader = compile ps_3_0 FadeOutPS(); } }
 )";
@@ -62,6 +98,15 @@ const char* const kSpawnText = R"(
 texture SpawnTexture;
 float SpawnScale;
 float SpawnBias;
+sampler SpawnSampler : register(s0) = sampler_state { Texture = <SpawnTexture>; };
+struct RowVertex { float4 position : POSITION; float2 uv : TEXCOORD0; };
+RowVertex RowsVS(float4 position : POSITION, float2 uv : TEXCOORD0) {
+  RowVertex o;
+  o.position = position;
+  o.uv = uv;
+  return o;
+}
+float4 SpawnPS(float2 uv : TEXCOORD0) : COLOR0 { return tex2D(SpawnSampler, uv) * SpawnScale + SpawnBias; }
 technique Spawn { pass P0 { VertexShader = compile vs_3_0 RowsVS(); PixelShader = compile ps_3_0 SpawnPS(); } }
 )";
 
@@ -69,11 +114,25 @@ const char* const kTrailText = R"(
 texture TrailTexture;
 float TrailScale;
 float TrailBias;
+sampler TrailSampler : register(s0) = sampler_state { Texture = <TrailTexture>; };
+struct RowVertex { float4 position : POSITION; float2 uv : TEXCOORD0; };
+RowVertex RowsVS(float4 position : POSITION, float2 uv : TEXCOORD0) {
+  RowVertex o;
+  o.position = position;
+  o.uv = uv;
+  return o;
+}
+float4 TrailPS(float2 uv : TEXCOORD0) : COLOR0 { return tex2D(TrailSampler, uv) * TrailScale + TrailBias; }
 technique Trail { pass P0 { VertexShader = compile vs_3_0 RowsVS(); PixelShader = compile ps_3_0 TrailPS(); } }
 )";
 
 const char* const kPointsText = R"(
 float PointScale;
+float4 PointVS(float4 position : POSITION, float4 value : TEXCOORD0, out float4 value_out : TEXCOORD0) : POSITION {
+  value_out = value * PointScale;
+  return position;
+}
+float4 PointPS(float4 value : TEXCOORD0) : COLOR0 { return value; }
 technique Points { pass P0 { VertexShader = compile vs_3_0 PointVS(); PixelShader = compile ps_3_0 PointPS(); } }
 )";
 
@@ -95,6 +154,17 @@ sampler AttributeFetch : register(s17) = sampler_state { Texture = <Attributes0>
 sampler SlotFetch : register(s18) = sampler_state { Texture = <SlotCoordinates>; };
 sampler PreviousFetch : register(s19) = sampler_state { Texture = <PreviousPositions>; };
 sampler ParticleSampler : register(s0) = sampler_state { Texture = <ParticleTexture>; };
+// A particle's slot coordinate finds its position in the state textures; it is drawn as a point.
+struct ParticleVertex { float4 position : POSITION; float size : PSIZE; float2 uv : TEXCOORD0; };
+ParticleVertex ParticleVS(float4 slot : POSITION) {
+  ParticleVertex o;
+  float4 at = tex2Dlod(CurrentFetch, float4(slot.xy, 0, 0));
+  o.position = mul(float4(at.xyz + Origin, 1), ViewProjection);
+  o.size = ParticleSize * saturate(tex2Dlod(AttributeFetch, float4(slot.xy, 0, 0)).x + 1);
+  o.uv = slot.zw;
+  return o;
+}
+float4 ParticlePS(float2 uv : TEXCOORD0) : COLOR0 { return tex2D(ParticleSampler, uv) * ParticleColour; }
 technique Particles { pass P0 { VertexShader = compile vs_3_0 ParticleVS(); PixelShader = compile ps_3_0 ParticlePS(); } }
 )";
 
@@ -104,6 +174,15 @@ texture FirstTexture;
 float2 TexelSize;
 float Intensity;
 sampler SourceSampler : register(s0) = sampler_state { Texture = <SourceTexture>; };
+struct QuadVertex { float4 position : POSITION; float2 uv : TEXCOORD0; };
+// The screen quad's corners are -1 to 1; texture rows run top first.
+QuadVertex QuadVS(float2 position : POSITION) {
+  QuadVertex o;
+  o.position = float4(position, 0, 1);
+  o.uv = float2(position.x * 0.5 + 0.5, 0.5 - position.y * 0.5);
+  return o;
+}
+float4 CopyPS(float2 uv : TEXCOORD0) : COLOR0 { return tex2D(SourceSampler, uv) * Intensity; }
 technique Copy { pass P0 { VertexShader = compile vs_3_0 QuadVS(); PixelShader = compile ps_3_0 CopyPS(); } }
 )";
 
@@ -115,6 +194,20 @@ float Intensity;
 float Threshold;
 sampler SourceSampler : register(s0) = sampler_state { Texture = <SourceTexture>; };
 sampler FirstSampler : register(s1) = sampler_state { Texture = <FirstTexture>; };
+struct QuadVertex { float4 position : POSITION; float2 uv : TEXCOORD0; };
+// The screen quad's corners are -1 to 1; texture rows run top first.
+QuadVertex QuadVS(float2 position : POSITION) {
+  QuadVertex o;
+  o.position = float4(position, 0, 1);
+  o.uv = float2(position.x * 0.5 + 0.5, 0.5 - position.y * 0.5);
+  return o;
+}
+float4 BlurPS(float2 uv : TEXCOORD0) : COLOR0 {
+  float4 sum = 0;
+  for (int i = -2; i <= 2; ++i) sum += tex2D(SourceSampler, uv + float2(TexelSize.x * i, 0));
+  float4 glow = max(sum / 5 - Threshold, 0) * Intensity;
+  return tex2D(FirstSampler, uv) + glow;
+}
 technique Blur { pass P0 { VertexShader = compile vs_3_0 QuadVS(); PixelShader = compile ps_3_0 BlurPS(); } }
 )";
 

@@ -1,5 +1,8 @@
 #include "tests/support/renderer_files.h"
 
+#include <imgui.h>
+
+#include <algorithm>
 #include <cmath>
 
 #include "game/framework/guest_data.h"
@@ -33,9 +36,9 @@ float3 ObjectColour;
 float4 WorldVector0;
 float4 WorldVector1;
 float4 WorldVector2;
-float4 MaterialColour;
+shared float4 MaterialColour;  // shared with the skinned effects, which the material reaches through it
 float MaterialScalar;
-texture MaterialTexture0;
+shared texture MaterialTexture0;
 texture MaterialTexture1;
 texture MaterialTexture2;
 float4x4 ShadowViewProjection0;
@@ -69,6 +72,41 @@ bool MaterialFlagC;
 bool MaterialFlagD;
 bool MaterialFlagE;
 bool MaterialFlagF;
+sampler MaterialSampler0 : register(s0) = sampler_state { Texture = <MaterialTexture0>; };
+struct LitVertex { float4 position : POSITION; float2 uv : TEXCOORD0; float3 normal : TEXCOORD1; float3 world : TEXCOORD2; };
+LitVertex MainVS(float3 position : POSITION, float3 normal : NORMAL, float2 uv : TEXCOORD0) {
+  LitVertex o;
+  o.position = mul(float4(position, 1), WorldViewProjection);
+  o.world = mul(float4(position, 1), World).xyz;
+  o.normal = normalize(mul(float4(normal, 0), WorldInverseTranspose).xyz);
+  o.uv = uv;
+  return o;
+}
+// The scene's colour as ambient light, and the first three lights as points, each falling off over its scale.
+float3 Lighting(float3 world, float3 normal) {
+  float3 light = SceneColour.rgb;
+  for (int i = 0; i < 3; ++i) {
+    float3 to = LightPositions[i].xyz - world;
+    float reach = saturate(1 - length(to) * LightScales[i].x);
+    light += LightColours[i].rgb * saturate(dot(normal, normalize(to))) * reach;
+  }
+  return light;
+}
+float4 MainPS(float2 uv : TEXCOORD0, float3 normal : TEXCOORD1, float3 world : TEXCOORD2) : COLOR0 {
+  float4 texel = tex2D(MaterialSampler0, uv) * MaterialColour;
+  return float4(texel.rgb * Lighting(world, normalize(normal)), texel.a * ObjectOpacity);
+}
+float4 DepthVS(float3 position : POSITION, out float depth : TEXCOORD0) : POSITION {
+  float4 p = mul(float4(position, 1), WorldViewProjection);
+  depth = p.z / p.w;
+  return p;
+}
+float4 DepthPS(float depth : TEXCOORD0) : COLOR0 { return float4(depth, depth, depth, 1); }
+float4 ShadowVS(float3 position : POSITION, out float4 shadow : TEXCOORD0) : POSITION {
+  shadow = mul(mul(float4(position, 1), World), ShadowViewProjection0);
+  return mul(float4(position, 1), WorldViewProjection);
+}
+float4 ShadowPS(float4 shadow : TEXCOORD0) : COLOR0 { return float4(0, 0, 0, 0.5 * saturate(shadow.w)); }
 #if MAX_LIGHTS == 4
 technique Main { pass P0 { VertexShader = compile vs_3_0 MainVS(); PixelShader = compile ps_3_0 MainPS(); } }
 #endif
@@ -85,12 +123,39 @@ float ScreenAdjustC;
 float4 TextColour;
 float4x4 ScreenMatrix;
 texture ScreenTexture;
+sampler ScreenSampler : register(s0) = sampler_state { Texture = <ScreenTexture>; };
+struct ScreenVertex { float4 position : POSITION; float4 colour : COLOR0; float2 uv : TEXCOORD0; };
+// Positions are screen pixels; the matrix fits the 1280 x 720 layout to the screen.
+ScreenVertex ScreenVS(float4 position : POSITION, float4 colour : COLOR0, float2 uv : TEXCOORD0) {
+  ScreenVertex o;
+  o.position = mul(ScreenMatrix, position);
+  o.colour = colour;
+  o.uv = uv;
+  return o;
+}
+ScreenVertex TextVS(float4 position : POSITION, float4 colour : COLOR0, float2 uv : TEXCOORD0) {
+  return ScreenVS(position, colour, uv);
+}
+ScreenVertex SpriteVS(float4 position : POSITION, float4 colour : COLOR0, float2 uv : TEXCOORD0) {
+  return ScreenVS(position, colour, uv);
+}
+// Glyphs are white shapes in the font's alpha, coloured by the vertex.
+float4 TextPS(float4 colour : COLOR0, float2 uv : TEXCOORD0) : COLOR0 {
+  return float4(colour.rgb, colour.a * tex2D(ScreenSampler, uv).a);
+}
+float4 SpritePS(float4 colour : COLOR0, float2 uv : TEXCOORD0) : COLOR0 { return tex2D(ScreenSampler, uv) * colour; }
 technique Text { pass P0 { VertexShader = compile vs_3_0 TextVS(); PixelShader = compile ps_3_0 TextPS(); } }
 technique Sprite { pass P0 { VertexShader = compile vs_3_0 SpriteVS(); PixelShader = compile ps_3_0 SpritePS(); } }
 )";
 
 const char* const kAuxiliaryText = R"(
 texture AuxiliaryTexture;
+sampler AuxiliarySampler : register(s0) = sampler_state { Texture = <AuxiliaryTexture>; };
+float4 AuxVS(float3 position : POSITION, float2 uv : TEXCOORD0, out float2 uv_out : TEXCOORD0) : POSITION {
+  uv_out = uv;
+  return float4(position, 1);
+}
+float4 AuxPS(float2 uv : TEXCOORD0) : COLOR0 { return tex2D(AuxiliarySampler, uv); }
 technique Auxiliary { pass P0 { VertexShader = compile vs_3_0 AuxVS(); PixelShader = compile ps_3_0 AuxPS(); } }
 )";
 
@@ -98,6 +163,41 @@ const char* const kSkinnedText = R"(
 #include "renderer_common.fxh"
 float4x3 Bones[40];
 int BoneInfluences;
+shared float4 MaterialColour;
+shared texture MaterialTexture0;
+sampler SkinSampler0 : register(s0) = sampler_state { Texture = <MaterialTexture0>; };
+// Each vertex follows up to two bones of the palette; a single-bone mesh weighs its first bone fully.
+float3 Skin(float3 position, float3 weights, float4 indices) {
+  float4 p = float4(position, 1);
+  if (BoneInfluences < 2) return mul(p, Bones[(int)indices.x]);
+  return mul(p, Bones[(int)indices.x]) * weights.x + mul(p, Bones[(int)indices.y]) * (1 - weights.x);
+}
+float4 SkinVS(float3 position : POSITION, float3 weights : BLENDWEIGHT, float4 indices : BLENDINDICES,
+              float3 normal : NORMAL, float2 uv : TEXCOORD0, out float2 uv_out : TEXCOORD0,
+              out float shade : TEXCOORD1) : POSITION {
+  float3 world = Skin(position, weights, indices);
+  uv_out = uv;
+  shade = 0.6 + 0.4 * saturate(normal.y);
+  return mul(float4(world, 1), ViewProjection);
+}
+float4 SkinPS(float2 uv : TEXCOORD0, float shade : TEXCOORD1) : COLOR0 {
+  float4 texel = tex2D(SkinSampler0, uv) * MaterialColour;
+  return float4(texel.rgb * shade, texel.a);
+}
+float4 SkinDepthVS(float3 position : POSITION, float3 weights : BLENDWEIGHT, float4 indices : BLENDINDICES,
+                   out float depth : TEXCOORD0) : POSITION {
+  float4 p = mul(float4(Skin(position, weights, indices), 1), ViewProjection);
+  depth = p.z / p.w;
+  return p;
+}
+float4 DepthPS(float depth : TEXCOORD0) : COLOR0 { return float4(depth, depth, depth, 1); }
+float4 SkinShadowVS(float3 position : POSITION, float3 weights : BLENDWEIGHT, float4 indices : BLENDINDICES,
+                    out float4 shadow : TEXCOORD0) : POSITION {
+  float4 p = mul(float4(Skin(position, weights, indices), 1), ViewProjection);
+  shadow = p;
+  return p;
+}
+float4 ShadowPS(float4 shadow : TEXCOORD0) : COLOR0 { return float4(0, 0, 0, 0.5 * saturate(shadow.w)); }
 technique Skinned { pass P0 { VertexShader = compile vs_3_0 SkinVS(); PixelShader = compile ps_3_0 SkinPS(); } }
 technique DepthCast { pass P0 { VertexShader = compile vs_3_0 SkinDepthVS(); PixelShader = compile ps_3_0 DepthPS(); } }
 technique ShadowReceive { pass P0 { VertexShader = compile vs_3_0 SkinShadowVS(); PixelShader = compile ps_3_0 ShadowPS(); } }
@@ -133,14 +233,56 @@ std::vector<std::pair<std::string, std::string>> EffectFiles() {
           {guest_data::kMaterialEffect2FileName, kSkinnedText}};
 }
 
-archive_builder::Bytes PlainDds(uint32_t width, uint32_t height, uint32_t argb) {
+archive_builder::Bytes ArgbDds(uint32_t width, uint32_t height, const std::vector<uint32_t>& texels) {
   archive_builder::Bytes b;
   const uint32_t header[31] = {124, 0x1007, height, width, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                32,  0x41,   0,      32,    0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
   for (char c : {'D', 'D', 'S', ' '}) b.push_back(static_cast<uint8_t>(c));
   for (uint32_t w : header) PutWord(b, w);
-  for (uint64_t i = 0; i < static_cast<uint64_t>(width) * height; ++i) PutWord(b, argb);
+  for (uint64_t i = 0; i < static_cast<uint64_t>(width) * height; ++i) PutWord(b, i < texels.size() ? texels[i] : 0);
   return b;
+}
+
+archive_builder::Bytes PlainDds(uint32_t width, uint32_t height, uint32_t argb) {
+  return ArgbDds(width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, argb));
+}
+
+archive_builder::Bytes SampleFontTexture() {
+  // The glyph shapes are Dear ImGui's built-in font at 20 pixels, white, in the texels' alpha; each sits in
+  // its 16 x 24 cell with its baseline on the cell's row 18, as the metrics say.
+  ImFontAtlas atlas;
+  ImFontConfig config;
+  config.SizePixels = 20.0f;
+  config.OversampleH = config.OversampleV = 1;  // one atlas pixel per texel
+  config.PixelSnapH = true;
+  ImFont* font = atlas.AddFontDefault(&config);
+  unsigned char* alpha = nullptr;
+  int atlas_width = 0, atlas_height = 0;
+  atlas.GetTexDataAsAlpha8(&alpha, &atlas_width, &atlas_height);
+  const uint32_t size = kSampleFontTextureSize;
+  std::vector<uint32_t> texels(static_cast<size_t>(size) * size, 0x00FFFFFF);
+  for (const FontGlyph& g : SampleFontGlyphs()) {
+    const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(g.code));
+    if (glyph == nullptr || !glyph->Visible) continue;
+    const int gx = static_cast<int>(std::lround(glyph->U0 * atlas_width));
+    const int gy = static_cast<int>(std::lround(glyph->V0 * atlas_height));
+    const int gw = static_cast<int>(std::lround((glyph->U1 - glyph->U0) * atlas_width));
+    const int gh = static_cast<int>(std::lround((glyph->V1 - glyph->V0) * atlas_height));
+    const int left = static_cast<int>(g.x) + std::max(0, static_cast<int>(glyph->X0));
+    const int top = static_cast<int>(g.y) + static_cast<int>(g.offset) - static_cast<int>(std::lround(font->Ascent)) +
+                    static_cast<int>(std::lround(glyph->Y0));
+    for (int y = 0; y < gh; ++y) {
+      for (int x = 0; x < gw; ++x) {
+        const int tx = left + x, ty = top + y;
+        if (tx < static_cast<int>(g.x) || tx >= static_cast<int>(g.x + g.width) || ty < static_cast<int>(g.y) ||
+            ty >= static_cast<int>(g.y + g.height))
+          continue;
+        const uint32_t a = alpha[static_cast<size_t>(gy + y) * atlas_width + gx + x];
+        texels[static_cast<size_t>(ty) * size + tx] = a << 24 | 0x00FFFFFF;
+      }
+    }
+  }
+  return ArgbDds(size, size, texels);
 }
 
 archive_builder::Bytes FontMetricsBytes(const std::vector<FontGlyph>& glyphs, int64_t count) {
@@ -170,7 +312,7 @@ void AddRendererFiles(archive_builder::ArchiveBuilder& builder, const std::vecto
 
 std::vector<std::pair<std::string, archive_builder::Bytes>> ScreenFiles() {
   return {{guest_data::kBarTextureFileName, PlainDds(4, 4, 0xFF000000)},
-          {guest_data::kFontTextureFileName, PlainDds(kSampleFontTextureSize, kSampleFontTextureSize, 0x00FFFFFF)},
+          {guest_data::kFontTextureFileName, SampleFontTexture()},
           {guest_data::kFontMetricsFileName, FontMetricsBytes(SampleFontGlyphs())}};
 }
 

@@ -30,6 +30,8 @@ std::vector<std::pair<std::string, std::string>> EffectFiles();
 
 // An uncompressed A8R8G8B8 texture file of w x h texels, each with the bytes of `argb`.
 archive_builder::Bytes PlainDds(uint32_t width, uint32_t height, uint32_t argb);
+// The same of `texels`, row by row, top first.
+archive_builder::Bytes ArgbDds(uint32_t width, uint32_t height, const std::vector<uint32_t>& texels);
 
 // One entry of the font metrics file.
 struct FontGlyph {
@@ -38,9 +40,11 @@ struct FontGlyph {
 // The metrics file; `count` replaces the glyph count word when given (for malformed files).
 archive_builder::Bytes FontMetricsBytes(const std::vector<FontGlyph>& glyphs, int64_t count = -1);
 // The sample font: space (8 wide, line height 24, offset 18) and the printable characters 33 to 126 in
-// 16 x 24 cells, 12 wide, of a 256 x 256 texture, 16 to a row.
+// 16 x 24 cells, 12 wide, of a 256 x 256 texture, 16 to a row, whose alpha holds the glyphs' shapes.
 std::vector<FontGlyph> SampleFontGlyphs();
 inline constexpr uint32_t kSampleFontTextureSize = 256;
+// The sample font's texture file.
+archive_builder::Bytes SampleFontTexture();
 
 // Adds the configuration file with `entries`, the effect files, the bar texture, the sample font, the
 // particle files and the effect library's files to `archive`.

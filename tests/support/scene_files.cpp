@@ -14,6 +14,30 @@ texture SurfaceTexture;
 texture SurfacePassTexture;
 float SurfaceIntensity;
 sampler ReflectionSampler : register(s0) = sampler_state { Texture = <ReflectionTexture>; };
+sampler SurfaceSampler : register(s1) = sampler_state { Texture = <SurfaceTexture>; };
+struct MirrorVertex { float4 position : POSITION; float4 reflected : TEXCOORD0; float2 uv : TEXCOORD1; };
+// The reflection is looked up where the point lands on the screen.
+MirrorVertex MirrorVS(float3 position : POSITION, float2 uv : TEXCOORD0) {
+  MirrorVertex o;
+  o.position = mul(float4(position, 1), WorldViewProjection);
+  o.reflected = o.position;
+  o.uv = uv;
+  return o;
+}
+float2 ScreenUv(float4 p) { return float2(p.x / p.w * 0.5 + 0.5, 0.5 - p.y / p.w * 0.5); }
+float4 PlainPS(float4 reflected : TEXCOORD0) : COLOR0 {
+  return float4(tex2D(ReflectionSampler, ScreenUv(reflected)).rgb, Opacity);
+}
+float4 TexturedPS(float4 reflected : TEXCOORD0, float2 uv : TEXCOORD1) : COLOR0 {
+  return float4(tex2D(ReflectionSampler, ScreenUv(reflected)).rgb * tex2D(SurfaceSampler, uv).rgb, Opacity);
+}
+float4 SurfacePS(float4 reflected : TEXCOORD0) : COLOR0 {
+  return float4(tex2D(ReflectionSampler, ScreenUv(reflected)).rgb * SurfaceIntensity, Opacity);
+}
+float4 BothPS(float4 reflected : TEXCOORD0, float2 uv : TEXCOORD1) : COLOR0 {
+  return float4(tex2D(ReflectionSampler, ScreenUv(reflected)).rgb * tex2D(SurfaceSampler, uv).rgb * SurfaceIntensity,
+                Opacity);
+}
 technique Plain { pass P0 { VertexShader = compile vs_3_0 MirrorVS(); PixelShader = compile ps_3_0 PlainPS(); } }
 technique Textured { pass P0 { VertexShader = compile vs_3_0 MirrorVS(); PixelShader = compile ps_3_0 TexturedPS(); } }
 technique Surface { pass P0 { VertexShader = compile vs_3_0 MirrorVS(); PixelShader = compile ps_3_0 SurfacePS(); } }
@@ -25,6 +49,12 @@ float4x4 ViewProjection;
 float TrailTime;
 float TrailInverseLife;
 float4 TrailColour;
+// A ribbon vertex fades as its sample ages.
+float4 RibbonVS(float3 position : POSITION, float age : TEXCOORD0, out float fade : TEXCOORD0) : POSITION {
+  fade = saturate(1 - (TrailTime - age) * TrailInverseLife);
+  return mul(float4(position, 1), ViewProjection);
+}
+float4 RibbonPS(float fade : TEXCOORD0) : COLOR0 { return float4(TrailColour.rgb, TrailColour.a * fade); }
 technique Ribbon { pass P0 { VertexShader = compile vs_3_0 RibbonVS(); PixelShader = compile ps_3_0 RibbonPS(); } }
 )";
 

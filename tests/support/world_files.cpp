@@ -95,6 +95,7 @@ void AddSampleRun(archive_builder::ArchiveBuilder& builder, int archive) {
   flash.hold_ms = 100;
   flash.release_ms = 200;
   add(guest_data::kFlashPoolFileName, FlashPoolBytes({flash}));
+  add(guest_data::kAiTableFileName, character_files::AiTableBytes({character_files::EagerAiRow()}));
   // The pad's directions and A on the player's commands 0 to 4.
   add(guest_data::kBindingFileName,
       region_files::BindingFileBytes({{0, {0}}, {1, {1}}, {2, {2}}, {3, {3}}, {4, {4, 64}}}));

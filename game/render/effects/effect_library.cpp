@@ -56,12 +56,11 @@ int32_t EffectLibrary::ReadSet(MemoryStream& stream) {
   set.name = record.name;
   for (const EffectSetItemRecord& r : record.items) {
     EffectEntry* entry = FindEntry(r.entryName.c_str());
-    // An item without its entry would draw nothing; the chain goes on without it.
-    if (entry == nullptr) {
-      RendererLog("effect set \"%s\": no effect entry \"%s\"; the item is left out", set.name.c_str(),
+    // An item without its entry draws nothing, but keeps its place, so that the later items keep the
+    // indices the game sets their values by.
+    if (entry == nullptr)
+      RendererLog("effect set \"%s\": no effect entry \"%s\"; the item draws nothing", set.name.c_str(),
                   r.entryName.c_str());
-      continue;
-    }
     set.items.emplace_back();
     set.items.back().Read(entry, r);
   }
@@ -96,6 +95,9 @@ RenderTarget* EffectLibrary::AcquireTarget(Renderer* renderer, uint32_t format, 
     RenderTarget& t = targets[i];
     if (t.width == width && t.height == height && t.format == format) return &t;
   }
+  // A target that could not be made is not tried again every frame (its failure was logged once).
+  for (const RefusedTarget& r : refusedTargets_)
+    if (r.width == width && r.height == height && r.format == format) return nullptr;
   if (targetCount >= kRenderTargetCapacity) {
     if (!cacheFullReported_)
       RendererLog("screen pass: more than %d target sizes; a %dx%d pass is not drawn", kRenderTargetCapacity, width,
@@ -104,7 +106,10 @@ RenderTarget* EffectLibrary::AcquireTarget(Renderer* renderer, uint32_t format, 
     return nullptr;
   }
   RenderTarget& t = targets[targetCount];
-  if (!t.Create(renderer, format, width, height)) return nullptr;
+  if (!t.Create(renderer, format, width, height)) {
+    if (refusedTargets_.size() < kRefusedTargetCapacity) refusedTargets_.push_back({format, width, height});
+    return nullptr;
+  }
   ++targetCount;
   return &t;
 }
@@ -136,17 +141,24 @@ void EffectLibrary::DrawScreenPass(Renderer* renderer, uint32_t format, int32_t 
   GfxTexture* current = source;
   int32_t width = static_cast<int32_t>(desc.width);
   int32_t height = static_cast<int32_t>(desc.height);
+  // The last item with an entry draws into the bound target; an item without one only keeps its place.
+  size_t last_drawn = set.items.size();
+  for (size_t i = 0; i < set.items.size(); ++i)
+    if (set.items[i].entry != nullptr) last_drawn = i;
   for (size_t i = 0; i < set.items.size(); ++i) {
     const EffectSetItem& item = set.items[i];
+    if (item.entry == nullptr) continue;
     const float scale = item.entry->scale;
     width = SaturateToInt32(static_cast<float>(width) * scale);
     height = SaturateToInt32(static_cast<float>(height) * scale);
-    const uint8_t last = i + 1 == set.items.size() ? 1 : 0;
+    const uint8_t last = i == last_drawn ? 1 : 0;
     RenderTarget* target = AcquireTarget(renderer, format, width, height);
-    // The last item draws into the bound target, so it needs none of its own to be drawn.
+    // The last item draws into the bound target, so it needs none of its own to be drawn. An earlier
+    // item without a target is left out: the next one draws from what came before it, and the chain
+    // still reaches the frame.
     RenderTarget bound;
     if (target == nullptr) {
-      if (last == 0) break;
+      if (last == 0) continue;
       bound.format = format;
       bound.width = width;
       bound.height = height;
@@ -180,6 +192,8 @@ void EffectLibrary::Release() {
   pool = nullptr;
   for (int32_t i = kRenderTargetCapacity - 1; i >= 0; --i) targets[i].Release();
   targetCount = 0;
+  refusedTargets_.clear();
+  cacheFullReported_ = false;
   for (int32_t i = kEffectSetCapacity - 1; i >= 0; --i) sets[i].Release();
   setCount = 0;
 }

@@ -3,7 +3,9 @@
 // named screen-pass chains (effect sets) from their own files, and the cache of intermediate targets
 // the chains draw into.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "game/render/effects/effect_entry.h"
 #include "game/render/effects/effect_library_file.h"
@@ -43,7 +45,8 @@ class EffectLibrary {
   void SetStepOverride(int32_t set, int32_t step, int32_t param, float value) { SetItemParam(set, step, param, value); }
 
   // Runs set `index` over `source`: each item into a cached target scaled from the previous one, the last
-  // into the bound render target; the device states it changes are restored.
+  // into the bound render target; the device states it changes are restored. An item without an entry
+  // draws nothing, and one whose target cannot be had is skipped.
   void DrawScreenPass(Renderer* renderer, uint32_t format, int32_t index, GfxTexture* source);
   // One step of a chain: `first` is the step's source, `second` the chain's first source.
   static void RunScreenEffect(const EffectSetItem& step, Renderer* renderer, RenderTarget* target, uint8_t keep,
@@ -51,7 +54,7 @@ class EffectLibrary {
     step.DrawScreenQuad(renderer, target, target->format, keep, first, second);
   }
   // The cached target of that format and size, made on first use; null when it cannot be made or the
-  // cache is full (logged).
+  // cache is full (each logged once: a size that could not be made is not tried again).
   RenderTarget* AcquireTarget(Renderer* renderer, uint32_t format, int32_t width, int32_t height);
 
   void Release();
@@ -67,5 +70,12 @@ class EffectLibrary {
   int32_t targetCount = 0;
 
  private:
+  struct RefusedTarget {
+    uint32_t format;
+    int32_t width;
+    int32_t height;
+  };
+  static constexpr size_t kRefusedTargetCapacity = 32;
   bool cacheFullReported_ = false;
+  std::vector<RefusedTarget> refusedTargets_;
 };

@@ -14,5 +14,8 @@ struct ParticleSystemRecord {
   std::string kindName;
 };
 
+// The fewest bytes a record takes: two empty names and eight 16.16 values.
+inline constexpr uint32_t kParticleSystemRecordLeastBytes = 1 + 6 * 4 + 2 * 4 + 1;
+
 // False after a data fault naming the stream's file.
 bool ReadParticleSystemRecord(MemoryStream& stream, ParticleSystemRecord* out);

@@ -25,8 +25,7 @@ void SceneRenderer::Render(Renderer* renderer) {
     DbgPrint("SceneRenderer: the scene has no camera; nothing is drawn");
     return;
   }
-  const int32_t lights = shadowLightCount < 0 ? 0 : (shadowLightCount > kSceneLightCapacity ? kSceneLightCapacity
-                                                                                           : shadowLightCount);
+  const int32_t lights = ActiveShadowLights();
   CollectDrawables(renderer);
 
   // Surface passes of the current region's level meshes, then of its special meshes.

@@ -90,9 +90,14 @@ void SceneRenderer::NotifyVisibleDrawables(int32_t count, Light* const* list, in
 
 void SceneRenderer::Update(float dt) {
   if (regionTable != nullptr) regionTable->Update(dt);
-  for (int32_t i = 0; i < shadowLightCount; ++i)
+  const int32_t lights = ActiveShadowLights();
+  for (int32_t i = 0; i < lights; ++i)
     if (shadowLights[i] != nullptr) shadowLights[i]->Update(dt);
   sceneTime = sceneTime + dt * guest_data::kSceneTimeRate;
+}
+
+int32_t SceneRenderer::ActiveShadowLights() const {
+  return shadowLightCount < 0 ? 0 : (shadowLightCount > kSceneLightCapacity ? kSceneLightCapacity : shadowLightCount);
 }
 
 void SceneRenderer::SetShadowLightCount(int32_t count) {

@@ -101,6 +101,8 @@ class SceneRenderer {
   void FileIntoLists(Drawable* drawable);
   void DrawShadowLight(Renderer* renderer, int32_t slot);
   void DrawReflection(Renderer* renderer, LevelMesh* mesh, const GfxVector3& eye);
+  // The active shadow lights, 0 to 2 whatever the count field holds.
+  int32_t ActiveShadowLights() const;
   int32_t CurrentRegion() const;
   bool IsCurrentMesh(int32_t i) const;
   void SpecialMeshes(LevelMesh* const** list, int32_t* count) const;

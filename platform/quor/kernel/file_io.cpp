@@ -1,5 +1,9 @@
 #include "platform/quor/kernel/file_io.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -7,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/quor/kernel/content.h"
 #include "platform/quor/kernel/system_control.h"
@@ -32,6 +37,8 @@ struct Files {
   std::map<std::string, uint32_t> open_faults;
   std::map<std::string, uint32_t> read_faults;
   std::optional<uint64_t> writable_bytes;
+  uint32_t sync_fault = 0;
+  std::vector<std::string> syncs;
 };
 
 Files& F() {
@@ -49,6 +56,26 @@ std::optional<std::string> HostPath(const char* path) {
 
 uint32_t ErrnoError(uint32_t fallback) {
   return errno == ENOENT ? kXamFileNotFound : errno == ENOSPC ? kXamDiskFull : fallback;
+}
+
+// fsync of an open descriptor, recorded; the error of a failure, or the fault a test set.
+uint32_t SyncToDisk(int descriptor, const std::string& what) {
+  {
+    std::lock_guard lock(F().mutex);
+    if (F().sync_fault != 0) return F().sync_fault;
+  }
+  if (::fsync(descriptor) != 0) return ErrnoError(kXamAccessDenied);
+  std::lock_guard lock(F().mutex);
+  F().syncs.push_back(what);
+  return kXamSuccess;
+}
+
+uint32_t SyncFolder(const fs::path& folder) {
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (descriptor < 0) return ErrnoError(kXamAccessDenied);
+  const uint32_t result = SyncToDisk(descriptor, "folder " + folder.string());
+  ::close(descriptor);
+  return result;
 }
 
 }  // namespace
@@ -132,13 +159,29 @@ uint32_t WriteFile(Handle file, const void* buffer, uint32_t size, uint32_t* wri
   return kXamSuccess;
 }
 
-uint32_t MoveFile(const char* from, const char* to) {
+uint32_t FlushFileBuffers(Handle file) {
+  std::FILE* stream = nullptr;
+  std::string path;
+  {
+    std::lock_guard lock(F().mutex);
+    auto it = F().open.find(file);
+    if (it == F().open.end()) return kStatusInvalidHandle;
+    stream = it->second.file;
+    path = it->second.path;
+  }
+  if (std::fflush(stream) != 0) return ErrnoError(kXamAccessDenied);
+  return SyncToDisk(::fileno(stream), "file " + path);
+}
+
+uint32_t MoveFile(const char* from, const char* to, uint32_t flags) {
   const std::optional<std::string> source = HostPath(from), target = HostPath(to);
   if (!source || !target) return kXamPathNotFound;
   std::error_code ec;
   if (!fs::is_regular_file(*source, ec)) return kXamFileNotFound;
   fs::rename(*source, *target, ec);
-  return ec ? kXamAccessDenied : kXamSuccess;
+  if (ec) return kXamAccessDenied;
+  if ((flags & kMoveFileWriteThrough) == 0) return kXamSuccess;
+  return SyncFolder(fs::path(*target).parent_path());
 }
 
 uint32_t DeleteFile(const char* path) {
@@ -176,11 +219,23 @@ void FailWritesAfter(std::optional<uint64_t> bytes) {
   F().writable_bytes = bytes;
 }
 
+void FailDiskSyncs(uint32_t error) {
+  std::lock_guard lock(F().mutex);
+  F().sync_fault = error;
+}
+
+std::vector<std::string> DiskSyncs() {
+  std::lock_guard lock(F().mutex);
+  return F().syncs;
+}
+
 void ResetFiles() {
   std::lock_guard lock(F().mutex);
   F().open_faults.clear();
   F().read_faults.clear();
   F().writable_bytes.reset();
+  F().sync_fault = 0;
+  F().syncs.clear();
 }
 
 }  // namespace quor::kernel

@@ -22,8 +22,14 @@ uint32_t CreateFile(const char* path, uint32_t access, uint32_t share_mode, uint
                     uint32_t attributes, Handle* file);
 uint32_t ReadFile(Handle file, void* buffer, uint32_t size, uint32_t* read);
 uint32_t WriteFile(Handle file, const void* buffer, uint32_t size, uint32_t* written);
-// Renames, replacing an existing file (one step on the host's file system).
-uint32_t MoveFile(const char* from, const char* to);
+inline constexpr uint32_t kMoveFileWriteThrough = 0x8;
+
+// Writes what the file holds through to the disk.
+uint32_t FlushFileBuffers(Handle file);
+// Renames, replacing an existing file (one step on the host's file system). With kMoveFileWriteThrough
+// the folder that holds `to` reaches the disk too, so the rename outlives a power cut; an error then
+// after a rename that happened leaves the file renamed.
+uint32_t MoveFile(const char* from, const char* to, uint32_t flags = 0);
 uint32_t DeleteFile(const char* path);
 // False when `file` is not a file handle.
 bool CloseFile(Handle file);

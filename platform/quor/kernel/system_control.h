@@ -68,6 +68,10 @@ void SetFileOpenFault(const std::string& path, uint32_t error);
 void SetFileReadFault(const std::string& path, uint32_t error);
 // File writes after `bytes` more bytes fail with a full disk (112); std::nullopt ends that.
 void FailWritesAfter(std::optional<uint64_t> bytes);
+// What reached the disk through a flush, in order: "file <host path>" and "folder <host path>"; a fault
+// other than 0 makes every flush fail with it.
+std::vector<std::string> DiskSyncs();
+void FailDiskSyncs(uint32_t error);
 
 // The console language code (1 English, 2 Japanese, 3 German, 4 French, 5 Spanish, 6 Italian).
 void SetConsoleLanguage(uint32_t language);

@@ -17,6 +17,7 @@
 #include <imgui.h>
 
 #include "platform/quor/log.h"
+#include "platform/quor/ui/title_image.h"
 #include "platform/quor/ui/ui_control.h"
 #include "platform/quor/ui/ui_keys.h"
 
@@ -160,6 +161,10 @@ struct UISystem::Impl {
 
   SDL_Window* window = nullptr;
   SDL_GLContext gl_context = nullptr;
+  // The title's picture, drawn under the dialogs.
+  GLuint title_texture = 0;
+  uint64_t title_serial = 0;
+  int title_width = 0, title_height = 0;
   bool sdl_started = false;
   bool applied_fullscreen = false;
   int applied_width = 0, applied_height = 0;
@@ -209,6 +214,7 @@ struct UISystem::Impl {
   bool PollWindowEvents();
   void ProcessKeys();
   void DrawDialogs();
+  void DrawTitleImage();
   void CaptureTexts();
 };
 
@@ -262,10 +268,15 @@ bool UISystem::Impl::StartWindow() {
   CreateContext();
   ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
   ImGui_ImplOpenGL3_Init("#version 130");
+  SetTitleImageShown(true);
   return true;
 }
 
 void UISystem::Impl::StopWindow() {
+  SetTitleImageShown(false);
+  if (title_texture) glDeleteTextures(1, &title_texture);
+  title_texture = 0;
+  title_serial = 0;
   if (context) {
     ImGui::SetCurrentContext(context);
     ImGui_ImplOpenGL3_Shutdown();
@@ -373,6 +384,30 @@ void UISystem::Impl::DrawDialogs() {
     dialogs.erase(dialogs.begin() + std::ptrdiff_t(*it));
     dialog->OnClosed();
   }
+}
+
+// The newest picture the title presented, fitted to the window with its shape kept, behind every dialog.
+void UISystem::Impl::DrawTitleImage() {
+  TitleImage image;
+  if (TakeTitleImage(title_serial, &image)) {
+    if (!title_texture) glGenTextures(1, &title_texture);
+    glBindTexture(GL_TEXTURE_2D, title_texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
+    title_serial = image.serial;
+    title_width = image.width;
+    title_height = image.height;
+  }
+  if (!title_texture || title_width <= 0 || title_height <= 0) return;
+  const ImVec2 size = ImGui::GetIO().DisplaySize;
+  const float scale = std::min(size.x / float(title_width), size.y / float(title_height));
+  const ImVec2 shown(float(title_width) * scale, float(title_height) * scale);
+  const ImVec2 at((size.x - shown.x) * 0.5f, (size.y - shown.y) * 0.5f);
+  ImGui::GetBackgroundDrawList()->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(title_texture)), at,
+                                           ImVec2(at.x + shown.x, at.y + shown.y));
 }
 
 // Reads the glyph quads of the frame back into text runs. A glyph's quad starts at the pen
@@ -510,6 +545,7 @@ bool UISystem::Frame() {
   }
   impl.ProcessKeys();
   ImGui::NewFrame();
+  if (impl.backend == UIBackend::kWindow) impl.DrawTitleImage();
   impl.DrawDialogs();
   ImGui::Render();
   if (impl.backend == UIBackend::kWindow) {

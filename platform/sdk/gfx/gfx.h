@@ -1,8 +1,8 @@
 #pragma once
 // The console graphics runtime as the game calls it: devices, resources with reference counts, textures and
 // on-chip surfaces with memory, render/sampler state with getters, vertex declarations, draws, resolves and
-// presents. Nothing is rasterised; clears and resolves move real bytes, and every draw is logged per frame
-// (see gfx_control.h).
+// presents. Clears and resolves move real bytes and every draw is logged per frame (see gfx_control.h); a
+// display device with drawing on (gfx_output.h) also carries its frames out on OpenGL and shows them.
 
 #include <atomic>
 #include <cstddef>
@@ -204,6 +204,24 @@ struct GfxVertexElement {
 static_assert(sizeof(GfxVertexElement) == 12);
 inline constexpr uint16_t kGfxDeclEndStream = 0xFF;
 
+// Element types and usages. The packed colour is the console's number; the others are this runtime's.
+inline constexpr uint32_t kGfxDeclTypeFloat1 = 0x2C83A4;
+inline constexpr uint32_t kGfxDeclTypeFloat2 = 0x2C23A5;
+inline constexpr uint32_t kGfxDeclTypeFloat3 = 0x2A23B9;
+inline constexpr uint32_t kGfxDeclTypeFloat4 = 0x1A23A6;
+inline constexpr uint32_t kGfxDeclTypeColor = 0x182886;  // 4 bytes read as a packed colour
+inline constexpr uint32_t kGfxDeclTypeUByte4 = 0x1A2286;
+inline constexpr uint32_t kGfxDeclTypeUByte4N = 0x1A2086;
+inline constexpr uint32_t kGfxDeclTypeShort2 = 0x2C2359;
+inline constexpr uint32_t kGfxDeclTypeShort4 = 0x1A235A;
+inline constexpr uint32_t kGfxDeclTypeFloat16x2 = 0x2C235F;
+inline constexpr uint32_t kGfxDeclTypeFloat16x4 = 0x1A2360;
+enum GfxDeclUsage : uint8_t {
+  kGfxUsagePosition = 0, kGfxUsageBlendWeight = 1, kGfxUsageBlendIndices = 2, kGfxUsageNormal = 3,
+  kGfxUsagePointSize = 4, kGfxUsageTexCoord = 5, kGfxUsageTangent = 6, kGfxUsageBinormal = 7,
+  kGfxUsageColor = 10,
+};
+
 // ---- Resources ---------------------------------------------------------------------------------------
 
 enum GfxResourceType : uint32_t {
@@ -224,7 +242,7 @@ inline constexpr uint32_t kGfxResourceOwnsData = 0x2;        // the data block b
 // Every resource starts with this head. Resources the runtime makes are freed on their last release; a
 // header the caller made (GfxUtil_SetTextureHeader) stays the caller's memory.
 struct GfxResource {
-  GfxResource() = default;
+  GfxResource();
   GfxResource(const GfxResource&) = delete;
   GfxResource& operator=(const GfxResource&) = delete;
   virtual ~GfxResource();
@@ -232,6 +250,7 @@ struct GfxResource {
   uint32_t type = kGfxResourceNone;
   std::atomic<uint32_t> references{0};
   uint32_t flags = 0;
+  const uint64_t serial;  // never reused: names the resource to the drawing back end
 };
 uint32_t Gfx_Resource_AddRef(GfxResource* resource);
 // The count left; releasing a resource whose count is already 0 changes nothing and is logged.
@@ -305,14 +324,20 @@ struct GfxIndexBuffer : GfxResource {
   std::vector<uint8_t> bytes;
 };
 
-// Shaders are named objects (the effect stand-in makes one per pass); they are bound and logged, not run.
+// Shaders are named objects (the effect stand-in makes one per pass), bound and logged. A shader made from
+// shader text carries its translated code, which a drawing device runs; one without it draws nothing.
+namespace gfx::gl {
+struct CompiledShader;
+}
 struct GfxVertexShader : GfxResource {
   GfxVertexShader() { type = kGfxResourceVertexShader; }
   std::string name;
+  std::shared_ptr<const gfx::gl::CompiledShader> code;
 };
 struct GfxPixelShader : GfxResource {
   GfxPixelShader() { type = kGfxResourcePixelShader; }
   std::string name;
+  std::shared_ptr<const gfx::gl::CompiledShader> code;
 };
 
 GfxTexture* Gfx_CreateTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage,

@@ -108,6 +108,16 @@ GfxCommandBuffer* RecordingBuffer(GfxDevice* device);
 int LiveDevices();
 int LiveResources();
 
+// Whether the device draws (drawing was on when it was made, and a GL context could be had).
+bool Draws(GfxDevice* device);
+// The picture the device's last present showed: width x height RGBA bytes, top row first; empty before the
+// first present or when the device does not draw.
+struct PresentedImage {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+};
+PresentedImage LastPresentedImage(GfxDevice* device);
+
 // The next Gfx_CreateDevice / Gfx_GetAdapterDeviceCaps fails with kGfxFail.
 void FailNextCreateDevice();
 void FailNextCaps();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <string>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -14,50 +15,13 @@
 #include "platform/quor/log.h"
 #include "platform/sdk/gfx/gfx.h"
 #include "platform/sdk/gfx/gfx_control.h"
+#include "platform/sdk/gfx/gfx_device_state.h"
 #include "platform/sdk/gfx/gfx_internal.h"
+#include "platform/sdk/gfx/gfx_output.h"
+#include "platform/sdk/gfx/gl/device_backend.h"
 
 using gfx::control::Event;
 using gfx::control::EventKind;
-
-struct GfxDevice {
-  std::mutex mutex;
-  std::atomic<uint32_t> references{1};
-  std::atomic<uint32_t> owner{0};
-  uint32_t type = 0;
-  GfxPresentParameters parameters{};
-  GfxRingBufferParameters ring{};
-
-  std::array<uint32_t, kGfxRsCount> states{};
-  std::array<uint32_t, kGfxUnmappedRenderStates> unmapped{};
-  std::array<std::array<uint32_t, kGfxSsCount>, kGfxSamplerCount> samplers{};
-  uint32_t fetch_dirty = 0;
-  std::array<std::array<float, 4>, kGfxClipPlaneCount> clip_planes{};
-  uint32_t vertex_registers = 64, pixel_registers = 64;
-  GfxViewport viewport{};
-
-  std::array<GfxSurface*, kGfxRenderTargetCount> targets{};
-  GfxSurface* depth_stencil = nullptr;
-  std::array<GfxTexture*, kGfxSamplerCount> textures{};
-  GfxVertexDeclaration* declaration = nullptr;
-  std::array<GfxVertexBuffer*, kGfxStreamCount> streams{};
-  GfxIndexBuffer* indices = nullptr;
-  std::array<uint32_t, kGfxStreamCount> stream_offsets{}, stream_strides{};
-  GfxVertexShader* vertex_shader = nullptr;
-  GfxPixelShader* pixel_shader = nullptr;
-  std::shared_ptr<const GfxShaderConstants> constants;
-
-  bool tiling = false;
-  bool flushed = false;
-  GfxCommandBuffer* recording = nullptr;
-
-  GfxGammaRamp gamma{};
-  uint32_t gamma_updates = 0;
-
-  std::vector<Event> frame;
-  std::deque<std::vector<Event>> completed;
-  uint64_t presented = 0;
-  std::vector<gfx::control::DeviceError> errors;
-};
 
 namespace {
 
@@ -176,12 +140,16 @@ void FillRect(GfxSurface* s, const GfxRect& rect, uint32_t value) {
   GfxRect r;
   if (!Usable(s) || !Clip(rect, s->width, s->height, &r)) return;
   const uint32_t bytes = s->pitch / s->width;
-  uint8_t pattern[16];
+  uint8_t pattern[16] = {};
   for (uint32_t i = 0; i < bytes && i < sizeof pattern; ++i) pattern[i] = static_cast<uint8_t>(value >> (8 * (i % 4)));
-  for (int32_t y = r.top; y < r.bottom; ++y)
-    for (int32_t x = r.left; x < r.right; ++x)
-      std::memcpy(&s->pixels[static_cast<size_t>(y) * s->pitch + static_cast<size_t>(x) * bytes], pattern,
-                  std::min<uint32_t>(bytes, sizeof pattern));
+  // One row of the rectangle is filled texel by texel, the others copied from it.
+  const size_t offset = static_cast<size_t>(r.left) * bytes;
+  const size_t row_bytes = static_cast<size_t>(r.right - r.left) * bytes;
+  uint8_t* first = &s->pixels[static_cast<size_t>(r.top) * s->pitch + offset];
+  for (int32_t x = r.left; x < r.right; ++x)
+    std::memcpy(first + static_cast<size_t>(x - r.left) * bytes, pattern, std::min<uint32_t>(bytes, sizeof pattern));
+  for (int32_t y = r.top + 1; y < r.bottom; ++y)
+    std::memcpy(&s->pixels[static_cast<size_t>(y) * s->pitch + offset], first, row_bytes);
 }
 
 uint32_t DepthWord(float depth, uint32_t stencil) {
@@ -208,6 +176,7 @@ void DoClear(GfxDevice* d, const char* call, uint32_t count, const GfxRect* rect
              const std::array<float, 4>& colour, uint32_t argb, float depth, uint32_t stencil) {
   if (!Record(d, call, kCommandBytes)) return;
   ClearSurfaces(d, count, rects, flags, argb, depth, stencil);
+  if (d->backend) d->backend->RecordClear(*d, rects ? count : 0, rects, flags, colour, depth, stencil);
   Event e{EventKind::kClear};
   e.clear = {flags, rects ? count : 0, colour, argb, depth, stencil};
   Push(d, std::move(e));
@@ -246,19 +215,25 @@ void DoResolve(GfxDevice* d, const char* call, EventKind kind, uint32_t flags, c
         const uint32_t src_bytes = src->pitch / src->width, dst_bytes = f.block_bytes;
         const uint32_t copy = std::min(src_bytes, dst_bytes);
         const int64_t dx = point ? point->x : 0, dy = point ? point->y : 0;
-        for (int32_t y = r.top; y < r.bottom; ++y) {
+        // The columns that land inside the level, copied row by row (texel by texel where sizes differ).
+        const int64_t x_from = std::max<int64_t>(r.left, r.left - dx);
+        const int64_t x_to = std::min<int64_t>(r.right, r.left - dx + static_cast<int64_t>(li.width));
+        for (int32_t y = r.top; y < r.bottom && x_from < x_to; ++y) {
           const int64_t ty = dy + (y - r.top);
           if (ty < 0 || ty >= li.height) continue;
-          for (int32_t x = r.left; x < r.right; ++x) {
-            const int64_t tx = dx + (x - r.left);
-            if (tx < 0 || tx >= li.width) continue;
-            std::memcpy(texels + ty * li.pitch + tx * dst_bytes,
-                        &src->pixels[static_cast<size_t>(y) * src->pitch + static_cast<size_t>(x) * src_bytes], copy);
+          uint8_t* out = texels + ty * li.pitch + (dx + (x_from - r.left)) * dst_bytes;
+          const uint8_t* in = &src->pixels[static_cast<size_t>(y) * src->pitch + static_cast<size_t>(x_from) * src_bytes];
+          if (src_bytes == dst_bytes) {
+            std::memcpy(out, in, static_cast<size_t>(x_to - x_from) * dst_bytes);
+            continue;
           }
+          for (int64_t x = x_from; x < x_to; ++x) std::memcpy(out + (x - x_from) * dst_bytes, in + (x - x_from) * src_bytes, copy);
         }
       }
     }
   }
+  if (d->backend && src && Usable(src))
+    d->backend->RecordResolve(*d, flags, source, destination, point, level, clear_colour, clear_depth, clear_stencil);
   Push(d, std::move(e));
   const float zero[4] = {0, 0, 0, 0};
   if ((flags & kGfxResolveClearColour) && which < kGfxRenderTargetCount)
@@ -268,6 +243,7 @@ void DoResolve(GfxDevice* d, const char* call, EventKind kind, uint32_t flags, c
 }
 
 void Destroy(GfxDevice* d) {
+  d->backend.reset();
   for (auto& t : d->targets) Rebind<GfxSurface>(t, nullptr);
   Rebind<GfxSurface>(d->depth_stencil, nullptr);
   for (auto& t : d->textures) Rebind<GfxTexture>(t, nullptr);
@@ -324,6 +300,17 @@ int32_t Gfx_CreateDevice(uint32_t adapter, uint32_t device_type, void*, uint32_t
   if (parameters) d->parameters = *parameters;
   SetDefaults(d);
   d->owner = Gfx_CurrentThreadId();
+  if (device_type == kGfxDeviceDisplay && gfx::output::Drawing()) {
+    std::string why;
+    d->backend = gfx::gl::DeviceBackend::Create(&why);
+    static std::once_flag said;
+    if (!d->backend)
+      std::call_once(said, [&] {
+        quor::log::Write("gfx", quor::log::kWarning,
+                         "No OpenGL context can be had ({}): the graphics device records its frames and does not draw them.",
+                         why);
+      });
+  }
   const GfxPresentParameters& p = d->parameters;
   if (parameters && p.back_buffer_width && p.back_buffer_height) {
     d->viewport = {0, 0, p.back_buffer_width, p.back_buffer_height, 0.0f, 1.0f};
@@ -712,6 +699,7 @@ void Gfx_DrawVertices(GfxDevice* device, uint32_t primitive, uint32_t start_vert
   e.draw.start = start_vertex;
   e.draw.stride = d->stream_strides[0];
   Push(device, std::move(e));
+  if (d->backend) d->backend->RecordDraw(*device, {primitive, vertex_count, start_vertex, 0, false, nullptr, 0, 0});
 }
 
 void Gfx_DrawVerticesUP(GfxDevice* device, uint32_t primitive, uint32_t vertex_count, const void* vertices,
@@ -729,6 +717,8 @@ void Gfx_DrawVerticesUP(GfxDevice* device, uint32_t primitive, uint32_t vertex_c
   const auto* p = static_cast<const uint8_t*>(vertices);
   e.draw.vertices.assign(p, p + bytes);
   Push(device, std::move(e));
+  if (d->backend)
+    d->backend->RecordDraw(*device, {primitive, vertex_count, 0, 0, false, p, static_cast<uint32_t>(bytes), stride});
 }
 
 void Gfx_DrawIndexedVertices(GfxDevice* device, uint32_t primitive, int32_t base_vertex, uint32_t start_index,
@@ -742,6 +732,7 @@ void Gfx_DrawIndexedVertices(GfxDevice* device, uint32_t primitive, int32_t base
   e.draw.start = start_index;
   e.draw.base_vertex = base_vertex;
   Push(device, std::move(e));
+  if (d->backend) d->backend->RecordDraw(*device, {primitive, index_count, start_index, base_vertex, true, nullptr, 0, 0});
 }
 
 // ---- Tiling, resolves, presentation -------------------------------------------------------------------------
@@ -761,10 +752,12 @@ void Gfx_BeginTiling(GfxDevice* device, uint32_t flags, uint32_t tile_count, con
   e.resolve.clear_depth = clear_depth;
   e.resolve.clear_stencil = clear_stencil;
   const uint32_t argb = PackArgb(e.resolve.clear_colour.data());
+  const std::array<float, 4> colour = e.resolve.clear_colour;
   Push(device, std::move(e));
   // Each tile starts cleared.
-  ClearSurfaces(device, 0, nullptr, kGfxClearTarget0 | kGfxClearDepth | kGfxClearStencil, argb, clear_depth,
-                clear_stencil);
+  const uint32_t all = kGfxClearTarget0 | kGfxClearDepth | kGfxClearStencil;
+  ClearSurfaces(device, 0, nullptr, all, argb, clear_depth, clear_stencil);
+  if (d->backend) d->backend->RecordClear(*device, 0, nullptr, all, colour, clear_depth, clear_stencil);
 }
 
 void Gfx_EndTiling(GfxDevice* device, uint32_t resolve_flags, const GfxRect* rects, GfxTexture* destination,
@@ -800,6 +793,7 @@ void Gfx_Swap(GfxDevice* device, GfxTexture* front_buffer, uint32_t flags) {
     Event e{EventKind::kPresent};
     e.present = {front_buffer, flags, d->flushed};
     Push(device, std::move(e));
+    if (d->backend) d->backend->Present(*device, front_buffer);
     d->flushed = false;
     d->completed.push_back(std::move(d->frame));
     d->frame.clear();
@@ -880,6 +874,22 @@ GfxCommandBuffer* RecordingBuffer(GfxDevice* device) {
 int LiveDevices() { return g_live_devices.load(); }
 int LiveResources() { return gfx::internal::g_live_resources.load(); }
 void FailNextCreateDevice() { g_fail_create = true; }
+
+bool Draws(GfxDevice* device) {
+  std::lock_guard lock(device->mutex);
+  return device->backend != nullptr;
+}
+
+PresentedImage LastPresentedImage(GfxDevice* device) {
+  std::lock_guard lock(device->mutex);
+  PresentedImage out;
+  if (!device->backend) return out;
+  const gfx::gl::Image& image = device->backend->LastImage();
+  out.width = image.width;
+  out.height = image.height;
+  out.rgba = image.rgba;
+  return out;
+}
 void FailNextCaps() { g_fail_caps = true; }
 
 }  // namespace gfx::control

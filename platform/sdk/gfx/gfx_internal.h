@@ -23,4 +23,16 @@ uint64_t TotalSize(const GfxTexture& t);
 // Checks the extents and fills in a level count of 0 as the full chain; false for a shape the runtime refuses.
 bool CheckTextureShape(uint32_t width, uint32_t height, uint32_t depth, uint32_t* levels);
 
+// Told of every resource that goes away (by its serial), from the thread that releases it, so that what
+// a drawing back end made for it can be let go.
+class ResourceWatcher {
+ public:
+  virtual void OnResourceGone(uint64_t serial) = 0;
+
+ protected:
+  ~ResourceWatcher() = default;
+};
+void WatchResources(ResourceWatcher* watcher);
+void UnwatchResources(ResourceWatcher* watcher);
+
 }  // namespace gfx::internal

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "platform/quor/log.h"
 #include "platform/sdk/gfx/gfx.h"
@@ -12,6 +14,23 @@
 
 namespace gfx::internal {
 std::atomic<int> g_live_resources{0};
+
+namespace {
+std::atomic<uint64_t> g_next_serial{1};
+std::mutex g_watchers_mutex;
+std::vector<ResourceWatcher*> g_watchers;
+}  // namespace
+
+void WatchResources(ResourceWatcher* watcher) {
+  std::lock_guard lock(g_watchers_mutex);
+  g_watchers.push_back(watcher);
+}
+
+void UnwatchResources(ResourceWatcher* watcher) {
+  std::lock_guard lock(g_watchers_mutex);
+  std::erase(g_watchers, watcher);
+}
+
 }  // namespace gfx::internal
 
 using gfx::internal::g_live_resources;
@@ -43,7 +62,12 @@ T* Adopt(T* resource) {
 
 }  // namespace
 
-GfxResource::~GfxResource() = default;
+GfxResource::GfxResource() : serial(gfx::internal::g_next_serial.fetch_add(1)) {}
+
+GfxResource::~GfxResource() {
+  std::lock_guard lock(gfx::internal::g_watchers_mutex);
+  for (gfx::internal::ResourceWatcher* watcher : gfx::internal::g_watchers) watcher->OnResourceGone(serial);
+}
 
 uint32_t Gfx_PrimitiveCount(uint32_t primitive, uint32_t vertices) {
   switch (primitive) {

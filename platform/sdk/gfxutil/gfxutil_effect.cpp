@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "platform/quor/log.h"
+#include "platform/sdk/gfx/gfx_output.h"
+#include "platform/sdk/gfx/gl/shader_compiler.h"
 #include "platform/sdk/gfxutil/gfxutil_effect_reader.h"
 
 using gfxutil::EffectValue;
@@ -68,6 +70,21 @@ std::shared_ptr<EffectValue> NewValue(const GfxParameterDesc& d) {
   return v;
 }
 
+// Translates a pass's shader function for the drawing back end; a failure is logged and leaves the pass
+// without code, so it draws nothing.
+std::shared_ptr<const gfx::gl::CompiledShader> CompilePassShader(const std::string& text, const std::string& entry,
+                                                                 gfx::gl::ShaderStage stage, const std::string& effect,
+                                                                 const std::string& technique,
+                                                                 const std::string& pass) {
+  std::string error;
+  auto compiled = gfx::gl::CompileShader(text, entry, stage, &error);
+  if (!compiled)
+    quor::log::Write("gfx", quor::log::kError, "effect {}: technique \"{}\", pass \"{}\": {} shader {} does not compile: {}",
+                     effect, technique, pass, stage == gfx::gl::ShaderStage::kVertex ? "vertex" : "pixel", entry,
+                     error);
+  return compiled;
+}
+
 bool SameShape(const GfxParameterDesc& a, const GfxParameterDesc& b) {
   return a.parameter_class == b.parameter_class && a.rows == b.rows && a.columns == b.columns &&
          a.elements == b.elements;
@@ -112,7 +129,7 @@ int32_t GfxUtil_CreateEffectPool(GfxEffectPool** pool) {
 
 int32_t GfxUtil_CreateEffect(GfxDevice* device, const void* data, uint32_t bytes, const GfxMacro* macros,
                              GfxInclude* include, uint32_t, GfxEffectPool* pool, GfxEffect** effect,
-                             GfxBuffer** errors) {
+                             GfxBuffer** errors, const char* name) {
   if (errors) *errors = nullptr;
   if (!effect) return kGfxFail;
   *effect = nullptr;
@@ -173,6 +190,14 @@ int32_t GfxUtil_CreateEffect(GfxDevice* device, const void* data, uint32_t bytes
         e->parameters_[texture - 1].desc.parameter_class == GfxParameterClass::kTexture)
       e->samplers_.push_back({static_cast<uint32_t>(p.sampler_register), texture - 1});
   }
+  // Shaders are translated for drawing devices only; a compiled effect holds console code, which cannot be.
+  const bool drawing = gfx::output::Drawing();
+  const bool from_blob = decl.shader_text.empty();
+  const std::string effect_name = name && *name ? std::string("\"") + name + "\"" : std::string("(unnamed)");
+  if (drawing && from_blob)
+    quor::log::Write("gfx", quor::log::kWarning,
+                     "effect {} holds compiled shader code, which cannot be translated here: it draws nothing",
+                     effect_name);
   for (gfxutil::TechniqueDecl& t : decl.techniques) {
     GfxEffect::Technique tech;
     tech.name = t.name;
@@ -181,6 +206,14 @@ int32_t GfxUtil_CreateEffect(GfxDevice* device, const void* data, uint32_t bytes
       pass.name = p.name;
       if (!p.vertex_shader.empty()) pass.vertex_shader = Gfx_CreateVertexShader(p.vertex_shader);
       if (!p.pixel_shader.empty()) pass.pixel_shader = Gfx_CreatePixelShader(p.pixel_shader);
+      if (drawing && !from_blob) {
+        if (pass.vertex_shader)
+          pass.vertex_shader->code = CompilePassShader(decl.shader_text, p.vertex_shader, gfx::gl::ShaderStage::kVertex,
+                                                       effect_name, t.name, p.name);
+        if (pass.pixel_shader)
+          pass.pixel_shader->code = CompilePassShader(decl.shader_text, p.pixel_shader, gfx::gl::ShaderStage::kPixel,
+                                                      effect_name, t.name, p.name);
+      }
       tech.passes.push_back(std::move(pass));
     }
     e->techniques_.push_back(std::move(tech));

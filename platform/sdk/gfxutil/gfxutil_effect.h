@@ -1,9 +1,9 @@
 #pragma once
 // Effects of the graphics utility library. An effect is made from effect source text (with macros and an
 // include handler) or from a compiled effect blob; the library reads the declarations (parameters with their
-// types, techniques and their passes) and keeps every value set. Shaders are not compiled or run: each pass
-// binds named shader objects, and BeginPass / CommitChanges push the parameter values to the device, where
-// every later draw logs them (gfx_control.h). A sampler declared with register(sN) whose sampler_state names
+// types, techniques and their passes) and keeps every value set. Each pass binds named shader objects
+// (carrying translated code while drawing is on), and BeginPass / CommitChanges push the parameter values to
+// the device, where every later draw logs them (gfx_control.h). A sampler declared with register(sN) whose sampler_state names
 // a texture parameter binds that texture to device sampler N at the same time (s16 to s19 are the vertex
 // samplers), so a draw's record shows it among the bound textures.
 //
@@ -117,7 +117,7 @@ class GfxEffect {
 
  private:
   friend int32_t GfxUtil_CreateEffect(GfxDevice*, const void*, uint32_t, const GfxMacro*, GfxInclude*, uint32_t,
-                                      GfxEffectPool*, GfxEffect**, GfxBuffer**);
+                                      GfxEffectPool*, GfxEffect**, GfxBuffer**, const char*);
   struct Parameter {
     GfxParameterDesc desc;
     std::shared_ptr<gfxutil::EffectValue> value;
@@ -168,10 +168,13 @@ class GfxEffect {
 
 int32_t GfxUtil_CreateEffectPool(GfxEffectPool** pool);
 // `data` is effect source text or a compiled blob. On failure *effect is null, the reason is logged, and an
-// error buffer, when asked for, is set to null (this library gives its errors to the log).
+// error buffer, when asked for, is set to null (this library gives its errors to the log). While drawing is
+// on (gfx_output.h) each pass's shaders are translated here; one that does not translate is logged with the
+// effect's `name`, its technique and pass, and that pass draws nothing. A compiled blob carries no shader
+// text: its passes draw nothing, which is logged once.
 int32_t GfxUtil_CreateEffect(GfxDevice* device, const void* data, uint32_t bytes, const GfxMacro* macros,
                              GfxInclude* include, uint32_t flags, GfxEffectPool* pool, GfxEffect** effect,
-                             GfxBuffer** errors);
+                             GfxBuffer** errors, const char* name = nullptr);
 // Compiles effect source into the blob form; false (and the reason logged) for source that does not read.
 bool GfxUtil_CompileEffect(const void* data, uint32_t bytes, const GfxMacro* macros, GfxInclude* include,
                            std::vector<uint8_t>* blob);

@@ -443,6 +443,7 @@ class Parser {
       : t_(tokens), out_(out), error_(error) {}
 
   bool Run() {
+    dropped_.assign(t_.size(), false);
     while (!AtEnd()) {
       if (Accept(";")) continue;
       const std::string& word = Peek().text;
@@ -451,11 +452,14 @@ class Parser {
       } else if (word == "typedef") {
         if (!SkipPast(";")) return false;
       } else if (word == "technique" || word == "technique9") {
+        const size_t start = at_;
         if (!Technique()) return false;
+        Drop(start, at_);
       } else if (!Declaration()) {
         return false;
       }
     }
+    out_->shader_text = ShaderText();
     return true;
   }
 
@@ -558,6 +562,7 @@ class Parser {
   }
 
   bool Declaration() {
+    const size_t start = at_;
     bool is_static = false, shared = false;
     static const char* const kModifiers[] = {"static", "uniform", "shared", "extern", "const", "volatile",
                                              "row_major", "column_major", "inline", "precise"};
@@ -567,6 +572,7 @@ class Parser {
         if (Peek().text == m && Peek().kind == Kind::kIdent) {
           is_static |= Peek().text == std::string("static");
           shared |= Peek().text == std::string("shared");
+          if (Peek().text == std::string("shared")) Drop(at_, at_ + 1);
           ++at_;
           more = true;
         }
@@ -574,6 +580,7 @@ class Parser {
     std::string type;
     if (!Ident(&type)) return false;
     if (Peek().text == "<" && !SkipGroup("<", ">")) return false;
+    bool drop_declaration = false;
     for (;;) {
       std::string name;
       if (!Ident(&name)) return false;
@@ -610,21 +617,30 @@ class Parser {
         if (semantic != "register" && semantic != "packoffset") p.desc.semantic = semantic;
       }
       if (p.desc.parameter_class != GfxParameterClass::kSampler) p.sampler_register = -1;
+      const size_t annotations = at_;
       if (!Annotations()) return false;
-      if (Accept("=")) {
-        if (Accept("sampler_state")) {
-          if (!SamplerState(&p.sampler_texture)) return false;
-        } else if (!Initialiser(&p.initial)) {
-          return false;
-        }
+      Drop(annotations, at_);
+      if (Peek().text == "=" && Peek(1).text == "sampler_state") {
+        const size_t state = at_;
+        at_ += 2;
+        if (!SamplerState(&p.sampler_texture)) return false;
+        Drop(state, at_);
+      } else if (Accept("=")) {
+        if (!Initialiser(&p.initial)) return false;
       }
+      // Textures and strings are the framework's alone; their whole declaration goes.
+      if (p.desc.parameter_class == GfxParameterClass::kTexture || p.desc.parameter_class == GfxParameterClass::kString)
+        drop_declaration = true;
       if (!is_static) {
         if (out_->parameters.size() >= kMaxParameters) return Error("too many parameters");
         for (const ParameterDecl& other : out_->parameters)
           if (other.desc.name == name) return Error("parameter '" + name + "' declared twice");
         out_->parameters.push_back(std::move(p));
       }
-      if (Accept(";")) return true;
+      if (Accept(";")) {
+        if (drop_declaration) Drop(start, at_);
+        return true;
+      }
       if (!Expect(",")) return false;
     }
   }
@@ -678,11 +694,43 @@ class Parser {
     return Error("initialiser without its ';'");
   }
 
+  void Drop(size_t from, size_t to) {
+    for (size_t i = from; i < to && i < dropped_.size(); ++i) dropped_[i] = true;
+  }
+
+  // The source the shader compiler reads: the functions and the declarations they use, without what
+  // only the effect framework reads (techniques, textures, sampler states, annotations, strings, `shared`).
+  // Tokens keep their lines where they can, so the compiler's messages point near the right place.
+  std::string ShaderText() const {
+    std::string text;
+    uint32_t line = 1;
+    const Token* previous = nullptr;
+    for (size_t i = 0; i < t_.size(); ++i) {
+      if (dropped_[i]) continue;
+      const Token& t = t_[i];
+      if (t.line > line && t.line - line < 64) {
+        text.append(t.line - line, '\n');
+      } else if (t.line != line) {
+        text += '\n';
+      } else if (previous &&
+                 (t.space_before || previous->kind != Kind::kPunct || t.kind != Kind::kPunct)) {
+        // Operators written together ("++", "+=") stay together; everything else is kept apart.
+        text += ' ';
+      }
+      line = t.line;
+      text += t.text;
+      previous = &t;
+    }
+    text += '\n';
+    return text;
+  }
+
   const std::vector<Token>& t_;
   EffectDeclarations* out_;
   std::string* error_;
   std::set<std::string> structs_;
   size_t at_ = 0;
+  std::vector<bool> dropped_;
 };
 
 // ---- Blob ---------------------------------------------------------------------------------------------

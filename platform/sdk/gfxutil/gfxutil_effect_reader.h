@@ -31,6 +31,9 @@ struct ParameterDecl {
 struct EffectDeclarations {
   std::vector<ParameterDecl> parameters;
   std::vector<TechniqueDecl> techniques;
+  // Read from source text: that text after preprocessing, without what only the effect framework reads
+  // (what the shader compiler takes). Empty for a compiled blob.
+  std::string shader_text;
 };
 
 // The value of a parameter; holds a reference on its texture.

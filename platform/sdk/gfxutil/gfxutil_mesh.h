@@ -16,22 +16,6 @@
 inline constexpr uint32_t kGfxMaxDeclLength = 65;  // elements, end marker included
 inline constexpr GfxVertexElement kGfxDeclEnd = {kGfxDeclEndStream, 0, 0xFFFFFFFFu, 0, 0, 0, 0};
 
-// Element types and usages. The packed colour is the console's number; the others are this library's.
-inline constexpr uint32_t kGfxDeclTypeFloat1 = 0x2C83A4;
-inline constexpr uint32_t kGfxDeclTypeFloat2 = 0x2C23A5;
-inline constexpr uint32_t kGfxDeclTypeFloat3 = 0x2A23B9;
-inline constexpr uint32_t kGfxDeclTypeFloat4 = 0x1A23A6;
-inline constexpr uint32_t kGfxDeclTypeColor = 0x182886;  // 4 bytes read as a packed colour
-inline constexpr uint32_t kGfxDeclTypeUByte4 = 0x1A2286;
-inline constexpr uint32_t kGfxDeclTypeUByte4N = 0x1A2086;
-inline constexpr uint32_t kGfxDeclTypeShort2 = 0x2C2359;
-inline constexpr uint32_t kGfxDeclTypeShort4 = 0x1A235A;
-inline constexpr uint32_t kGfxDeclTypeFloat16x2 = 0x2C235F;
-inline constexpr uint32_t kGfxDeclTypeFloat16x4 = 0x1A2360;
-enum GfxDeclUsage : uint8_t {
-  kGfxUsagePosition = 0, kGfxUsageBlendWeight = 1, kGfxUsageBlendIndices = 2, kGfxUsageNormal = 3,
-  kGfxUsageTexCoord = 5, kGfxUsageTangent = 6, kGfxUsageBinormal = 7, kGfxUsageColor = 10,
-};
 // Byte size of an element type; 0 for a type this library does not know.
 uint32_t GfxUtil_GetDeclTypeSize(uint32_t type);
 // Floats in an element type (1 to 4); 0 for a type that is not floats.

@@ -63,6 +63,17 @@ RecordedCall& Record(std::string call, uint32_t message);
 // block completes with the work's status).
 uint32_t RunRequest(SysOverlapped* block, std::function<uint32_t()> work);
 
+// With the service locked: notes the store's failures now, so that a read can tell "nothing stored"
+// from a store that failed meanwhile (logged by the store).
+class StoreCheck {
+ public:
+  StoreCheck() : failures_(S().store.failure_count()) {}
+  bool Failed() const { return S().store.failure_count() != failures_; }
+
+ private:
+  uint64_t failures_;
+};
+
 // Results of a statistics read laid out in a caller's buffer.
 struct ViewRows {
   uint32_t view_id = 0;

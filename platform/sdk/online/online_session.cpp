@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/quor/kernel/xam.h"
 #include "platform/sdk/online/online_service.h"
@@ -158,6 +160,8 @@ uint32_t Online_SessionWriteStats(SysHandle handle, uint64_t xuid, uint32_t view
     if (!session->started || session->ended || session->members.count(xuid) == 0)
       return Finish(recorded, kOnlineSessionWrongState);
     const std::string name = KnownName(xuid);
+    // Every view of the call is stored, or none: one that is refused leaves the others unwritten too.
+    std::vector<std::pair<uint32_t, StoredRow>> rows;
     for (const RecordedView& view : copied) {
       if (!IsLeaderboardView(view.view_id)) return Finish(recorded, kXamInvalidParameter);
       StoredRow row;
@@ -171,8 +175,8 @@ uint32_t Online_SessionWriteStats(SysHandle handle, uint64_t xuid, uint32_t view
           row.columns.push_back(StoredColumn{*column, property.value.type, value});
         }
       }
-      if (!S().store.WriteRow(view.view_id, row)) return Finish(recorded, kOnlineStoreFailed);
+      rows.emplace_back(view.view_id, std::move(row));
     }
-    return Finish(recorded, kXamSuccess);
+    return Finish(recorded, S().store.WriteRows(rows) ? kXamSuccess : kOnlineStoreFailed);
   });
 }

@@ -76,6 +76,7 @@ uint32_t CreatePage(uint32_t first_rank, std::optional<uint64_t> pivot, uint32_t
   e.first_rank = first_rank;
   if (pivot) {
     // The page around the user: the user fifth of ten where the ranks allow it.
+    const StoreCheck store;
     std::optional<StoredRow> row = S().store.ReadRow(e.spec.view_id, *pivot);
     e.first_rank = 0;
     if (row) {
@@ -85,6 +86,7 @@ uint32_t CreatePage(uint32_t first_rank, std::optional<uint64_t> pivot, uint32_t
       if (total >= rows && first + rows - 1 > total) first = total - rows + 1;
       e.first_rank = first;
     }
+    if (store.Failed()) return recorded.status = kOnlineStoreFailed;
   }
   const SysHandle handle = S().next_handle++;
   S().enumerators[handle] = e;
@@ -110,7 +112,9 @@ uint32_t Sys_UserReadStats(uint32_t /*title_id*/, uint32_t user_count, const uin
     recorded.xuids = ids;
     if (auto failure = TakeFailure("ReadStats")) return recorded.status = *failure;
     if (!S().started) return recorded.status = kOnlineStoreFailed;
+    const StoreCheck store;
     needed = StatsResultsSize(UserRows(ids, spec_list));
+    if (store.Failed()) return recorded.status = kOnlineStoreFailed;
   }
   if (results == nullptr || *buffer_size < needed) {
     *buffer_size = needed;
@@ -122,7 +126,9 @@ uint32_t Sys_UserReadStats(uint32_t /*title_id*/, uint32_t user_count, const uin
   return RunRequest(block, [=]() -> uint32_t {
     std::lock_guard lock(S().mutex);
     if (auto failure = TakeFailure("ReadStatsData")) return *failure;
+    const StoreCheck store;
     const std::vector<ViewRows> views = UserRows(ids, spec_list);
+    if (store.Failed()) return kOnlineStoreFailed;
     if (StatsResultsSize(views) > room) return kXamInsufficientBuffer;
     WriteStatsResults(views, results);
     return kXamSuccess;
@@ -193,7 +199,9 @@ uint32_t Online_Enumerate(SysHandle handle, void* buffer, uint32_t buffer_size, 
   return RunRequest(overlapped, [=]() -> uint32_t {
     std::lock_guard inner(S().mutex);
     if (auto failure = TakeFailure("EnumeratePage")) return *failure;
+    const StoreCheck store;
     const std::vector<ViewRows> views = PageRows(page);
+    if (store.Failed()) return kOnlineStoreFailed;
     if (StatsResultsSize(views) > buffer_size) return kXamInsufficientBuffer;
     WriteStatsResults(views, static_cast<SysStatsReadResults*>(buffer));
     if (count != nullptr) *count = static_cast<uint32_t>(views[0].rows.size());

@@ -106,7 +106,9 @@ uint32_t Online_StorageDelete(uint32_t user, const char16_t* path, SysAsyncBlock
     recorded.path = Wide(text);
     if (auto failure = TakeFailure("StorageDelete")) return recorded.status = *failure;
     if (checked != kXamSuccess) return recorded.status = checked;
-    return recorded.status = S().store.DeleteItem(text) ? kXamSuccess : kOnlineItemNotFound;
+    const StoreCheck store;
+    if (S().store.DeleteItem(text)) return recorded.status = kXamSuccess;
+    return recorded.status = store.Failed() ? kOnlineStoreFailed : kOnlineItemNotFound;
   });
 }
 
@@ -141,7 +143,9 @@ uint32_t Online_StartRequestWithBuffer(uint32_t user, const char16_t* path, uint
     recorded.path = Wide(text);
     if (auto failure = TakeFailure("StorageDownload")) return recorded.status = *failure;
     if (checked != kXamSuccess) return recorded.status = checked;
+    const StoreCheck store;
     std::optional<std::vector<uint8_t>> item = S().store.GetItem(text);
+    if (store.Failed()) return recorded.status = kOnlineStoreFailed;
     if (!item) return recorded.status = kOnlineItemNotFound;
     OnlineDownloadResult record;
     record.total_size = static_cast<uint32_t>(item->size());

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "platform/quor/log.h"
@@ -21,15 +23,43 @@ constexpr const char* kRankedRows =
     "SELECT xuid, name, rating, rnk FROM (SELECT xuid, name, rating,"
     " ROW_NUMBER() OVER (ORDER BY rating DESC, seq ASC) AS rnk FROM stats WHERE view = ?1)";
 
+constexpr const char* kAsideSuffix = ".damaged";
+constexpr int kMostAsideNames = 1000;
+
+bool IsDamage(int code) {
+  const int primary = code & 0xFF;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Renames a damaged database (and its journal) to the first free "<path>.damaged", "<path>.damaged2", ...;
+// the name it took, or nothing when it could not be moved.
+std::optional<std::string> SetAside(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (int n = 1; n <= kMostAsideNames; ++n) {
+    const std::string aside = path + kAsideSuffix + (n == 1 ? std::string() : std::to_string(n));
+    if (fs::exists(aside, ec) || fs::exists(aside + "-wal", ec)) continue;
+    fs::rename(path, aside, ec);
+    if (ec) return std::nullopt;
+    if (fs::exists(path + "-wal", ec)) fs::rename(path + "-wal", aside + "-wal", ec);
+    // The shared-memory index is rebuilt from the journal by whoever opens the copy.
+    fs::remove(path + "-shm", ec);
+    return aside;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-// One prepared statement, finalised with its scope.
+// One prepared statement, finalised with its scope; a failure of its preparation or of a step is the
+// store's failure.
 class OnlineStore::Statement {
  public:
-  Statement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-      quor::log::Write("online", quor::log::kError, "The online store could not prepare a statement: {}",
-                       std::string(sqlite3_errmsg(db)));
+  Statement(OnlineStore* store, const char* sql) : store_(store) {
+    const int code = store->db_ != nullptr ? sqlite3_prepare_v2(store->db_, sql, -1, &stmt_, nullptr) : SQLITE_MISUSE;
+    if (code != SQLITE_OK) {
+      store->Fail(code, store->db_ != nullptr ? sqlite3_errmsg(store->db_) : "the store is not open");
+      sqlite3_finalize(stmt_);
       stmt_ = nullptr;
     }
   }
@@ -54,8 +84,13 @@ class OnlineStore::Statement {
                         SQLITE_TRANSIENT);
     return *this;
   }
-  // SQLITE_ROW or SQLITE_DONE; anything else is a failure.
-  int Step() { return stmt_ != nullptr ? sqlite3_step(stmt_) : SQLITE_ERROR; }
+  // SQLITE_ROW or SQLITE_DONE; anything else is a failure (logged, counted).
+  int Step() {
+    if (stmt_ == nullptr) return SQLITE_ERROR;
+    const int code = sqlite3_step(stmt_);
+    if (code != SQLITE_ROW && code != SQLITE_DONE) store_->Fail(code, sqlite3_errmsg(store_->db_));
+    return code;
+  }
   bool Run() { return Step() == SQLITE_DONE; }
   int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
   std::string Text(int column) const {
@@ -71,24 +106,59 @@ class OnlineStore::Statement {
   }
 
  private:
+  OnlineStore* store_;
   sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Spans one public operation: declared before its statements, it ends after them, and a store found
+// damaged meanwhile is replaced only once nothing of the old database is in use.
+class OnlineStore::Operation {
+ public:
+  explicit Operation(OnlineStore* store) : store_(store) {}
+  ~Operation() {
+    if (store_->damaged_) store_->Recover();
+  }
+  Operation(const Operation&) = delete;
+  Operation& operator=(const Operation&) = delete;
+
+ private:
+  OnlineStore* store_;
 };
 
 OnlineStore::~OnlineStore() { Close(); }
 
 bool OnlineStore::Open(const std::string& path) {
   Close();
-  const std::string name = path.empty() ? ":memory:" : path;
-  if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                      nullptr) != SQLITE_OK) {
-    quor::log::Write("online", quor::log::kError, "The online store {} could not be opened: {}", name,
-                     std::string(db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory"));
+  path_ = path;
+  damaged_ = false;
+  if (OpenDatabase()) return true;
+  if (!damaged_) {
+    Close();
+    return false;
+  }
+  Recover();
+  return IsOpen();
+}
+
+bool OnlineStore::OpenDatabase() {
+  const std::string name = path_.empty() ? ":memory:" : path_;
+  const int code =
+      sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (code != SQLITE_OK) {
+    Fail(code, "the store " + name + " could not be opened: " + (db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory"));
     Close();
     return false;
   }
   sqlite3_busy_timeout(db_, 2000);
-  if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") || !Exec(kSchema)) {
-    Close();
+  if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") || !Exec(kSchema)) return false;
+  // Damaged pages show only when they are read: the whole file is checked once, at the start.
+  Statement check(this, "PRAGMA quick_check(4)");
+  std::string verdict;
+  int step;
+  while ((step = check.Step()) == SQLITE_ROW) verdict += (verdict.empty() ? "" : "; ") + check.Text(0);
+  if (step != SQLITE_DONE) return false;
+  if (verdict != "ok") {
+    Fail(SQLITE_CORRUPT, "the integrity check of " + name + " found: " + verdict);
     return false;
   }
   return true;
@@ -99,51 +169,87 @@ void OnlineStore::Close() {
   db_ = nullptr;
 }
 
+void OnlineStore::Fail(int code, const std::string& message) {
+  ++failures_;
+  quor::log::Write("online", quor::log::kError, "The online store failed ({}): {}", code, message);
+  if (IsDamage(code)) damaged_ = true;
+}
+
+void OnlineStore::Recover() {
+  damaged_ = false;
+  Close();
+  if (path_.empty()) {
+    quor::log::Write("online", quor::log::kWarning, "The online store in memory is damaged; a fresh one is started.");
+  } else if (const std::optional<std::string> aside = SetAside(path_)) {
+    quor::log::Write("online", quor::log::kWarning,
+                     "The online store {} is damaged; it is kept as {} and a fresh store is started.", path_, *aside);
+  } else {
+    // Opening the same damaged file again would fail again: this run keeps its results in memory.
+    quor::log::Write("online", quor::log::kError,
+                     "The online store {} is damaged and could not be moved aside; results are kept in memory.", path_);
+    path_.clear();
+  }
+  if (OpenDatabase()) return;
+  Close();
+  damaged_ = false;
+}
+
 bool OnlineStore::Exec(const char* sql) {
   if (db_ == nullptr) return false;
   char* error = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
-  quor::log::Write("online", quor::log::kError, "The online store failed: {}", std::string(error != nullptr ? error : "?"));
+  const int code = sqlite3_exec(db_, sql, nullptr, nullptr, &error);
+  if (code == SQLITE_OK) return true;
+  Fail(code, error != nullptr ? error : sqlite3_errmsg(db_));
   sqlite3_free(error);
   return false;
 }
 
-bool OnlineStore::WriteRow(uint32_t view, const StoredRow& row) {
-  if (!Exec("BEGIN IMMEDIATE")) return false;
+bool OnlineStore::WriteRow(uint32_t view, const StoredRow& row) { return WriteRows({{view, row}}); }
+
+bool OnlineStore::WriteRows(const std::vector<std::pair<uint32_t, StoredRow>>& rows) {
+  Operation operation(this);
+  if (db_ == nullptr || !Exec("BEGIN IMMEDIATE")) return false;
   bool ok = true;
-  {
-    Statement seq(db_, "SELECT COALESCE(MAX(seq), 0) + 1 FROM stats");
-    ok = seq.Step() == SQLITE_ROW;
-    const int64_t next = ok ? seq.Int(0) : 0;
-    Statement put(db_, "INSERT OR REPLACE INTO stats (view, xuid, name, rating, seq) VALUES (?1, ?2, ?3, ?4, ?5)");
-    ok = ok && put.Bind(1, view).Bind(2, static_cast<int64_t>(row.xuid)).BindText(3, row.name).Bind(4, row.rating)
-                   .Bind(5, next).Run();
-    Statement clear(db_, "DELETE FROM stat_columns WHERE view = ?1 AND xuid = ?2");
-    ok = ok && clear.Bind(1, view).Bind(2, static_cast<int64_t>(row.xuid)).Run();
-    for (const StoredColumn& column : row.columns) {
-      if (!ok) break;
-      Statement add(db_, "INSERT OR REPLACE INTO stat_columns (view, xuid, column_id, type, value)"
-                         " VALUES (?1, ?2, ?3, ?4, ?5)");
-      ok = add.Bind(1, view).Bind(2, static_cast<int64_t>(row.xuid)).Bind(3, column.column_id).Bind(4, column.type)
-               .Bind(5, column.value).Run();
-    }
+  for (const auto& [view, row] : rows) {
+    ok = WriteRowInTransaction(view, row);
+    if (!ok) break;
   }
-  if (!ok) {
-    Exec("ROLLBACK");
+  if (ok && Exec("COMMIT")) return true;
+  // A failed statement or commit leaves the transaction open: nothing of it is kept.
+  if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) Exec("ROLLBACK");
+  return false;
+}
+
+bool OnlineStore::WriteRowInTransaction(uint32_t view, const StoredRow& row) {
+  Statement seq(this, "SELECT COALESCE(MAX(seq), 0) + 1 FROM stats");
+  if (seq.Step() != SQLITE_ROW) return false;
+  const int64_t next = seq.Int(0);
+  Statement put(this, "INSERT OR REPLACE INTO stats (view, xuid, name, rating, seq) VALUES (?1, ?2, ?3, ?4, ?5)");
+  if (!put.Bind(1, view).Bind(2, static_cast<int64_t>(row.xuid)).BindText(3, row.name).Bind(4, row.rating)
+           .Bind(5, next).Run())
     return false;
+  Statement clear(this, "DELETE FROM stat_columns WHERE view = ?1 AND xuid = ?2");
+  if (!clear.Bind(1, view).Bind(2, static_cast<int64_t>(row.xuid)).Run()) return false;
+  for (const StoredColumn& column : row.columns) {
+    Statement add(this, "INSERT OR REPLACE INTO stat_columns (view, xuid, column_id, type, value)"
+                        " VALUES (?1, ?2, ?3, ?4, ?5)");
+    if (!add.Bind(1, view).Bind(2, static_cast<int64_t>(row.xuid)).Bind(3, column.column_id).Bind(4, column.type)
+             .Bind(5, column.value).Run())
+      return false;
   }
-  return Exec("COMMIT");
+  return true;
 }
 
 uint32_t OnlineStore::TotalRows(uint32_t view) {
+  Operation operation(this);
   if (db_ == nullptr) return 0;
-  Statement count(db_, "SELECT COUNT(*) FROM stats WHERE view = ?1");
+  Statement count(this, "SELECT COUNT(*) FROM stats WHERE view = ?1");
   return count.Bind(1, view).Step() == SQLITE_ROW ? static_cast<uint32_t>(count.Int(0)) : 0;
 }
 
 bool OnlineStore::ReadColumns(uint32_t view, StoredRow* row) {
-  Statement columns(db_, "SELECT column_id, type, value FROM stat_columns WHERE view = ?1 AND xuid = ?2"
-                         " ORDER BY column_id");
+  Statement columns(this, "SELECT column_id, type, value FROM stat_columns WHERE view = ?1 AND xuid = ?2"
+                          " ORDER BY column_id");
   columns.Bind(1, view).Bind(2, static_cast<int64_t>(row->xuid));
   int result;
   while ((result = columns.Step()) == SQLITE_ROW)
@@ -153,8 +259,9 @@ bool OnlineStore::ReadColumns(uint32_t view, StoredRow* row) {
 }
 
 std::optional<StoredRow> OnlineStore::ReadRow(uint32_t view, uint64_t xuid) {
+  Operation operation(this);
   if (db_ == nullptr) return std::nullopt;
-  Statement find(db_, (std::string(kRankedRows) + " WHERE xuid = ?2").c_str());
+  Statement find(this, (std::string(kRankedRows) + " WHERE xuid = ?2").c_str());
   if (find.Bind(1, view).Bind(2, static_cast<int64_t>(xuid)).Step() != SQLITE_ROW) return std::nullopt;
   StoredRow row{static_cast<uint64_t>(find.Int(0)), find.Text(1), find.Int(2), static_cast<uint32_t>(find.Int(3)), {}};
   if (!ReadColumns(view, &row)) return std::nullopt;
@@ -162,33 +269,40 @@ std::optional<StoredRow> OnlineStore::ReadRow(uint32_t view, uint64_t xuid) {
 }
 
 std::vector<StoredRow> OnlineStore::ReadRanks(uint32_t view, uint32_t first_rank, uint32_t count) {
+  Operation operation(this);
   std::vector<StoredRow> rows;
   if (db_ == nullptr || count == 0) return rows;
-  Statement page(db_, (std::string(kRankedRows) + " WHERE rnk BETWEEN ?2 AND ?3 ORDER BY rnk").c_str());
-  page.Bind(1, view).Bind(2, first_rank).Bind(3, static_cast<int64_t>(first_rank) + count - 1);
-  while (page.Step() == SQLITE_ROW)
-    rows.push_back(StoredRow{static_cast<uint64_t>(page.Int(0)), page.Text(1), page.Int(2),
-                             static_cast<uint32_t>(page.Int(3)), {}});
-  for (StoredRow& row : rows) ReadColumns(view, &row);
+  {
+    Statement page(this, (std::string(kRankedRows) + " WHERE rnk BETWEEN ?2 AND ?3 ORDER BY rnk").c_str());
+    page.Bind(1, view).Bind(2, first_rank).Bind(3, static_cast<int64_t>(first_rank) + count - 1);
+    while (page.Step() == SQLITE_ROW)
+      rows.push_back(StoredRow{static_cast<uint64_t>(page.Int(0)), page.Text(1), page.Int(2),
+                               static_cast<uint32_t>(page.Int(3)), {}});
+  }
+  for (StoredRow& row : rows)
+    if (!ReadColumns(view, &row)) break;
   return rows;
 }
 
 bool OnlineStore::PutItem(const std::string& path, uint64_t owner, const std::vector<uint8_t>& data) {
+  Operation operation(this);
   if (db_ == nullptr) return false;
   // One statement is one transaction: the old item stays until the new one is stored whole.
-  Statement put(db_, "INSERT OR REPLACE INTO items (path, owner, data) VALUES (?1, ?2, ?3)");
+  Statement put(this, "INSERT OR REPLACE INTO items (path, owner, data) VALUES (?1, ?2, ?3)");
   return put.BindText(1, path).Bind(2, static_cast<int64_t>(owner)).BindBlob(3, data).Run();
 }
 
 bool OnlineStore::DeleteItem(const std::string& path) {
+  Operation operation(this);
   if (db_ == nullptr) return false;
-  Statement remove(db_, "DELETE FROM items WHERE path = ?1");
+  Statement remove(this, "DELETE FROM items WHERE path = ?1");
   return remove.BindText(1, path).Run() && sqlite3_changes(db_) > 0;
 }
 
 std::optional<std::vector<uint8_t>> OnlineStore::GetItem(const std::string& path) {
+  Operation operation(this);
   if (db_ == nullptr) return std::nullopt;
-  Statement get(db_, "SELECT data FROM items WHERE path = ?1");
+  Statement get(this, "SELECT data FROM items WHERE path = ?1");
   if (get.BindText(1, path).Step() != SQLITE_ROW) return std::nullopt;
   return get.Blob(0);
 }

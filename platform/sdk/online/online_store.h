@@ -2,11 +2,14 @@
 // The local online service's store: statistics rows of the leaderboard views with their columns,
 // and per-user storage items, in one SQLite database. Every change is one transaction in a
 // write-ahead journal synced at commit, so a crash mid-write leaves the store as before the change.
-// Every statement binds its values; no SQL is built from text.
+// Every statement binds its values; no SQL is built from text. Every failure is logged with SQLite's
+// message and counted. A database found damaged (at open, or by any later statement) is kept aside
+// under another name, said in the log, and a fresh store takes its place.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -33,13 +36,16 @@ class OnlineStore {
   OnlineStore(const OnlineStore&) = delete;
   OnlineStore& operator=(const OnlineStore&) = delete;
 
-  // Opens (creating) the database file, or an in-memory one for an empty path.
+  // Opens (creating) the database file, or an in-memory one for an empty path. A damaged file is kept
+  // aside and a fresh one made; false when no store could be opened.
   bool Open(const std::string& path);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
 
   // Replaces the user's row of the view.
   bool WriteRow(uint32_t view, const StoredRow& row);
+  // Replaces each (view, row) pair's row, all in one transaction: all are stored, or none.
+  bool WriteRows(const std::vector<std::pair<uint32_t, StoredRow>>& rows);
   uint32_t TotalRows(uint32_t view);
   std::optional<StoredRow> ReadRow(uint32_t view, uint64_t xuid);
   // Rows ranked first_rank to first_rank + count - 1.
@@ -49,10 +55,24 @@ class OnlineStore {
   bool DeleteItem(const std::string& path);
   std::optional<std::vector<uint8_t>> GetItem(const std::string& path);
 
+  // How many SQLite calls have failed: a caller compares it around a read to tell "none" from a fault.
+  uint64_t failure_count() const { return failures_; }
+
  private:
   class Statement;
+  class Operation;
+  // The database at the path (or in memory), its journal, schema and integrity checked.
+  bool OpenDatabase();
   bool Exec(const char* sql);
+  // Logs a failed call, counts it and marks the store damaged for the codes that say so.
+  void Fail(int code, const std::string& message);
+  // After an operation found the store damaged: keeps it aside and starts a fresh one.
+  void Recover();
+  bool WriteRowInTransaction(uint32_t view, const StoredRow& row);
   bool ReadColumns(uint32_t view, StoredRow* row);
 
   sqlite3* db_ = nullptr;
+  std::string path_;
+  uint64_t failures_ = 0;
+  bool damaged_ = false;
 };

@@ -29,7 +29,11 @@ bool Sys_WriteFile(SysHandle file, const void* buffer, uint32_t size, uint32_t* 
   return Succeeded(k::WriteFile(file, buffer, size, written));
 }
 
+bool Sys_FlushFileBuffers(SysHandle file) { return Succeeded(k::FlushFileBuffers(file)); }
 bool Sys_MoveFile(const char* from, const char* to) { return Succeeded(k::MoveFile(from, to)); }
+bool Sys_MoveFileEx(const char* from, const char* to, uint32_t flags) {
+  return Succeeded(k::MoveFile(from, to, flags));
+}
 bool Sys_DeleteFile(const char* path) { return Succeeded(k::DeleteFile(path)); }
 
 uint32_t Sys_ContentCreateEx(uint32_t user, const char* root_name, const SysContentData* data, uint32_t flags,

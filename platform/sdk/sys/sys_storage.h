@@ -19,8 +19,14 @@ SysHandle Sys_CreateFile(const char* path, uint32_t access, uint32_t share_mode,
                          uint32_t disposition, uint32_t attributes, SysHandle template_file);
 bool Sys_ReadFile(SysHandle file, void* buffer, uint32_t size, uint32_t* read, SysOverlapped* overlapped);
 bool Sys_WriteFile(SysHandle file, const void* buffer, uint32_t size, uint32_t* written, SysOverlapped* overlapped);
-// Renames `from` over `to`, replacing it.
+inline constexpr uint32_t kSysMoveFileWriteThrough = quor::kernel::kMoveFileWriteThrough;
+
+// Writes the file's data through to the disk.
+bool Sys_FlushFileBuffers(SysHandle file);
+// Renames `from` over `to`, replacing it; with kSysMoveFileWriteThrough the rename reaches the disk
+// before the call returns.
 bool Sys_MoveFile(const char* from, const char* to);
+bool Sys_MoveFileEx(const char* from, const char* to, uint32_t flags);
 bool Sys_DeleteFile(const char* path);
 
 uint32_t Sys_ContentCreateEx(uint32_t user, const char* root_name, const SysContentData* data, uint32_t flags,

@@ -5,6 +5,7 @@
 #include "game/data/memory_stream.h"
 #include "game/framework/input_event_set.h"
 #include "game/framework/engine.h"
+#include "platform/quor/log_control.h"
 #include "tests/game/data/game_folder.h"
 #include "tests/game/data/level_engine.h"
 #include "tests/support/region_files.h"
@@ -62,6 +63,31 @@ TEST_F(InputBindingTest, HeldCodesSetEveryBoundCommand) {
 TEST_F(InputBindingTest, ACodeTakesAtMostEightCommands) {
   ASSERT_TRUE(ReadBytes(BindingFileBytes({{0, {4, 4, 4, 4, 4, 4, 4, 4, 4}}, {1, {4}}})));
   for (uint8_t slot : binding_.bindings[4]) EXPECT_EQ(slot, 0);
+}
+
+TEST_F(InputBindingTest, ACommandWithoutABitIsSkippedWithALogLine) {
+  quor::log::control::BeginCapture();
+  ASSERT_TRUE(ReadBytes(BindingFileBytes({{257, {10}}, {65, {10}}, {32, {11}}, {4, {10}}})));
+  quor::log::control::EndCapture();
+  // 257 would be stored as 1 and 65 read as bit 1: neither reaches the code.
+  EXPECT_EQ(binding_.bindings[10][0], 4);
+  EXPECT_EQ(binding_.bindings[10][1], kBindingUnused);
+  EXPECT_EQ(binding_.bindings[11][0], kBindingUnused);
+  Hold(10);
+  EXPECT_EQ(Step(), 1u << 4);
+  EXPECT_TRUE(quor::log::control::Captured("\"bindings.bin\": binding entry 0 names command 257"));
+  EXPECT_EQ(data_fault_control::FaultCount(), 0);
+}
+
+TEST_F(InputBindingTest, NegativeCountsAreNone) {
+  archive_builder::Bytes none = BindingFileBytes({});
+  for (int i = 0; i < 4; ++i) none[i] = 0xFF;  // an entry count of -1
+  EXPECT_TRUE(ReadBytes(none));
+  archive_builder::Bytes no_codes = BindingFileBytes({{3, {}}, {5, {12}}});
+  for (int i = 8; i < 12; ++i) no_codes[i] = 0xFF;  // the first entry's code count -1
+  EXPECT_TRUE(ReadBytes(no_codes));
+  EXPECT_EQ(binding_.bindings[12][0], 5);
+  EXPECT_EQ(data_fault_control::FaultCount(), 0);
 }
 
 TEST_F(InputBindingTest, BlockedCodesActAgainOnlyAfterARelease) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "game/data/level_hierarchy_allocator.h"
 #include "game/data/loading_screen_tick.h"
 #include "game/framework/game_operator_new.h"
@@ -47,14 +51,41 @@ TEST_F(LevelGeometryTest, AFailedLoadIsNotCached) {
     b.Add("missing.lvg", model_files::DescriptorBytes("nowhere.x", {}), archive_builder::kStored, 7);
     b.Add("broken.x", std::string("xof 0303txt 0032\nFrame a { Mesh { 3; 0;0;0;, "), archive_builder::kStored, 7);
     b.Add("broken.lvg", model_files::DescriptorBytes("broken.x", {}), archive_builder::kStored, 7);
-    b.Add("short.lvg", std::string("\x05"), archive_builder::kStored, 7);
   });
-  for (const char* name : {"missing.lvg", "broken.lvg", "short.lvg"}) {
+  for (const char* name : {"missing.lvg", "broken.lvg"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(AcquireGeometry(name), nullptr);
     EXPECT_EQ(manager_->FindRecord(Id(name)), nullptr);
   }
   EXPECT_EQ(LevelGeometryCache::Acquire(manager_, -1, __FILE__, __LINE__, renderer_), nullptr);
+  EXPECT_EQ(data_fault_control::FaultCount(), 0);
+}
+
+TEST_F(LevelGeometryTest, AShortDescriptorIsADataFaultNamingIt) {
+  // Cut inside the name, inside the count, inside an entry, and a count beyond the file.
+  model_files::DescriptorEntry entry;
+  entry.name = "stone";
+  entry.textures[0] = "stone.dds";  // longer than the least entry, so only the entry's own read sees the cut
+  const archive_builder::Bytes whole = model_files::DescriptorBytes("level.x", {entry});
+  const size_t count_at = 1 + std::string("level.x").size();
+  archive_builder::Bytes in_entry(whole.begin(), whole.end() - 3);
+  archive_builder::Bytes beyond = model_files::DescriptorBytes("level.x", {});
+  beyond[count_at] = 9;
+  const std::pair<const char*, archive_builder::Bytes> cases[] = {
+      {"cut_name.lvg", archive_builder::Bytes(whole.begin(), whole.begin() + 4)},
+      {"cut_count.lvg", archive_builder::Bytes(whole.begin(), whole.begin() + count_at + 2)},
+      {"cut_entry.lvg", in_entry},
+      {"beyond.lvg", beyond}};
+  StartLevel([&](archive_builder::ArchiveBuilder& b) {
+    for (const auto& [name, bytes] : cases) b.Add(name, bytes, archive_builder::kStored, 7);
+  });
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    data_fault_control::ResetFaults();
+    EXPECT_EQ(AcquireGeometry(name), nullptr);
+    EXPECT_EQ(manager_->FindRecord(Id(name)), nullptr);
+    ExpectFault(name, "descriptor is cut short");
+  }
 }
 
 TEST_F(LevelGeometryTest, ContainersKeepHeapMeshesMaterialsAndBounds) {
@@ -182,6 +213,75 @@ TEST_F(LevelGeometryTest, LoadingTicksDrawAtMostOneFramePerSixteenMilliseconds) 
   EXPECT_EQ(gameplay.renders, 0);
   GetEngine()->SetTopStateManager(nullptr);
   quor::kernel::UseRealClock();
+}
+
+// Every loading frame moves the clock on, so that every tick of a preparation draws one, and notes the
+// frames whose meshes were cloned since the last one: the order in which preparation reached them.
+class PreparationOrder : public GameplayLoadingState {
+ public:
+  using GameplayLoadingState::GameplayLoadingState;
+  void DrawLoadingScreenFrame(Renderer*) override {
+    quor::kernel::AdvanceVirtualClock(17);
+    Note(record->frameRoot);
+  }
+  void Note(LevelFrame* frame) {
+    for (LevelFrame* f = frame; f != nullptr; f = f->Sibling()) {
+      if (f->Container() != nullptr && f->Container()->firstClone != nullptr && f->name != nullptr &&
+          std::find(order.begin(), order.end(), f->name) == order.end())
+        order.emplace_back(f->name);
+      Note(f->FirstChild());
+    }
+  }
+  LevelGeometryRecord* record = nullptr;
+  std::vector<std::string> order;
+};
+
+TEST_F(LevelGeometryTest, PreparationTakesEverySiblingBeforeTheChildrenOfTheLastFirst) {
+  StartLevel([](archive_builder::ArchiveBuilder& b) {
+    region_files::FrameSpec a = region_files::Quad("a", 0, 0, 1, 1, "");
+    a.children = {region_files::Quad("a1", 0, 0, 1, 1, "")};
+    region_files::FrameSpec b_frame = region_files::Quad("b", 0, 0, 1, 1, "");
+    b_frame.children = {region_files::Quad("b1", 0, 0, 1, 1, "")};
+    AddGeometry(b, "tree", {a, b_frame});
+  });
+  LevelGeometryRecord* record = AcquireGeometry("tree.lvg");
+  ASSERT_NE(record, nullptr);
+  quor::kernel::UseVirtualClock(1000);
+  auto* machine = GameNew<StateMachine>(4);
+  PreparationOrder gameplay(machine, 2);
+  gameplay.record = record;
+  machine->Register(&gameplay);
+  GetEngine()->SetTopStateManager(machine);
+  machine->SwitchStateNow(2);
+  record->loadTimeStamp = 0;
+  record->PrepareFrameMeshes(record->frameRoot, renderer_);
+  EXPECT_EQ(gameplay.order, (std::vector<std::string>{"a", "b", "b1", "a1"}));
+  GetEngine()->SetTopStateManager(nullptr);
+  quor::kernel::UseRealClock();
+  LevelGeometryCache::Release(manager_, record, 1);
+}
+
+TEST_F(LevelGeometryTest, PreparationOptimisesTheMeshInPlace) {
+  // A quad with a fifth vertex no face uses: only the in-place optimisation drops it.
+  const std::string x =
+      "xof 0303txt 0032\nFrame spare {\n FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, "
+      "0.0,0.0,0.0,1.0;; }\n Mesh {\n  5;\n  0;0;0;, 0;1;0;, 9;9;9;, 1;1;0;, 1;0;0;;\n  2;\n  3;0,1,3;, 3;0,3,4;;\n"
+      "  MeshTextureCoords { 5; 0.0;1.0;, 0.0;0.0;, 0.5;0.5;, 1.0;0.0;, 1.0;1.0;; }\n"
+      "  MeshMaterialList { 1; 2; 0, 0;;\n   Material { 1.0;1.0;1.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n  }\n"
+      " }\n}\n";
+  StartLevel([&](archive_builder::ArchiveBuilder& b) {
+    b.Add("spare.x", archive_builder::Bytes(x.begin(), x.end()), archive_builder::kStored, 7);
+    b.Add("spare.lvg", model_files::DescriptorBytes("spare.x", {}), archive_builder::kStored, 7);
+  });
+  LevelGeometryRecord* record = AcquireGeometry("spare.lvg");
+  ASSERT_NE(record, nullptr);
+  LevelMeshContainer* c = Find(record, "spare")->Container();
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(GfxUtil_MeshGetVertexCount(c->Mesh()), 5u);
+  record->PrepareMeshes();
+  EXPECT_EQ(GfxUtil_MeshGetVertexCount(c->Mesh()), 4u);
+  EXPECT_EQ(GfxUtil_MeshGetFaceCount(c->Mesh()), 2u);
+  LevelGeometryCache::Release(manager_, record, 1);
 }
 
 }  // namespace

@@ -93,6 +93,29 @@ TEST_F(RegionDrawTest, EachPassKindDrawsItsOwnMesh) {
   }
 }
 
+TEST_F(RegionDrawTest, TheMainPassSamplesWithMipsAndNamesItsLightCount) {
+  LoadSample();
+  RegionMesh& floor = Region(0).meshes[0];
+  ASSERT_EQ(floor.lights.GetCount(), 1);
+  GfxDevice* d = renderer_->mainDevice;
+  for (uint32_t s = 0; s < 5; ++s) {
+    Gfx_SetSamplerMipFilter(d, s, 0);
+    Gfx_SetSamplerAddressU(d, s, 2);
+  }
+  renderer_->passKind = 0;
+  floor.renderFlags = 0x40;  // the material mode takes the light count
+  floor.Draw(renderer_);
+  const gfx::control::DrawRecord draw = Draws().back();
+  for (uint32_t s = 0; s < 5; ++s) {
+    EXPECT_EQ(draw.sampler_states[s][kGfxSsMipFilter], 1u) << s;
+    EXPECT_EQ(draw.sampler_states[s][kGfxSsMinFilter], 1u) << s;
+    EXPECT_EQ(draw.sampler_states[s][kGfxSsAddressU], 0u) << s;
+  }
+  int32_t mode = -1;
+  ASSERT_GE(renderer_->mainEffect->Get()->GetInt(renderer_->GetHandle(51), &mode), 0);
+  EXPECT_EQ(mode, 1);
+}
+
 TEST_F(RegionDrawTest, TheObjectParameterIsSetOnlyWhenItIsNotNeutral) {
   LoadSample();
   RegionMesh& floor = Region(0).meshes[0];
@@ -112,8 +135,10 @@ TEST_F(RegionDrawTest, ScrollOffsetsWrapAndAlwaysEnd) {
   const float inf = std::numeric_limits<float>::infinity();
   struct Case {
     float offset, wrapped;
-  } cases[] = {{0.5f, 0.5f}, {1.0f, 1.0f}, {3.25f, 0.25f}, {-0.25f, 0.75f}, {-2.5f, 0.5f},
-               {nan, 0.0f},  {inf, 0.0f}, {-inf, 0.0f},   {1e30f, 0.0f}};
+  } cases[] = {{0.5f, 0.5f},  {1.0f, 1.0f}, {3.25f, 0.25f}, {-0.25f, 0.75f}, {-2.5f, 0.5f},
+               {2.0f, 1.0f},  {3.0f, 1.0f}, {-1.0f, 0.0f},  {-3.0f, 0.0f},   {0.0f, 0.0f},
+               {1024.0f, 1.0f}, {1024.5f, 0.5f}, {-1024.0f, 0.0f},
+               {nan, 0.0f},   {inf, 0.0f}, {-inf, 0.0f},   {1e30f, 0.0f}};
   for (const Case& c : cases) {
     const float w = RegionMesh::WrapScroll(c.offset);
     EXPECT_GE(w, guest_data::kRegionScrollLower) << c.offset;
@@ -149,6 +174,13 @@ TEST_F(RegionDrawTest, ExtraLightsAreKeptPerFrameWithinTheirCapacity) {
   r.DrawB(nullptr, 0);
   EXPECT_EQ(r.extraLightCount, 0);
   for (int i = 0; i < r.meshCount; ++i) EXPECT_EQ(r.meshes[i].lights.countB, 0);
+  // The region's own selection takes the extra lights while there are some, and drops them after.
+  r.DrawB(pointers.data(), 2);
+  r.GatherMeshLights();
+  EXPECT_EQ(r.lightSelection.countB, 2);
+  r.DrawB(nullptr, 0);
+  r.GatherMeshLights();
+  EXPECT_EQ(r.lightSelection.countB, 0);
 }
 
 TEST_F(RegionDrawTest, PlayLightsJoinTheRegionsHoldingThemUntilTheListIsFull) {

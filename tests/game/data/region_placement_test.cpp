@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,8 +9,10 @@
 #include "game/data/region_table.h"
 #include "game/framework/guest_data.h"
 #include "game/render/light.h"
+#include "platform/quor/log_control.h"
 #include "platform/sdk/gfxutil/gfxutil_mesh.h"
 #include "tests/game/data/region_table_fixture.h"
+#include "tests/support/particle_files.h"
 
 namespace {
 
@@ -115,6 +118,127 @@ TEST(RegionMeshBoundsTest, AMeshWithoutVerticesHasTheEmptyBox) {
   ComputeMeshBounds(mesh, &identity, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
   GfxUtil_MeshRelease(mesh);
   for (int32_t x : v) EXPECT_EQ(x, 0);
+}
+
+// Placement over a level made for the test: geometry "detail", region file "detail.bin", names "detail.names".
+class RegionPlacementDetailTest : public data_test::RegionTableTest {
+ protected:
+  void Build(const std::vector<region_files::FrameSpec>& frames, const std::vector<region_files::MeshEntry>& entries,
+             const std::vector<particle_files::SystemRecord>& systems, const std::vector<LightRecord>& lights,
+             const std::vector<std::pair<std::string, uint32_t>>& names = {}) {
+    StartLevel([&](archive_builder::ArchiveBuilder& b) {
+      AddGeometry(b, "detail", frames);
+      b.Add("detail.bin", RegionFileBytes(entries, systems, lights), archive_builder::kStored, 7);
+      b.Add("detail.names", region_files::NamesFileBytes(names), archive_builder::kStored, 7);
+    });
+  }
+  RegionTable& Load() { return LoadTable("detail", "detail.bin", "detail.names"); }
+};
+
+void ExpectMatrix(const GfxMatrix& actual, const GfxMatrix& expected) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-5f) << r << "," << c;
+}
+
+TEST_F(RegionPlacementDetailTest, AnEntryPlacesItsRootFrameByItsOwnTransformAndTheChildrenBelowIt) {
+  region_files::FrameSpec a = Quad("a_", 0, 0, 1, 1, "level_stone.dds");
+  a.translate[0] = 5;  // the root's own transform: not applied
+  region_files::FrameSpec child = Quad("", 0, 0, 1, 1, "level_stone.dds");
+  child.translate[1] = 1;
+  a.children = {child};
+  region_files::MeshEntry entry{"a_1"};
+  entry.x = 1;
+  entry.y = 2;
+  entry.z = 3;
+  entry.rotation[0] = 0.25f;
+  entry.rotation[1] = 0.5f;
+  entry.rotation[2] = 0.75f;
+  entry.c = 0.25f;  // the second scroll speed alone makes it scroll
+  Build({a}, {entry}, {}, {});
+  SetSolids({{-100, -100, 100, 100}});
+  Load();
+  ASSERT_EQ(Region(0).meshCount, 2);
+  GfxMatrix rx, ry, rz, expected;
+  GfxUtil_MatrixRotationX(&rx, 0.25f);
+  GfxUtil_MatrixRotationY(&ry, 0.5f);
+  GfxUtil_MatrixRotationZ(&rz, 0.75f);
+  GfxUtil_MatrixMultiply(&expected, &rx, &ry);
+  GfxUtil_MatrixMultiply(&expected, &expected, &rz);
+  expected.m[3][0] = 1;
+  expected.m[3][1] = 2;
+  expected.m[3][2] = 3;
+  ExpectMatrix(Region(0).meshes[0].transform, expected);
+  // The child's own transform, then its parent's.
+  GfxMatrix up, below;
+  GfxUtil_MatrixTranslation(&up, 0, 1, 0);
+  GfxUtil_MatrixMultiply(&below, &up, &expected);
+  ExpectMatrix(Region(0).meshes[1].transform, below);
+  EXPECT_NE(Region(0).meshes[0].renderFlags & kRegionMeshScrolling, 0u);
+}
+
+TEST_F(RegionPlacementDetailTest, MarginHeightLightsAndSystemsReachRegionsAlongBothAxes) {
+  const char* stone = "level_stone.dds";
+  particle_files::SystemRecord system;
+  system.position[0] = 2;
+  system.position[1] = 12;  // y: in the upper solid
+  system.position[2] = 1;   // z: the lower one's height, were it taken for y
+  Build({Quad("edge_", 7, 1, 8, 2, stone), Quad("tall_", 1, 19, 2, 20, stone, 3.0f)}, {{"edge_1"}, {"tall_1"}},
+        {system}, {LightRecord{1, 2, 7.5f, 0, {1, 1, 1}, 0.5f, 3.0f}}, {{"Edge_", 0x40}});
+  SetSolids({{0, 0, 5, 5}, {0, 10, 5, 15}});
+  RegionTable& t = Load();
+  ASSERT_EQ(load_result_, 1);
+  // edge_ lies exactly the 2.0 margin beside the lower solid; tall_ reaches the upper one by its height.
+  ASSERT_EQ(Region(0).meshCount, 1);
+  EXPECT_EQ(Region(0).meshes[0].container,
+            static_cast<LevelFrame*>(GfxUtil_FrameFind(t.geometry->frameRoot, "edge_"))->Container());
+  ASSERT_EQ(Region(1).meshCount, 1);
+  EXPECT_EQ(Region(1).meshes[0].container,
+            static_cast<LevelFrame*>(GfxUtil_FrameFind(t.geometry->frameRoot, "tall_"))->Container());
+  // The light's outer range reaches up and down into both solids.
+  EXPECT_EQ(Region(0).lightCount, 1);
+  EXPECT_EQ(Region(1).lightCount, 1);
+  EXPECT_EQ(Region(0).particleSystemCount, 0);
+  EXPECT_EQ(Region(1).particleSystemCount, 1);
+  // Names match byte for byte: "Edge_" is not "edge_".
+  EXPECT_EQ(Region(0).meshes[0].renderFlags, 0u);
+  EXPECT_EQ(t.FindNameValue("edge_"), 0u);
+  EXPECT_EQ(t.FindNameValue("Edge_"), 0x40u);
+}
+
+TEST_F(RegionPlacementDetailTest, ASolidNamingARegionThatIsNotThereHoldsNothing) {
+  Build({Quad("a_", 0, 0, 1, 1, "level_stone.dds")}, {{"a_1"}}, {particle_files::SystemRecord{}},
+        {LightRecord{1, 0.5f, 0.5f, 0, {1, 1, 1}, 1, 2}});
+  solids_.push_back(std::make_unique<data_test::BoxSolid>(7, -10, -10, 10, 10));
+  pointers_.push_back(solids_.back().get());
+  list_.count = 1;
+  list_.solids = pointers_.data();
+  quor::log::control::BeginCapture();
+  RegionTable& t = Load();
+  quor::log::control::EndCapture();
+  ASSERT_EQ(t.regionCount, 1);
+  EXPECT_EQ(Region(0).meshCount, 0);
+  EXPECT_EQ(Region(0).lightCount, 0);
+  EXPECT_EQ(Region(0).particleSystemCount, 0);
+  EXPECT_TRUE(quor::log::control::Captured("a solid names region 7 of 1"));
+}
+
+TEST_F(RegionPlacementDetailTest, TheSecondRegionIsUpdatedWithOrWithoutACurrentOne) {
+  region_files::MeshEntry a{"a_1"}, b{"b_1"};
+  a.b = b.b = 0.5f;
+  Build({Quad("a_", 1, 1, 2, 2, "level_stone.dds"), Quad("b_", 21, 1, 22, 2, "level_stone.dds")}, {a, b}, {}, {});
+  SetSolids({{0, 0, 5, 5}, {20, 0, 25, 5}});
+  RegionTable& t = Load();
+  ASSERT_EQ(Region(0).meshCount, 1);
+  ASSERT_EQ(Region(1).meshCount, 1);
+  t.currentRegion = -1;
+  t.secondRegion = 1;
+  t.Update(0.5f);
+  EXPECT_FLOAT_EQ(Region(1).meshes[0].scroll[0], 0.25f);
+  EXPECT_EQ(Region(0).meshes[0].scroll[0], 0.0f);
+  t.currentRegion = 0;
+  t.Update(0.5f);
+  EXPECT_FLOAT_EQ(Region(0).meshes[0].scroll[0], 0.25f);
+  EXPECT_FLOAT_EQ(Region(1).meshes[0].scroll[0], 0.5f);
 }
 
 }  // namespace

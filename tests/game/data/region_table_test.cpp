@@ -7,7 +7,10 @@
 #include "game/render/light.h"
 #include "game/render/particles/particle_engine.h"
 #include "game/render/particles/particle_system.h"
+#include "game/framework/framework_control.h"
+#include "platform/quor/log_control.h"
 #include "tests/game/data/region_table_fixture.h"
+#include "tests/support/particle_files.h"
 
 namespace {
 
@@ -113,6 +116,50 @@ TEST_F(RegionTableLoadTest, MalformedRegionFilesAreFaultsNamingTheFile) {
     EXPECT_EQ(t.regionCount, 1);
     EXPECT_EQ(Region(0).meshCount, 0);
   }
+}
+
+TEST_F(RegionTableLoadTest, AParticleCountBeyondTheLeastRecordsIsRefusedBeforeAnyIsMade) {
+  // 100 systems announced, 200 bytes after the count: one byte each would fit, a least record would not.
+  archive_builder::Bytes bytes = RegionFileBytes({}, {}, {});
+  bytes.resize(4);
+  for (uint8_t b : {100, 0, 0, 0}) bytes.push_back(b);
+  bytes.resize(bytes.size() + 200, 0);
+  StartLevel([&](archive_builder::ArchiveBuilder& b) { b.Add("crowd.bin", bytes, archive_builder::kStored, 7); });
+  SetSolids({{-100, -100, 100, 100}});
+  RegionTable& t = LoadTable("level", "crowd.bin");
+  EXPECT_EQ(load_result_, 0);
+  ExpectFault("crowd.bin", "particle-system count does not fit");
+  EXPECT_EQ(t.particleSystems, nullptr);
+  EXPECT_EQ(t.particleSystemCount, 0);
+}
+
+TEST_F(RegionTableLoadTest, NothingIsReadAfterTheSystemsFoundNoMemory) {
+  std::vector<particle_files::SystemRecord> systems(40);
+  StartLevel([&](archive_builder::ArchiveBuilder& b) {
+    b.Add("many.bin", RegionFileBytes({{"floor_01"}}, systems, {LightRecord{1, 2, 2, 1, {1, 0, 0}}}),
+          archive_builder::kStored, 7);
+  });
+  SetSolids({{-100, -100, 100, 100}});
+  // The table's own allocations up to the systems' array: the geometry is cached already.
+  AcquireGeometry("level.lvg");
+  table_ = std::make_unique<RegionTable>(Id("level.lvg"));
+  table_->LoadNames(Id(guest_data::kRegionNamesFileName));
+  table_->collisionMap = &list_;
+  framework_control::FailGameAllocations(0, 1);
+  quor::log::control::BeginCapture();
+  load_result_ = table_->Load(Id("many.bin"), renderer_);
+  quor::log::control::EndCapture();
+  framework_control::FailGameAllocations(0, 0);
+  RegionTable& t = *table_;
+  EXPECT_TRUE(quor::log::control::Captured("no memory for 40 particle systems"));
+  EXPECT_EQ(load_result_, 0);
+  EXPECT_EQ(t.particleSystems, nullptr);
+  EXPECT_EQ(t.particleSystemCount, 0);
+  EXPECT_EQ(t.lights, nullptr) << "the lights after the systems are not read";
+  EXPECT_EQ(t.lightCount, 0);
+  EXPECT_EQ(data_fault_control::FaultCount(), 0) << "no memory is no fault of the file";
+  // The meshes read before the systems are still placed.
+  EXPECT_EQ(Region(0).meshCount, 1);
 }
 
 TEST_F(RegionTableLoadTest, SelectingARegionResetsTheEngineAndRegistersItsSystems) {

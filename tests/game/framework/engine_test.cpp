@@ -63,8 +63,8 @@ class EngineTest : public ::testing::Test {
     for (TestState& state : states_) machine->Register(&state);
     engine_->SetTopStateManager(machine);
     machine->RequestState(0);
-    pump().signed_in_user_count = 1;
-    pump().signed_in_mask = 1;
+    pump().gSignedInCount = 1;
+    pump().gSignedInBits = 1;
   }
   void TearDown() override {
     ResetWorld();
@@ -137,15 +137,15 @@ TEST_F(EngineTest, SignInGateOfTheController) {
   uint16_t buttons = 0;
   for (const Case& c : cases) {
     Enter(c.state);
-    pump().signed_in_user_count = c.users;
-    pump().system_ui_showing = c.ui_showing;
-    pump().sign_in_requested = c.requested_before;
+    pump().gSignedInCount = c.users;
+    pump().gSystemUiShowing = c.ui_showing;
+    pump().gSigninUiRequested = c.requested_before;
     buttons ^= 0x1000;  // a new packet each time
     k::SetPadState(0, XamGamepad{.buttons = buttons});
     const bool held_before = engine_->input_events().IsHeld(82);
     k::AdvanceVirtualClock(16);
     engine_->Frame();
-    EXPECT_EQ(pump().sign_in_requested, c.requested_after) << "state " << c.state << " users " << c.users;
+    EXPECT_EQ(pump().gSigninUiRequested, c.requested_after) << "state " << c.state << " users " << c.users;
     EXPECT_EQ(engine_->input_events().IsHeld(82) != held_before, c.read) << "state " << c.state << " users " << c.users;
     if (!c.read) buttons ^= 0x1000;  // the unread packet was not seen
   }
@@ -156,7 +156,7 @@ TEST_F(EngineTest, ActivePlayerSigningOutReturnsToTheTitleState) {
   for (int state : {1, 2, 0}) {
     for (bool still_signed_in : {true, false}) {
       Enter(state);
-      pump().signed_in_mask = still_signed_in ? 1 : 2;
+      pump().gSignedInBits = still_signed_in ? 1 : 2;
       g_pump_result = 1;
       engine_->Frame();
       const int expected = still_signed_in ? state : 0;

@@ -142,6 +142,8 @@ TEST_F(ModelResourceTest, PreparedModelDrawsOnTheMainDeviceWithItsBonePalette) {
   MeshContainer* skinned = Child(model->frameRoot, "Skin")->FirstContainer();
   EXPECT_EQ(rigid->Mesh()->device(), renderer_->mainDevice);
   EXPECT_EQ(skinned->Mesh()->device(), renderer_->mainDevice);
+  EXPECT_EQ(rigid->Mesh()->GetOptions(), 0x220u);
+  EXPECT_EQ(skinned->Mesh()->GetOptions(), 0x220u);
   EXPECT_EQ(rigid->attributeRangeCount, 2u);
   ASSERT_EQ(body->boneLinkCount, 1u);
   EXPECT_EQ(body->boneLinkContainers[0], skinned);

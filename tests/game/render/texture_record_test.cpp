@@ -37,4 +37,19 @@ TEST_F(TextureRecordTest, VariantNamesLoadTheirVariantFile) {
   EXPECT_EQ(manager_->FindRecord(Id(variant.c_str())), nullptr);
 }
 
+TEST_F(TextureRecordTest, TheAlphaFormatsAreTranslucent) {
+  const struct { const char* file; const char* four_cc; bool translucent; } cases[] = {
+      {"dxt1.dds", "DXT1", false}, {"dxt2.dds", "DXT2", true}, {"dxt3.dds", "DXT3", true},
+      {"dxt4.dds", "DXT4", true},  {"dxt5.dds", "DXT5", true}};
+  Start([&](archive_builder::ArchiveBuilder& b) {
+    for (const auto& c : cases) b.Add(c.file, model_files::BlockDds(c.four_cc), archive_builder::kStored, 7);
+  });
+  for (const auto& c : cases) {
+    TextureRecord* record = AcquireTexture(manager_, Id(c.file), __FILE__, __LINE__, renderer_);
+    ASSERT_NE(record, nullptr) << c.file;
+    ASSERT_NE(record->texture, nullptr) << c.file;
+    EXPECT_EQ(record->IsTranslucent(), c.translucent) << c.file;
+  }
+}
+
 }  // namespace

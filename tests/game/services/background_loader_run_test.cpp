@@ -67,6 +67,8 @@ TEST_F(BackgroundLoaderRunTest, LoadsALevelOnTheLoadingThreadThenDrawsItOnTheMai
   EXPECT_TRUE(monotonic);
   loader.GetProgress(&done, &total);
   EXPECT_EQ(done * 100 / total, 100);
+  // The thread runs on hardware thread 1 (setting it again reports the one it had).
+  EXPECT_EQ(Sys_SetThreadProcessor(loader.thread(), 1), 1);
   // While loaded the thread sleeps and still owns the loader device.
   EXPECT_NE(LoaderOwner(), main_thread);
   EXPECT_NE(LoaderOwner(), 0u);

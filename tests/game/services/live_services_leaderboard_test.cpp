@@ -142,6 +142,14 @@ TEST_F(LeaderboardTest, DetailColumnsInTheirListOrder) {
   EXPECT_EQ(GetDetailColumn(29, 0), 3000u);          // column id 30
   EXPECT_EQ(GetDetailColumn(30, 0), 0u);
   EXPECT_EQ(GetDetailExtraColumn(), 3000u);
+  // Every place of the list: each level's first value, then its second.
+  const uint16_t ids[30] = {2,  16, 3,  19, 4,  20, 5,  21, 6,  22, 7,  23, 8,  24, 9,
+                            25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 18, 15, 17, 1,  30};
+  for (uint32_t i = 0; i < 30; ++i) {
+    if (ids[i] != 16) {
+      EXPECT_EQ(GetDetailColumn(i, 0), ids[i] * 100u) << "index " << i;
+    }
+  }
 
   ReadStatsDetail(4, kOther);
   EXPECT_EQ(GetDetailColumn(28, 0), 100u);

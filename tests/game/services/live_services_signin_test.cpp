@@ -28,7 +28,7 @@ TEST_F(SigninTest, RecountAsATable) {
     const char* name;
     uint32_t online_only;
     std::vector<std::pair<uint32_t, uint32_t>> users;  // slot, state
-    uint32_t signed_in_mask, online_bits, count;
+    uint32_t signed_in_bits, online_bits, count;
     int32_t first, active;
   };
   const Case cases[] = {
@@ -43,15 +43,15 @@ TEST_F(SigninTest, RecountAsATable) {
     ResetLiveServices();
     for (const auto& [slot, state] : c.users) k::SetUserSignin(slot, state);
     LiveServices::CreateNotificationListener(1, 4, c.online_only, 1);
-    pump().storage_check_pending = false;
+    pump().gStorageCheckPending = false;
     EXPECT_EQ(LiveServices::PumpNotifications(), 1u);
-    EXPECT_EQ(pump().signed_in_mask, c.signed_in_mask);
+    EXPECT_EQ(pump().gSignedInBits, c.signed_in_bits);
     EXPECT_EQ(gOnlineBits.load(), c.online_bits);
-    EXPECT_EQ(pump().signed_in_user_count, c.count);
-    EXPECT_EQ(pump().first_signed_in_user, c.first);
+    EXPECT_EQ(pump().gSignedInCount, c.count);
+    EXPECT_EQ(pump().gFirstSignedInUser, c.first);
     EXPECT_EQ(gActiveUser.load(), c.active);
-    EXPECT_EQ(pump().storage_check_pending, c.active != -1);
-    EXPECT_TRUE(pump().sign_in_state_known);
+    EXPECT_EQ(pump().gStorageCheckPending, c.active != -1);
+    EXPECT_TRUE(pump().gSigninStateKnown);
   }
 }
 
@@ -64,7 +64,7 @@ TEST_F(SigninTest, TheActiveUserIsKeptAfterSigningOut) {
   k::SetUserSignin(2, 2);
   PumpAll();
   EXPECT_EQ(gActiveUser.load(), 1);
-  EXPECT_EQ(pump().signed_in_mask, 0b100u);
+  EXPECT_EQ(pump().gSignedInBits, 0b100u);
   const int32_t signed_out = 1, other = 2, none = -1;
   EXPECT_EQ(TrySetActiveUser(&signed_out), 0);
   EXPECT_EQ(TrySetActiveUser(&none), 0);
@@ -82,16 +82,16 @@ TEST_F(SigninTest, OneNotificationPerPumpWithItsResult) {
   k::PostNotification(11, 0);
   k::PostNotification(18, 0);
   k::PostNotification(77, 0);
-  pump().storage_check_pending = false;
+  pump().gStorageCheckPending = false;
   EXPECT_EQ(LiveServices::PumpNotifications(), 2u);
-  EXPECT_TRUE(pump().system_ui_showing);
+  EXPECT_TRUE(pump().gSystemUiShowing);
   EXPECT_EQ(LiveServices::PumpNotifications(), 4u);
   EXPECT_EQ(LiveServices::PumpNotifications(), 0u);
-  EXPECT_TRUE(pump().storage_check_pending);
+  EXPECT_TRUE(pump().gStorageCheckPending);
   // No active user: the controller change reads no controller and reports none gone.
-  pump().pad_disconnected = true;
+  pump().gPadDisconnected = true;
   EXPECT_EQ(LiveServices::PumpNotifications(), 0u);
-  EXPECT_FALSE(pump().pad_disconnected);
+  EXPECT_FALSE(pump().gPadDisconnected);
   EXPECT_EQ(LiveServices::PumpNotifications(), 0u);
   EXPECT_EQ(LiveServices::PumpNotifications(), 0u);
 }
@@ -103,28 +103,28 @@ TEST_F(SigninTest, AControllerChangeLooksAtTheActiveUsersPad) {
   k::DisconnectPad(0);
   k::PostNotification(18, 0);
   LiveServices::PumpNotifications();
-  EXPECT_TRUE(pump().pad_disconnected);
+  EXPECT_TRUE(pump().gPadDisconnected);
   k::SetPadState(0, XamGamepad{});
   k::PostNotification(18, 0);
   LiveServices::PumpNotifications();
-  EXPECT_FALSE(pump().pad_disconnected);
+  EXPECT_FALSE(pump().gPadDisconnected);
 }
 
 TEST_F(SigninTest, AnOpenSystemScreenHoldsBackTheSigninScreenAndTheBox) {
   LiveServices::CreateNotificationListener(1, 4, 0, 1);
   PumpAll();
-  ASSERT_EQ(pump().signed_in_user_count, 0u);
+  ASSERT_EQ(pump().gSignedInCount, 0u);
   k::PostNotification(9, 1);
   EXPECT_EQ(LiveServices::PumpNotifications(), 2u);
-  pump().sign_in_requested = true;
-  pump().sign_in_check_pending = true;
+  pump().gSigninUiRequested = true;
+  pump().gSigninCheckPending = true;
   LiveServices::PumpNotifications();
   EXPECT_TRUE(k::SigninUisShown().empty());
   EXPECT_TRUE(k::ShownMessageBoxes().empty());
-  EXPECT_TRUE(pump().sign_in_requested);
+  EXPECT_TRUE(pump().gSigninUiRequested);
   k::PostNotification(9, 0);
   EXPECT_EQ(LiveServices::PumpNotifications(), 2u);
-  EXPECT_FALSE(pump().system_ui_showing);
+  EXPECT_FALSE(pump().gSystemUiShowing);
   // The next pump opens the box (the count is still outside the range), then the screen.
   k::ScriptMessageBoxAnswer(0);
   LiveServices::PumpNotifications();
@@ -137,43 +137,43 @@ TEST_F(SigninTest, TheSigninScreenOpensOnceAskedAndItsCloseIsNoticed) {
   k::HoldSigninUi(true);
   LiveServices::CreateNotificationListener(1, 4, 1, 2);
   PumpAll();
-  pump().sign_in_requested = true;
+  pump().gSigninUiRequested = true;
   LiveServices::PumpNotifications();
   ASSERT_EQ(k::SigninUisShown().size(), 1u);
   EXPECT_EQ(k::SigninUisShown()[0].panes, 2u);
   EXPECT_EQ(k::SigninUisShown()[0].flags, 2u);  // online only
-  EXPECT_FALSE(pump().sign_in_requested);
-  EXPECT_TRUE(pump().system_ui_showing);
-  EXPECT_TRUE(pump().sign_in_check_pending);
+  EXPECT_FALSE(pump().gSigninUiRequested);
+  EXPECT_TRUE(pump().gSystemUiShowing);
+  EXPECT_TRUE(pump().gSigninCheckPending);
   PumpAll();
   k::CloseSigninUi();
   EXPECT_EQ(LiveServices::PumpNotifications(), 2u);
-  EXPECT_FALSE(pump().system_ui_showing);
+  EXPECT_FALSE(pump().gSystemUiShowing);
   // A screen that fails to open drops the request.
   k::FailNextSigninUi(87);
-  pump().sign_in_requested = true;
-  pump().sign_in_check_pending = false;
+  pump().gSigninUiRequested = true;
+  pump().gSigninCheckPending = false;
   LiveServices::PumpNotifications();
-  EXPECT_FALSE(pump().sign_in_requested);
-  EXPECT_FALSE(pump().system_ui_showing);
+  EXPECT_FALSE(pump().gSigninUiRequested);
+  EXPECT_FALSE(pump().gSystemUiShowing);
   EXPECT_EQ(k::SigninUisShown().size(), 1u);
 }
 
 TEST_F(SigninTest, TheBoxsSecondButtonQuits) {
   LiveServices::CreateNotificationListener(1, 4, 0, 1);
   PumpAll();
-  pump().sign_in_check_pending = true;
+  pump().gSigninCheckPending = true;
   k::ScriptMessageBoxAnswer(1);
   EXPECT_THROW(LiveServices::PumpNotifications(), k::TitleExitUnwind);
   EXPECT_TRUE(k::LastLaunchedTitle().has_value());
-  EXPECT_TRUE(pump().sign_in_check_pending);
+  EXPECT_TRUE(pump().gSigninCheckPending);
 }
 
 TEST_F(SigninTest, TheBoxsTextsAreExpandedAndCutToTheirBuffers) {
   SetTextTokenExpander([](const char*) { return std::string(200, 'x'); });
   LiveServices::CreateNotificationListener(1, 4, 0, 1);
   PumpAll();
-  pump().sign_in_check_pending = true;
+  pump().gSigninCheckPending = true;
   k::ScriptMessageBoxAnswer(0);
   LiveServices::PumpNotifications();
   SetTextTokenExpander(nullptr);
@@ -188,9 +188,9 @@ TEST_F(SigninTest, TheBoxsTextsAreExpandedAndCutToTheirBuffers) {
 
 TEST_F(SigninTest, NoListenerNoWork) {
   k::PostNotification(10, 0);
-  pump().sign_in_requested = true;
+  pump().gSigninUiRequested = true;
   EXPECT_EQ(LiveServices::PumpNotifications(), 0u);
-  EXPECT_TRUE(pump().sign_in_requested);
+  EXPECT_TRUE(pump().gSigninUiRequested);
 }
 
 }  // namespace

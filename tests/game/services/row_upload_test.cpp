@@ -3,6 +3,7 @@
 #include <cstring>
 #include <random>
 
+#include "game/data/compression.h"
 #include "game/framework/game_operator_new.h"
 #include "game/framework/guest_data.h"
 #include "game/services/live_services.h"
@@ -120,6 +121,37 @@ TEST_F(RowUploadTest, OnlyThePartsThatWentGainTheirBits) {
   ASSERT_TRUE(second.has_value());
   EXPECT_FALSE(second->lower.has_value());
   EXPECT_TRUE(second->higher.has_value());
+}
+
+TEST_F(RowUploadTest, ABlobGoesOnlyWhileItsCompressedFormIsBelowTheLimit) {
+  const uint32_t limit = guest_data::kRowUploadLimits[7];
+  std::mt19937 random(11);
+  std::vector<uint8_t> noise(limit);
+  for (auto& b : noise) b = static_cast<uint8_t>(random());
+  auto compressed = [&](size_t n) {
+    std::vector<uint8_t> out(GetCompressBound(kCompressionZlib, static_cast<uint32_t>(n)));
+    uint32_t length = static_cast<uint32_t>(out.size());
+    EXPECT_EQ(CompressBuffer(kCompressionZlib, noise.data(), static_cast<uint32_t>(n), out.data(), &length), kCompressOk);
+    return length;
+  };
+  // Noise does not compress: its compressed form grows with its length, a few bytes over it.
+  size_t at = limit - (compressed(limit) - limit);
+  for (int tries = 0; tries < 64 && compressed(at) != limit; ++tries) at += compressed(at) < limit ? 1 : -1;
+  ASSERT_EQ(compressed(at), limit);
+  const size_t below = at - 1;
+  const uint32_t below_length = compressed(below);
+  ASSERT_LT(below_length, limit);
+  for (const auto& [size, sent] : {std::pair{below, true}, std::pair{at, false}}) {
+    SCOPED_TRACE(size);
+    SetBlob(7, std::vector<uint8_t>(noise.begin(), noise.begin() + static_cast<std::ptrdiff_t>(size)));
+    SetBlob(9, Text("nine ", 50));
+    record_.uploaded_rows = 0;
+    PublishRowUpload(record_, 7);
+    EXPECT_EQ((record_.uploaded_rows & (1u << 7)) != 0, sent);
+    const auto item = online::StoredItem(ItemPath(test_support::kPlayerXuid, "row03"));
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(BigEndianAt(*item, 16), sent ? below_length + 12 : 0u);
+  }
 }
 
 TEST_F(RowUploadTest, AFailedOrStalledUploadKeepsTheOldItemAndClearsTheBits) {

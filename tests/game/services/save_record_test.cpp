@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "game/framework/game_operator_new.h"
+#include "game/framework/guest_data.h"
 #include "game/services/options_data.h"
 #include "game/services/progress_data.h"
 #include "game/services/save_file.h"
 #include "game/services/storage_support.h"
+#include "platform/quor/kernel/content.h"
 #include "platform/quor/kernel/system_control.h"
 #include "tests/support/storage_folder.h"
 
@@ -259,6 +261,32 @@ TEST_F(SaveFileTest, AFailedWriteLeavesTheSavedFileWhole) {
 
   folder_.Unmount();
   EXPECT_FALSE(WriteSaveFile(&record, kProgressFileCapacity)) << "no package mounted";
+}
+
+TEST_F(SaveFileTest, TheNewFileAndThenItsFolderReachTheDiskAroundTheRename) {
+  namespace fs = std::filesystem;
+  auto same = [](const std::string& a, const std::string& b) {
+    return fs::weakly_canonical(a) == fs::weakly_canonical(b);
+  };
+  const size_t before = k::DiskSyncs().size();
+  ProgressData record;
+  FillSample(record);
+  ASSERT_TRUE(WriteSaveFile(&record, kProgressFileCapacity));
+  const std::vector<std::string> syncs = k::DiskSyncs();
+  ASSERT_EQ(syncs.size(), before + 2);
+  ASSERT_EQ(syncs[before].rfind("file ", 0), 0u);
+  EXPECT_TRUE(same(syncs[before].substr(5), ProgressFile() + guest_data::kSaveTempSuffix)) << syncs[before];
+  ASSERT_EQ(syncs[before + 1].rfind("folder ", 0), 0u);
+  EXPECT_TRUE(same(syncs[before + 1].substr(7), fs::path(ProgressFile()).parent_path().string())) << syncs[before + 1];
+
+  // A flush the disk refuses is a failed write: the saved file stays as it was.
+  const std::string saved = ReadHostFile(ProgressFile());
+  record.SetStat(0, 0, 99);
+  k::FailDiskSyncs(kXamDiskFull);
+  EXPECT_FALSE(WriteSaveFile(&record, kProgressFileCapacity));
+  k::FailDiskSyncs(0);
+  EXPECT_EQ(ReadHostFile(ProgressFile()), saved);
+  EXPECT_FALSE(fs::exists(ProgressFile() + guest_data::kSaveTempSuffix));
 }
 
 TEST(ProgressData, TableOperations) {

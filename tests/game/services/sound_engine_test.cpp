@@ -56,6 +56,25 @@ TEST_F(SoundEngineFrameTest, APositionalSoundGetsItsMatrixAndStatesFromTheEngine
   EXPECT_NEAR(m[3], volume, 1e-5);
   EXPECT_NEAR(started.variables.at(guest_data::kDistanceVariableName), distance, 1e-4);
   EXPECT_FLOAT_EQ(started.variables.at(guest_data::kDopplerPitchVariableName), 1.0f);
+  // The emitter faces +z; the listener lies behind it and to its left: the angle in the variable's unit.
+  const float angle = std::acos(-15.0f / distance);
+  EXPECT_NEAR(started.variables.at(guest_data::kOrientationAngleVariableName),
+              angle * guest_data::kSoundAngleUnitFactor, 1e-3);
+
+  // Facing the source puts it on the centre speaker; facing away puts it behind.
+  const float at_source[3] = {1, 0, 0}, away[3] = {-1, 0, 0};
+  const float origin[3] = {0, 0, 0};
+  manager_->SetListener(origin, at_source, 25.0f);
+  Frame();
+  std::vector<float> ahead = Cue("sound_003").matrix;
+  EXPECT_GT(ahead[2], 0.0f);
+  EXPECT_EQ(ahead[0] + ahead[1] + ahead[4] + ahead[5], 0.0f);
+  manager_->SetListener(origin, away, 25.0f);
+  Frame();
+  std::vector<float> behind = Cue("sound_003").matrix;
+  EXPECT_EQ(behind[2], 0.0f);
+  EXPECT_GT(behind[4] + behind[5], 0.0f);
+  manager_->SetListener(listener, front, 25.0f);
 
   // The source moves; the next frame's matrix follows it.
   slot->position[0] = -10;

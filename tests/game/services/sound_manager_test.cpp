@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/quor/log_control.h"
+
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -112,6 +114,30 @@ TEST_F(SoundManagerTest, APositionalScaleNotAboveZeroTakesTheListenersDefault) {
     EXPECT_EQ(manager_->emitter().curve_distance_scaler, slot->distance_scale) << scale;
     manager_->StopAll();
   }
+}
+
+TEST_F(SoundManagerTest, ARefusedPositionalSoundKeepsItsOwnLevelsAndIsLoggedOnce) {
+  Start();
+  const float right[3] = {10, 0, 0}, left[3] = {-10, 0, 0};
+  manager_->SetListener(kOrigin, kAhead, 25.0f);
+  manager_->PlaySoundAt(2, right, 0, -1.0f);  // "hum", placed with the default scale of 25
+  Drain();
+  Update();
+  ASSERT_GE(Cue("hum").matrix_calls, 1);
+  // A default scale of 0: the next sound's calculation is refused; it must not take hum's levels.
+  manager_->SetListener(kOrigin, kAhead, 0.0f);
+  quor::log::control::BeginCapture();
+  SoundSlot* refused = manager_->PlaySoundAt(3, left, 0, -1.0f);  // "blip"
+  ASSERT_NE(refused, nullptr);
+  Drain();
+  Update();
+  Update();
+  quor::log::control::EndCapture();
+  EXPECT_EQ(Cue("blip").matrix_calls, 0) << "the channel map's silence stays";
+  int lines = 0;
+  for (const auto& line : quor::log::control::CapturedLines()) lines += line.text.find("\"blip\" were refused") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+  EXPECT_GE(Cue("hum").matrix_calls, 2) << "the other sound goes on";
 }
 
 TEST_F(SoundManagerTest, ChannelMapsRouteStereoAndMonoToTheFrontAndPositionalSoundsNowhere) {

@@ -47,8 +47,8 @@ class StorageGame {
     k::ResetXam();
     quor::app::ResetTitleState();
     GetNotificationPumpState() = NotificationPumpState{};
-    GetNotificationPumpState().signed_in_mask = 1;
-    GetNotificationPumpState().signed_in_user_count = 1;
+    GetNotificationPumpState().gSignedInBits = 1;
+    GetNotificationPumpState().gSignedInCount = 1;
     SetNotificationPump(nullptr);
     ActiveControllerIndex = 0;
     test_support::UseMinimalGameFolder();
@@ -154,10 +154,10 @@ TEST_F(StorageManagerTest, UpdateChecksAfterTheSelectionFinishesAndShowsMessages
 
   storage->QueueMessage(5);
   storage->QueueMessage(6);
-  GetNotificationPumpState().system_ui_showing = true;
+  GetNotificationPumpState().gSystemUiShowing = true;
   game.Updates(1);
   EXPECT_EQ(storage->current_message(), 0u) << "no box over a system screen";
-  GetNotificationPumpState().system_ui_showing = false;
+  GetNotificationPumpState().gSystemUiShowing = false;
   game.Updates(1);
   EXPECT_EQ(storage->current_message(), 5u);
   k::CompletePendingRequests(k::kRequestMessageBox);
@@ -188,12 +188,12 @@ TEST_F(StorageManagerTest, RemovedDeviceEmptiesTheQueueBeforeMessageThree) {
   storage->QueueMessage(5);
   storage->QueueMessage(6);
   k::RemoveStorageDevice(1);
-  GetNotificationPumpState().storage_check_pending = true;
+  GetNotificationPumpState().gStorageCheckPending = true;
   game.Updates(1);
   EXPECT_EQ(storage->device_id(), 0u);
   EXPECT_EQ(storage->current_message(), 3u);
   EXPECT_EQ(storage->queued_message_count(), 0) << "the waiting messages went before message 3";
-  EXPECT_FALSE(GetNotificationPumpState().storage_check_pending);
+  EXPECT_FALSE(GetNotificationPumpState().gStorageCheckPending);
 }
 
 TEST_F(StorageManagerTest, CancelledSelectionAsksAgainWithTheSelectorScreen) {
@@ -314,17 +314,19 @@ TEST_F(StorageManagerTest, SignOutBringsBackTheAutomaticSelection) {
   game.StartUp();
   StorageManager* storage = game.storage();
   EXPECT_FALSE(storage->auto_select());
+  EXPECT_FALSE(storage->package_existed());
   storage->GetOptions()->hints = 0;
-  GetNotificationPumpState().signed_in_mask = 0;
-  GetNotificationPumpState().signed_in_user_count = 0;
+  GetNotificationPumpState().gSignedInBits = 0;
+  GetNotificationPumpState().gSignedInCount = 0;
   SetNotificationPump([] { return uint32_t{1}; });
   game.engine()->Frame();
   SetNotificationPump(nullptr);
   EXPECT_EQ(storage->GetOptions()->hints, 1) << "the frame refreshed the system settings";
   EXPECT_TRUE(storage->auto_select());
+  EXPECT_TRUE(storage->package_existed()) << "the next automatic selection starts afresh";
   GetNotificationPumpState() = NotificationPumpState{};
-  GetNotificationPumpState().signed_in_mask = 1;
-  GetNotificationPumpState().signed_in_user_count = 1;
+  GetNotificationPumpState().gSignedInBits = 1;
+  GetNotificationPumpState().gSignedInCount = 1;
   game.EnterState(1);
   const size_t before = k::ShownDeviceSelectors().size();
   game.Updates(1);
@@ -387,6 +389,65 @@ TEST_F(StorageManagerTest, SavedProgressIsReadBackTheSameByTheNextRun) {
   EXPECT_EQ(game.engine()->renderer()->config.gammaParams[0], 0.75f) << "the options' display value reached the renderer";
   std::unique_ptr<ProgressData, void (*)(ProgressData*)> clone(storage->CloneProgress(0), &GameDelete<ProgressData>);
   EXPECT_EQ(clone->GetStat(4, 2), 0xDEADBEEFu);
+}
+
+TEST_F(StorageManagerTest, ASaveIntoASlotKeepsTheSlotsOwnFile) {
+  StorageGame game(folder_);
+  game.StartUp();
+  StorageManager* storage = game.storage();
+  storage->UnloadAll();
+  // A clone of an empty slot, and a record made for another slot, both saved into slot 1.
+  std::unique_ptr<ProgressData, void (*)(ProgressData*)> clone(storage->CloneProgress(1), &GameDelete<ProgressData>);
+  ASSERT_NE(clone, nullptr);
+  clone->SetStat(3, 1, 42);
+  storage->SaveProgress(clone.get(), 1);
+  storage->WaitForWorkers();
+  ProgressData other;
+  BuildProgressPath(&other, 2);
+  other.SetStat(3, 1, 43);
+  storage->SaveProgress(&other, 1);
+  storage->WaitForWorkers();
+  EXPECT_EQ(storage->queued_message_count(), 0) << "every save reached its file";
+  ProgressData expected;
+  BuildProgressPath(&expected, 1);
+  EXPECT_STREQ(storage->GetProgress(1)->path, expected.path);
+  EXPECT_EQ(storage->GetProgress(1)->slot, 1);
+  ProgressData read;
+  BuildProgressPath(&read, 1);
+  folder_.MountPackage();
+  ReadSaveFile(&read, kProgressFileCapacity);
+  folder_.Unmount();
+  EXPECT_EQ(read.GetStat(3, 1), 43u);
+  EXPECT_FALSE(std::filesystem::exists(PackageFile("progress2.dat"))) << "slot 2's file is not slot 1's";
+}
+
+TEST_F(StorageManagerTest, AChosenDeviceWithoutThePackageGetsTheCurrentData) {
+  StorageGame game(folder_);
+  game.StartUp();
+  StorageManager* storage = game.storage();
+  k::AddStorageDevice(2, "Memory Unit", 64ull << 20);
+  // Message 4's first button asks for the selector with its screen; the player takes the new device.
+  k::ScriptMessageBoxAnswer(0);
+  k::ScriptDeviceSelection(2);
+  storage->QueueMessage(4);
+  game.Updates(4);
+  EXPECT_EQ(storage->device_id(), 2u);
+  EXPECT_FALSE(storage->package_existed());
+  EXPECT_TRUE(std::filesystem::exists(folder_.PackageFile("options.dat", 2)))
+      << "the new package was saved to";
+}
+
+TEST_F(StorageManagerTest, ResettingOnADeviceThatIsGoneSaysSo) {
+  StorageGame game(folder_);
+  game.StartUp();
+  StorageManager* storage = game.storage();
+  for (int answer : {1, 1}) k::ScriptMessageBoxAnswer(answer);
+  storage->QueueMessage(2);
+  game.Updates(2);  // message 2 answered; message 7 on screen
+  ASSERT_EQ(storage->current_message(), 7u);
+  k::RemoveStorageDevice(1);
+  game.Updates(1);  // message 7's reset finds no device
+  EXPECT_EQ(storage->current_message(), 6u);
 }
 
 // Completes held content requests from another thread until `done` holds.

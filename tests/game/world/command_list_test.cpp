@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/character/action_registry.h"
 #include "game/character/character.h"
 #include "game/character/level_end_request.h"
 #include "game/data/memory_stream.h"
@@ -368,6 +369,26 @@ TEST_F(CommandListTest, MalformedFilesAreDataFaultsNamingTheFile) {
     ExpectFault("bad.cmd", c.fault);
     EXPECT_EQ(list.commandCount, static_cast<int32_t>(c.whole));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Failing until the scripted animation (Character::PlayScriptedAnimation, IsScriptedAnimationUnset) is
+// built: the command turns the character when asked, requests the scripted action 176 once, and stays
+// active while that action has its animation.
+TEST_F(CommandListTest, DISABLED_TheScriptedAnimationCommandPlaysOnceAndWaitsForTheAnimation) {
+  Build();
+  std::unique_ptr<CommandList> list = ListOf({{1, 0, {S("Walk"), W(2), W(1), W(1)}}});
+  Step(*list);
+  Step(*list);
+  EXPECT_EQ(hero_->facing, -1);
+  ASSERT_NE(hero_->registry, nullptr);
+  EXPECT_EQ(hero_->registry->GetPendingStateId(), 176);
+  EXPECT_EQ(list->busy, 1);
+  Step(*list);
+  EXPECT_EQ(hero_->facing, -1);  // turned once only
 }
 
 }  // namespace

@@ -20,8 +20,7 @@
 #include "platform/quor/kernel/xam_control.h"
 #include "platform/quor/kernel/xam_user_control.h"
 #include "platform/sdk/online/online_control.h"
-#include "tests/game/world/world_fixture.h"
-#include "tests/support/storage_folder.h"
+#include "tests/game/world/world_motion_fixture.h"
 #include "tests/support/world_files.h"
 
 namespace k = quor::kernel;
@@ -37,36 +36,16 @@ class MergingStates : public LevelStateServices {
   }
 };
 
-class SampleRunTest : public world_test::WorldTest {
+class SampleRunTest : public world_test::OnlineWorldTest {
  protected:
-  void SetUp() override {
-    world_test::WorldTest::SetUp();
-    k::ResetUsers();
-    k::ResetXam();
-    sdk::online::ResetOnline();
-    LiveServices::ResetLiveServices();
-    SetNotificationPump(nullptr);
-    ResetSessionStatsThread();
-    k::SignInLocalProfile("Player");
-    SetLevelStateServices(&states_);
-  }
-  void TearDown() override {
-    ResetSessionStatsThread();
-    world_.reset();
-    SetLevelStateServices(nullptr);
-    world_test::WorldTest::TearDown();
-    LiveServices::ResetLiveServices();
-    sdk::online::ResetOnline();
-    k::ResetUsers();
-  }
+  LevelStateServices* states() override { return &states_; }
   MergingStates states_;
   ProgressData progress_record_;
-  test_support::StorageFolder folder_;
 };
 
 TEST_F(SampleRunTest, TheSampleLevelPlaysSixHundredStepsAndFilesItsResults) {
   render_test::ModelEngineTest::Start([](archive_builder::ArchiveBuilder& b) { world_files::AddSampleRun(b, 7); });
-  for (int i = 0; i < 4 && LiveServices::gActiveUser.load() != 0; ++i) GetEngine()->Frame();
+  PumpSignIn();
   ASSERT_EQ(LiveServices::gActiveUser.load(), 0);
   progress_ = &progress_record_;
   World& world = MakeWorld(world_files::kSampleRunDescriptionName);

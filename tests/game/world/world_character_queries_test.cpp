@@ -12,18 +12,13 @@
 #include "game/world/level.h"
 #include "game/world/plate_switch.h"
 #include "game/world/world.h"
-#include "tests/game/world/world_fixture.h"
+#include "tests/game/world/world_motion_fixture.h"
 
 namespace {
 
 constexpr int32_t U = 0x10000;
 
-template <int N>
-class IdAction : public CharacterAction {
- public:
-  using CharacterAction::CharacterAction;
-  int GetId() const override { return N; }
-};
+using world_test::IdAction;
 
 // A type-16 plate whose answers the test sets.
 class Plate : public Entity, public PlateSwitch {

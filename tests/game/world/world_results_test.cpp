@@ -26,8 +26,7 @@
 #include "platform/quor/kernel/xam_control.h"
 #include "platform/quor/kernel/xam_user_control.h"
 #include "platform/sdk/online/online_control.h"
-#include "tests/game/world/world_fixture.h"
-#include "tests/support/storage_folder.h"
+#include "tests/game/world/world_motion_fixture.h"
 
 namespace k = quor::kernel;
 
@@ -54,34 +53,12 @@ class RecordingStates : public LevelStateServices {
   std::vector<std::pair<int32_t, int32_t>> screens;
 };
 
-class WorldResultsTest : public world_test::WorldTest {
+class WorldResultsTest : public world_test::OnlineWorldTest {
  protected:
-  void SetUp() override {
-    world_test::WorldTest::SetUp();
-    k::ResetUsers();
-    k::ResetXam();
-    k::ResetSystem();
-    sdk::online::ResetOnline();
-    LiveServices::ResetLiveServices();
-    SetNotificationPump(nullptr);
-    k::SignInLocalProfile("Player");
-    ResetSessionStatsThread();
-    SetLevelStateServices(&states_);
-  }
-  void TearDown() override {
-    ResetSessionStatsThread();
-    world_.reset();
-    SetLevelStateServices(nullptr);
-    world_test::WorldTest::TearDown();
-    LiveServices::ResetLiveServices();
-    sdk::online::ResetOnline();
-    k::ResetSystem();
-    k::ResetUsers();
-  }
+  LevelStateServices* states() override { return &states_; }
   World& Build() {
     StartWorld();
-    // The engine's pump takes the sign-in the console queued.
-    for (int i = 0; i < 4 && LiveServices::gActiveUser.load() != 0; ++i) GetEngine()->Frame();
+    PumpSignIn();
     progress_ = &progress_record_;
     World& world = MakeWorld();
     EXPECT_TRUE(LoadParts(world));
@@ -118,7 +95,6 @@ class WorldResultsTest : public world_test::WorldTest {
 
   RecordingStates states_;
   ProgressData progress_record_;
-  test_support::StorageFolder folder_;
 };
 
 TEST_F(WorldResultsTest, TheScoreAddsOpponentsPickupsAndForACompletedLevelItsBonusAndTime) {

@@ -27,7 +27,7 @@
 #include "game/world/world.h"
 #include "platform/quor/kernel/xam_user.h"
 #include "platform/quor/kernel/xam_user_control.h"
-#include "tests/game/world/world_fixture.h"
+#include "tests/game/world/world_motion_fixture.h"
 #include "tests/support/world_files.h"
 
 namespace {
@@ -74,12 +74,7 @@ class StepRegions : public SceneRegionTable {
   World* world_;
 };
 
-template <int N>
-class IdAction : public CharacterAction {
- public:
-  using CharacterAction::CharacterAction;
-  int GetId() const override { return N; }
-};
+using world_test::IdAction;
 
 class WorldStepTest : public world_test::WorldTest {
  protected:

@@ -83,14 +83,15 @@ TEST(XFileAnimationTest, MatrixKeysBlendAsARigidMotion) {
 }
 
 TEST(XFileAnimationTest, AMirroredRestPoseStaysMirroredWhenOnlyMoved) {
+  // x and y swapped: a determinant of -1, a mirror no rotation can give.
   const std::string file = std::string("xof 0303txt 0032\nAnimTicksPerSecond { 10; }\n") +
-                           Frame("Left", "-1.0,0.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,0.0,1.0;;") +
+                           Frame("Left", "0.0,1.0,0.0,0.0, 1.0,0.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;;") +
                            "AnimationSet Move {" + Animation("Left", "", MoveKeys()) + "}\n";
   Loaded x(file);
   ASSERT_EQ(x.result, 0);
   x.controller->AdvanceTime(0.5, nullptr);
   const float* m = M(GfxUtil_FrameFind(x.root, "Left"));
-  const float expected[16] = {-1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 2, 0, 0, 1};
+  const float expected[16] = {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 2, 0, 0, 1};
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], expected[i], 1e-5f) << i;
 }
 

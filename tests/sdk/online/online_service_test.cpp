@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 
 #include "platform/quor/kernel/xam_user_control.h"
+#include "platform/quor/log_control.h"
 #include "platform/sdk/online/online.h"
 #include "platform/sdk/online/online_control.h"
 #include "platform/sdk/online/online_user.h"
@@ -35,6 +38,25 @@ class OnlineServiceTest : public ::testing::Test {
     EXPECT_EQ(Online_InProcessCall(kOnlineMsgStorageBuildPath, &request, sizeof request), 0u);
     path.resize(size / 2 - 1);
     return path;
+  }
+  // A started statistics session that kSelf has joined.
+  SysHandle JoinedSession() {
+    uint64_t nonce = 0;
+    SysSessionInfo info;
+    SysHandle session = 0;
+    EXPECT_EQ(Online_SessionCreate(kOnlineSessionStatistics, 0, 1, 0, &nonce, &info, nullptr, &session), 0u);
+    EXPECT_EQ(Online_SessionStart(session, 0, nullptr), 0u);
+    EXPECT_EQ(Online_SessionJoin(session, 1, &kSelf, nullptr, nullptr), 0u);
+    return session;
+  }
+  // SQL run on the store's file by a connection of its own.
+  static void Outside(const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(online::StorePath().c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error != nullptr ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
   }
   test_support::StorageFolder folder_;
 };
@@ -120,6 +142,47 @@ TEST_F(OnlineServiceTest, SessionsKeepTheirOrder) {
   k::SetUserSignin(0, kXamUserSignedInLocally);
   EXPECT_EQ(Online_SessionCreate(kOnlineSessionStatistics, 0, 1, 0, &nonce, &info, nullptr, &session),
             kOnlineNotSignedIn);
+}
+
+TEST_F(OnlineServiceTest, AWriteOverTwoViewsIsStoredWholeOrNotAtAll) {
+  const SysHandle session = JoinedSession();
+  SysUserProperty ratings[2];
+  for (int i = 0; i < 2; ++i) {
+    ratings[i].property_id = 0x20000001;
+    ratings[i].value.type = kSysDataInt64;
+    ratings[i].value.i64 = 10 * (i + 1);
+  }
+  const SysViewProperties views[2] = {{2, 1, &ratings[0]}, {5, 1, &ratings[1]}};
+  // The store refuses the second view's row: the first is not kept either, and the log says why.
+  Outside("CREATE TRIGGER refuse_five BEFORE INSERT ON stats WHEN NEW.view = 5"
+          " BEGIN SELECT RAISE(ABORT, 'view five refused'); END;");
+  quor::log::control::BeginCapture();
+  EXPECT_EQ(Online_SessionWriteStats(session, kSelf, 2, views, nullptr), kOnlineStoreFailed);
+  EXPECT_TRUE(quor::log::control::Captured("view five refused"));
+  quor::log::control::EndCapture();
+  EXPECT_FALSE(online::LeaderboardRow(2, kSelf).has_value());
+  // A view that is no leaderboard after a good one: nothing is stored.
+  const SysViewProperties wrong[2] = {{2, 1, &ratings[0]}, {3, 1, &ratings[1]}};
+  EXPECT_EQ(Online_SessionWriteStats(session, kSelf, 2, wrong, nullptr), 87u);
+  EXPECT_FALSE(online::LeaderboardRow(2, kSelf).has_value());
+  Outside("DROP TRIGGER refuse_five;");
+  EXPECT_EQ(Online_SessionWriteStats(session, kSelf, 2, views, nullptr), 0u);
+  EXPECT_EQ(online::LeaderboardRow(2, kSelf)->rating, 10);
+  EXPECT_EQ(online::LeaderboardRow(5, kSelf)->rating, 20);
+  EXPECT_TRUE(Sys_CloseHandle(session));
+}
+
+TEST_F(OnlineServiceTest, AReadTheStoreFailsIsAFailureNotAnEmptyAnswer) {
+  ASSERT_TRUE(online::SetLeaderboardRow(2, StoredRow{kSelf, "Self", 60, 0, {{1, kSysDataInt32, 9}}}));
+  Outside("DROP TABLE stat_columns;");
+  SysStatsSpec spec;
+  spec.view_id = 2;
+  spec.column_count = 1;
+  spec.column_ids[0] = 1;
+  uint32_t size = 0;
+  EXPECT_EQ(Sys_UserReadStats(0, 1, &kSelf, 1, &spec, &size, nullptr, nullptr), kOnlineStoreFailed);
+  SysHandle enumerator = 0;
+  EXPECT_EQ(Sys_UserCreateStatsEnumeratorByUser(0, kSelf, 10, 1, &spec, &size, &enumerator), kOnlineStoreFailed);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/framework/guest_data.h"
 #include "game/render/effect.h"
 #include "game/render/renderer.h"
+#include "platform/quor/log_control.h"
 #include "platform/sdk/gfx/gfx_control.h"
 #include "tests/game/data/game_folder.h"
 #include "tests/game/render/device_renderer.h"
@@ -286,8 +287,10 @@ TEST_F(EffectLibraryEngineTest, MissingEffectsAndEntriesAreReportedNotDrawn) {
   const auto set_bytes = particle_files::SetFileBytes({"Chain", {{"Nope", {}}, {"Lost", {}}, {"Copy", {}}}});
   FileStream set(set_bytes, "chain.set");
   ASSERT_EQ(library.ReadSet(set), 0);
-  // The unknown name is left out; the entry whose effect failed stays and draws nothing.
-  ASSERT_EQ(library.sets[0].items.size(), 2u);
+  // The unknown name keeps its place without an entry; the entry whose effect failed stays; neither draws.
+  ASSERT_EQ(library.sets[0].items.size(), 3u);
+  EXPECT_EQ(library.sets[0].items[0].entry, nullptr);
+  EXPECT_EQ(library.sets[0].items[2].entry, &library.entries[1]);
   const size_t events = gfx::control::CurrentFrame(Device()).size();
   library.DrawScreenPass(renderer_, 0x18280186, 0, renderer_->tilingTexture);
   const auto frame = gfx::control::CurrentFrame(Device());
@@ -295,6 +298,132 @@ TEST_F(EffectLibraryEngineTest, MissingEffectsAndEntriesAreReportedNotDrawn) {
   for (size_t i = events; i < frame.size(); ++i) draws += frame[i].kind == EventKind::kDraw;
   EXPECT_EQ(draws, 1);
   EXPECT_EQ(data_fault_control::FaultCount(), 0);
+}
+
+TEST(ScreenTargetFormatTest, TextureFormatsMapToTheirSurfaceFormats) {
+  const std::pair<uint32_t, uint32_t> cases[] = {{0x2D200199, 0x2D20AB8D}, {0x1A20015A, 0x1A20AB55},
+                                                 {0x2DA2AB5B, 0x2DA2AB5E}, {0x2D22AB9C, 0x2D22AB9F},
+                                                 {0x1A22AB5D, 0x1A22AB60}, {0x18280186, 0x18280186}};
+  for (const auto& [texture, surface] : cases) EXPECT_EQ(ScreenTargetSurfaceFormat(texture), surface) << std::hex << texture;
+}
+
+// The draws of one screen pass.
+std::vector<DrawRecord> PassDraws(Renderer* renderer, int32_t set, GfxTexture* source) {
+  const size_t before = gfx::control::CurrentFrame(renderer->mainDevice).size();
+  Renderer::DrawScreenPass(renderer->effectLibrary, renderer, 0x18280186, set, source);
+  const std::vector<Event> frame = gfx::control::CurrentFrame(renderer->mainDevice);
+  std::vector<DrawRecord> draws;
+  for (size_t i = before; i < frame.size(); ++i)
+    if (frame[i].kind == EventKind::kDraw) draws.push_back(frame[i].draw);
+  return draws;
+}
+
+int LinesWith(const std::string& text) {
+  int n = 0;
+  for (const auto& line : quor::log::control::CapturedLines()) n += line.text.find(text) != std::string::npos;
+  return n;
+}
+
+TEST_F(EffectLibraryEngineTest, AStepWithoutATargetIsSkippedAndTheChainStillReachesTheFrame) {
+  Start();
+  GfxDevice* d = Device();
+  GfxSurface* frame_target = Gfx_GetRenderTarget(d, 0);
+  Gfx_Resource_Release(frame_target);
+  const int32_t bloom = renderer_->FindEffectIndex("Bloom");
+  struct Case {
+    const char* what;
+    uint32_t width, height;
+    const char* logged;
+  } cases[] = {
+      // Downsample's half of this source is more than the chip holds.
+      {"too big for the device", 8192, 4096, "no 4096x2048 target"},
+      // Downsample's half of one pixel is none.
+      {"a size of 0", 1, 1, "no 0x0 target"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GfxTexture* source = Gfx_CreateTexture(c.width, c.height, 1, 1, 0, 0x18280186, 0, 3);
+    ASSERT_NE(source, nullptr);
+    quor::log::control::BeginCapture();
+    for (int frame = 0; frame < 2; ++frame) {
+      const std::vector<DrawRecord> draws = PassDraws(renderer_, bloom, source);
+      // Combine alone, from the source, into the frame.
+      ASSERT_EQ(draws.size(), 1u);
+      EXPECT_EQ(draws[0].render_targets[0], frame_target);
+      EXPECT_EQ(draws[0].textures[0], source);
+    }
+    quor::log::control::EndCapture();
+    EXPECT_EQ(LinesWith(c.logged), 1) << "the failure is said once";
+    Gfx_Resource_Release(source);
+  }
+}
+
+TEST_F(EffectLibraryEngineTest, AnEleventhTargetSizeIsRefusedOnceAndTheChainGoesOn) {
+  Start();
+  EffectLibrary& library = Library();
+  for (int32_t i = 0; i < kRenderTargetCapacity; ++i)
+    ASSERT_NE(library.AcquireTarget(renderer_, 0x18280186, 8 + i, 8), nullptr) << i;
+  ASSERT_EQ(library.targetCount, kRenderTargetCapacity);
+  quor::log::control::BeginCapture();
+  EXPECT_EQ(library.AcquireTarget(renderer_, 0x18280186, 100, 100), nullptr);
+  GfxTexture* source = renderer_->tilingTexture;
+  for (int frame = 0; frame < 2; ++frame) {
+    const std::vector<DrawRecord> draws = PassDraws(renderer_, renderer_->FindEffectIndex("Bloom"), source);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].textures[0], source);
+  }
+  quor::log::control::EndCapture();
+  EXPECT_EQ(library.targetCount, kRenderTargetCapacity);
+  EXPECT_EQ(LinesWith("more than 10 target sizes"), 1);
+}
+
+TEST_F(EffectLibraryEngineTest, ASizeTheChipCannotHoldMakesNoTextureEither) {
+  Start();
+  const int live = gfx::control::LiveResources();
+  RenderTarget target;
+  EXPECT_FALSE(target.Create(renderer_, 0x18280186, 8192, 8192));
+  EXPECT_EQ(target.surface, nullptr);
+  EXPECT_EQ(target.texture, nullptr);
+  EXPECT_EQ(gfx::control::LiveResources(), live);
+}
+
+TEST_F(EffectLibraryEngineTest, AnItemWithAnUnknownEntryKeepsTheIndicesOfTheItemsAfterIt) {
+  Start();
+  EffectLibrary& library = Library();
+  const auto bytes = particle_files::SetFileBytes({"Gap", {{"Nope", {}}, {"Combine", {{"Intensity", 0.5f}}}}});
+  FileStream s(bytes, "gap.set");
+  const int32_t gap = library.ReadSet(s);
+  ASSERT_GE(gap, 0);
+  library.SetItemParam(gap, 1, 0, 0.125f);
+  const std::vector<DrawRecord> draws = PassDraws(renderer_, gap, renderer_->tilingTexture);
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(Constant(draws[0], "Intensity"), 0.125f);
+  // An unknown entry at the end: the item before it is the one that draws into the frame.
+  const auto tail_bytes = particle_files::SetFileBytes({"Tail", {{"Downsample", {}}, {"Nope", {}}}});
+  FileStream tail_stream(tail_bytes, "tail.set");
+  const int32_t tail = library.ReadSet(tail_stream);
+  ASSERT_GE(tail, 0);
+  GfxSurface* frame_target = Gfx_GetRenderTarget(Device(), 0);
+  Gfx_Resource_Release(frame_target);
+  const std::vector<DrawRecord> tail_draws = PassDraws(renderer_, tail, renderer_->tilingTexture);
+  ASSERT_EQ(tail_draws.size(), 1u);
+  EXPECT_EQ(tail_draws[0].render_targets[0], frame_target);
+}
+
+TEST_F(EffectLibraryEngineTest, EachStepSetsItsEntrysValuesBeforeItsOwn) {
+  Start();
+  EffectLibrary& library = Library();
+  // Combine on its own, after Bloom's Combine has set its override of 0.5.
+  const auto bytes = particle_files::SetFileBytes({"Plain", {{"Combine", {}}}});
+  FileStream s(bytes, "plain.set");
+  const int32_t plain = library.ReadSet(s);
+  ASSERT_GE(plain, 0);
+  ASSERT_EQ(Constant(PassDraws(renderer_, renderer_->FindEffectIndex("Bloom"), renderer_->tilingTexture).back(),
+                     "Intensity"),
+            0.5f);
+  const std::vector<DrawRecord> draws = PassDraws(renderer_, plain, renderer_->tilingTexture);
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(Constant(draws[0], "Intensity"), 0.25f);
 }
 
 }  // namespace

@@ -62,6 +62,13 @@ TEST_F(LevelMeshTest, ReferenceAxisFollowsTheNormal) {
   std::unique_ptr<LevelMesh> floor(MakeLevelMesh(r_, Horizontal(-1, 1, -1, 1)));
   EXPECT_NEAR(floor->tangent.x, 1.0f, 1e-6f);
   EXPECT_NEAR(floor->bitangent.z, 1.0f, 1e-6f);
+  // A normal with three equal components takes the z axis: its tangent has no z.
+  std::unique_ptr<LevelMesh> slope(MakeLevelMesh(
+      r_, {GfxVector3{0, 0, 0}, GfxVector3{1, -1, 0}, GfxVector3{0, 1, -1}, GfxVector3{1, 0, -1}}));
+  ASSERT_EQ(slope->planeNormal.x, slope->planeNormal.y);
+  ASSERT_EQ(slope->planeNormal.y, slope->planeNormal.z);
+  EXPECT_EQ(slope->tangent.z, 0.0f);
+  EXPECT_NE(slope->tangent.x, 0.0f);
 }
 
 TEST_F(LevelMeshTest, MergedMeshesShareOneExtent) {
@@ -89,6 +96,13 @@ TEST_F(LevelMeshTest, CoplanarityNeedsTheSameNormalAndOffset) {
       r_, {GfxVector3{-1, -1, 0}, GfxVector3{1, -1, 0}, GfxVector3{-1, 1, 0}, GfxVector3{1, 1, 0}}));
   EXPECT_FALSE(a->IsCoplanar(*raised));
   EXPECT_FALSE(a->IsCoplanar(*wall));
+  // An offset of exactly the threshold is already another plane; just below it is the same one.
+  std::unique_ptr<LevelMesh> at(MakeLevelMesh(r_, Horizontal(-1, 1, -1, 1, guest_data::kLevelMeshCoplanarOffset)));
+  std::unique_ptr<LevelMesh> below(
+      MakeLevelMesh(r_, Horizontal(-1, 1, -1, 1, 0.5f * guest_data::kLevelMeshCoplanarOffset)));
+  ASSERT_EQ(at->planePoint.y, guest_data::kLevelMeshCoplanarOffset);
+  EXPECT_FALSE(a->IsCoplanar(*at));
+  EXPECT_TRUE(a->IsCoplanar(*below));
 }
 
 TEST_F(LevelMeshTest, MergePastTheCapacityMovesNothing) {
@@ -146,9 +160,17 @@ TEST_F(LevelMeshTest, RenderResourcesSitAtTheirTilesWithTheTechnique) {
   EXPECT_FLOAT_EQ(m->edgeULength, 4.0f);
   EXPECT_FLOAT_EQ(m->edgeVLength, 2.0f);
   EXPECT_FLOAT_EQ(m->scaledExtent, 4.0f * guest_data::kLevelMeshExtentScale);
-  // Corner 0 is (-U - V) / D.
-  EXPECT_FLOAT_EQ(m->quadVertices[0], -4.0f / guest_data::kLevelMeshDivisor);
-  EXPECT_FLOAT_EQ(m->quadVertices[2], -2.0f / guest_data::kLevelMeshDivisor);
+  // Corner i is (-/+U -/+V) / D with U along x and V along z, then its three constants.
+  const float d = guest_data::kLevelMeshDivisor;
+  const float k = guest_data::kUnitValue;
+  const float c1 = guest_data::kLevelMeshQuadC1;
+  ASSERT_NE(k, c1);
+  const float corners[4][6] = {{-4 / d, 0, -2 / d, k, k, k},
+                               {-4 / d, 0, 2 / d, k, k, c1},
+                               {4 / d, 0, -2 / d, k, c1, k},
+                               {4 / d, 0, 2 / d, k, c1, c1}};
+  for (int v = 0; v < 4; ++v)
+    for (int f = 0; f < 6; ++f) EXPECT_FLOAT_EQ(m->quadVertices[v * 6 + f], corners[v][f]) << v << " " << f;
   // A zero reflection size makes no target at all.
   std::unique_ptr<LevelMesh> none(MakeLevelMesh(r_, Horizontal(-1, 1, -1, 1), 0));
   none->CreateRenderResources(&r_);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 #include <vector>
 
 #include "game/data/memory_stream.h"
+#include "game/framework/guest_data.h"
 #include "game/render/effect.h"
 #include "game/render/material.h"
 #include "game/render/mesh/mesh_record.h"
@@ -107,8 +109,25 @@ TEST_F(MeshResourceTest, PassKindsOneAndThreeDrawEverySubsetOthersAskTheVariant)
   EXPECT_EQ(DrawnSubsets(mesh, kPassBlended), (std::vector<uint32_t>{0}));
   for (uint32_t kind : {kPassShadowDepth1, kPassShadowDepth2})
     EXPECT_EQ(DrawnSubsets(mesh, kind), (std::vector<uint32_t>{0, 1})) << kind;
-  // Every pass ran with the three samplers set up.
-  EXPECT_EQ(Gfx_GetSamplerState(renderer_->mainDevice, 2, kGfxSsMinFilter), 1u);
+  // Every pass sets up its three samplers: linear filters and mip filter, wrapped, the mesh bias.
+  GfxDevice* d = renderer_->mainDevice;
+  for (uint32_t s = 0; s < 3; ++s) {
+    Gfx_SetSamplerMinFilter(d, s, 2);
+    Gfx_SetSamplerMagFilter(d, s, 2);
+    Gfx_SetSamplerMipFilter(d, s, 2);
+    Gfx_SetSamplerAddressU(d, s, 2);
+    Gfx_SetSamplerAddressV(d, s, 2);
+    Gfx_SetSamplerLodBias(d, s, 0x40000000);
+  }
+  DrawnSubsets(mesh, kPassOpaque);
+  for (uint32_t s = 0; s < 3; ++s) {
+    EXPECT_EQ(Gfx_GetSamplerState(d, s, kGfxSsMinFilter), 1u) << s;
+    EXPECT_EQ(Gfx_GetSamplerState(d, s, kGfxSsMagFilter), 1u) << s;
+    EXPECT_EQ(Gfx_GetSamplerState(d, s, kGfxSsMipFilter), 1u) << s;
+    EXPECT_EQ(Gfx_GetSamplerState(d, s, kGfxSsAddressU), 0u) << s;
+    EXPECT_EQ(Gfx_GetSamplerState(d, s, kGfxSsAddressV), 0u) << s;
+    EXPECT_EQ(Gfx_GetSamplerState(d, s, kGfxSsLodBias), std::bit_cast<uint32_t>(guest_data::kMeshSamplerLodBias)) << s;
+  }
 }
 
 TEST_F(MeshResourceTest, AMeshWithoutMaterialsRunsThePassesAndDrawsNothing) {
@@ -145,6 +164,7 @@ TEST_F(MeshResourceTest, MovingARecordsMeshClonesItOntoTheMainDevice) {
   ASSERT_NE(record.mesh, nullptr);
   EXPECT_NE(record.mesh, before);
   EXPECT_EQ(record.mesh->device(), renderer_->mainDevice);
+  EXPECT_EQ(record.mesh->GetOptions(), 0x220u);
   EXPECT_EQ(record.mesh->GetNumBytesPerVertex(), GfxUtil_GetDeclVertexSize(guest_data::kVertexElements[6], 0));
 
   // More vertices than the main device's 16-bit indices can name: the clone fails, the mesh stays.

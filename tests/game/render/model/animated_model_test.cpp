@@ -271,6 +271,41 @@ TEST_F(AnimatedModelTest, CrossFadeMixesBothTracksAndDisablesTheFadedOneWhenItRu
   EXPECT_FALSE(desc.enable);
 }
 
+TEST_F(AnimatedModelTest, RootMotionDuringACrossFadeComesFromTheActiveTrackAlone) {
+  SetUpWalker();
+  model_.PlayAnimation(walk_, 0.0f, false);
+  model_.Advance(1.0f);
+  EXPECT_EQ(model_.rootOffset.x, 1.0f);
+  // Walk again on the other track: the faded one holds Walk at 1 s (speed 0), the new one starts at 0.
+  model_.PlayAnimation(walk_, 1.0f, false);
+  model_.Advance(0.5f);
+  // Both tracks weigh one half now: the mixed pose would put the motion frame at 0.75.
+  EXPECT_FLOAT_EQ(model_.rootOffset.x, 0.5f);
+  EXPECT_FLOAT_EQ(model_.rootOffset.y, -0.5f);
+}
+
+TEST_F(AnimatedModelTest, AFadingTrackAtTheMotionThresholdIsSwitchedOff) {
+  SetUpWalker();
+  const float threshold = guest_data::kMotionWeightThreshold;
+  for (float weight : {threshold, 2.0f * threshold}) {
+    model_.PlayAnimation(walk_, 0.0f, false);
+    const uint32_t other = static_cast<uint32_t>(1 - model_.activeTrack);
+    SetTrack(other, true, weight);
+    model_.Advance(0.1f);
+    GfxTrackDesc desc{};
+    model_.controller->GetTrackDesc(other, &desc);
+    EXPECT_EQ(desc.enable, weight > threshold) << weight;
+  }
+}
+
+TEST_F(AnimatedModelTest, AFadedInstanceLeavesTheOpaqueList) {
+  SetUpWalker();
+  EXPECT_TRUE(model_.IsInListA());
+  model_.opacity = 0.5f;
+  EXPECT_FALSE(model_.IsInListA());
+  EXPECT_TRUE(model_.IsInListB());
+}
+
 TEST_F(AnimatedModelTest, ModelWithoutAnimationPlaysNothingAndAnswersEmpty) {
   StartWalker([](archive_builder::ArchiveBuilder& b) {
     const std::string text = model_files::kTwoSkinsText;

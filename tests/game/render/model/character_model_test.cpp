@@ -132,6 +132,19 @@ TEST_F(CharacterModelTest, SixSamplesLimitTheRibbonToTheNewestSix) {
   EXPECT_FLOAT_EQ(vertices_[59].x, 9.0f);
   EXPECT_FLOAT_EQ(vertices_[59].y, 1.0f);
   EXPECT_FLOAT_EQ(model_.headPosition.x, 9.0f);
+  // Each interval's twelve vertices: (M1, R1a, R2a) (M1, R2a, M2) (R1b, M1, M2) (R1b, M2, R2b).
+  const TrailRing& r1 = model_.rings[0];
+  const TrailRing& r2 = model_.rings[1];
+  for (uint32_t k = 0; k < 5; ++k) {
+    const uint32_t a = 4 + k, b = a + 1;
+    const TrailPoint m1 = r1.Interpolate(a, b), m2 = r2.Interpolate(a, b);
+    const TrailPoint expected[12] = {m1,       r1.At(a), r2.At(a), m1, r2.At(a), m2,
+                                     r1.At(b), m1,       m2,       r1.At(b), m2, r2.At(b)};
+    for (int v = 0; v < 12; ++v) {
+      const TrailPoint& got = vertices_[12 * k + v];
+      EXPECT_EQ(std::memcmp(&got, &expected[v], sizeof got), 0) << "interval " << k << " vertex " << v;
+    }
+  }
 }
 
 TEST_F(CharacterModelTest, TheVertexArrayIsNeverOverrun) {

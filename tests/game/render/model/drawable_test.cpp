@@ -126,9 +126,20 @@ TEST_F(DrawableDrawTest, BeginDrawSetsClipPlanesTintAndOpacityAndEndDrawPutsThem
   d.SetColourScale(2.0f);
   d.opacity = 0.5f;
   d.matrixValid = 0;
+  // With an identity view and projection the device gets the planes as the kinds define them.
+  GfxMatrix identity;
+  GfxUtil_MatrixIdentity(&identity);
+  renderer_->SetViewMatrix(&identity);
+  renderer_->SetProjectionMatrix(&identity);
   d.BeginDraw(renderer_);
   EXPECT_EQ(renderer_->clipPlaneCount, 2u);
   EXPECT_EQ(Gfx_GetClipPlaneEnable(renderer_->mainDevice), 0x3u);
+  const float planes[2][4] = {{0, guest_data::kClipBelowY, 0, 4.0f}, {0, 1, 0, -8.0f}};
+  for (uint32_t i = 0; i < 2; ++i) {
+    float plane[4];
+    Gfx_GetClipPlane(renderer_->mainDevice, i, plane);
+    for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(plane[c], planes[i][c]) << "plane " << i << " component " << c;
+  }
   float colour[3];
   Colour(colour);
   EXPECT_EQ(colour[0], 1.0f);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/framework/guest_data.h"
 #include "game/render/frame_tree.h"
 #include "tests/game/render/model/walker_engine.h"
 
@@ -40,6 +41,9 @@ TEST_F(StaticModelTest, InstancesShareTheModelAndOwnTheirFrames) {
   // The sample has opaque and translucent parts; the static model's list B also takes flag 0x100.
   EXPECT_TRUE(a.IsInListA());
   EXPECT_TRUE(a.IsInListB());
+  a.opacity = 0.5f;
+  EXPECT_FALSE(a.IsInListA()) << "a faded instance is drawn with the blended list only";
+  a.opacity = guest_data::kUnitValue;
   shared->hasTranslucent = 0;
   EXPECT_FALSE(a.IsInListB());
   a.renderFlags |= kDrawableTranslucent;

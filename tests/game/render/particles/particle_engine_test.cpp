@@ -6,11 +6,13 @@
 #include <memory>
 #include <vector>
 
+#include "game/framework/framework_control.h"
 #include "game/framework/guest_data.h"
 #include "game/render/effect.h"
 #include "game/render/renderer.h"
 #include "game/render/texture_record.h"
 #include "platform/sdk/gfx/gfx_control.h"
+#include "tests/game/render/device_renderer.h"
 #include "tests/game/render/model_engine.h"
 
 namespace {
@@ -196,6 +198,23 @@ TEST_F(ParticleEngineTest, SimulationReadsEachRowItWrites) {
   EXPECT_EQ(rows->textures[2], engine_->systemIndexTexture);
   EXPECT_EQ(rows->depth_stencil, nullptr);
   EXPECT_EQ(rows->render_states[kGfxRsViewportEnable], 0u);
+  // The step's constants: the fixed interval (not the clock, two steps on now) and gravity along y.
+  const GfxConstantValue* interval = rows->constants->Find("StepInterval");
+  ASSERT_NE(interval, nullptr);
+  EXPECT_EQ(interval->floats[0], kStep);
+  EXPECT_FLOAT_EQ(rows->constants->Find("Clock")->floats[0], 2 * kStep);
+  const GfxConstantValue* gravity = rows->constants->Find("Gravity");
+  ASSERT_NE(gravity, nullptr);
+  ASSERT_GE(gravity->floats.size(), 3u);
+  EXPECT_EQ(gravity->floats[0], 0.0f);
+  EXPECT_EQ(gravity->floats[1], guest_data::kParticleGravity);
+  EXPECT_EQ(gravity->floats[2], 0.0f);
+  // Slot coordinates: column then row, each in texture units (slot 300 is column 44 of row 1).
+  const SpawnRecord& slot = engine_->pointBuffers[5][300];
+  EXPECT_EQ(slot.v[0], 44.0f);
+  EXPECT_EQ(slot.v[1], 1.0f);
+  EXPECT_FLOAT_EQ(slot.v[4], 44 * k);
+  EXPECT_FLOAT_EQ(slot.v[5], 1 * k);
   GfxSurface* after = Gfx_GetDepthStencilSurface(renderer_->mainDevice);
   EXPECT_EQ(after, depth);
   if (after != nullptr) Gfx_Resource_Release(after);
@@ -207,12 +226,39 @@ TEST_F(ParticleEngineTest, PointListsAreDrawnInBatchesFromCallerMemory) {
   renderer_->maxPrimitiveCount = 65536;
   std::vector<SpawnRecord> points(40000);
   for (size_t i = 0; i < points.size(); ++i) points[i] = {{static_cast<float>(i & 255), static_cast<float>(i >> 8), 0, 1, 1, 2, 3, static_cast<float>(i)}};
+  GfxDevice* d = renderer_->mainDevice;
+  Gfx_SetSamplerMinFilter(d, 0, 1);
+  Gfx_SetSamplerAddressU(d, 0, 0);
+  Gfx_SetSamplerState(d, 0, kGfxSsAddressW, 0);
   const size_t from = Logged();
   engine_->WritePoints(renderer_, points.data(), 40000, engine_->stateSurface, engine_->attributeTextures[2]);
+  // First the texture's own content, copied over the whole target the right way up.
+  const std::vector<Event> written = Since(from);
+  const DrawRecord* copy = nullptr;
+  for (const Event& e : written)
+    if (e.kind == EventKind::kDraw) {
+      copy = &e.draw;
+      break;
+    }
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->primitive, static_cast<uint32_t>(kGfxRectList));
+  EXPECT_EQ(copy->textures[0], engine_->attributeTextures[2]);
+  const float a = guest_data::kParticleRectA, b = guest_data::kParticleRectB;
+  const float rect[3][6] = {{a, a, 0, 1, 0, 0}, {b, a, 0, 1, 1, 0}, {a, b, 0, 1, 0, 1}};
+  ASSERT_EQ(copy->vertices.size(), sizeof rect);
+  EXPECT_EQ(std::memcmp(copy->vertices.data(), rect, sizeof rect), 0);
   std::vector<uint32_t> batches;
   std::vector<float> firsts;
-  for (const Event& e : Since(from)) {
-    if (e.kind != EventKind::kDraw || e.draw.primitive != kGfxPointList) continue;
+  for (const Event& e : written) {
+    if (e.kind != EventKind::kDraw) continue;
+    // Every pass samples point-filtered and clamped on all three axes.
+    EXPECT_EQ(e.draw.sampler_states[0][kGfxSsMinFilter], 0u);
+    EXPECT_EQ(e.draw.sampler_states[0][kGfxSsAddressU], 1u);
+    EXPECT_EQ(e.draw.sampler_states[0][kGfxSsAddressW], 1u);
+    if (e.draw.primitive != kGfxPointList) continue;
+    ASSERT_NE(e.draw.constants, nullptr);
+    EXPECT_EQ(e.draw.constants->Find(guest_data::kParticlePointParameterName)->floats[0],
+              guest_data::kParticlePointScale);
     EXPECT_TRUE(e.draw.user_vertices);
     EXPECT_EQ(e.draw.stride, 32u);
     ASSERT_EQ(e.draw.vertices.size(), e.draw.vertex_count * 32u);
@@ -236,6 +282,13 @@ TEST_F(ParticleEngineTest, PointListsAreDrawnInBatchesFromCallerMemory) {
   const size_t empty = Logged();
   engine_->WritePoints(renderer_, points.data(), 0, engine_->stateSurface, engine_->attributeTextures[2]);
   EXPECT_EQ(Resolves(Since(empty)).size(), 1u);
+  // A device that gives no limit (a quarter of it is 0) still draws, one point at a time.
+  renderer_->maxPrimitiveCount = 0;
+  const size_t none = Logged();
+  engine_->WritePoints(renderer_, points.data(), 5, engine_->stateSurface, engine_->attributeTextures[2]);
+  point_draws = 0;
+  for (const Event& e : Since(none)) point_draws += e.kind == EventKind::kDraw && e.draw.primitive == kGfxPointList;
+  EXPECT_EQ(point_draws, 5);
 }
 
 TEST_F(ParticleEngineTest, SystemIndicesMarkEachSystemsSlots) {
@@ -305,6 +358,13 @@ TEST_F(ParticleEngineTest, RegisteredSystemEmitsAndDrawsItsSlotsThenRestoresTheS
   Gfx_SetSrcBlend(d, 1);
   Gfx_SetDestBlend(d, 0);
   Gfx_SetHiZEnable(d, 2);
+  Gfx_SetSamplerMinFilter(d, 0, 1);
+  GfxMatrix view, projection, view_projection;
+  GfxUtil_MatrixTranslation(&view, 1, 2, 3);
+  GfxUtil_MatrixScaling(&projection, 2, 3, 4);
+  renderer_->SetViewMatrix(&view);
+  renderer_->SetProjectionMatrix(&projection);
+  renderer_->GetViewProjection(&view_projection);
   from = Logged();
   engine_->RenderSystems(renderer_);
   std::vector<const DrawRecord*> draws;
@@ -330,7 +390,12 @@ TEST_F(ParticleEngineTest, RegisteredSystemEmitsAndDrawsItsSlotsThenRestoresTheS
   EXPECT_EQ(a.render_states[kGfxRsZWriteEnable], 0u);
   EXPECT_EQ(a.unmapped_states[1], 1u);
   EXPECT_EQ(a.sampler_states[16][kGfxSsMinFilter], 0u);
+  EXPECT_EQ(a.sampler_states[0][kGfxSsMinFilter], 0u);
   EXPECT_EQ(a.sampler_states[1][kGfxSsMinFilter], 1u);
+  const GfxConstantValue* matrix = a.constants->Find("ViewProjection");
+  ASSERT_NE(matrix, nullptr);
+  ASSERT_EQ(matrix->floats.size(), 16u);
+  EXPECT_EQ(std::memcmp(matrix->floats.data(), &view_projection, sizeof view_projection), 0);
   const GfxConstantValue* additive = a.constants->Find("Additive");
   ASSERT_NE(additive, nullptr);
   EXPECT_EQ(additive->floats[0], 1.0f);
@@ -348,6 +413,8 @@ TEST_F(ParticleEngineTest, RegisteredSystemEmitsAndDrawsItsSlotsThenRestoresTheS
   EXPECT_EQ(Gfx_GetUnmappedRenderState(d, 1), 0u);
   for (uint32_t s = 16; s < 20; ++s) EXPECT_EQ(Gfx_GetTexture(d, s), nullptr) << s;
   EXPECT_EQ(Gfx_GetVertexDeclaration(d), nullptr);
+  // The draw effect holds none of the state textures afterwards.
+  for (int i = 2; i < 7; ++i) EXPECT_EQ(engine_->drawEffect->Get()->GetTexture(engine_->drawHandles[i]), nullptr) << i;
 
   Drawable* list[4];
   int32_t count = 1;
@@ -360,6 +427,54 @@ TEST_F(ParticleEngineTest, RegisteredSystemEmitsAndDrawsItsSlotsThenRestoresTheS
   smoke->Draw(renderer_);
   EXPECT_TRUE(Since(from).empty());
   EXPECT_TRUE(gfx::control::Errors(d).empty()) << gfx::control::Errors(d)[0].what;
+}
+
+TEST_F(ParticleEngineTest, AnEngineWithoutItsBuffersNeitherSimulatesNorDraws) {
+  StartEngine();
+  // Its effects load, but its six point buffers find no memory.
+  framework_control::FailGameAllocations(0, kParticlePointBufferCount);
+  auto engine = std::make_unique<ParticleEngine>();
+  framework_control::FailGameAllocations(0, 0);
+  engine->Load(Id(guest_data::kParticleDefinitionFileName), renderer_);
+  ASSERT_NE(engine->drawEffect, nullptr);
+  ASSERT_NE(engine->drawEffect->Get(), nullptr);
+  EXPECT_FALSE(engine->CanDraw());
+  ParticleSystem system;
+  system.kind = engine->FindKind("sparks");
+  system.engine = engine.get();
+  ASSERT_TRUE(engine->RegisterSystem(&system));
+  const size_t from = Logged();
+  engine->Update(kStep);
+  engine->resetPending = 0;
+  engine->RenderSystems(renderer_);
+  EXPECT_TRUE(Since(from).empty());
+  engine->Destroy(renderer_);
+}
+
+TEST(ParticleEngineWithoutEffectsTest, NeitherSimulatesNorDraws) {
+  // A device without the game files: the engine's effects cannot be found.
+  Renderer renderer;
+  render_test::MakeDeviceRenderer(renderer);
+  {
+    ParticleEngine engine;
+    engine.Load(-1, &renderer);
+    EXPECT_FALSE(engine.CanDraw());
+    ParticleKind kind;
+    kind.rate = 600;
+    kind.lifetime = 1;
+    ParticleSystem system;
+    system.kind = &kind;
+    system.engine = &engine;
+    ASSERT_TRUE(engine.RegisterSystem(&system));
+    const size_t from = gfx::control::CurrentFrame(renderer.mainDevice).size();
+    engine.Update(kStep);
+    engine.resetPending = 0;  // even so
+    engine.RenderSystems(&renderer);
+    EXPECT_EQ(gfx::control::CurrentFrame(renderer.mainDevice).size(), from);
+    EXPECT_EQ(system.head, 0) << "no step ran";
+    engine.Destroy(&renderer);
+  }
+  renderer.ReleaseResources();
 }
 
 }  // namespace

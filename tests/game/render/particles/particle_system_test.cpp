@@ -126,6 +126,36 @@ TEST_F(ParticleSystemTest, DirectionFollowsTheMainAxisAndTheSpreadOffset) {
   EXPECT_FLOAT_EQ(b.Get(1, 0).v[5], -2.0f * kS);
 }
 
+TEST_F(ParticleSystemTest, TheAreaOffsetAndTheSpreadTakeTheSystemsTwoRandomNumbersInOrder) {
+  kind_.ranges[0] = {0, 2, 0};  // speed 2
+  kind_.spread = 2;
+  system_.SetSlots(0, 256, 8);
+  system_.extents[0] = 3;
+  system_.extents[1] = 5;
+  system_.velocity = {0.5f, 0, 0};
+  system_.random.SetSeed(77);
+  Random same;
+  same.SetSeed(77);
+  const float r1 = same.NextFloat(), r2 = same.NextFloat();
+  ASSERT_NE(r1, r2);
+  Buffers b(1);
+  ASSERT_EQ(system_.Emit(1.0f, 0, 1, b.at), 1);
+  // Offset r1 x 3 along the second axis (x) and r2 x 5 along the third (z), from the still emitter.
+  const GfxVector3 o{3 * r1, 0, 5 * r2};
+  const SpawnRecord& a = b.Get(0, 0);
+  EXPECT_FLOAT_EQ(a.v[4], kS * o.x);
+  EXPECT_FLOAT_EQ(a.v[5], kS * o.y);
+  EXPECT_FLOAT_EQ(a.v[6], kS * o.z);
+  // Aimed along the main axis (y) plus the spread times the offset; one step back, less the velocity.
+  GfxVector3 aim{2 * o.x, 1, 2 * o.z};
+  GfxVector3 u;
+  GfxUtil_Vec3Normalize(&u, &aim);
+  const SpawnRecord& back = b.Get(1, 0);
+  EXPECT_NEAR(back.v[4], kS * (o.x - 2 * u.x - 0.5f), 1e-5f);
+  EXPECT_NEAR(back.v[5], kS * (o.y - 2 * u.y), 1e-5f);
+  EXPECT_NEAR(back.v[6], kS * (o.z - 2 * u.z), 1e-5f);
+}
+
 TEST_F(ParticleSystemTest, CapacityStopsEmissionWithoutTakingSlots) {
   kind_.rate = 3;
   system_.SetSlots(0, 4, 8);
@@ -135,6 +165,13 @@ TEST_F(ParticleSystemTest, CapacityStopsEmissionWithoutTakingSlots) {
   EXPECT_EQ(system_.tail, 0);
   EXPECT_EQ(system_.Emit(1.0f, 0, 0, b.at), 0);
   EXPECT_EQ(system_.head, 2);
+  // A full ring: a particle that is not written does not move its tail either.
+  EXPECT_EQ(system_.Emit(1.0f, 0, 2, b.at), 2);
+  EXPECT_EQ(system_.head, 0);
+  EXPECT_EQ(system_.tail, 1);
+  EXPECT_EQ(system_.Emit(1.0f, 0, 0, b.at), 0);
+  EXPECT_EQ(system_.head, 0);
+  EXPECT_EQ(system_.tail, 1);
 }
 
 TEST_F(ParticleSystemTest, WithoutSlotsOrKindNothingIsEmitted) {
@@ -154,11 +191,16 @@ TEST_F(ParticleSystemTest, ScaleEmissionOnlyRaisesTheCountAboveTheLifetime) {
     float factor;
     int32_t count;
   };
-  for (const Case& c : {Case{2, 20}, Case{1, 20}, Case{2.55f, 25}, Case{4, 40}}) {
-    system_.emissionCount = 20;
+  for (const Case& c : {Case{2, 7}, Case{1, 7}, Case{2.55f, 25}, Case{4, 40}}) {
+    system_.emissionCount = 7;
     system_.ScaleEmission(c.factor);
     EXPECT_EQ(system_.emissionCount, c.count) << c.factor;
   }
+}
+
+TEST(ParticleSystemConstructionTest, ANewSystemIsLeftOutOfTheLightPasses) {
+  ParticleSystem system;
+  EXPECT_EQ(system.renderFlags, kDrawableDefaultFlags & ~0x20u);
 }
 
 TEST_F(ParticleSystemTest, SetPositionKeepsThePreviousOnlyWhenAsked) {
@@ -254,6 +296,30 @@ TEST_F(ParticleReadTest, SystemRecordSwapsTheLastTwoAxesAndFindsItsKind) {
   EXPECT_EQ(system.emissionCount, 75);
   EXPECT_EQ(system.random.seed(), 0u);  // the stream position before the record
   EXPECT_EQ(system.engine, &engine);
+
+  // Turned about all three axes: rotation x, then y, then z, applied to the unit axes.
+  record.angles[0] = 0.25f;
+  record.angles[1] = 0.5f;
+  record.angles[2] = 0.75f;
+  const auto turned = particle_files::SystemRecordBytes(record);
+  FileStream u(turned, "level.obj");
+  ParticleSystem tilted;
+  ASSERT_TRUE(tilted.Read(nullptr, u, &engine));
+  GfxMatrix rx, ry, rz, m;
+  GfxUtil_MatrixRotationX(&rx, 0.25f);
+  GfxUtil_MatrixRotationY(&ry, 0.5f);
+  GfxUtil_MatrixRotationZ(&rz, 0.75f);
+  GfxUtil_MatrixMultiply(&m, &rx, &ry);
+  GfxUtil_MatrixMultiply(&m, &m, &rz);
+  const float c = guest_data::kParticleAxisLength;
+  const GfxVector3 units[3] = {{c, 0, 0}, {0, c, 0}, {0, 0, 1}};
+  for (int i = 0; i < 3; ++i) {
+    GfxVector3 expected;
+    GfxUtil_Vec3TransformNormal(&expected, &units[i], &m);
+    EXPECT_NEAR(tilted.axes[i].x, expected.x, 1e-5f) << i;
+    EXPECT_NEAR(tilted.axes[i].y, expected.y, 1e-5f) << i;
+    EXPECT_NEAR(tilted.axes[i].z, expected.z, 1e-5f) << i;
+  }
 
   record.kind = "Smoke";
   const auto unknown = particle_files::SystemRecordBytes(record);

@@ -130,9 +130,12 @@ TEST_F(SceneListTest, CollectionFilesDrawablesMeshesAndRegionObjects) {
   auto* elsewhere = new LevelMesh;
   auto* translucent = new LevelMesh;
   translucent->meshOpacity = 0.5f;
+  auto* hidden = new LevelMesh;
+  hidden->visible = 0;
   scene_->AddLevelMesh(here, 0);
   scene_->AddLevelMesh(elsewhere, 1);
   scene_->AddLevelMesh(translucent, 0);
+  scene_->AddLevelMesh(hidden, 0);
   LevelMesh special;
   special.visible = 0;  // special meshes are listed without the visibility test
   regions_.special = {&special};
@@ -208,6 +211,40 @@ TEST_F(SceneBatchTest, ARunLongerThanTheBatchKeepsItsOrder) {
   Draw(kPassOpaque, entries);
   ASSERT_EQ(log_.size(), entries.size());
   for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(log_[i].name, entries[i].first);
+}
+
+// Draws with the vertex shader unbound afterwards, so that only the first draw of each batch's effect
+// pass finds the pass's shader bound.
+class UnbindingDrawable : public FakeDrawable {
+ public:
+  using FakeDrawable::FakeDrawable;
+  void Draw(Renderer* renderer) override {
+    FakeDrawable::Draw(renderer);
+    Gfx_SetVertexShader(renderer->mainDevice, nullptr);
+  }
+};
+
+TEST_F(SceneBatchTest, ABatchHoldsFiveHundredAndTwelveDrawables) {
+  auto batch_starts = [this](int count) {
+    std::vector<std::unique_ptr<FakeDrawable>> drawables;
+    for (int i = 0; i < count; ++i) {
+      drawables.push_back(std::make_unique<UnbindingDrawable>(&log_, "b", true));
+      scene_->listA[scene_->listACount++] = drawables.back().get();
+    }
+    log_.clear();
+    renderer_->SetPass(kPassOpaque);
+    Gfx_SetVertexShader(renderer_->mainDevice, nullptr);
+    scene_->DrawListA(renderer_, kAllPassMask);
+    renderer_->FinishCapturePass();
+    scene_->listACount = 0;
+    int starts = 0;
+    for (const DrawCall& c : log_) starts += c.inEffectPass ? 1 : 0;
+    return starts;
+  };
+  const int one = batch_starts(1);
+  ASSERT_GT(one, 0);
+  EXPECT_EQ(batch_starts(kSceneBatchCapacity), one);
+  EXPECT_EQ(batch_starts(kSceneBatchCapacity + 1), 2 * one);
 }
 
 TEST_F(SceneBatchTest, TheFirstEnginesParticleSystemsJoinListB) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/render/level/level_mesh.h"
+#include "game/render/light.h"
 #include "game/render/model/drawable.h"
 #include "game/render/renderer.h"
 #include "game/render/scene/scene_region_table.h"
@@ -17,6 +18,7 @@ struct DrawCall {
   std::string name;
   uint32_t pass;
   bool inEffectPass;  // a vertex shader of an effect pass was bound: drawn inside a batch
+  uint8_t materialOverride;
 };
 
 class FakeDrawable : public Drawable {
@@ -31,7 +33,9 @@ class FakeDrawable : public Drawable {
   }
   void Draw(Renderer* renderer) override {
     GfxDevice* d = renderer->mainDevice;
-    if (log_ != nullptr) log_->push_back({name_, renderer->passKind, d != nullptr && Gfx_GetVertexShader(d) != nullptr});
+    if (log_ != nullptr)
+      log_->push_back({name_, renderer->passKind, d != nullptr && Gfx_GetVertexShader(d) != nullptr,
+                       renderer->materialOverride});
     if (d == nullptr) return;
     const float vertices[3][4] = {};
     Gfx_DrawVerticesUP(d, kGfxTriangleList, 3, vertices, sizeof vertices[0]);
@@ -48,6 +52,32 @@ class FakeDrawable : public Drawable {
   bool batch_, inA_, inB_;
   int* deleted_;
 };
+
+// A scene light that counts its per-step updates and its shadow-parameter applications.
+class CountingLight : public Light {
+ public:
+  void Update(float dt) override {
+    ++updates;
+    Light::Update(dt);
+  }
+  void ApplyShadowParameters(Renderer* renderer) override {
+    ++applied;
+    Light::ApplyShadowParameters(renderer);
+  }
+  int updates = 0;
+  int applied = 0;
+};
+
+// Puts counting lights in the scene's two light slots.
+template <typename Scene>
+void UseCountingLights(Scene& scene, CountingLight* (&lights)[2]) {
+  for (int i = 0; i < 2; ++i) {
+    lights[i] = new CountingLight;
+    lights[i]->shadowSlot = i;
+    delete scene.shadowLights[i];
+    scene.shadowLights[i] = lights[i];
+  }
+}
 
 class FakeRegionTable : public SceneRegionTable {
  public:

@@ -7,7 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "game/data/memory_stream.h"
 #include "game/framework/guest_data.h"
+#include "game/render/effect.h"
+#include "game/render/effects/effect_library.h"
 #include "game/render/level/level_mesh.h"
 #include "game/render/model/animated_model.h"
 #include "game/render/model/character_model.h"
@@ -20,6 +23,7 @@
 #include "tests/game/render/level/level_mesh_fixture.h"
 #include "tests/game/render/model/walker_engine.h"
 #include "tests/game/render/scene/scene_fakes.h"
+#include "tests/support/particle_files.h"
 #include "tests/support/scene_files.h"
 
 namespace {
@@ -135,6 +139,8 @@ TEST_F(SceneFrameTest, PassesRunInOrderWithTheirStates) {
   EXPECT_TRUE(mesh_drawn);
   EXPECT_EQ(Passes(log_, "opaque"), (std::vector<uint32_t>{kPassReflection, kPassOpaque}));
   EXPECT_EQ(Passes(log_, "translucent"), (std::vector<uint32_t>{kPassReflection, kPassBlended}));
+  // Reflections draw with the material override on, the main view without it.
+  for (const DrawCall& c : log_) EXPECT_EQ(c.materialOverride, c.pass == kPassReflection ? 1 : 0) << c.name;
   // The blended pass's states reach the translucent drawable's draw.
   const gfx::control::DrawRecord* last_fake = nullptr;
   for (size_t i = tiling; i < tiled_end; ++i)
@@ -170,14 +176,124 @@ TEST_F(SceneFrameTest, ATranslucentMeshBlendsInTheBlendedPassAndRestoresTheBlend
   EXPECT_EQ(mesh_draw->render_states[kGfxRsAlphaBlendEnable], 1u);
   EXPECT_EQ(mesh_draw->render_states[kGfxRsSrcBlend], 6u);
   EXPECT_EQ(mesh_draw->render_states[kGfxRsDestBlend], 7u);
-  // On its own in a pass without blending it turns blending on for its draw only.
+  // Its three samplers filter linearly and clamp.
+  for (int s = 0; s < 3; ++s) {
+    const auto& states = mesh_draw->sampler_states[s];
+    EXPECT_EQ(states[kGfxSsMinFilter], 1u) << s;
+    EXPECT_EQ(states[kGfxSsMagFilter], 1u) << s;
+    EXPECT_EQ(states[kGfxSsMipFilter], 1u) << s;
+    EXPECT_EQ(states[kGfxSsAddressU], 2u) << s;
+    EXPECT_EQ(states[kGfxSsAddressV], 2u) << s;
+  }
+  // On its own it turns blending on for its draw only, and puts back what it found.
   renderer_->SetPass(kPassReflection);
-  Gfx_SetAlphaBlendEnable(device_, 0);
-  Gfx_SetSrcBlend(device_, 1);
-  mesh_->Draw(renderer_);
-  EXPECT_EQ(Gfx_GetAlphaBlendEnable(device_), 0u);
-  EXPECT_EQ(Gfx_GetSrcBlend(device_), 1u);
+  for (uint32_t enable : {0u, 1u}) {
+    Gfx_SetAlphaBlendEnable(device_, enable);
+    Gfx_SetSrcBlend(device_, 2);
+    Gfx_SetDestBlend(device_, 4);
+    mesh_->Draw(renderer_);
+    EXPECT_EQ(Gfx_GetAlphaBlendEnable(device_), enable);
+    EXPECT_EQ(Gfx_GetSrcBlend(device_), 2u);
+    EXPECT_EQ(Gfx_GetDestBlend(device_), 4u);
+  }
   renderer_->FinishCapturePass();
+}
+
+TEST_F(SceneFrameTest, TheReflectionSeesTheMirroredEye) {
+  // Reads the main effect's eye while it is drawn in a reflection.
+  struct EyeProbe : FakeDrawable {
+    using FakeDrawable::FakeDrawable;
+    void Draw(Renderer* renderer) override {
+      if (renderer->passKind == kPassReflection)
+        renderer->mainEffect->Get()->GetFloatArray(renderer->GetHandle(3), &eye.x, 3);
+      FakeDrawable::Draw(renderer);
+    }
+    GfxVector3 eye{-1, -1, -1};
+  };
+  auto* probe = new EyeProbe(&log_, "probe");
+  scene_->AddDrawable(probe);
+  scene_->viewCamera->eye = {30, 200, -40};
+  AddMesh(0);
+  RenderFrame();
+  EXPECT_FLOAT_EQ(probe->eye.x, mesh_->mirrorEye.x);
+  EXPECT_FLOAT_EQ(probe->eye.y, mesh_->mirrorEye.y);
+  EXPECT_FLOAT_EQ(probe->eye.z, mesh_->mirrorEye.z);
+  EXPECT_NE(mesh_->mirrorEye.x, mesh_->viewEye.x);
+}
+
+TEST_F(SceneFrameTest, TheMeshTechniqueFollowsItsOwnTextureAndSurfacePass) {
+  AddMesh(0);
+  ASSERT_NE(mesh_->effect, nullptr);
+  GfxEffect* effect = mesh_->effect->Get();
+  ASSERT_NE(effect, nullptr);
+  const struct { uint8_t own, surface; int technique; } cases[] = {{0, 0, 0}, {1, 0, 1}, {0, 1, 2}, {1, 1, 3}};
+  for (const auto& c : cases) {
+    mesh_->hasOwnTexture = c.own;
+    mesh_->surfacePass = c.surface;
+    mesh_->LoadEffect(renderer_);
+    EXPECT_EQ(effect->GetCurrentTechnique(), effect->GetTechniqueByName(guest_data::kLevelMeshTechniqueNames[c.technique]))
+        << int(c.own) << int(c.surface);
+  }
+}
+
+TEST_F(SceneFrameTest, TheSceneEffectTheReflectionPostPassAndTheSurfacePassRun) {
+  // Three screen-pass chains of the Copy entry; the scene's takes eight values.
+  EffectLibrary& library = *renderer_->effectLibrary;
+  std::vector<particle_files::Param> eight;
+  for (int p = 0; p < 8; ++p) eight.push_back({"Value" + std::to_string(p), -1.0f});
+  const particle_files::Set sets[3] = {{guest_data::kSceneEffectName, {{"Copy", eight}}},
+                                       {guest_data::kLevelMeshPostPassName, {{"Copy", {}}}},
+                                       {guest_data::kLevelMeshSurfacePassName, {{"Copy", {{"Intensity", 0.25f}}}}}};
+  int32_t index[3];
+  for (int i = 0; i < 3; ++i) {
+    const archive_builder::Bytes bytes = particle_files::SetFileBytes(sets[i]);
+    MemoryStream stream(kStreamRead, static_cast<int>(bytes.size()), bytes.data());
+    index[i] = library.ReadSet(stream);
+    ASSERT_GE(index[i], 0);
+  }
+  // A scene and a mesh made now find them.
+  scene_ = std::make_unique<SceneRenderer>(renderer_);
+  scene_->SetRegionTable(&regions_);
+  scene_->viewCamera = new ViewCamera;
+  scene_->viewCamera->Init();
+  scene_->AddDrawable(new FakeDrawable(&log_, "opaque"));
+  delete mesh_;
+  mesh_ = render_test::MakeLevelMesh(*renderer_, render_test::Horizontal(-500, 500, -500, 500, -50), 128);
+  AddMesh(0);
+  ASSERT_EQ(scene_->sceneEffectIndex, index[0]);
+  mesh_->surfacePass = 1;  // nothing in the game sets it yet
+  const float values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  scene_->SetEffectValues01(values[0], values[1]);
+  scene_->SetEffectValues23(values[2], values[3], 7);
+  scene_->SetEffectValues45(values[4], values[5]);
+  scene_->SetEffectStrength(values[7]);
+  const std::vector<Event> events = RenderFrame();
+
+  // The surface pass draws from its own texture with its intensity, before any reflection.
+  const size_t surface = Find(events, 0, [this](const Event& e) {
+    return e.kind == EventKind::kDraw && e.draw.textures[0] == mesh_->surfacePassTexture;
+  });
+  EXPECT_LT(surface, Find(events, 0, Clear(0x1F)));
+  EXPECT_EQ(library.sets[index[2]].items[0].params[0].value, mesh_->surfacePassIntensity);
+  EXPECT_NE(mesh_->surfacePassIntensity, 0.25f);
+  // The reflection is resolved, passed through its post pass and resolved again.
+  const size_t first = Find(events, 0, ResolveInto(mesh_->targetTexture, 0x300));
+  const size_t post = Find(events, first, [this](const Event& e) {
+    return e.kind == EventKind::kDraw && e.draw.textures[0] == mesh_->targetTexture;
+  });
+  const size_t second = Find(events, post, ResolveInto(mesh_->targetTexture, 0x300));
+  ASSERT_LT(second, events.size());
+  EXPECT_EQ(events[post].draw.render_targets[0], mesh_->colourSurface);
+  // After the tiled view the scene's effect runs over the frame with its eight values.
+  const size_t end = Find(events, second, Kind(EventKind::kEndTiling));
+  const size_t effect = Find(events, end, [this](const Event& e) {
+    return e.kind == EventKind::kDraw && e.draw.textures[0] == renderer_->tilingTexture;
+  });
+  EXPECT_LT(effect, events.size());
+  const std::vector<EffectParam>& params = library.sets[index[0]].items[0].params;
+  ASSERT_EQ(params.size(), 8u);
+  for (int p = 0; p < 8; ++p) EXPECT_EQ(params[p].value, scene_->effectValues[p]) << p;
+  EXPECT_EQ(params[6].value, 7.0f);
 }
 
 TEST_F(SceneFrameTest, ShadowPassesDrawTheirListsWhenTheMaterialFlagIsOff) {
@@ -191,6 +307,38 @@ TEST_F(SceneFrameTest, ShadowPassesDrawTheirListsWhenTheMaterialFlagIsOff) {
   const size_t second = Find(events, first, ResolveInto(renderer_->captureTextures[1], 0x100));
   EXPECT_LT(second, Find(events, 0, Clear(0x1F)));
   EXPECT_EQ(renderer_->materialLightCount, 2u);
+}
+
+TEST_F(SceneFrameTest, TheMainViewTakesTheActiveLightsShadowParameters) {
+  AddMesh(0);
+  render_test::CountingLight* lights[2];
+  render_test::UseCountingLights(*scene_, lights);
+  for (int count : {0, 1, 2}) {
+    lights[0]->applied = lights[1]->applied = 0;
+    scene_->SetShadowLightCount(count);
+    RenderFrame();
+    // The material flag is on: no shadow capture, only the main view applies them.
+    EXPECT_EQ(lights[0]->applied, count >= 1 ? 1 : 0) << count;
+    EXPECT_EQ(lights[1]->applied, count >= 2 ? 1 : 0) << count;
+    EXPECT_EQ(renderer_->materialLightCount, static_cast<uint32_t>(count));
+  }
+}
+
+TEST_F(SceneFrameTest, TheTrailIsDrawnUntilItsTimeSinceTheLastStopPassesItsLifetime) {
+  CharacterModel trail;
+  trail.Init(renderer_);
+  ASSERT_TRUE(trail.Load(Id(scene_files::kTrailSettingsFileName)));
+  for (int i = 0; i < 4; ++i) trail.PushTrailPoints({float(i), 0, 0}, {float(i), 10, 0});
+  auto draws = [&] {
+    const size_t start = gfx::control::CurrentFrame(device_).size();
+    trail.DrawTrail(renderer_);
+    return gfx::control::CurrentFrame(device_).size() > start;
+  };
+  // A lifetime of 2 from the stop time, which a new trail has at rest.
+  trail.Advance(2.0f);
+  EXPECT_TRUE(draws()) << "at exactly the lifetime";
+  trail.Advance(0.25f);
+  EXPECT_FALSE(draws()) << "past the lifetime";
 }
 
 TEST_F(SceneFrameTest, OnlyMeshesOfTheCurrentRegionAndItsSpecialMeshesReflect) {
@@ -271,6 +419,12 @@ TEST_F(SceneFrameTest, TheTrailDrawsEachPixelOnceAndRestoresTheDevice) {
   EXPECT_EQ(Gfx_GetCullMode(device_), before[0]);
   EXPECT_EQ(Gfx_GetZWriteEnable(device_), before[1]);
   EXPECT_EQ(Gfx_GetRenderState(device_, kGfxRsStencilEnable), before[2]);
+  // The effect gets the reciprocal of the lifetime of 2.
+  ASSERT_NE(draw->constants, nullptr);
+  const GfxConstantValue* inverse = draw->constants->Find("TrailInverseLife");
+  ASSERT_NE(inverse, nullptr);
+  ASSERT_EQ(inverse->floats.size(), 1u);
+  EXPECT_FLOAT_EQ(inverse->floats[0], 0.5f);
   // Stopped, it draws nothing more.
   trail.StopTrail();
   start = gfx::control::CurrentFrame(device_).size();

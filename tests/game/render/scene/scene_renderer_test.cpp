@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "game/framework/guest_data.h"
@@ -36,6 +37,9 @@ TEST_F(SceneContentsTest, ConstructionCreatesThePooledLightsAndTheEffectOff) {
     ASSERT_NE(scene_->shadowLights[i], nullptr);
     EXPECT_EQ(scene_->shadowLights[i]->ownerArea[0], 3u);
     EXPECT_EQ(scene_->shadowLights[i]->shadowSlot, i);
+    float twentieth;
+    std::memcpy(&twentieth, &scene_->shadowLights[i]->ownerArea[19], sizeof twentieth);
+    EXPECT_EQ(twentieth, guest_data::kSceneLightOwnerValue);
   }
   for (float v : scene_->effectValues) EXPECT_EQ(v, guest_data::kRestValue);
   EXPECT_EQ(scene_->sceneScreenPassIndex, -1);
@@ -121,6 +125,24 @@ TEST_F(SceneContentsTest, EffectValuesAndTheSceneClock) {
   EXPECT_FLOAT_EQ(scene_->sceneTime, 0.5f * guest_data::kSceneTimeRate);
   scene_->PrepareLevelMeshes(&r_);
   EXPECT_EQ(regions.prepared, 1);
+}
+
+TEST_F(SceneContentsTest, UpdateStepsTheActiveLightsOnlyWhateverTheCountHolds) {
+  render_test::CountingLight* lights[2];
+  render_test::UseCountingLights(*scene_, lights);
+  // List A lies right after the two light slots.
+  FakeDrawable opaque(nullptr, "opaque");
+  scene_->listA[0] = &opaque;
+  scene_->listACount = 1;
+  scene_->SetShadowLightCount(1);
+  scene_->Update(0.1f);
+  EXPECT_EQ(lights[0]->updates, 1);
+  EXPECT_EQ(lights[1]->updates, 0);
+  scene_->shadowLightCount = 3;  // the world writes the field itself
+  scene_->Update(0.1f);
+  EXPECT_EQ(lights[0]->updates, 2);
+  EXPECT_EQ(lights[1]->updates, 1);
+  scene_->listACount = 0;
 }
 
 TEST_F(SceneContentsTest, OnlyVisibleDrawablesHearOfTheRegionList) {

@@ -1,0 +1,769 @@
+// The replay half of the drawing back end: the recorded frame carried out on the GL context at present.
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/quor/log.h"
+#include "platform/quor/ui/title_image.h"
+#include "platform/sdk/gfx/gfx_device_state.h"
+#include "platform/sdk/gfx/gl/device_backend.h"
+#include "platform/sdk/gfx/gl/device_backend_records.h"
+#include "platform/sdk/gfx/gl/gl_context.h"
+#include "platform/sdk/gfx/gl/gl_states.h"
+#include "platform/sdk/gfx/gl/texture_formats.h"
+
+namespace gfx::gl {
+namespace {
+
+constexpr const char* kFullScreenVertexShader = R"(#version 330 core
+void main() {
+  vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+// Resolves: copies texels of the source from `offset` on; a depth source gives its depth in every channel.
+constexpr const char* kCopyPixelShader = R"(#version 330 core
+uniform sampler2D source;
+uniform ivec2 offset;
+uniform int depth;
+layout(location = 0) out vec4 colour;
+void main() {
+  vec4 v = texelFetch(source, ivec2(gl_FragCoord.xy) + offset, 0);
+  colour = depth != 0 ? vec4(v.r) : v;
+}
+)";
+
+// Passes without a pixel shader still write depth; their colour writes are the game's to mask.
+constexpr const char* kNullPixelShader = R"(#version 330 core
+layout(location = 0) out vec4 colour;
+void main() { colour = vec4(1.0); }
+)";
+
+uint32_t CompileStage(GLenum stage, const char* text, std::string* log) {
+  const GLuint shader = glCreateShader(stage);
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char buffer[2048] = {};
+    glGetShaderInfoLog(shader, sizeof buffer - 1, nullptr, buffer);
+    *log = buffer;
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+uint32_t LinkProgram(uint32_t vs, uint32_t ps, std::string* log) {
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, ps);
+  glLinkProgram(program);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  glDetachShader(program, vs);
+  glDetachShader(program, ps);
+  if (!ok) {
+    char buffer[2048] = {};
+    glGetProgramInfoLog(program, sizeof buffer - 1, nullptr, buffer);
+    *log = buffer;
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+struct GlFormat {
+  GLenum internal, format, type;
+};
+
+GlFormat FormatOf(TexelKind kind) {
+  switch (kind) {
+    case TexelKind::kLuminance8: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
+    case TexelKind::kHalf4: return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
+    case TexelKind::kFloat4: return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
+    case TexelKind::kDepthStencil: return {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8};
+    case TexelKind::kBlock1:
+    case TexelKind::kBlock3:
+    case TexelKind::kBlock5: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+    case TexelKind::kBgra8: break;
+  }
+  return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+}
+
+void MakeStorage(GLuint name, uint32_t width, uint32_t height, uint32_t levels, uint32_t format) {
+  const TexelKind kind = KindOf(format);
+  const GlFormat f = FormatOf(kind);
+  glBindTexture(GL_TEXTURE_2D, name);
+  for (uint32_t l = 0; l < levels; ++l)
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), static_cast<GLint>(f.internal),
+                 static_cast<GLsizei>(std::max(1u, width >> l)), static_cast<GLsizei>(std::max(1u, height >> l)), 0,
+                 f.format, f.type, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+  if (kind == TexelKind::kLuminance8) {
+    const GLint grey[4] = {GL_RED, GL_RED, GL_RED, GL_ONE};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, grey);
+  }
+}
+
+bool IsIdentity(const GfxGammaRamp& ramp) {
+  for (int i = 0; i < 256; ++i)
+    if (ramp.red[i] >> 8 != i || ramp.green[i] >> 8 != i || ramp.blue[i] >> 8 != i) return false;
+  return true;
+}
+
+}  // namespace
+
+bool DeviceBackend::StartGl() {
+  if (gl_started_) return true;
+  gl_started_ = true;
+  glGenVertexArrays(1, &vertex_array_);
+  glGenBuffers(1, &user_buffer_);
+  glGenBuffers(1, &quad_indices_);
+  glGenBuffers(2, uniform_buffers_);
+  glGenSamplers(kGfxSamplerCount, samplers_);
+  glGenFramebuffers(1, &read_framebuffer_);
+  glGenFramebuffers(1, &copy_framebuffer_);
+  glGenTextures(1, &white_texture_);
+  glBindTexture(GL_TEXTURE_2D, white_texture_);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  std::string log;
+  const uint32_t quad = CompileStage(GL_VERTEX_SHADER, kFullScreenVertexShader, &log);
+  const uint32_t copy = CompileStage(GL_FRAGMENT_SHADER, kCopyPixelShader, &log);
+  null_pixel_shader_ = CompileStage(GL_FRAGMENT_SHADER, kNullPixelShader, &log);
+  if (quad && copy) copy_program_ = LinkProgram(quad, copy, &log);
+  if (quad) glDeleteShader(quad);
+  if (copy) glDeleteShader(copy);
+  if (copy_program_) {
+    copy_offset_uniform_ = glGetUniformLocation(copy_program_, "offset");
+    copy_depth_uniform_ = glGetUniformLocation(copy_program_, "depth");
+    glUseProgram(copy_program_);
+    glUniform1i(glGetUniformLocation(copy_program_, "source"), 0);
+  }
+  if (!copy_program_ || !null_pixel_shader_)
+    quor::log::Write("gfx", quor::log::kError, "drawing: the back end's own shaders do not build: {}", log);
+  glEnable(GL_PROGRAM_POINT_SIZE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  return true;
+}
+
+void DeviceBackend::DropGone() {
+  std::vector<uint64_t> gone;
+  {
+    std::lock_guard lock(gone_mutex_);
+    gone.swap(gone_);
+  }
+  bound_framebuffer_ = 0;
+  for (uint64_t serial : gone) {
+    handed_hash_.erase(serial);
+    resolved_.erase(serial);
+    if (auto t = textures_.find(serial); t != textures_.end()) {
+      glDeleteTextures(1, &t->second->name);
+      textures_.erase(t);
+    }
+    if (auto b = buffers_.find(serial); b != buffers_.end()) {
+      glDeleteBuffers(1, &b->second->name);
+      buffers_.erase(b);
+    }
+    for (auto p = programs_.begin(); p != programs_.end();) {
+      if (p->first.first == serial || p->first.second == serial) {
+        if (p->second->name) glDeleteProgram(p->second->name);
+        p = programs_.erase(p);
+      } else {
+        ++p;
+      }
+    }
+    for (auto f = framebuffers_.begin(); f != framebuffers_.end();) {
+      if (std::find(f->first.begin(), f->first.end(), serial) != f->first.end()) {
+        glDeleteFramebuffers(1, &f->second.first);
+        f = framebuffers_.erase(f);
+      } else {
+        ++f;
+      }
+    }
+  }
+}
+
+void DeviceBackend::Present(const GfxDevice& d, GfxTexture* front) {
+  if (!context_->MakeCurrent()) {
+    quor::log::Write("gfx", quor::log::kError, "drawing: the GL context is current on another thread; frame dropped");
+    commands_.clear();
+    handed_hash_.clear();  // what the dropped frame would have handed over is handed again
+    ReleaseHeld();
+    return;
+  }
+  StartGl();
+  DropGone();
+  for (const Command& c : commands_) Replay(c);
+  ReadBack(d, front);
+  commands_.clear();
+  context_->Release();
+  ReleaseHeld();
+}
+
+void DeviceBackend::Replay(const Command& c) {
+  switch (c.kind) {
+    case Command::Kind::kClear: return ReplayClear(c);
+    case Command::Kind::kDraw: return ReplayDraw(c);
+    case Command::Kind::kResolve: return ReplayResolve(c);
+  }
+}
+
+DeviceBackend::GlTexture* DeviceBackend::TextureFor(const TextureUse& use) {
+  GfxTexture* t = use.texture;
+  if (!t || t->levels == 0) return nullptr;
+  std::unique_ptr<GlTexture>& slot = textures_[t->serial];
+  if (!slot || slot->width != t->width || slot->height != t->height || slot->levels != t->levels ||
+      slot->format != t->format) {
+    if (slot) glDeleteTextures(1, &slot->name);
+    slot = std::make_unique<GlTexture>();
+    glGenTextures(1, &slot->name);
+    slot->width = t->width;
+    slot->height = t->height;
+    slot->levels = t->levels;
+    slot->format = t->format;
+    MakeStorage(slot->name, t->width, t->height, t->levels, t->format);
+  }
+  if (use.bytes && slot->hash != use.hash) {
+    const TexelKind kind = KindOf(t->format);
+    const GlFormat f = FormatOf(kind);
+    glBindTexture(GL_TEXTURE_2D, slot->name);
+    uint64_t at = 0;
+    std::vector<uint8_t> rgba;
+    for (uint32_t level = 0; level < t->levels; ++level) {
+      gfx::internal::LevelInfo li;
+      if (!gfx::internal::LevelLayout(*t, level, &li) || at + li.size > use.bytes->size()) break;
+      const uint8_t* data = use.bytes->data() + at;
+      at += li.size;
+      const GfxFormatInfo info = Gfx_GetFormatInfo(t->format);
+      if (IsBlockCompressed(kind)) {
+        DecodeBlocks(kind, data, li.size, li.pitch, li.width, li.height, &rgba);
+        data = rgba.data();
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+      } else {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(li.pitch / std::max(1u, info.block_bytes)));
+      }
+      glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(li.width),
+                      static_cast<GLsizei>(li.height), f.format, f.type, data);
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    slot->hash = use.hash;
+  } else if (use.hash) {
+    slot->hash = use.hash;
+  }
+  return slot.get();
+}
+
+DeviceBackend::GlTexture* DeviceBackend::SurfaceTexture(const GfxSurface* surface) {
+  if (!surface || surface->width == 0 || surface->height == 0) return nullptr;
+  std::unique_ptr<GlTexture>& slot = textures_[surface->serial];
+  if (!slot) {
+    slot = std::make_unique<GlTexture>();
+    glGenTextures(1, &slot->name);
+    slot->width = surface->width;
+    slot->height = surface->height;
+    slot->format = surface->format;
+    MakeStorage(slot->name, surface->width, surface->height, 1, surface->format);
+  }
+  return slot.get();
+}
+
+uint32_t DeviceBackend::BufferFor(const BufferUse& use, uint32_t target) {
+  if (!use.buffer) return 0;
+  std::unique_ptr<GlBuffer>& slot = buffers_[use.buffer->serial];
+  if (!slot) {
+    slot = std::make_unique<GlBuffer>();
+    glGenBuffers(1, &slot->name);
+  }
+  glBindBuffer(target, slot->name);
+  if (use.bytes && slot->hash != use.hash) {
+    glBufferData(target, static_cast<GLsizeiptr>(use.bytes->size()), use.bytes->data(), GL_STATIC_DRAW);
+    slot->size = static_cast<uint32_t>(use.bytes->size());
+  }
+  slot->hash = use.hash;
+  return slot->name;
+}
+
+// Binds the framebuffer of the command's targets; 0 when it has none to draw into.
+uint32_t DeviceBackend::BindTargets(const Command& c, uint32_t* width, uint32_t* height) {
+  std::array<uint64_t, 5> key{};
+  const GfxSurface* first = nullptr;
+  for (uint32_t i = 0; i < kGfxRenderTargetCount; ++i)
+    if (c.targets[i]) {
+      key[i] = c.targets[i]->serial;
+      if (!first) first = c.targets[i];
+    }
+  if (c.depth_stencil) key[4] = c.depth_stencil->serial;
+  if (!first && !c.depth_stencil) return 0;
+  if (!first) first = c.depth_stencil;
+  *width = first->width;
+  *height = first->height;
+  // Without a depth target the one bound may stay, depth and all: a change of framebuffer makes the
+  // rasteriser finish its work so far, and text and sprites unbind depth around every draw.
+  if (!c.depth_stencil && bound_framebuffer_ && std::equal(key.begin(), key.begin() + 4, bound_key_.begin())) {
+    glBindFramebuffer(GL_FRAMEBUFFER, bound_framebuffer_);
+    return bound_framebuffer_;
+  }
+  auto& [fbo, complete] = framebuffers_[key];
+  if (!fbo) {
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    GLenum buffers[kGfxRenderTargetCount] = {GL_NONE, GL_NONE, GL_NONE, GL_NONE};
+    for (uint32_t i = 0; i < kGfxRenderTargetCount; ++i) {
+      if (const GlTexture* t = SurfaceTexture(c.targets[i])) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, t->name, 0);
+        buffers[i] = GL_COLOR_ATTACHMENT0 + i;
+      }
+    }
+    glDrawBuffers(kGfxRenderTargetCount, buffers);
+    if (const GlTexture* t = SurfaceTexture(c.depth_stencil)) {
+      const bool depth = KindOf(c.depth_stencil->format) == TexelKind::kDepthStencil;
+      if (depth) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, t->name, 0);
+    }
+    complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!complete)
+      quor::log::Write("gfx", quor::log::kError, "drawing: render targets of different sizes or formats cannot be drawn together");
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  bound_key_ = key;
+  bound_framebuffer_ = complete ? fbo : 0;
+  return bound_framebuffer_;
+}
+
+void DeviceBackend::ReplayClear(const Command& c) {
+  uint32_t width = 0, height = 0;
+  if (!BindTargets(c, &width, &height)) return;
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  auto clear = [&] {
+    for (uint32_t i = 0; i < kGfxRenderTargetCount; ++i)
+      if ((c.flags & (kGfxClearTarget0 << i)) && c.targets[i]) glClearBufferfv(GL_COLOR, static_cast<GLint>(i), c.colour.data());
+    const bool depth = (c.flags & kGfxClearDepth) && c.depth_stencil;
+    const bool stencil = (c.flags & kGfxClearStencil) && c.depth_stencil;
+    const float z = std::clamp(c.depth, 0.0f, 1.0f);
+    if (depth && stencil) glClearBufferfi(GL_DEPTH_STENCIL, 0, z, static_cast<GLint>(c.stencil & 0xFF));
+    else if (depth) glClearBufferfv(GL_DEPTH, 0, &z);
+    else if (stencil) {
+      const GLint s = static_cast<GLint>(c.stencil & 0xFF);
+      glClearBufferiv(GL_STENCIL, 0, &s);
+    }
+  };
+  if (c.rects.empty()) {
+    glDisable(GL_SCISSOR_TEST);
+    clear();
+    return;
+  }
+  glEnable(GL_SCISSOR_TEST);
+  for (const GfxRect& r : c.rects) {
+    const int32_t left = std::max(r.left, 0), top = std::max(r.top, 0);
+    if (r.right <= left || r.bottom <= top) continue;
+    glScissor(left, top, r.right - left, r.bottom - top);
+    clear();
+  }
+  glDisable(GL_SCISSOR_TEST);
+}
+
+uint32_t DeviceBackend::ShaderObject(const std::shared_ptr<const CompiledShader>& shader) {
+  auto& slot = shaders_[shader.get()];
+  if (slot.first) return slot.second;
+  slot.first = shader;
+  std::string log;
+  slot.second = CompileStage(shader->stage == ShaderStage::kVertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER,
+                             shader->glsl.c_str(), &log);
+  if (!slot.second)
+    quor::log::Write("gfx", quor::log::kError, "drawing: translated shader {} does not build: {}", shader->entry, log);
+  return slot.second;
+}
+
+const DeviceBackend::GlProgram* DeviceBackend::ProgramFor(const GfxVertexShader* vs, const GfxPixelShader* ps) {
+  if (!vs || !vs->code) return nullptr;
+  if (ps && !ps->code) return nullptr;
+  std::unique_ptr<GlProgram>& slot = programs_[{vs->serial, ps ? ps->serial : 0}];
+  if (slot) return slot->name ? slot.get() : nullptr;
+  slot = std::make_unique<GlProgram>();
+  slot->vertex = vs->code;
+  slot->pixel = ps ? ps->code : nullptr;
+  const uint32_t v = ShaderObject(vs->code);
+  const uint32_t p = ps ? ShaderObject(ps->code) : null_pixel_shader_;
+  if (!v || !p) return nullptr;
+  std::string log;
+  slot->name = LinkProgram(v, p, &log);
+  if (!slot->name) {
+    quor::log::Write("gfx", quor::log::kError, "drawing: shaders {} and {} do not link: {}", vs->name,
+                     ps ? ps->name : std::string("(none)"), log);
+    return nullptr;
+  }
+  glUseProgram(slot->name);
+  slot->position_transform = glGetUniformLocation(slot->name, kPositionTransformUniform);
+  slot->alpha_test = glGetUniformLocation(slot->name, kAlphaTestUniform);
+  const CompiledShader* stages[2] = {slot->vertex.get(), slot->pixel.get()};
+  for (int s = 0; s < 2; ++s) {
+    if (!stages[s]) continue;
+    if (!stages[s]->block_name.empty()) {
+      const GLuint index = glGetUniformBlockIndex(slot->name, stages[s]->block_name.c_str());
+      if (index != GL_INVALID_INDEX) {
+        glUniformBlockBinding(slot->name, index, static_cast<GLuint>(s));
+        slot->blocks[s] = static_cast<int32_t>(index);
+      }
+    }
+    for (const SamplerBinding& b : stages[s]->samplers) {
+      const GLint at = glGetUniformLocation(slot->name, b.name.c_str());
+      if (at >= 0) glUniform1i(at, static_cast<GLint>(b.unit));
+    }
+  }
+  return slot.get();
+}
+
+void DeviceBackend::ApplyStates(const Command& c, bool has_depth) {
+  const auto& s = c.states;
+  if (has_depth && s[kGfxRsZEnable]) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(CompareFunction(s[kGfxRsZFunc]));
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glDepthMask(has_depth && s[kGfxRsZWriteEnable] ? GL_TRUE : GL_FALSE);
+  if (has_depth && s[kGfxRsStencilEnable]) {
+    glEnable(GL_STENCIL_TEST);
+    const bool two_sided = s[kGfxRsTwoSidedStencil] != 0;
+    const GfxRenderState front[] = {kGfxRsStencilFail, kGfxRsStencilZFail, kGfxRsStencilPass, kGfxRsStencilFunc,
+                                    kGfxRsStencilRef, kGfxRsStencilMask, kGfxRsStencilWriteMask};
+    const GfxRenderState back[] = {kGfxRsCcwStencilFail, kGfxRsCcwStencilZFail, kGfxRsCcwStencilPass,
+                                   kGfxRsCcwStencilFunc, kGfxRsCcwStencilRef, kGfxRsCcwStencilMask,
+                                   kGfxRsCcwStencilWriteMask};
+    auto side = [&](GLenum face, const GfxRenderState* st) {
+      glStencilOpSeparate(face, StencilOperation(s[st[0]]), StencilOperation(s[st[1]]), StencilOperation(s[st[2]]));
+      glStencilFuncSeparate(face, CompareFunction(s[st[3]]), static_cast<GLint>(s[st[4]] & 0xFF), s[st[5]] & 0xFF);
+      glStencilMaskSeparate(face, s[st[6]] & 0xFF);
+    };
+    side(GL_FRONT, front);
+    side(GL_BACK, two_sided ? back : front);
+  } else {
+    glDisable(GL_STENCIL_TEST);
+  }
+  const GLenum cull = CullFace(s[kGfxRsCullMode]);
+  if (cull == GL_NONE) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glCullFace(cull);
+  }
+  if (s[kGfxRsAlphaBlendEnable]) {
+    glEnable(GL_BLEND);
+    glBlendFunc(BlendFactor(s[kGfxRsSrcBlend]), BlendFactor(s[kGfxRsDestBlend]));
+    glBlendEquation(BlendEquation(s[kGfxRsBlendOp]));
+  } else {
+    glDisable(GL_BLEND);
+  }
+  const uint32_t mask = s[kGfxRsColorWriteEnable];
+  glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
+              mask & 8 ? GL_TRUE : GL_FALSE);
+}
+
+bool DeviceBackend::BindVertices(const Command& c, const GlProgram& program, uint32_t* first_vertex) {
+  glBindVertexArray(vertex_array_);
+  *first_vertex = c.call.indexed ? 0 : c.call.start;
+  uint32_t user = 0;
+  if (!c.user_vertices.empty()) {
+    glBindBuffer(GL_ARRAY_BUFFER, user_buffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.user_vertices.size()), c.user_vertices.data(),
+                 GL_STREAM_DRAW);
+    user = user_buffer_;
+    *first_vertex = 0;
+  }
+  std::array<uint32_t, kGfxStreamCount> names{};
+  for (uint32_t s = 0; s < kGfxStreamCount; ++s) names[s] = BufferFor(c.streams[s], GL_ARRAY_BUFFER);
+  for (const VertexInput& input : program.vertex->inputs) {
+    const GLuint location = input.location;
+    const GfxVertexElement* element = nullptr;
+    for (const GfxVertexElement& e : c.elements)
+      if (e.usage == input.usage && e.usage_index == input.usage_index) element = &e;
+    const AttributeFormat format = element ? AttributeFormatOf(element->type) : AttributeFormat{};
+    const bool user_stream = element && user && element->stream == 0;
+    const uint32_t buffer = !element ? 0 : user_stream ? user : element->stream < kGfxStreamCount ? names[element->stream] : 0;
+    if (!element || !buffer || format.size == 0) {
+      glDisableVertexAttribArray(location);
+      glVertexAttrib4f(location, 0.0f, 0.0f, 0.0f, 1.0f);
+      continue;
+    }
+    const uint32_t stride = user_stream ? c.call.user_stride : c.stream_strides[element->stream];
+    const uint64_t offset = (user_stream ? 0 : c.stream_offsets[element->stream]) + element->offset;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, format.size, format.type, format.normalised, static_cast<GLsizei>(stride),
+                          reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)));
+  }
+  return true;
+}
+
+void DeviceBackend::FillUniforms(const Command& c, const GlProgram& program) {
+  const CompiledShader* stages[2] = {program.vertex.get(), program.pixel.get()};
+  for (int s = 0; s < 2; ++s) {
+    if (!stages[s] || program.blocks[s] < 0 || stages[s]->block_size == 0) continue;
+    std::vector<uint8_t> block(stages[s]->block_size, 0);
+    auto put = [&](uint64_t at, const void* value) {
+      if (at + 4 <= block.size()) std::memcpy(block.data() + at, value, 4);
+    };
+    for (const UniformMember& m : stages[s]->members) {
+      const GfxConstantValue* v = c.constants ? c.constants->Find(m.name) : nullptr;
+      if (!v) continue;
+      // The value's layout is the parameter's: element, then row, then column.
+      const uint32_t rows = m.columns, columns = m.vector_size;
+      for (uint32_t e = 0; e < m.elements; ++e) {
+        for (uint32_t r = 0; r < rows; ++r) {
+          for (uint32_t k = 0; k < columns; ++k) {
+            const size_t index = (static_cast<size_t>(e) * rows + r) * columns + k;
+            if (index >= v->floats.size()) continue;
+            uint64_t at = m.offset + static_cast<uint64_t>(e) * m.array_stride;
+            if (rows > 1) at += m.row_major ? k * m.matrix_stride + r * 4 : r * m.matrix_stride + k * 4;
+            else at += k * 4;
+            if (m.type == UniformType::kFloat) {
+              put(at, &v->floats[index]);
+            } else {
+              const int32_t i = index < v->ints.size() ? v->ints[index] : static_cast<int32_t>(v->floats[index]);
+              put(at, &i);
+            }
+          }
+        }
+      }
+    }
+    glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(s), uniform_buffers_[s]);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(block.size()), block.data(), GL_STREAM_DRAW);
+  }
+}
+
+void DeviceBackend::BindTextures(const Command& c, const GlProgram& program) {
+  const CompiledShader* stages[2] = {program.vertex.get(), program.pixel.get()};
+  for (const CompiledShader* stage : stages) {
+    if (!stage) continue;
+    for (const SamplerBinding& b : stage->samplers) {
+      if (b.unit >= kGfxSamplerCount) continue;
+      const GlTexture* t = TextureFor(c.textures[b.unit]);
+      glActiveTexture(GL_TEXTURE0 + b.unit);
+      glBindTexture(GL_TEXTURE_2D, t ? t->name : white_texture_);
+      const SamplerSetup setup = SamplerSetupOf(c.samplers[b.unit]);
+      const GLuint sampler = samplers_[b.unit];
+      glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(setup.min_filter));
+      glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(setup.mag_filter));
+      glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(setup.wrap[0]));
+      glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(setup.wrap[1]));
+      glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, static_cast<GLint>(setup.wrap[2]));
+      glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, setup.lod_bias);
+      glBindSampler(b.unit, sampler);
+    }
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void DeviceBackend::ReplayDraw(const Command& c) {
+  // Bytes handed over are given to GL even when the draw itself cannot run, so later draws find them.
+  for (const TextureUse& t : c.textures)
+    if (t.bytes) TextureFor(t);
+  for (const BufferUse& b : c.streams)
+    if (b.bytes) BufferFor(b, GL_ARRAY_BUFFER);
+  if (c.indices.bytes) BufferFor(c.indices, GL_ELEMENT_ARRAY_BUFFER);
+  const GlProgram* program = ProgramFor(c.vertex_shader, c.pixel_shader);
+  if (!program) return;
+  uint32_t width = 0, height = 0;
+  if (!BindTargets(c, &width, &height)) return;
+  glUseProgram(program->name);
+  if (c.states[kGfxRsViewportEnable]) {
+    glViewport(static_cast<GLint>(c.viewport.x), static_cast<GLint>(c.viewport.y),
+               static_cast<GLsizei>(c.viewport.width), static_cast<GLsizei>(c.viewport.height));
+    glDepthRange(c.viewport.min_z, c.viewport.max_z);
+    glUniform4f(program->position_transform, 1.0f, -1.0f, 0.0f, 0.0f);
+  } else {
+    // Screen pixels, whose centres the game places on whole numbers; row 0 is GL's y 0.
+    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    glDepthRange(0.0, 1.0);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    glUniform4f(program->position_transform, 2.0f / w, 2.0f / h, -1.0f + 1.0f / w, -1.0f + 1.0f / h);
+  }
+  const bool has_depth = c.depth_stencil && KindOf(c.depth_stencil->format) == TexelKind::kDepthStencil;
+  ApplyStates(c, has_depth);
+  glUniform4f(program->alpha_test, c.states[kGfxRsAlphaTestEnable] ? 1.0f : 0.0f,
+              static_cast<float>(std::min<uint32_t>(c.states[kGfxRsAlphaFunc], 7)),
+              static_cast<float>(c.states[kGfxRsAlphaRef] & 0xFF) / 255.0f, 0.0f);
+  uint32_t first = 0;
+  BindVertices(c, *program, &first);
+  FillUniforms(c, *program);
+  BindTextures(c, *program);
+
+  const GLenum mode = PrimitiveMode(c.call.primitive);
+  const uint32_t count = c.call.count;
+  if (c.call.indexed) {
+    const uint32_t indices = BufferFor(c.indices, GL_ELEMENT_ARRAY_BUFFER);
+    if (!indices) return;
+    const uint32_t size = c.index_format == kGfxFormatIndex32 ? 4 : 2;
+    if ((static_cast<uint64_t>(c.call.start) + count) * size > c.indices.size) return;
+    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(static_cast<uintptr_t>(c.call.start) * size),
+                             c.call.base_vertex);
+  } else if (c.call.primitive == kGfxQuadList) {
+    // Quads become two triangles each, through a shared index list.
+    const uint32_t quads = count / 4;
+    if (quads == 0) return;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quad_indices_);
+    if (quad_index_count_ < quads * 6) {
+      std::vector<uint32_t> list;
+      list.reserve(static_cast<size_t>(quads) * 6);
+      for (uint32_t q = 0; q < quads; ++q)
+        for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) list.push_back(q * 4 + k);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * 4), list.data(), GL_STATIC_DRAW);
+      quad_index_count_ = quads * 6;
+    }
+    glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr,
+                             static_cast<GLint>(first));
+  } else {
+    glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(count));
+  }
+}
+
+void DeviceBackend::ReplayResolve(const Command& c) {
+  bound_framebuffer_ = 0;  // the copy binds framebuffers of its own
+  const GlTexture* source = SurfaceTexture(c.source);
+  if (source && c.destination.texture) {
+    GfxTexture* t = c.destination.texture;
+    const TexelKind kind = KindOf(t->format);
+    GlTexture* dest = TextureFor(TextureUse{t, 0, nullptr});
+    gfx::internal::LevelInfo li;
+    const GfxRect whole{0, 0, static_cast<int32_t>(c.source->width), static_cast<int32_t>(c.source->height)};
+    GfxRect r = c.whole_source ? whole : c.source_rect;
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    r.right = std::min(r.right, whole.right);
+    r.bottom = std::min(r.bottom, whole.bottom);
+    if (dest && !IsBlockCompressed(kind) && gfx::internal::LevelLayout(*t, c.level, &li) && r.left < r.right &&
+        r.top < r.bottom) {
+      const int32_t w = std::min<int64_t>(r.right - r.left, static_cast<int64_t>(li.width) - c.point.x);
+      const int32_t h = std::min<int64_t>(r.bottom - r.top, static_cast<int64_t>(li.height) - c.point.y);
+      const bool depth_source = KindOf(c.source->format) == TexelKind::kDepthStencil;
+      if (w > 0 && h > 0 && c.point.x >= 0 && c.point.y >= 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, copy_framebuffer_);
+        if (kind == TexelKind::kDepthStencil) {
+          glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+          glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, dest->name,
+                                 static_cast<GLint>(c.level));
+          glBindFramebuffer(GL_READ_FRAMEBUFFER, read_framebuffer_);
+          glFramebufferTexture2D(GL_READ_FRAMEBUFFER, depth_source ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0,
+                                 GL_TEXTURE_2D, source->name, 0);
+          if (depth_source)
+            glBlitFramebuffer(r.left, r.top, r.left + w, r.top + h, c.point.x, c.point.y, c.point.x + w,
+                              c.point.y + h, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+          glFramebufferTexture2D(GL_READ_FRAMEBUFFER, depth_source ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0,
+                                 GL_TEXTURE_2D, 0, 0);
+          glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        } else if (!depth_source) {
+          // Colour to colour: a blit, which converts between the colour formats.
+          glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+          glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dest->name,
+                                 static_cast<GLint>(c.level));
+          const GLenum buffer = GL_COLOR_ATTACHMENT0;
+          glDrawBuffers(1, &buffer);
+          glBindFramebuffer(GL_READ_FRAMEBUFFER, read_framebuffer_);
+          glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source->name, 0);
+          glReadBuffer(GL_COLOR_ATTACHMENT0);
+          glDisable(GL_SCISSOR_TEST);
+          glBlitFramebuffer(r.left, r.top, r.left + w, r.top + h, c.point.x, c.point.y, c.point.x + w, c.point.y + h,
+                            GL_COLOR_BUFFER_BIT, GL_NEAREST);
+          glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+          glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        } else if (copy_program_) {
+          // Depth into a colour texture: through the copy shader, depth in every channel.
+          glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+          glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dest->name,
+                                 static_cast<GLint>(c.level));
+          const GLenum buffer = GL_COLOR_ATTACHMENT0;
+          glDrawBuffers(1, &buffer);
+          glDisable(GL_DEPTH_TEST);
+          glDisable(GL_STENCIL_TEST);
+          glDisable(GL_BLEND);
+          glDisable(GL_CULL_FACE);
+          glDisable(GL_SCISSOR_TEST);
+          glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+          glViewport(c.point.x, c.point.y, w, h);
+          glUseProgram(copy_program_);
+          glUniform2i(copy_offset_uniform_, r.left - c.point.x, r.top - c.point.y);
+          glUniform1i(copy_depth_uniform_, depth_source ? 1 : 0);
+          glActiveTexture(GL_TEXTURE0);
+          glBindTexture(GL_TEXTURE_2D, source->name);
+          glBindSampler(0, 0);
+          glBindVertexArray(vertex_array_);
+          glDrawArrays(GL_TRIANGLES, 0, 3);
+          glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        }
+      }
+    }
+    if (dest) dest->hash = 0;  // what the resolve wrote, until bytes that differ are handed over
+  }
+  // The clears the resolve asks for, on the source's framebuffer.
+  Command clear;
+  clear.targets = c.targets;
+  clear.depth_stencil = c.depth_stencil;
+  clear.colour = c.colour;
+  clear.depth = c.depth;
+  clear.stencil = c.stencil;
+  if ((c.flags & kGfxResolveClearColour) && c.source_index < kGfxRenderTargetCount)
+    clear.flags |= kGfxClearTarget0 << c.source_index;
+  if (c.flags & kGfxResolveClearDepth) clear.flags |= kGfxClearDepth | kGfxClearStencil;
+  if (clear.flags) ReplayClear(clear);
+}
+
+void DeviceBackend::ReadBack(const GfxDevice& d, GfxTexture* front) {
+  bound_framebuffer_ = 0;
+  uint32_t name = 0, width = 0, height = 0;
+  if (front) {
+    TextureUse use{front, 0, nullptr};
+    if (!textures_.count(front->serial)) {
+      // Never drawn into: what its bytes hold.
+      auto bytes = std::make_shared<std::vector<uint8_t>>();
+      if (const uint8_t* data = Gfx_GetLevelData(front, 0)) {
+        gfx::internal::LevelInfo li;
+        if (gfx::internal::LevelLayout(*front, 0, &li)) bytes->assign(data, data + li.size);
+      }
+      use.bytes = std::move(bytes);
+      use.hash = 1;
+    }
+    if (const GlTexture* t = TextureFor(use)) {
+      name = t->name;
+      width = t->width;
+      height = t->height;
+    }
+  } else if (const GlTexture* t = SurfaceTexture(d.targets[0])) {
+    name = t->name;
+    width = t->width;
+    height = t->height;
+  }
+  if (!name) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, read_framebuffer_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  Image image;
+  image.width = width;
+  image.height = height;
+  image.rgba.resize(static_cast<size_t>(width) * height * 4);
+  glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
+               image.rgba.data());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  // The display's gamma ramp, as the screen would apply it.
+  if (!IsIdentity(d.gamma)) {
+    for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+      image.rgba[i] = static_cast<uint8_t>(d.gamma.red[image.rgba[i]] >> 8);
+      image.rgba[i + 1] = static_cast<uint8_t>(d.gamma.green[image.rgba[i + 1]] >> 8);
+      image.rgba[i + 2] = static_cast<uint8_t>(d.gamma.blue[image.rgba[i + 2]] >> 8);
+    }
+  }
+  if (quor::ui::TitleImageShown()) quor::ui::ShowTitleImage(image.rgba, static_cast<int>(width), static_cast<int>(height));
+  image_ = std::move(image);
+}
+
+}  // namespace gfx::gl

@@ -1,0 +1,216 @@
+// The AI controllers' table file and the choices the controller makes from it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/character/ai_answers.h"
+#include "game/character/ai_controller.h"
+#include "game/character/ai_table.h"
+#include "game/data/data_fault_control.h"
+#include "game/data/memory_stream.h"
+#include "game/framework/game_rand.h"
+#include "tests/game/character/decision_fixture.h"
+
+namespace character_test {
+namespace {
+
+using character_files::AiRow;
+using character_files::AiTableBytes;
+
+AiTable TableOf(const std::vector<AiRow>& rows) {
+  const archive_builder::Bytes bytes = AiTableBytes(rows);
+  MemoryStream stream(kStreamRead, static_cast<int>(bytes.size()), bytes.data());
+  AiTable table;
+  EXPECT_TRUE(ReadAiTable(stream, &table));
+  return table;
+}
+
+TEST(AiTableTest, RowsAreReadByColumnWithTheDelayInSteps) {
+  AiRow a{};
+  AiRow b{};
+  for (int k = 0; k < kAiColumnCount; ++k) {
+    a[k] = 10 + k;
+    b[k] = -(20 + k);
+  }
+  a[kAiDelayColumn] = 1000;
+  b[kAiDelayColumn] = 499;  // 29.94 steps, truncated
+  const AiTable table = TableOf({a, b});
+  ASSERT_EQ(table.rowCount, 2);
+  EXPECT_EQ(table.columns[kAiDelayColumn][0], 60);
+  EXPECT_EQ(table.columns[kAiDelayColumn][1], 29);
+  EXPECT_EQ(table.columns[0][0], 10);
+  EXPECT_EQ(table.columns[15][0], 25);
+  EXPECT_EQ(table.columns[3][1], -23);
+}
+
+TEST(AiTableTest, AShortFileIsADataFaultNamingItAndLeavesNoRows) {
+  data_fault_control::SetQuitHandler([] {});
+  struct Case {
+    const char* what;
+    archive_builder::Bytes bytes;
+    const char* fault;
+  };
+  archive_builder::Bytes two_rows_one_held = AiTableBytes({AiRow{}, AiRow{}});
+  two_rows_one_held.resize(two_rows_one_held.size() - 1);
+  const Case cases[] = {
+      {"empty", {}, "no row count"},
+      {"three bytes", {1, 0, 0}, "no row count"},
+      {"a row cut short", two_rows_one_held, "names 2 rows; the file holds 1"},
+      {"a huge row count", {0xFF, 0xFF, 0xFF, 0xFF}, "names 4294967295 rows"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    data_fault_control::ResetFaults();
+    MemoryStream stream(kStreamRead, static_cast<int>(c.bytes.size()), c.bytes.data());
+    stream.set_source_name("ai.tbl");
+    AiTable table;
+    table.rowCount = 9;
+    EXPECT_FALSE(ReadAiTable(stream, &table));
+    EXPECT_EQ(table.rowCount, 0);
+    EXPECT_TRUE(table.columns[0].empty());
+    EXPECT_EQ(data_fault_control::FaultCount(), 1);
+    const std::string fault = data_fault_control::LastFault();
+    EXPECT_NE(fault.find("ai.tbl"), std::string::npos) << fault;
+    EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+  }
+  data_fault_control::ResetFaults();
+  data_fault_control::SetQuitHandler(nullptr);
+}
+
+class AiControllerTest : public DecisionTest {
+ protected:
+  // An AI character (side index 0) at 4.0 facing -1, the player (the other side) at `player_x` and another
+  // character of the player's side at `mate_x`, on one floor.
+  void Build(double player_x, double mate_x = 12) {
+    World& world = Begin();
+    CharacterRecord record = PlainRecord();
+    record.side = 1;
+    ai_ = &Add(world, U(4), 0, record);
+    hero_ = &Add(world, U(player_x), 0);
+    mate_ = &Add(world, U(mate_x), 0);
+    world.player = hero_;
+    Finish(world, {{0, -10, 30}}, {});
+    Place(*ai_, 4, 0, -1);
+    Place(*hero_, player_x, 0, 1);
+    Place(*mate_, mate_x, 0, 1);
+    ai_->region = hero_->region = mate_->region = world.level->entities[0];
+    ai_->recordOption = 1;  // shown
+  }
+
+  Character* ai_ = nullptr;
+  Character* hero_ = nullptr;
+  Character* mate_ = nullptr;
+};
+
+TEST_F(AiControllerTest, ChoosesByTheCurrentActionAndTheTable) {
+  AiRow eager = character_files::EagerAiRow();
+  AiRow timid = eager;
+  timid[kAiReactCalm] = 0;
+  struct Case {
+    const char* what;
+    int32_t action;
+    double player_x;
+    bool opponent;
+    double contact_x;  // 0: no contact
+    int32_t side_index;
+    int32_t pending;
+    uint8_t shown = 1;
+    uint32_t contact_flags = 0;
+  };
+  const Case cases[] = {
+      {"stance without an opponent or a contact: on to 163", 118, 8, false, 0, 0, 163},
+      {"stance with a contact 1.0 behind: strikes it (114)", 118, 8, false, 5, 0, 114},
+      {"standing with a contact 1.0 behind: strikes it", 0, 8, false, 5, 0, 114},
+      {"standing with a contact 2.0 behind: nothing", 0, 8, false, 6, 0, -1},
+      {"standing with a contact 2.0 behind showing its back: strikes it", 0, 8, false, 6, 0, 114, 1, 0x200},
+      {"standing with no contact: nothing", 0, 8, false, 0, 0, -1},
+      {"no side index: no choice at all", 118, 8, false, 0, -1, -1},
+      {"not shown yet: no choice", 118, 8, false, 0, 0, -1, 0},
+      {"guard with the opponent near and no strike: back to the stance", 157, 3, true, 0, 0, 118},
+      {"guard with the opponent far: stays", 157, 8, true, 0, 0, -1},
+      {"guard without an opponent: stays", 157, 3, false, 0, 0, -1},
+      {"an action the controller has no choice for", 20, 3, true, 3, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build(c.player_x, c.contact_x != 0 ? c.contact_x : 12);
+    AiController ai(TableOf({eager, timid}));
+    ai_->sideIndex = c.side_index;
+    ai_->recordOption = c.shown;
+    ai_->opponent = c.opponent ? hero_ : nullptr;
+    ai_->contact = c.contact_x != 0 ? mate_ : nullptr;
+    mate_->actionFlags = c.contact_flags;
+    Reset(*ai_, c.action);
+    ai.ChooseAction(*ai_);
+    EXPECT_EQ(Pending(*ai_), c.pending);
+  }
+}
+
+TEST_F(AiControllerTest, ADelayedStrikeTakesTheRowsDelayInSteps) {
+  Build(3);
+  AiController ai(TableOf({character_files::EagerAiRow()}));
+  ai_->opponent = hero_;
+  Reset(*ai_, 159);
+  ai.ChooseAction(*ai_);
+  EXPECT_EQ(ai_->aiCountdownB, 30);  // 500 ms
+}
+
+TEST_F(AiControllerTest, TheExchangeIsPressedAtTheRowsRate) {
+  Build(3);
+  // 10 presses a second over 3 s: 30 presses in 180 steps, so 5 by step 30.
+  AiController ai(TableOf({character_files::EagerAiRow()}));
+  ai_->opponent = hero_;
+  Reset(*ai_, 150);
+  ai_->exchangeSteps = 30;
+  const struct {
+    int32_t presses;
+    bool pressed_before, press;
+  } cases[] = {{4, false, true}, {5, false, false}, {4, true, false}, {0, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.presses);
+    ai_->opponentCounter = c.presses;
+    ai_->LatchCommands();
+    ai_->LatchCommands();
+    if (c.pressed_before) {
+      ai_->SetCommand(14);
+      ai_->LatchCommands();
+    }
+    ai.ChooseAction(*ai_);
+    EXPECT_EQ(ai_->IsCommandActive(14) != 0, c.press);
+  }
+}
+
+TEST_F(AiControllerTest, TheCharactersAnswersComeFromItsOwnRow) {
+  Build(3);
+  AiRow second = character_files::EagerAiRow();
+  second[kAiDefeatValue] = 7;
+  second[kAiDelayMs] = 125;
+  second[kAiPressRate] = 4;
+  second[kAiExchangeLength] = 2500;
+  second[kAiCounter] = 0;
+  AiController ai(TableOf({character_files::EagerAiRow(), second}));
+  // Not driven by an AI controller: no answers and no number drawn.
+  SeedGameRand(11);
+  const int32_t first = GameRand();
+  SeedGameRand(11);
+  EXPECT_EQ(HasAiController(ai_), 0);
+  EXPECT_EQ(AiRollCounterChance(ai_), 0);
+  EXPECT_EQ(AiDefeatValue(ai_), 0);
+  EXPECT_EQ(GameRand(), first);
+  ai_->SetTimeOrLink(&ai);
+  ai_->sideIndex = 1;
+  EXPECT_EQ(HasAiController(ai_), 1);
+  EXPECT_EQ(AiDefeatValue(ai_), 7);
+  EXPECT_EQ(AiDefeatBonus(ai_), 2);
+  EXPECT_EQ(AiDelayMs(ai_), 125);
+  EXPECT_EQ(AiExchangeTarget(ai_), 10);
+  EXPECT_EQ(AiRollCounterChance(ai_), 0);  // a chance of 0 never wins
+  EXPECT_EQ(AiRollChance(ai_, kAiReactCalm), 1);
+  // A side index beyond the table's rows has none: every value 0.
+  ai_->sideIndex = 2;
+  EXPECT_EQ(AiDefeatValue(ai_), 0);
+  EXPECT_EQ(AiRollChance(ai_, kAiReactCalm), 0);
+}
+
+}  // namespace
+}  // namespace character_test

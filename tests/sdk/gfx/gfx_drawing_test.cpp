@@ -1,0 +1,504 @@
+// The drawing back end, headless through EGL: pictures of small scenes drawn through the device and the
+// effect library, compared with checked-in PNGs.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/quor/log_control.h"
+#include "platform/sdk/gfx/gfx.h"
+#include "platform/sdk/gfx/gfx_control.h"
+#include "platform/sdk/gfx/gfx_output.h"
+#include "platform/sdk/gfx/gl/shader_compiler.h"
+#include "platform/sdk/gfxutil/gfxutil_effect.h"
+#include "tests/sdk/gfx/golden_image.h"
+#include "tests/support/renderer_files.h"
+
+namespace {
+
+constexpr uint32_t kColourFormat = 0x18280186;
+constexpr uint32_t kSize = 32;
+
+// Positions in clip space (the viewport transform on), a colour and a texture coordinate.
+struct Vertex {
+  float x, y, z;
+  uint32_t argb;
+  float u, v;
+};
+constexpr GfxVertexElement kElements[] = {{0, 0, kGfxDeclTypeFloat3, 0, kGfxUsagePosition, 0, 0},
+                                          {0, 12, kGfxDeclTypeColor, 0, kGfxUsageColor, 0, 0},
+                                          {0, 16, kGfxDeclTypeFloat2, 0, kGfxUsageTexCoord, 0, 0},
+                                          {kGfxDeclEndStream, 0, 0, 0, 0, 0, 0}};
+
+constexpr const char* kEffectText = R"(
+float4 Tint = {1, 1, 1, 1};
+texture Picture;
+sampler PictureSampler : register(s0) = sampler_state { Texture = <Picture>; };
+struct Out { float4 position : POSITION; float4 colour : COLOR0; float2 uv : TEXCOORD0; };
+Out PlainVS(float3 position : POSITION, float4 colour : COLOR0, float2 uv : TEXCOORD0) {
+  Out o;
+  o.position = float4(position, 1);
+  o.colour = colour * Tint;
+  o.uv = uv;
+  return o;
+}
+float4 ColourPS(float4 colour : COLOR0) : COLOR0 { return colour; }
+float4 TexturedPS(float4 colour : COLOR0, float2 uv : TEXCOORD0) : COLOR0 { return tex2D(PictureSampler, uv) * colour; }
+technique Colour { pass P0 { VertexShader = compile vs_3_0 PlainVS(); PixelShader = compile ps_3_0 ColourPS(); } }
+technique Textured { pass P0 { VertexShader = compile vs_3_0 PlainVS(); PixelShader = compile ps_3_0 TexturedPS(); } }
+)";
+
+class GfxDrawingTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    gfx::output::SetDrawing(true);
+    live_ = gfx::control::LiveResources();
+    GfxPresentParameters p{};
+    p.back_buffer_width = kSize;
+    p.back_buffer_height = kSize;
+    p.back_buffer_format = kColourFormat;
+    p.enable_auto_depth_stencil = 1;
+    p.auto_depth_stencil_format = kGfxFormatD24S8;
+    ASSERT_EQ(Gfx_CreateDevice(0, kGfxDeviceDisplay, nullptr, 1, &p, &device_), kGfxOk);
+    ASSERT_TRUE(gfx::control::Draws(device_)) << "no OpenGL context through EGL";
+    declaration_ = Gfx_CreateVertexDeclaration(kElements);
+  }
+  void TearDown() override {
+    if (effect_) effect_->Release();
+    if (declaration_) Gfx_Resource_Release(declaration_);
+    EXPECT_EQ(Gfx_Device_Release(device_), 0u);
+    EXPECT_EQ(gfx::control::LiveResources(), live_) << "a resource leaked or was freed twice";
+    gfx::output::SetDrawing(false);
+  }
+
+  GfxEffect* MakeEffect(const std::string& text, const char* name = "test.fx") {
+    GfxEffect* effect = nullptr;
+    EXPECT_EQ(GfxUtil_CreateEffect(device_, text.data(), static_cast<uint32_t>(text.size()), nullptr, nullptr, 0,
+                                   nullptr, &effect, nullptr, name),
+              kGfxOk);
+    return effect;
+  }
+
+  // Draws `vertices` (a triangle list) with the technique of the test effect, sampling `picture`.
+  void Draw(const char* technique, const std::vector<Vertex>& vertices, GfxTexture* picture = nullptr) {
+    if (!effect_) effect_ = MakeEffect(kEffectText);
+    ASSERT_NE(effect_, nullptr);
+    effect_->SetTexture(effect_->GetParameterByName(0, "Picture"), picture);
+    ASSERT_EQ(effect_->SetTechnique(effect_->GetTechniqueByName(technique)), kGfxOk);
+    Gfx_SetVertexDeclaration(device_, declaration_);
+    uint32_t passes = 0;
+    ASSERT_EQ(effect_->Begin(&passes, 0), kGfxOk);
+    for (uint32_t p = 0; p < passes; ++p) {
+      effect_->BeginPass(p);
+      Gfx_DrawVerticesUP(device_, kGfxTriangleList, static_cast<uint32_t>(vertices.size()), vertices.data(),
+                         sizeof(Vertex));
+      effect_->EndPass();
+    }
+    effect_->End();
+    effect_->SetTexture(effect_->GetParameterByName(0, "Picture"), nullptr);
+  }
+
+  golden::Image Present(GfxTexture* front = nullptr) {
+    Gfx_Swap(device_, front, 0);
+    return gfx::control::LastPresentedImage(device_);
+  }
+
+  void PointSampling() {
+    Gfx_SetSamplerMinFilter(device_, 0, 0);
+    Gfx_SetSamplerMagFilter(device_, 0, 0);
+    Gfx_SetSamplerMipFilter(device_, 0, 1);
+  }
+
+  void ClearTo(uint32_t argb) { Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0 | kGfxClearDepth, argb, 1.0f, 0); }
+
+  // A quad of two triangles from (x0, y0) to (x1, y1) in clip space, at depth z, texture corners 0 to 1.
+  static std::vector<Vertex> Quad(float x0, float y0, float x1, float y1, float z, uint32_t argb) {
+    return {{x0, y0, z, argb, 0, 1}, {x0, y1, z, argb, 0, 0}, {x1, y1, z, argb, 1, 0},
+            {x0, y0, z, argb, 0, 1}, {x1, y1, z, argb, 1, 0}, {x1, y0, z, argb, 1, 1}};
+  }
+
+  GfxDevice* device_ = nullptr;
+  GfxVertexDeclaration* declaration_ = nullptr;
+  GfxEffect* effect_ = nullptr;
+  int live_ = 0;
+};
+
+TEST_F(GfxDrawingTest, AClearedTargetIsTheClearColour) {
+  ClearTo(0xFF3366CC);
+  const golden::Image image = Present();
+  ASSERT_EQ(image.width, kSize);
+  EXPECT_EQ(golden::Pixel(image, 0, 0), 0x3366CCFFu);
+  EXPECT_EQ(golden::Pixel(image, kSize - 1, kSize - 1), 0x3366CCFFu);
+  EXPECT_TRUE(golden::Matches(image, "cleared"));
+}
+
+TEST_F(GfxDrawingTest, ARectangleClearTouchesOnlyItsRectangle) {
+  ClearTo(0xFF000000);
+  const GfxRect rect{4, 8, 12, 16};
+  Gfx_Clear(device_, 1, &rect, kGfxClearTarget0, 0xFFFFFFFF, 1.0f, 0);
+  const golden::Image image = Present();
+  EXPECT_EQ(golden::Pixel(image, 4, 8), 0xFFFFFFFFu);   // rows run top first, as the rectangle's
+  EXPECT_EQ(golden::Pixel(image, 11, 15), 0xFFFFFFFFu);
+  EXPECT_EQ(golden::Pixel(image, 12, 15), 0x000000FFu);
+  EXPECT_EQ(golden::Pixel(image, 11, 16), 0x000000FFu);
+}
+
+TEST_F(GfxDrawingTest, ATexturedQuadShowsItsTextureTheRightWayUp) {
+  // 4 x 4 texels: red top-left quarter, green top-right, blue bottom-left, white bottom-right.
+  GfxTexture* texture = Gfx_CreateTexture(4, 4, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 0);
+  ASSERT_NE(texture, nullptr);
+  uint32_t* texels = reinterpret_cast<uint32_t*>(Gfx_GetLevelData(texture, 0));
+  for (uint32_t y = 0; y < 4; ++y)
+    for (uint32_t x = 0; x < 4; ++x)
+      texels[y * 4 + x] = y < 2 ? (x < 2 ? 0xFFFF0000 : 0xFF00FF00) : (x < 2 ? 0xFF0000FF : 0xFFFFFFFF);
+  ClearTo(0xFF000000);
+  PointSampling();
+  Draw("Textured", Quad(-0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 0xFFFFFFFF), texture);
+  Gfx_SetTexture(device_, 0, nullptr);
+  Gfx_Resource_Release(texture);  // the frame keeps what it drew with until it is shown
+  const golden::Image image = Present();
+  EXPECT_EQ(golden::Pixel(image, 10, 10), 0xFF0000FFu);  // top-left of the quad
+  EXPECT_EQ(golden::Pixel(image, 21, 10), 0x00FF00FFu);
+  EXPECT_EQ(golden::Pixel(image, 10, 21), 0x0000FFFFu);
+  EXPECT_EQ(golden::Pixel(image, 2, 2), 0x000000FFu);
+  EXPECT_TRUE(golden::Matches(image, "textured_quad"));
+}
+
+TEST_F(GfxDrawingTest, BlockCompressedTexturesDecodeTheirColoursAndAlpha) {
+  // Colour only, two blocks side by side: red over green (index 0 for the top rows, 1 for the bottom ones),
+  // then blue.
+  GfxTexture* colour = Gfx_CreateTexture(8, 4, 1, 1, 0, kGfxFormatDxt1, 0, 0);
+  const uint8_t colour_block[16] = {0x00, 0xF8, 0xE0, 0x07, 0x00, 0x00, 0x55, 0x55,
+                                    0x1F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  // Interpolated alpha in its six-step form (first end below the second), whose indices 6 and 7 mean
+  // clear and opaque: white, opaque on top (7) and clear below (6).
+  GfxTexture* alpha = Gfx_CreateTexture(4, 4, 1, 1, 0, kGfxFormatDxt5, 0, 0);
+  uint8_t alpha_block[16] = {0, 255};
+  uint64_t bits = 0;
+  for (int i = 0; i < 16; ++i) bits |= uint64_t{i < 8 ? 7u : 6u} << (3 * i);
+  for (int i = 0; i < 6; ++i) alpha_block[2 + i] = static_cast<uint8_t>(bits >> (8 * i));
+  const uint8_t white[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+  std::memcpy(alpha_block + 8, white, 8);
+  ASSERT_NE(colour, nullptr);
+  ASSERT_NE(alpha, nullptr);
+  std::memcpy(Gfx_GetLevelData(colour, 0), colour_block, sizeof colour_block);
+  std::memcpy(Gfx_GetLevelData(alpha, 0), alpha_block, sizeof alpha_block);
+  ClearTo(0xFF000000);
+  PointSampling();
+  Draw("Textured", Quad(-1, -1, 0, 1, 0.5f, 0xFFFFFFFF), colour);
+  Gfx_SetAlphaBlendEnable(device_, 1);
+  Gfx_SetSrcBlend(device_, 6);
+  Gfx_SetDestBlend(device_, 7);
+  Draw("Textured", Quad(0, -1, 1, 1, 0.5f, 0xFFFFFFFF), alpha);
+  Gfx_Resource_Release(colour);
+  Gfx_Resource_Release(alpha);
+  const golden::Image image = Present();
+  EXPECT_EQ(golden::Pixel(image, 2, 4), 0xFF0000FFu);   // the left half of the quad is the first block
+  EXPECT_EQ(golden::Pixel(image, 2, 28), 0x00FF00FFu);
+  EXPECT_EQ(golden::Pixel(image, 9, 16), 0x0000FFFFu);   // the right half the second, from its first column
+  EXPECT_EQ(golden::Pixel(image, 24, 4) >> 8, 0xFFFFFFu);
+  EXPECT_EQ(golden::Pixel(image, 24, 28) >> 8, 0x000000u);
+}
+
+TEST_F(GfxDrawingTest, TheNearerTriangleHidesTheFartherWhereverTheyOverlap) {
+  ClearTo(0xFF000000);
+  Gfx_SetZEnable(device_, 1);
+  Gfx_SetZWriteEnable(device_, 1);
+  Gfx_SetZFunc(device_, 3);  // less or equal
+  // The near red one first; the far green one drawn over it stays behind it.
+  Draw("Colour", {{-0.8f, -0.8f, 0.2f, 0xFFFF0000, 0, 0}, {-0.8f, 0.6f, 0.2f, 0xFFFF0000, 0, 0},
+                  {0.6f, -0.8f, 0.2f, 0xFFFF0000, 0, 0}});
+  Draw("Colour", {{-0.6f, -0.6f, 0.7f, 0xFF00FF00, 0, 0}, {-0.6f, 0.8f, 0.7f, 0xFF00FF00, 0, 0},
+                  {0.8f, 0.8f, 0.7f, 0xFF00FF00, 0, 0}});
+  const golden::Image image = Present();
+  EXPECT_EQ(golden::Pixel(image, 8, 16), 0xFF0000FFu);   // both cover it: the near one shows
+  EXPECT_EQ(golden::Pixel(image, 12, 4), 0x00FF00FFu);   // only the far one
+  EXPECT_TRUE(golden::Matches(image, "depth_tested"));
+}
+
+TEST_F(GfxDrawingTest, AlphaBlendingMixesByTheSourceAlpha) {
+  ClearTo(0xFFFF0000);
+  Gfx_SetAlphaBlendEnable(device_, 1);
+  Gfx_SetSrcBlend(device_, 6);
+  Gfx_SetDestBlend(device_, 7);
+  Draw("Colour", Quad(-1, -1, 0, 1, 0.5f, 0x800000FF));  // half-covering blue over the left half
+  const golden::Image image = Present();
+  const uint32_t mixed = golden::Pixel(image, 4, 16);
+  EXPECT_NEAR(static_cast<int>(mixed >> 24), 127, 2);
+  EXPECT_NEAR(static_cast<int>((mixed >> 8) & 0xFF), 128, 2);
+  EXPECT_EQ(golden::Pixel(image, 28, 16), 0xFF0000FFu);
+  EXPECT_TRUE(golden::Matches(image, "alpha_blended"));
+}
+
+TEST_F(GfxDrawingTest, TheAlphaTestDiscardsWhatFailsItsComparison) {
+  ClearTo(0xFF000000);
+  Gfx_SetAlphaTestEnable(device_, 1);
+  Gfx_SetAlphaFunc(device_, 4);  // greater
+  Gfx_SetAlphaRef(device_, 0x80);
+  Draw("Colour", Quad(-1, -1, 0, 1, 0.5f, 0x40FFFFFF));  // fails
+  Draw("Colour", Quad(0, -1, 1, 1, 0.5f, 0xC0FFFFFF));   // passes
+  const golden::Image image = Present();
+  EXPECT_EQ(golden::Pixel(image, 4, 16), 0x000000FFu);
+  EXPECT_EQ(golden::Pixel(image, 28, 16) >> 8, 0xFFFFFFu);
+}
+
+TEST_F(GfxDrawingTest, BufferDrawsReadFromTheirStreamOffsetStartAndBaseVertex) {
+  // Red quads first, then the green ones the draws are to reach past them.
+  std::vector<Vertex> vertices = Quad(-1, -1, 1, 1, 0.5f, 0xFFFF0000);
+  const std::vector<Vertex> left = Quad(-1, -1, 0, 1, 0.5f, 0xFF00FF00), right = Quad(0, -1, 1, 1, 0.5f, 0xFF0000FF);
+  vertices.insert(vertices.end(), left.begin(), left.end());
+  vertices.insert(vertices.end(), right.begin(), right.end());
+  const uint32_t bytes = static_cast<uint32_t>(vertices.size() * sizeof(Vertex));
+  GfxVertexBuffer* buffer = Gfx_CreateVertexBuffer(bytes, 0, 0);
+  GfxIndexBuffer* indices = Gfx_CreateIndexBuffer(8 * 2, 0, kGfxFormatIndex16, 0);
+  ASSERT_NE(buffer, nullptr);
+  ASSERT_NE(indices, nullptr);
+  std::memcpy(buffer->bytes.data(), vertices.data(), bytes);
+  const uint16_t list[8] = {9, 9, 0, 1, 2, 3, 4, 5};  // the draw starts at index 2
+  std::memcpy(indices->bytes.data(), list, sizeof list);
+  if (!effect_) effect_ = MakeEffect(kEffectText);
+  ASSERT_NE(effect_, nullptr);
+  ClearTo(0xFF000000);
+  Gfx_SetVertexDeclaration(device_, declaration_);
+  ASSERT_EQ(effect_->SetTechnique(effect_->GetTechniqueByName("Colour")), kGfxOk);
+  uint32_t passes = 0;
+  ASSERT_EQ(effect_->Begin(&passes, 0), kGfxOk);
+  effect_->BeginPass(0);
+  // The stream starts 3 vertices in and the draw 3 more: the left quad.
+  Gfx_SetStreamSource(device_, 0, buffer, 3 * sizeof(Vertex), sizeof(Vertex));
+  Gfx_DrawVertices(device_, kGfxTriangleList, 3, 6);
+  // Indices from 2, each plus the base vertex 12: the right quad.
+  Gfx_SetStreamSource(device_, 0, buffer, 0, sizeof(Vertex));
+  Gfx_SetIndices(device_, indices);
+  Gfx_DrawIndexedVertices(device_, kGfxTriangleList, 12, 2, 6);
+  effect_->EndPass();
+  effect_->End();
+  Gfx_SetStreamSource(device_, 0, nullptr, 0, 0);
+  Gfx_SetIndices(device_, nullptr);
+  Gfx_Resource_Release(buffer);
+  Gfx_Resource_Release(indices);
+  const golden::Image image = Present();
+  EXPECT_EQ(golden::Pixel(image, 8, 16), 0x00FF00FFu);
+  EXPECT_EQ(golden::Pixel(image, 24, 16), 0x0000FFFFu);
+}
+
+TEST_F(GfxDrawingTest, TheStencilLetsDrawOnlyWhereAnEarlierDrawMarked) {
+  Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0 | kGfxClearDepth | kGfxClearStencil, 0xFF000000, 1.0f, 0);
+  Gfx_SetRenderState(device_, kGfxRsStencilEnable, 1);
+  // Mark the left half with 1 (no colour), then draw everywhere the mark is.
+  Gfx_SetRenderState(device_, kGfxRsStencilFunc, 7);  // always
+  Gfx_SetRenderState(device_, kGfxRsStencilPass, 2);  // replace
+  Gfx_SetRenderState(device_, kGfxRsStencilRef, 1);
+  Gfx_SetColorWriteEnable(device_, 0);
+  Draw("Colour", Quad(-1, -1, 0, 1, 0.5f, 0xFFFFFFFF));
+  Gfx_SetColorWriteEnable(device_, 0xF);
+  Gfx_SetRenderState(device_, kGfxRsStencilFunc, 2);  // equal
+  Gfx_SetRenderState(device_, kGfxRsStencilPass, 0);  // keep
+  Draw("Colour", Quad(-1, -1, 1, 1, 0.5f, 0xFF00FF00));
+  const golden::Image image = Present();
+  EXPECT_EQ(golden::Pixel(image, 8, 16), 0x00FF00FFu);
+  EXPECT_EQ(golden::Pixel(image, 24, 16), 0x000000FFu);
+}
+
+TEST_F(GfxDrawingTest, TheColourWriteMaskAndTheGammaRampShapeThePicture) {
+  ClearTo(0xFF000000);
+  Gfx_SetColorWriteEnable(device_, 0x1);  // red only
+  Draw("Colour", Quad(-1, -1, 1, 1, 0.5f, 0x80FFFFFF));
+  Gfx_SetColorWriteEnable(device_, 0xF);
+  GfxGammaRamp ramp;
+  for (int i = 0; i < 256; ++i) {
+    ramp.red[i] = static_cast<uint16_t>((255 - i) * 257);  // red turned over
+    ramp.green[i] = ramp.blue[i] = static_cast<uint16_t>(i * 257);
+  }
+  Gfx_SetGammaRamp(device_, 0, &ramp);
+  const uint32_t pixel = golden::Pixel(Present(), 16, 16);
+  EXPECT_EQ(pixel >> 24, 0u);               // red written as 255, shown through the ramp as 0
+  EXPECT_EQ((pixel >> 8) & 0xFFFF, 0u);     // green and blue kept from the clear
+  EXPECT_EQ(pixel & 0xFF, 0xFFu);           // and alpha
+}
+
+TEST_F(GfxDrawingTest, ARenderTargetResolvedIntoATextureDrawsAsThatTexture) {
+  // A small target gets a green quad on blue, is resolved into a texture, and the texture fills the frame.
+  const GfxSurfaceParameters at{0, 0, 0};
+  GfxSurface* target = Gfx_CreateEdramSurface(16, 16, kColourFormat, 0, &at);
+  GfxTexture* texture = Gfx_CreateTexture(16, 16, 1, 1, 0, kColourFormat, 0, 0);
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(texture, nullptr);
+  GfxSurface* back = Gfx_GetRenderTarget(device_, 0);
+  GfxSurface* depth = Gfx_GetDepthStencilSurface(device_);
+  Gfx_SetRenderTarget(device_, 0, target);
+  Gfx_SetDepthStencilSurface(device_, nullptr);
+  GfxViewport small{0, 0, 16, 16, 0, 1};
+  Gfx_SetViewport(device_, &small);
+  Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0, 0xFF0000FF, 1.0f, 0);
+  Draw("Colour", Quad(-1, 0, 0, 1, 0.5f, 0xFF00FF00));  // the top-left quarter
+  Gfx_Resolve(device_, 0, nullptr, texture, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+
+  Gfx_SetRenderTarget(device_, 0, back);
+  Gfx_SetDepthStencilSurface(device_, depth);
+  GfxViewport whole{0, 0, kSize, kSize, 0, 1};
+  Gfx_SetViewport(device_, &whole);
+  ClearTo(0xFF000000);
+  PointSampling();
+  Draw("Textured", Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF), texture);
+  Gfx_SetTexture(device_, 0, nullptr);
+  const golden::Image image = Present();
+  EXPECT_EQ(golden::Pixel(image, 4, 4), 0x00FF00FFu);
+  EXPECT_EQ(golden::Pixel(image, 28, 28), 0x0000FFFFu);
+  EXPECT_TRUE(golden::Matches(image, "resolved_target"));
+  Gfx_Resource_Release(back);
+  Gfx_Resource_Release(depth);
+  Gfx_Resource_Release(target);
+  Gfx_Resource_Release(texture);
+}
+
+TEST_F(GfxDrawingTest, AShaderThatDoesNotCompileIsLoggedAndItsPassDrawsNothing) {
+  quor::log::control::BeginCapture();
+  // The pass names a pixel shader the text does not hold; the effect's other techniques are sound.
+  const std::string broken = std::string(kEffectText) + R"(
+technique Broken { pass P0 { VertexShader = compile vs_3_0 PlainVS(); PixelShader = compile ps_3_0 MissingPS(); } }
+)";
+  effect_ = MakeEffect(broken, "broken.fx");
+  ASSERT_NE(effect_, nullptr);
+  EXPECT_TRUE(quor::log::control::Captured("effect \"broken.fx\": technique \"Broken\", pass \"P0\": pixel shader MissingPS does not compile"));
+  EXPECT_FALSE(quor::log::control::Captured("ColourPS does not compile"));
+  quor::log::control::EndCapture();
+  ClearTo(0xFF000000);
+  Draw("Broken", Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF));
+  Draw("Colour", Quad(0, -1, 1, 1, 0.5f, 0xFF00FF00));  // the rest of the frame still draws
+  const golden::Image image = Present();
+  EXPECT_EQ(golden::Pixel(image, 4, 16), 0x000000FFu);
+  EXPECT_EQ(golden::Pixel(image, 28, 16), 0x00FF00FFu);
+}
+
+TEST_F(GfxDrawingTest, ACompiledEffectIsLoggedOnceAndDrawsNothing) {
+  std::vector<uint8_t> blob;
+  ASSERT_TRUE(GfxUtil_CompileEffect(kEffectText, static_cast<uint32_t>(std::strlen(kEffectText)), nullptr, nullptr,
+                                    &blob));
+  quor::log::control::BeginCapture();
+  GfxEffect* effect = nullptr;
+  ASSERT_EQ(GfxUtil_CreateEffect(device_, blob.data(), static_cast<uint32_t>(blob.size()), nullptr, nullptr, 0,
+                                 nullptr, &effect, nullptr, "compiled.fx"),
+            kGfxOk);
+  int said = 0;
+  for (const auto& line : quor::log::control::CapturedLines())
+    said += line.text.find("effect \"compiled.fx\" holds compiled shader code") != std::string::npos;
+  EXPECT_EQ(said, 1);
+  quor::log::control::EndCapture();
+  effect_ = effect;
+  ClearTo(0xFF000000);
+  Draw("Colour", Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF));
+  EXPECT_EQ(golden::Pixel(Present(), 16, 16), 0x000000FFu);
+}
+
+TEST_F(GfxDrawingTest, TheSecondCreationOfAnEffectCompilesNothing) {
+  GfxEffect* first = MakeEffect(kEffectText);
+  const uint64_t compiled = gfx::gl::ShaderCompilations();
+  GfxEffect* second = MakeEffect(kEffectText);
+  EXPECT_EQ(gfx::gl::ShaderCompilations(), compiled);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  first->Release();
+  effect_ = second;
+  ClearTo(0xFF000000);
+  Draw("Colour", Quad(-1, -1, 1, 1, 0.5f, 0xFF00FF00));  // the cached translation draws
+  EXPECT_EQ(golden::Pixel(Present(), 16, 16), 0x00FF00FFu);
+}
+
+// Serves the sample effects' shared include.
+class SampleIncludes : public GfxInclude {
+ public:
+  int32_t Open(uint32_t, const char* name, const void*, const void** data, uint32_t* bytes) override {
+    for (const auto& [file, text] : renderer_files::EffectFiles())
+      if (file == name) {
+        texts_.push_back(text);
+        *data = texts_.back().data();
+        *bytes = static_cast<uint32_t>(texts_.back().size());
+        return kGfxOk;
+      }
+    return kGfxFail;
+  }
+  int32_t Close(const void*) override { return kGfxOk; }
+
+ private:
+  std::vector<std::string> texts_;
+};
+
+TEST_F(GfxDrawingTest, ASkinnedMeshFollowsItsBones) {
+  // The sample game's skinned effect, on a strip whose lower vertices follow bone 0 and upper ones bone 1.
+  std::string text;
+  for (const auto& [file, body] : renderer_files::EffectFiles())
+    if (file == "skinned2.fx") text = body;
+  ASSERT_FALSE(text.empty());
+  SampleIncludes includes;
+  GfxEffect* skinned = nullptr;
+  ASSERT_EQ(GfxUtil_CreateEffect(device_, text.data(), static_cast<uint32_t>(text.size()), nullptr, &includes, 0,
+                                 nullptr, &skinned, nullptr, "skinned2.fx"),
+            kGfxOk);
+  struct SkinVertex {
+    float x, y, z;
+    float weights[3];
+    uint8_t bones[4];
+    float nx, ny, nz;
+    float u, v;
+  };
+  const GfxVertexElement elements[] = {{0, 0, kGfxDeclTypeFloat3, 0, kGfxUsagePosition, 0, 0},
+                                       {0, 12, kGfxDeclTypeFloat3, 0, kGfxUsageBlendWeight, 0, 0},
+                                       {0, 24, kGfxDeclTypeUByte4, 0, kGfxUsageBlendIndices, 0, 0},
+                                       {0, 28, kGfxDeclTypeFloat3, 0, kGfxUsageNormal, 0, 0},
+                                       {0, 40, kGfxDeclTypeFloat2, 0, kGfxUsageTexCoord, 0, 0},
+                                       {kGfxDeclEndStream, 0, 0, 0, 0, 0, 0}};
+  auto vertex = [](float x, float y, uint8_t bone) {
+    return SkinVertex{x, y, 0.5f, {1, 0, 0}, {bone, bone, 0, 0}, 0, 1, 0, 0, 0};
+  };
+  // A 0.4 wide strip standing from y -0.5 to 0.5 at the centre.
+  const SkinVertex strip[] = {vertex(-0.2f, -0.5f, 0), vertex(-0.2f, 0.5f, 1), vertex(0.2f, 0.5f, 1),
+                              vertex(-0.2f, -0.5f, 0), vertex(0.2f, 0.5f, 1), vertex(0.2f, -0.5f, 0)};
+  // Bone 0 stays; bone 1 moves its vertices 0.5 to the right. Rows of float4x3, as the palette is set.
+  float bones[2][16] = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1}};
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const float white[4] = {1, 1, 1, 1};
+  ASSERT_EQ(skinned->SetMatrixArray(skinned->GetParameterByName(0, "Bones"), &bones[0][0], 2), kGfxOk);
+  ASSERT_EQ(skinned->SetInt(skinned->GetParameterByName(0, "BoneInfluences"), 2), kGfxOk);
+  ASSERT_EQ(skinned->SetMatrix(skinned->GetParameterByName(0, "ViewProjection"), identity), kGfxOk);
+  ASSERT_EQ(skinned->SetVector(skinned->GetParameterByName(0, "MaterialColour"), white), kGfxOk);
+  GfxVertexDeclaration* declaration = Gfx_CreateVertexDeclaration(elements);
+  ClearTo(0xFF000000);
+  Gfx_SetVertexDeclaration(device_, declaration);
+  uint32_t passes = 0;
+  ASSERT_EQ(skinned->Begin(&passes, 0), kGfxOk);
+  for (uint32_t p = 0; p < passes; ++p) {
+    skinned->BeginPass(p);
+    Gfx_DrawVerticesUP(device_, kGfxTriangleList, 6, strip, sizeof(SkinVertex));
+    skinned->EndPass();
+  }
+  skinned->End();
+  const golden::Image image = Present();
+  skinned->Release();
+  Gfx_Resource_Release(declaration);
+  // The strip leans right: at its foot it spans x 13 to 19 of 32, at its top 21 to 27.
+  EXPECT_NE(golden::Pixel(image, 15, 23), 0x000000FFu);
+  EXPECT_EQ(golden::Pixel(image, 24, 23), 0x000000FFu);
+  EXPECT_NE(golden::Pixel(image, 24, 9), 0x000000FFu);
+  EXPECT_EQ(golden::Pixel(image, 14, 9), 0x000000FFu);
+  EXPECT_TRUE(golden::Matches(image, "skinned"));
+}
+
+TEST(GfxNotDrawingTest, ADeviceMadeWithDrawingOffOnlyRecords) {
+  gfx::output::SetDrawing(false);
+  GfxPresentParameters p{};
+  p.back_buffer_width = p.back_buffer_height = 8;
+  p.back_buffer_format = kColourFormat;
+  GfxDevice* device = nullptr;
+  ASSERT_EQ(Gfx_CreateDevice(0, kGfxDeviceDisplay, nullptr, 1, &p, &device), kGfxOk);
+  EXPECT_FALSE(gfx::control::Draws(device));
+  Gfx_Clear(device, 0, nullptr, kGfxClearTarget0, 0xFFFFFFFF, 1.0f, 0);
+  Gfx_Swap(device, nullptr, 0);
+  EXPECT_EQ(gfx::control::FramesPresented(device), 1u);
+  EXPECT_EQ(gfx::control::LastPresentedImage(device).width, 0u);
+  EXPECT_EQ(Gfx_Device_Release(device), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+# The drawing tests compare their pictures with the PNGs checked in beside them.
+if(TARGET tests_sdk)
+  target_compile_definitions(tests_sdk PRIVATE ORVANDEL_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/sdk/gfx/golden")
+endif()
