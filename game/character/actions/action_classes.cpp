@@ -1,10 +1,15 @@
 #include "game/character/actions/action_classes.h"
 
+#include "game/character/actions/counter_contest_actions.h"
+#include "game/character/actions/engaged_stance_actions.h"
+#include "game/character/actions/exchange_answer_actions.h"
+#include "game/character/actions/hit_outcome_actions.h"
 #include "game/character/actions/ledge_actions.h"
 #include "game/character/actions/low_stance_actions.h"
 #include "game/character/actions/running_actions.h"
 #include "game/character/actions/stance_actions.h"
 #include "game/character/actions/standing_actions.h"
+#include "game/character/actions/strike_actions.h"
 #include "game/character/actions/walking_actions.h"
 
 ActionClassTable BuiltInActionClasses() {
@@ -21,9 +26,14 @@ ActionClassTable BuiltInActionClasses() {
   // Standing jumps, jump chains, turns, falls, object frames, ledge landings and grab cells (48 to 113).
 
   // Engaged stance and footwork, strikes and finishers, exchange answers (114 to 149).
+  AddEngagedStanceActions(table);
+  AddStrikeActions(table);
+  AddExchangeAnswerActions(table);
 
   // Counter contest, engagement hits, falls and knock-downs, pickups and scripted animation, defeat,
   // ground, exit and control (150 to 190).
+  AddCounterContestActions(table);
+  AddHitOutcomeActions(table);
 
   return table;
 }

@@ -46,6 +46,8 @@ inline const std::vector<ActorAnimation>& ActorAnimationOverrides() {
       {"RunStartB", 30, 0.5f}, {"Run", 60, 1.5f}, {"RunStop", 30, 0.3f},
       {"RunStopFacing", 30, 0.3f}, {"TurnStart", 20, 0.0f}, {"TurnEnd", 20, 0.0f},
       {"StandAlert", 60, 0.0f}, {"Brace", 60, 0.0f},
+      // Long enough for the engaged actions' timed steps.
+      {"EngagedRunIn", 100, 0.0f}, {"HitReactionSlowed", 200, 0.0f}, {"ClosingMove", 400, 0.0f},
   };
   return overrides;
 }
