@@ -272,5 +272,40 @@ TEST_F(EngagedActionsTest, TheFinishingBlowDefeatsTheOpponentAndOnlyThePlayerLet
   }
 }
 
+
+TEST_F(EngagedActionsTest, TheReleaseShowsTheAnimationOfTheFinishingVariantOnTheFacedSide) {
+  struct Case {
+    int32_t finishing_variant;
+    uint32_t facing_word;  // 0: facing -1
+    const char* animation;
+  };
+  const Case cases[] = {
+      {0, 0, "FinishRelease"},
+      {0, 1, "FinishReleaseRight"},
+      {1, 0, "FinishReleaseLongLeft"},
+      {1, 1, "FinishReleaseLongRight"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.finishing_variant << " " << k.facing_word);
+    Character& c = ActorIn(135, {}, k.facing_word);
+    c.Update();
+    ActionOf(c, 135).variant = k.finishing_variant;
+    Request(c, 136);
+    c.Update();
+    EXPECT_EQ(c.GetCurrentActionId(), 136);
+    EXPECT_TRUE(Plays(c, k.animation));
+  }
+}
+
+TEST_F(EngagedActionsTest, TheEngagingStrikeOfACharacterOtherThanThePlayerEndsTheSlowMotion) {
+  Pair p = Engaged(kUnit, 148, 118);
+  p.a.Update();
+  world_->ResetTimeScale();
+  world_->UpdateTimeScale(0x4000);
+  ASSERT_EQ(world_->actionTimeScale(), 0.25f);
+  ASSERT_TRUE(StepUntil(p.a, 126));
+  EXPECT_EQ(world_->actionTimeScale(), 1.0f);
+}
+
 }  // namespace
 }  // namespace action_test
