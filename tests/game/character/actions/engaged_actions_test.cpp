@@ -307,5 +307,19 @@ TEST_F(EngagedActionsTest, TheEngagingStrikeOfACharacterOtherThanThePlayerEndsTh
   EXPECT_EQ(world_->actionTimeScale(), 1.0f);
 }
 
+TEST_F(EngagedActionsTest, TheFollowUpKeepsTheStrikesVariantExceptAKind10sAfterTheEngagingStrike) {
+  for (int32_t kind : {3, 10}) {
+    SCOPED_TRACE(kind);
+    Pair p = Engaged(kUnit, 148, 118, {}, {}, kind);
+    p.a.Update();
+    const int32_t strike = p.a.GetCurrentActionVariant();
+    ASSERT_TRUE(StepUntil(p.a, 126));
+    EXPECT_EQ(p.a.GetCurrentActionVariant(), kind == 10 ? 5 : strike);
+    if (kind == 10) {
+      EXPECT_TRUE(Plays(p.a, "StrikeFollowGreatFar"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace action_test
