@@ -111,11 +111,6 @@ void Action160::Exit() {
   character->health = 0;
 }
 
-void Action161::Init() {
-  TableAction::Init();
-  attachmentEffects = 1;
-}
-
 void Action161::Enter() {
   Character& c = *character;
   attachmentEffects = 1;

@@ -48,7 +48,6 @@ class Action160 final : public ActionClass<160, HitAction> {
 class Action161 final : public ActionClass<161, EngagedAction> {
  public:
   using ActionClass::ActionClass;
-  void Init() override;
   void Enter() override;
   void Update() override;
   void Exit() override;

@@ -63,7 +63,9 @@ TEST_F(EngagedActionsTest, TheStepInSoundsOnItsWayBackToTheStanceByKind) {
   for (const Case& k : {Case{3, 95, 81}, Case{10, 81, 95}}) {
     SCOPED_TRACE(k.kind);
     Pair p = Engaged(2 * kUnit, 119, -1, {}, {}, k.kind);
-    const std::vector<StepTrace> trace = Trace(p.a, 60);
+    std::vector<StepTrace> trace = Trace(p.a, 1);
+    const size_t half = static_cast<size_t>(p.a.GetAnimationStepLength() / 2);
+    for (StepTrace& s : Trace(p.a, 59)) trace.push_back(s);
     ASSERT_EQ(Sequence(trace), (std::vector<int32_t>{119, 118}));
     size_t back = 0;
     while (trace[back].action != 118) ++back;
@@ -71,6 +73,11 @@ TEST_F(EngagedActionsTest, TheStepInSoundsOnItsWayBackToTheStanceByKind) {
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.back(), back);
     for (size_t at : StepsWithSound(trace, k.not_heard)) EXPECT_NE(at, back);
+    // Everyone but kind 10 also steps halfway (the entry's step is step 1).
+    if (k.kind != 10) {
+      ASSERT_EQ(heard.size(), 2u);
+      EXPECT_EQ(heard[0] + 1, half);
+    }
   }
 }
 
