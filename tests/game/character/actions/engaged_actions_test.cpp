@@ -328,5 +328,11 @@ TEST_F(EngagedActionsTest, TheFollowUpKeepsTheStrikesVariantExceptAKind10sAfterT
   }
 }
 
+TEST_F(EngagedActionsTest, TheApproachsEndStepsOnceAtTheSecondStepOfItsCycle) {
+  Pair p = Engaged(2 * kUnit, 123, -1);
+  const std::vector<StepTrace> trace = Trace(p.a, 4);
+  EXPECT_EQ(StepsWithSound(trace, 94), (std::vector<size_t>{1}));  // the entry's step is step 1
+}
+
 }  // namespace
 }  // namespace action_test
