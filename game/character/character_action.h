@@ -86,6 +86,8 @@ class CharacterAction : public State {
   void InheritVariant();
   // A blend time that follows the running action's animation length and speed.
   void SetBlendFromCurrentAction();
+  // The player's character plays the last of the extra animations (variant -1 when there are none).
+  bool IsPlayerOnLastVariant() const;
 
   Character* character;
   ActionRegistry* registry;  // the same object as the State owner

@@ -7,3 +7,6 @@
 
 // Object and world interactions.
 void Character::FollowFallingBlock(uint8_t /*mode*/) { CHARACTER_NOT_BUILT("FollowFallingBlock"); }
+
+// Render sync and attachment effects.
+void Character::StartImpactEffect() { CHARACTER_NOT_BUILT("StartImpactEffect"); }

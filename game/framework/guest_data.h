@@ -715,6 +715,28 @@ inline constexpr float kBlendFactorB = 1.0f / 60.0f;
 inline constexpr float kDefaultPlaybackSpeed = kUnitValue;
 inline constexpr float kLongBackMoveSpeed = 0.8f;
 
+}  // namespace guest_data
+
+namespace guest_data {
+
+// Action classes: the engaged actions. Times are steps at speed 1 (an action divides them by its speed);
+// the blend unit is seconds. The far footwork's speed; when a strike loads and the follow-up drops the
+// trail settings (the player's file, everyone else's); the parry's slow-motion moment; the timed parry's
+// speed factor and limit; when the kind-7 hit reaction's special animation may be slowed.
+inline constexpr float kEngageFarSpeed = 0.9f;
+inline constexpr float kModelDataLoadTime = 12.0f;
+inline constexpr float kModelDataResetTime = 30.0f;
+inline constexpr const char* kStrikeTrailFileNames[2] = {"hero.trail", "foe.trail"};
+inline constexpr float kBlendUnit = 0.001f;
+inline constexpr float kSlowMotionTime = 9.0f;
+inline constexpr float kSyncSpeedFactor = 1.25f;
+inline constexpr float kSyncSpeedMax = 2.0f;
+inline constexpr float kHitSlowStartTime = 12.0f;
+
+}  // namespace guest_data
+
+namespace guest_data {
+
 // The name of every action, by id (null: the class is not built yet).
 inline constexpr const char* kActionNames[191] = {
     // Standing, walking, short stance, running, falling start, low stance, ledge and jump start (0 to 47).
@@ -737,13 +759,17 @@ inline constexpr const char* kActionNames[191] = {
     "HangBackHold", "HangSwing", "HangShiftBack", "HangClimbBack", "ClimbOutStand", "ClimbOutRun", "HangLift",
     "HangLiftStand", "HangLiftReach", "HangDrop", "HangDropBack", "HangPushOff", "HangPushRun", "HangPushLeap",
     // Engaged stance, strikes and exchange answers (114 to 149).
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 114
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 124
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 134
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,                                      // 144
+    "EngageQuick", "Engage", "EngageFromRun", "EngageFromHiding", "EngagedStance", "EngagedStepIn",
+    "EngagedAdvance", "EngagedRunIn", "EngagedApproach", "EngagedApproachEnd", "EngagedStepBack", "Strike",
+    "StrikeFollow", "StrikeRecover", "CounterReady", "StrikePushed", "StrikeLong", "StrikeLongEnd",
+    "StrikeHeavy", "StrikeHeavyEnd", "StrikeClose", "FinishingBlow", "FinishRelease", "CounterWait",
+    "CounterEnd", "Parry", "ParryChoice", "Riposte", "ParryPush", "Guard", "GuardHold", "GuardShiftAhead",
+    "GuardShiftBack", "GuardRelease", "EngagingStrike", "ParryLong",
     // Counter contest, hits, falls, pickups, scripted animation, defeat, exit and control (150 to 190).
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 150
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 160
+    "CounterContest", "ContestWon", "ContestLost", "ExchangeStep", "ExchangeHit", "ExchangeHitRecover",
+    "ExchangeFatalHit", "EngagedTaunt", "EngagedPause", "HitReaction", "HitStagger", "DefeatFall",
+    "DefeatCollapse", "ClosingMove",
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 164
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 170
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 180
     nullptr,                                                                                   // 190
@@ -874,10 +900,68 @@ inline constexpr const char* kActionAnimationNames[191][kOwnAnimationCapacity] =
     {"HangPushRun"},
     {},  // Action113 plays Action79's
     // Engaged stance, strikes and exchange answers (114 to 149).
-    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},  // 114
-    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},  // 132
+    {},  // Action114 plays Action115's
+    {"Engage"},
+    {"EngageFromRun"},
+    {"EngageFromHiding"},
+    {"EngagedStance"},
+    {"EngagedStepIn", "EngagedStepInFar"},
+    {"EngagedAdvance"},
+    {"EngagedRunIn"},
+    {"EngagedApproach"},
+    {"EngagedApproachEnd"},
+    {"EngagedStepBack", "EngagedStepBackFar"},
+    // Action125: main, a to c (kind 10's close strikes), d and e (the strikes from 2.13 and 3.75 away),
+    // f to h (the further close strikes).
+    {"Strike", "StrikeGreatA", "StrikeGreatB", "StrikeGreatC", "StrikeMid", "StrikeFar", "StrikeB", "StrikeC",
+     "StrikeD"},
+    // Action126: main, a to e (kind 10's), f to i.
+    {"StrikeFollow", "StrikeFollowGreatA", "StrikeFollowGreatB", "StrikeFollowGreatC", "StrikeFollowMid",
+     "StrikeFollowGreatFar", "StrikeFollowB", "StrikeFollowC", "StrikeFollowD", "StrikeFollowFar"},
+    // Action127: main, a to c (kind 10's), d to g.
+    {"StrikeRecover", "StrikeRecoverGreat", "StrikeRecoverMid", "StrikeRecoverGreatFar", "StrikeRecoverB",
+     "StrikeRecoverC", "StrikeRecoverD", "StrikeRecoverFar"},
+    {"CounterReady"},
+    {"StrikePushed"},
+    {"StrikeLong"},
+    {"StrikeLongEnd"},
+    {"StrikeHeavy"},
+    {"StrikeHeavyEnd"},
+    {"StrikeClose", "StrikeCloseLong"},
+    {"FinishingBlow", "FinishingBlowLong"},
+    {"FinishRelease", "FinishReleaseRight", "FinishReleaseLongLeft", "FinishReleaseLongRight"},
+    {"CounterWait"},
+    {"CounterEnd"},
+    {"Parry", "ParryB", "ParryC", "ParryD", "ParryLast"},
+    {},  // Action140 has no animation
+    {"Riposte", "RiposteB", "RiposteC", "RiposteD", "RiposteLast"},
+    {"ParryPush"},
+    {"Guard"},
+    {"GuardHold"},
+    {"GuardShiftAhead"},
+    {"GuardShiftBack"},
+    {"GuardRelease"},
+    // Action148: main, a (kind 10's), b to d.
+    {"EngagingStrike", "EngagingStrikeGreat", "EngagingStrikeB", "EngagingStrikeC", "EngagingStrikeD"},
+    {"ParryLong", "ParryLongAgainst"},
     // Counter contest, hits, falls, pickups, scripted animation, defeat, exit and control (150 to 190).
-    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},  // 150
+    {"CounterContest", "CounterContestBehind", "CounterContestAhead"},
+    {"ContestWon"},
+    {"ContestLost"},
+    {"ExchangeStep"},  // Action153 and Action154 fall back on Action159's
+    {"ExchangeHit"},
+    {"ExchangeHitRecover"},
+    {"ExchangeFatalHit"},
+    {"EngagedTaunt", "EngagedTauntGreat"},
+    {"EngagedPause"},
+    // Action159: main, a to c, and the special animation of kind 7.
+    {"HitReaction", "HitReactionB", "HitReactionC", "HitReactionD", "HitReactionSlowed"},
+    {"HitStagger"},
+    // Action161 (its main animation also Action162's): main, a to d.
+    {"DefeatFall", "DefeatFallB", "DefeatFallFinished", "DefeatFallFinishedLong", "DefeatFallFinishedAlt"},
+    {},
+    {"ClosingMove", "ClosingMoveOverFallen"},
+    {}, {}, {}, {}, {}, {}, {},  // 164
     {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},      // 171
 };
 

@@ -1,8 +1,12 @@
 #include "game/character/actions/action_classes.h"
 
+#include "game/character/actions/counter_contest_actions.h"
+#include "game/character/actions/engaged_stance_actions.h"
+#include "game/character/actions/exchange_answer_actions.h"
 #include "game/character/actions/fall_actions.h"
 #include "game/character/actions/grab_cell_actions.h"
 #include "game/character/actions/grab_cell_exit_actions.h"
+#include "game/character/actions/hit_outcome_actions.h"
 #include "game/character/actions/jump_chain_actions.h"
 #include "game/character/actions/ledge_actions.h"
 #include "game/character/actions/ledge_landing_actions.h"
@@ -11,6 +15,7 @@
 #include "game/character/actions/stance_actions.h"
 #include "game/character/actions/standing_actions.h"
 #include "game/character/actions/standing_jump_actions.h"
+#include "game/character/actions/strike_actions.h"
 #include "game/character/actions/walking_actions.h"
 
 ActionClassTable BuiltInActionClasses() {
@@ -33,9 +38,14 @@ ActionClassTable BuiltInActionClasses() {
   AddGrabCellExitActions(table);
 
   // Engaged stance and footwork, strikes and finishers, exchange answers (114 to 149).
+  AddEngagedStanceActions(table);
+  AddStrikeActions(table);
+  AddExchangeAnswerActions(table);
 
   // Counter contest, engagement hits, falls and knock-downs, pickups and scripted animation, defeat,
   // ground, exit and control (150 to 190).
+  AddCounterContestActions(table);
+  AddHitOutcomeActions(table);
 
   return table;
 }

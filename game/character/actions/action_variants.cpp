@@ -48,6 +48,10 @@ void CharacterAction::SetBlendFromCurrentAction() {
   alternateTrack = 1;
 }
 
+bool CharacterAction::IsPlayerOnLastVariant() const {
+  return character->IsKind4() != 0 && variant + 1 == extraAnimationCount;
+}
+
 int32_t Character::GetCurrentActionAnimationLength() const {
   // In steps at speed 1, truncated; 0 without an animation.
   const CharacterAction* current = registry != nullptr ? registry->CurrentAction() : nullptr;

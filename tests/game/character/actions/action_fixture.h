@@ -47,6 +47,8 @@ inline const std::vector<ActorAnimation>& ActorAnimationOverrides() {
       {"RunStopFacing", 30, 0.3f}, {"TurnStart", 20, 0.0f}, {"TurnEnd", 20, 0.0f},
       {"StandAlert", 60, 0.0f}, {"Brace", 60, 0.0f},
       {"HopLand", 40, 0.0f},
+      // Long enough for the engaged actions' timed steps.
+      {"EngagedRunIn", 100, 0.0f}, {"HitReactionSlowed", 200, 0.0f}, {"ClosingMove", 400, 0.0f},
   };
   return overrides;
 }
