@@ -97,7 +97,7 @@ TEST_F(GlowingPickupTest, EachKindDoesWhatItIsForOnRelease) {
   const Case cases[] = {
       {0, player, 3, 3, 3, -1, 3, 3},    {1, player, 3, 3, 4, 21, 3, 3},    {1, player, 2, 3, 4, 21, 3, 3},
       {2, player, 1, 3, 5, 23, 4, 4},    {2, other, 1, 3, -1, -1, 4, 4},    {3, player, 3, 3, 6, -1, 3, 3},
-      {5, player, 2, 3, 8, 99, 2, 3},    {5, player, 1, 3, 8, -1, 1, 3},    {6, player, 3, 3, 9, -1, 3, 3},
+      {5, player, 2, 3, 8, 99, 1, 3},    {5, player, 1, 3, 8, -1, 0, 3},    {6, player, 3, 3, 9, -1, 3, 3},
       {7, player, 3, 3, -1, -1, 3, 3},
   };
   for (const Case& c : cases) {
@@ -110,7 +110,10 @@ TEST_F(GlowingPickupTest, EachKindDoesWhatItIsForOnRelease) {
     display_.countdown = 0;
     Sounds();
     item->OnRelease(c.by);
-    for (int n = 0; n < kResultWordCount; ++n) EXPECT_EQ(Counter(n), before[n] + (n == c.counter ? 1 : 0)) << n;
+    // A health point lost is counted in its own word (11) as well; a character killed loses none.
+    const bool lost = c.kind == 5 && c.health >= 2;
+    for (int n = 0; n < kResultWordCount; ++n)
+      EXPECT_EQ(Counter(n), before[n] + (n == c.counter ? 1 : 0) + (n == 11 && lost ? 1 : 0)) << n;
     const std::vector<int32_t> sounds = Sounds();
     EXPECT_EQ(sounds, c.sound >= 0 ? std::vector<int32_t>{c.sound} : std::vector<int32_t>{});
     EXPECT_EQ(c.by->health, c.health_after);
