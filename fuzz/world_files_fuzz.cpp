@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "game/character/action_registry.h"
 #include "game/data/memory_stream.h"
 #include "game/framework/engine.h"
 #include "game/render/mesh/texture_set.h"
@@ -30,6 +31,25 @@
 // target does not link: their codes are unknown types here, refused as the loader refuses any unknown
 // code. Their records are read, cut at every length, by the objects' own tests.
 EntityFactory LevelObjectFactory(int32_t) { return nullptr; }
+
+// Never reached by the readers: the characters' actions, model bindings and trail, the world's
+// character queries and hints, and the drawing of the level's frame effects.
+ActionClassTable BuiltInActionClasses() { return {}; }
+void AnimatedModel::UnbindLastFrame() {}
+void AnimatedModel::UpdateFrameBindings() {}
+void CharacterModel::RecordTrailPoints(const GfxVector3&, const GfxVector3&, float) {}
+void ProgressData::SetRowBlob(int, uint8_t*, int32_t, bool) {}
+void Level::DrawModelTypes(SceneRenderer*) {}
+void World::ShowHint(int32_t) {}
+void World::AwardAchievement(int32_t) {}
+Character* World::FindCharacterOfKind(int32_t) const { return nullptr; }
+Character* World::FindOpposingType3Character(Character*) const { return nullptr; }
+Character* World::GetOpponentCandidate(Character*) const { return nullptr; }
+void World::QueryType18Objects(int32_t, int32_t, Entity*) {}
+Entity* World::QueryType21And16Objects(Character*, int32_t* distance) {
+  if (distance != nullptr) *distance = 0;
+  return nullptr;
+}
 
 // The fuzz-only world: its collision map and level, and services that make and play nothing; only the
 // readers run here.

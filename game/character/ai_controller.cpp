@@ -14,8 +14,7 @@
 
 namespace {
 
-// An opponent within this distance (2.13 units) answers from the stance.
-constexpr int32_t kNearDistance = 139591;
+// A contact aligned with the character and nearer than this (1.5 units) is close.
 constexpr int32_t kContactReach = 0x18000;
 constexpr int32_t kReactionWindow = 16;
 constexpr int32_t kLongStrikeArg = 0x3C000;

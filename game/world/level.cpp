@@ -11,7 +11,6 @@
 #include "game/render/effects/record_reader.h"
 #include "game/world/collision_map.h"
 #include "game/world/entity.h"
-#include "game/world/objects/frame_effect_object.h"
 #include "game/world/solid_block.h"
 #include "game/world/world.h"
 
@@ -107,18 +106,6 @@ void Level::InteractEntities() {
       Entity* target = entities[b];
       if (target != initiator && (target->flags & kEntityInteractionTarget) != 0) target->Interact(initiator);
     }
-  }
-}
-
-void Level::DrawModelTypes(SceneRenderer* scene) {
-  for (int32_t code : {kFrameEffectObjectTypeCode, kReflectionGateTypeCode, kFrameEffectObjectTypeCodeB})
-    DrawModelList(scene, code);
-}
-
-void Level::DrawModelList(SceneRenderer* scene, int32_t type_code) {
-  if (typeLists[type_code] == nullptr) return;
-  for (int32_t i = 0; i < typeCounts[type_code]; ++i) {
-    if (auto* object = dynamic_cast<FrameEffectObject*>(typeLists[type_code][i])) object->HandEffectToScene(scene);
   }
 }
 
