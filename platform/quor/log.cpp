@@ -10,9 +10,11 @@
 namespace quor::log {
 namespace {
 
+// The log's state is never destroyed: a thread still running while the process exits (one left running
+// at a stop, or a display that went away) may write to the log after the static objects are gone.
 std::mutex& Mutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* mutex = new std::mutex;
+  return *mutex;
 }
 
 struct Capture {
@@ -21,8 +23,8 @@ struct Capture {
 };
 
 Capture& TheCapture() {
-  static Capture capture;
-  return capture;
+  static auto* capture = new Capture;
+  return *capture;
 }
 
 const char* LevelName(int level) {
@@ -52,11 +54,11 @@ int LogCategory::max_level() const {
 }
 
 LogCategory& Category(std::string_view name) {
-  static std::map<std::string, std::unique_ptr<LogCategory>, std::less<>> categories;
+  static auto* categories = new std::map<std::string, std::unique_ptr<LogCategory>, std::less<>>;
   std::lock_guard lock(Mutex());
-  auto it = categories.find(name);
-  if (it == categories.end())
-    it = categories.emplace(std::string(name), std::make_unique<LogCategory>(std::string(name))).first;
+  auto it = categories->find(name);
+  if (it == categories->end())
+    it = categories->emplace(std::string(name), std::make_unique<LogCategory>(std::string(name))).first;
   return *it->second;
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
 #include "platform/quor/log_control.h"
 
 namespace quor::log {
@@ -27,6 +31,30 @@ TEST(LogTest, LevelsGateWhatIsWritten) {
   EXPECT_EQ(lines[0].text, "shown 2 of three");
   EXPECT_EQ(lines[0].category, "test-levels");
   EXPECT_EQ(&Category("test-levels"), &category);
+}
+
+}  // namespace
+}  // namespace quor::log
+
+namespace quor::log {
+namespace {
+
+// A thread still writing while the process exits (a title thread left running, or a display gone from
+// under the window) must not touch a log that the exit has already destroyed.
+TEST(LogDeathTest, AThreadWritingWhileTheProcessExitsIsSafe) {
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> writing{false};
+        std::thread([&writing] {
+          for (int i = 0;; ++i) {
+            Write(i % 2 == 0 ? "late-a" : "late-b", kDebug, "still writing {}", i);
+            writing.store(true);
+          }
+        }).detach();
+        while (!writing.load()) std::this_thread::yield();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

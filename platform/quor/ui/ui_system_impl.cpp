@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
+
+#include <dlfcn.h>
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -17,12 +23,38 @@
 #include <imgui.h>
 
 #include "platform/quor/log.h"
+#include "platform/quor/title_state.h"
 #include "platform/quor/ui/title_image.h"
 #include "platform/quor/ui/ui_control.h"
 #include "platform/quor/ui/ui_keys.h"
 
 namespace quor::ui {
 namespace {
+
+// When the X display goes away, Xlib ends the process with exit(), whose static destructors would run
+// while the title's thread still uses what they destroy. This handler ends the title first, then the
+// process without running them.
+int DisplayLost(void* /*display*/) {
+  log::Write("ui", log::kError, "The display went away: ending the title.");
+  app::RequestTitleExit(1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!app::TitleEnded() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+// SDL loads Xlib itself; its handler is set through the library SDL loaded.
+void CatchDisplayLoss() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (xlib == nullptr) return;
+  using Handler = int (*)(void*);
+  using SetHandler = Handler (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler")); set != nullptr) set(&DisplayLost);
+  dlclose(xlib);
+}
 
 constexpr int kDefaultWidth = 1280;
 constexpr int kDefaultHeight = 720;
@@ -241,6 +273,7 @@ bool UISystem::Impl::StartWindow() {
     return false;
   }
   sdl_started = true;
+  CatchDisplayLoss();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
