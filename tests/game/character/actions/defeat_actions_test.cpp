@@ -50,6 +50,18 @@ TEST_F(DefeatActionsTest, TheDropFromTheDefeatActionMarksItsFlagOnlyFromItsThird
   EXPECT_NE(trace[3].flags & 0x4u, 0u);
 }
 
+TEST_F(DefeatActionsTest, AGroundFallWithoutAnEdgePlaysItsPlainAnimationWithItsSoundAndLiesDefeated) {
+  for (int32_t id : {184, 185}) {
+    SCOPED_TRACE(id);
+    Character& c = ActorIn(id);
+    const std::vector<StepTrace> trace = Trace(c, 60);
+    EXPECT_EQ(SequenceHead(trace, 2), (std::vector<int32_t>{id, 178}));
+    EXPECT_EQ(ActionOf(c, id).variant, 0);
+    EXPECT_EQ(ActionOf(c, id).mainAnimation, AnimationIndex(c, AnimationName(Anim(static_cast<int16_t>(id)))));
+    EXPECT_EQ(StepsWithSound(trace, 82), (std::vector<size_t>{0}));
+  }
+}
+
 TEST_F(DefeatActionsTest, TheExitPlacesTheCharacterAtItsObjectTurnsItAheadAndCompletesTheLevel) {
   Character& c = ActorIn(187, {}, 0);
   Entity door(0, world_.get());
