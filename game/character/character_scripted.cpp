@@ -11,9 +11,19 @@
 
 namespace {
 
-ScriptedAnimationAction* ScriptedAction(ActionRegistry* registry) {
-  if (registry == nullptr) return nullptr;
-  return dynamic_cast<ScriptedAnimationAction*>(registry->GetAction(kScriptedAnimationActionId));
+// Action 176 with its scripted fields; both null when its class does not carry them.
+struct ScriptedAction {
+  CharacterAction* action = nullptr;
+  ScriptedAnimationFields* fields = nullptr;
+  explicit operator bool() const { return action != nullptr && fields != nullptr; }
+};
+
+ScriptedAction FindScriptedAction(ActionRegistry* registry) {
+  if (registry == nullptr) return {};
+  CharacterAction* action = registry->GetAction(kScriptedAnimationActionId);
+  auto* fields = dynamic_cast<ScriptedAnimationFields*>(action);
+  if (fields == nullptr) return {};
+  return {action, fields};
 }
 
 // The model's animation time in the animation state's integer unit.
@@ -22,38 +32,39 @@ int32_t TimeUnits(float animation_time) { return SaturateToInt32(animation_time 
 }  // namespace
 
 void Character::PlayScriptedAnimation(const char* animation_name, int32_t repeat_count, uint8_t return_flag) {
-  ScriptedAnimationAction* action = ScriptedAction(registry);
-  if (action == nullptr) {
+  const ScriptedAction scripted = FindScriptedAction(registry);
+  if (!scripted) {
     DbgPrint("Character \"%s\": action 176 is not a scripted-animation action; \"%s\" is not played",
              name != nullptr ? name : "", animation_name != nullptr ? animation_name : "");
     return;
   }
-  action->mainAnimation = model != nullptr ? model->FindAnimation(animation_name) : -1;
-  action->repeatCount = repeat_count;
-  action->returnFlag = return_flag;
+  scripted.action->mainAnimation = model != nullptr ? model->FindAnimation(animation_name) : -1;
+  scripted.fields->repeatCount = repeat_count;
+  scripted.fields->returnFlag = return_flag;
   RequestAction(kScriptedAnimationActionId);
 }
 
 uint8_t Character::IsScriptedAnimationUnset() {
-  const ScriptedAnimationAction* action = ScriptedAction(registry);
-  return action == nullptr || action->mainAnimation == -1 ? 1 : 0;
+  const ScriptedAction scripted = FindScriptedAction(registry);
+  return !scripted || scripted.action->mainAnimation == -1 ? 1 : 0;
 }
 
 uint8_t Character::EndScriptedAnimation(int32_t /*target*/, int32_t /*argument*/) {
-  ScriptedAnimationAction* action = ScriptedAction(registry);
-  if (action == nullptr || action->mainAnimation == -1) return 0;
+  const ScriptedAction scripted = FindScriptedAction(registry);
+  if (!scripted || scripted.action->mainAnimation == -1) return 0;
+  ScriptedAnimationFields& f = *scripted.fields;
   // A count of 0 or less plays for ever.
-  if (action->repeatCount <= 0) {
+  if (f.repeatCount <= 0) {
     RequestAction(kScriptedAnimationActionId);
     return 1;
   }
-  action->repeatCount -= 1;
-  if (action->repeatCount != 0) {
+  f.repeatCount -= 1;
+  if (f.repeatCount != 0) {
     RequestAction(kScriptedAnimationActionId);
     return 1;
   }
-  action->mainAnimation = -1;
-  if (action->returnFlag == 0) return 0;
+  scripted.action->mainAnimation = -1;
+  if (f.returnFlag == 0) return 0;
   RequestAction(0);
   return 1;
 }

@@ -719,6 +719,11 @@ inline constexpr float kLongBackMoveSpeed = 0.8f;
 
 namespace guest_data {
 
+// Action classes: pickups. How fast a held pickup's glow mix falls per step left before its release
+// (the attachment's, then the consumable's).
+inline constexpr float kHeldFadeRateA = 0.02f;
+inline constexpr float kHeldFadeRateB = 1.0f / 35.0f;
+
 // Action classes: the engaged actions. Times are steps at speed 1 (an action divides them by its speed);
 // the blend unit is seconds. The far footwork's speed; when a strike loads and the follow-up drops the
 // trail settings (the player's file, everyone else's); the parry's slow-motion moment; the timed parry's
@@ -769,10 +774,10 @@ inline constexpr const char* kActionNames[191] = {
     "CounterContest", "ContestWon", "ContestLost", "ExchangeStep", "ExchangeHit", "ExchangeHitRecover",
     "ExchangeFatalHit", "EngagedTaunt", "EngagedPause", "HitReaction", "HitStagger", "DefeatFall",
     "DefeatCollapse", "ClosingMove",
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 164
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 170
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 180
-    nullptr,                                                                                   // 190
+    "StruckByObject", "DeadlyFall", "Bumped", "KnockedBack", "KnockedDown", "Killed", "KnockedBackReverse",
+    "EngageOnCommand", "TakeAttachment", "HoldAttachment", "TakeItem", "UseItem", "ScriptedAnimation",
+    "Controlled", "Defeated", "StruckLying", "RollAhead", "RollBack", "LyingDropped", "LyingBack", "GroundFall",
+    "GroundFallBack", "ExitForward", "ExitBackward", "ExitLeave", "LevelDone", "HiddenStart",
 };
 
 // Each action's own animations, by id: its main animation first, then the further ones its set-up adds
@@ -961,8 +966,37 @@ inline constexpr const char* kActionAnimationNames[191][kOwnAnimationCapacity] =
     {"DefeatFall", "DefeatFallB", "DefeatFallFinished", "DefeatFallFinishedLong", "DefeatFallFinishedAlt"},
     {},
     {"ClosingMove", "ClosingMoveOverFallen"},
-    {}, {}, {}, {}, {}, {}, {},  // 164
-    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},      // 171
+    {"StruckByObject"},
+    {"DeadlyFall"},
+    {},  // Action166 plays Action81's
+    {"KnockedBack"},  // also Action170's
+    // Action168: main (the plain knock-down), a (over an edge behind).
+    {"KnockedDown", "KnockedDownOverEdge"},
+    {},  // Action169 plays Action161's
+    {},
+    {"EngageOnCommand"},
+    {"TakeAttachment"},
+    {"HoldAttachment"},
+    {"TakeItem"},
+    // Action175: main, a (kinds 2 to 4), b (kind 5).
+    {"UseItem", "UseItemRestore", "UseItemHarm"},
+    {},  // Action176 plays the animation it is given by name
+    {},
+    {},
+    {"StruckLying"},
+    {"RollAhead"},
+    {"RollBack"},
+    // Action182: the common lying animation (also Action183's first), then its own.
+    {"Lying", "LyingDropped"},
+    {"LyingBack"},
+    // Action184 and Action185: main (no edge found), a (an edge found).
+    {"GroundFall", "GroundFallOverEdge"},
+    {"GroundFallBack", "GroundFallBackOverEdge"},
+    {"ExitForward"},
+    {"ExitBackward"},
+    {"ExitLeave"},
+    {},
+    {},  // Action190's animation is the hidden start's
 };
 
 }  // namespace guest_data

@@ -1,6 +1,7 @@
 #include "game/character/actions/action_classes.h"
 
 #include "game/character/actions/counter_contest_actions.h"
+#include "game/character/actions/defeat_actions.h"
 #include "game/character/actions/engaged_stance_actions.h"
 #include "game/character/actions/exchange_answer_actions.h"
 #include "game/character/actions/fall_actions.h"
@@ -8,9 +9,11 @@
 #include "game/character/actions/grab_cell_exit_actions.h"
 #include "game/character/actions/hit_outcome_actions.h"
 #include "game/character/actions/jump_chain_actions.h"
+#include "game/character/actions/knock_down_actions.h"
 #include "game/character/actions/ledge_actions.h"
 #include "game/character/actions/ledge_landing_actions.h"
 #include "game/character/actions/low_stance_actions.h"
+#include "game/character/actions/pickup_actions.h"
 #include "game/character/actions/running_actions.h"
 #include "game/character/actions/stance_actions.h"
 #include "game/character/actions/standing_actions.h"
@@ -46,6 +49,9 @@ ActionClassTable BuiltInActionClasses() {
   // ground, exit and control (150 to 190).
   AddCounterContestActions(table);
   AddHitOutcomeActions(table);
+  AddKnockDownActions(table);
+  AddPickupActions(table);
+  AddDefeatActions(table);
 
   return table;
 }

@@ -755,33 +755,73 @@ inline constexpr std::array<ActionSetup, kActionCount> kTable = {{
      .flags = 0x2B,
      .end = kGoToAction,
      .endTarget = 0},
-    {},  // 164
-    {},  // 165
-    {},  // 166
-    {},  // 167
-    {},  // 168
-    {},  // 169
-    {},  // 170
-    {},  // 171
-    {},  // 172
-    {},  // 173
-    {},  // 174
-    {},  // 175
-    {},  // 176
-    {},  // 177
-    {},  // 178
-    {},  // 179
-    {},  // 180
-    {},  // 181
-    {},  // 182
-    {},  // 183
-    {},  // 184
-    {},  // 185
-    {},  // 186
-    {},  // 187
-    {},  // 188
-    {},  // 189
-    {},  // 190
+    // Falls, knock-downs and object hits (164 to 170).
+    {.id = 164, .animations = {Play(164, 0x13333)}, .blend = kE, .flags = 0x3, .end = kGoToAction, .endTarget = 178},
+    {.id = 165,
+     .animations = {Play(165, 0x13333)},
+     .blend = kC,
+     .flags = 0x3,
+     .end = kGoToActionByStepCount,
+     .endTarget = 178,
+     .endArgument = 125},
+    {.id = 166, .animations = {Play(81, 0x13333)}, .blend = kC, .flags = 0x23B, .end = kGoToAction, .endTarget = 0},
+    {.id = 167, .animations = {Play(167, 0x13333)}, .flags = 0x23B, .end = kGoToAction, .endTarget = 0},
+    {.id = 168,
+     .animations = {Play(168, 0x13333)},
+     .extras = {Anim(168), Anim(168, 1)},
+     .blend = kC,
+     .flags = 0x200000B,
+     .end = kGoToActionByStepCount,
+     .endTarget = 178,
+     .endArgument = 125},
+    {.id = 169, .animations = {Play(161, 0x13333)}, .blend = kC, .flags = 0x10082B, .end = kGoToAction, .endTarget = 178},
+    {.id = 170, .animations = {Play(167, 0x13333)}, .flags = 0x22B, .end = kGoToAction, .endTarget = 0},
+    // Pickups, held objects and the scripted animation (171 to 176).
+    {.id = 171,
+     .animations = {Play(171, 0x13333)},
+     .blend = kC,
+     .flags = 0x0,
+     .end = kGoToAction,
+     .endTarget = 190,
+     .entries = {Command(15, kEngageReachableOpponentOnCommand, 0, 0, kOnStart)}},
+    {.id = 172, .animations = {Play(172, 0x13333)}, .blend = kB, .flags = 0x2B, .end = kGoToAction, .endTarget = 173},
+    {.id = 173, .animations = {Play(173, 0x13333)}, .flags = 0x2B, .end = kGoToAction, .endTarget = 0},
+    {.id = 174, .animations = {Play(174, 0x13333)}, .blend = kB, .flags = 0x2B, .end = kGoToAction, .endTarget = 175},
+    {.id = 175,
+     .animations = {Play(175, 0x13333)},  // chosen again by the held item's kind (Action175::Enter)
+     .flags = 0x2B,
+     .end = kGoToAction,
+     .endTarget = 0},
+    {.id = 176, .flags = 0x100021, .end = kReplayScriptedAnimation},  // its animation is set when played
+    // Defeat, the ground, the exit and the states the core holds a character in (177 to 190); 177, 178,
+    // 189 and 190 are set up by the registry itself, with these values.
+    {.id = 177, .flags = 0x0},
+    {.id = 178},
+    {.id = 179, .animations = {Play(179, 0x13333)}, .end = kGoToAction, .endTarget = 178},
+    {.id = 180, .animations = {Play(180, 0x13333)}, .blend = kC, .flags = 0x20, .end = kGoToAction, .endTarget = 182},
+    {.id = 181, .animations = {Play(181, 0x13333)}, .blend = kC, .flags = 0x20, .end = kGoToAction, .endTarget = 183},
+    // The common lying animation first; the own one replaces it where the model has it.
+    {.id = 182, .animations = {Play(182, 0x13333), Play(182, 0x13333, 1)}, .blend = kC, .flags = 0x838},
+    {.id = 183, .animations = {Play(182, 0x13333), Play(183, 0x13333)}, .blend = kC, .flags = 0x3C},
+    {.id = 184,
+     .animations = {Play(184, 0x13333)},
+     .extras = {Anim(184), Anim(184, 1)},
+     .blend = kC,
+     .flags = 0x100009,
+     .end = kGoToAction,
+     .endTarget = 178},
+    {.id = 185,
+     .animations = {Play(185, 0x13333)},
+     .extras = {Anim(185), Anim(185, 1)},
+     .blend = kC,
+     .flags = 0x100009,
+     .end = kGoToAction,
+     .endTarget = 178},
+    {.id = 186, .animations = {Play(186, 0x13333)}, .blend = kB, .flags = 0x100020, .end = kGoToAction, .endTarget = 188},
+    {.id = 187, .animations = {Play(187, 0x13333)}, .blend = kB, .flags = 0x100020, .end = kGoToAction, .endTarget = 188},
+    {.id = 188, .animations = {Play(188, 0x13333)}, .flags = 0x100020, .end = kCompleteLevel, .endTarget = 2000},
+    {.id = 189, .flags = 0x0},
+    {.id = 190, .flags = 0x0},  // its animation is the hidden start's (guest_data::kHiddenStartAnimationName)
 }};
 
 // Every filled row sits at its id, names only animations the game's data has, and keeps its entries

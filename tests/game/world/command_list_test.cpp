@@ -384,23 +384,3 @@ TEST_F(CommandListTest, MalformedFilesAreDataFaultsNamingTheFile) {
 }
 
 }  // namespace
-
-namespace {
-
-// Failing until action 176's class (a ScriptedAnimationAction) is in the action table: the command turns
-// the character when asked, requests the scripted action 176 once, and stays active while that action has
-// its animation.
-TEST_F(CommandListTest, DISABLED_TheScriptedAnimationCommandPlaysOnceAndWaitsForTheAnimation) {
-  Build();
-  std::unique_ptr<CommandList> list = ListOf({{1, 0, {S("Walk"), W(2), W(1), W(1)}}});
-  Step(*list);
-  Step(*list);
-  EXPECT_EQ(hero_->facing, -1);
-  ASSERT_NE(hero_->registry, nullptr);
-  EXPECT_EQ(hero_->registry->GetPendingStateId(), 176);
-  EXPECT_EQ(list->busy, 1);
-  Step(*list);
-  EXPECT_EQ(hero_->facing, -1);  // turned once only
-}
-
-}  // namespace

@@ -96,12 +96,10 @@ TEST_F(ActionCommonFormTest, EveryBuiltClassHoldsItsIdItsSetUpAndAnOwnName) {
     ASSERT_NE(guest_data::kActionNames[id], nullptr);
     EXPECT_STREQ(action->GetName(), guest_data::kActionNames[id]);
     EXPECT_TRUE(names.insert(action->GetName()).second) << "a name used twice";
-    // The registry sets these four up itself; every other class applies its row.
-    if (id != 177 && id != 178 && id != 189 && id != 190) {
-      EXPECT_EQ(action->flags, row.flags);
-    }
+    // The registry sets 177, 178, 189 and 190 up itself, to the values their rows hold.
+    EXPECT_EQ(action->flags, row.flags);
   }
-  for (int id = 0; id <= 113; ++id) EXPECT_NE(registry.GetAction(id), nullptr) << id;
+  for (int id = 0; id < kActionCount; ++id) EXPECT_NE(registry.GetAction(id), nullptr) << id;
 }
 
 TEST_F(ActionCommonFormTest, CommandFiveHeldUsesAnObjectInReachInTheActionsThatHaveItsEntry) {

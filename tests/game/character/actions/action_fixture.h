@@ -49,6 +49,9 @@ inline const std::vector<ActorAnimation>& ActorAnimationOverrides() {
       {"HopLand", 40, 0.0f},
       // Long enough for the engaged actions' timed steps.
       {"EngagedRunIn", 100, 0.0f}, {"HitReactionSlowed", 200, 0.0f}, {"ClosingMove", 400, 0.0f},
+      // Long enough for the held pickups' releases.
+      {"HoldAttachment", 300, 0.0f}, {"UseItem", 200, 0.0f}, {"UseItemRestore", 200, 0.0f},
+      {"UseItemHarm", 200, 0.0f},
   };
   return overrides;
 }
