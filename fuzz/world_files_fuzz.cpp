@@ -72,9 +72,11 @@ AnimatedModel* World::CreateModelObject(int32_t) { return nullptr; }
 void Camera::StartShake(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 Entity* World::GetCurrentRegion() const { return nullptr; }
 SoundSlot* World::PlaySound(int32_t) { return nullptr; }
+// The pools have no free slot here (as when a level's pools are used up); a character read from a part
+// file reaches them when it stops its body effects.
+EffectSlot* World::StartEffectAt(int32_t, int32_t, int32_t, int32_t, int32_t) { return nullptr; }
+FlashLightSlot* World::StartFlashLightAt(int32_t, int32_t, int32_t, int32_t) { return nullptr; }
 // What a character's command list reaches: no step runs here.
-EffectSlot* World::StartEffectAt(int32_t, int32_t, int32_t, int32_t, int32_t) { std::abort(); }
-FlashLightSlot* World::StartFlashLightAt(int32_t, int32_t, int32_t, int32_t) { std::abort(); }
 void World::ShowHudScreen(int32_t, int32_t) { std::abort(); }
 uint8_t World::IsHudEmpty() { std::abort(); }
 
