@@ -42,7 +42,7 @@ TEST_F(ImpactEffectTest, TheEffectStartsAtThePointOfTheModelThroughItsMatrix) {
   m.m[3][1] = 1.0f;
   c->StartImpactEffect();
   c->model = nullptr;
-  EXPECT_GT(EffectTimer(kImpactSlot), 0);
+  EXPECT_EQ(EffectTimer(kImpactSlot), 60);  // the slot's own 1000 ms
   const float* p = world_->effects[kImpactSlot]->position;
   const float* point = guest_data::kImpactPoint;
   EXPECT_NEAR(p[0], 3.0f + point[2], 1e-4f);

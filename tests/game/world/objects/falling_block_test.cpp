@@ -158,6 +158,7 @@ TEST_F(FallingBlockTest, ACharacterStandingOnAFallingBlockGoesDownWithIt) {
   EXPECT_EQ(IsInModeThree(block), 0);
   EXPECT_EQ(IsInModeThree(&plain), 0);
   EXPECT_EQ(IsInModeThree(nullptr), 0);
+  EXPECT_EQ(FallingBlockDrop(block), 0);
   // Standing on a block that does not fall keeps the character where it is.
   walker->FollowFallingBlock(0);
   EXPECT_EQ(walker->y, 3 * kUnit + 0x4000);
@@ -170,6 +171,7 @@ TEST_F(FallingBlockTest, ACharacterStandingOnAFallingBlockGoesDownWithIt) {
   EXPECT_EQ(IsInModeThree(block), 1);
   ASSERT_LT(block->y, 3 * kUnit);
   ASSERT_GT(block->CurrentDrop(), 0);
+  EXPECT_EQ(FallingBlockDrop(block), block->CurrentDrop());
   walker->FollowFallingBlock(0);
   EXPECT_EQ(walker->y, block->y);
   EXPECT_EQ(walker->velocityY, -block->CurrentDrop());
