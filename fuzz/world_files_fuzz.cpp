@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "game/character/action_registry.h"
+#include "game/character/level_object_calls.h"
 #include "game/data/memory_stream.h"
 #include "game/framework/engine.h"
 #include "game/render/mesh/texture_set.h"
@@ -32,14 +33,19 @@
 // code. Their records are read, cut at every length, by the objects' own tests.
 EntityFactory LevelObjectFactory(int32_t) { return nullptr; }
 
-// Never reached by the readers: the characters' actions, model bindings and trail, the world's
-// character queries and hints, and the drawing of the level's frame effects.
+// Never reached by the readers: the characters' actions, model bindings and trail, what they ask of the
+// level objects they hold or stand on, the world's character queries and hints, and the drawing of the
+// level's frame effects.
 ActionClassTable BuiltInActionClasses() { return {}; }
 void AnimatedModel::UnbindLastFrame() {}
 void AnimatedModel::UpdateFrameBindings() {}
 void CharacterModel::RecordTrailPoints(const GfxVector3&, const GfxVector3&, float) {}
 void ProgressData::SetRowBlob(int, uint8_t*, int32_t, bool) {}
 void Level::DrawModelTypes(SceneRenderer*) {}
+void ReleaseHeldObject(Entity*, Character*) {}
+void MoveHeldLight(Entity*) {}
+uint8_t IsInModeThree(const Entity*) { return 0; }
+int32_t FallingBlockDrop(const Entity*) { return 0; }
 void World::ShowHint(int32_t) {}
 void World::AwardAchievement(int32_t) {}
 Character* World::FindCharacterOfKind(int32_t) const { return nullptr; }

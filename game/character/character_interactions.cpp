@@ -60,6 +60,13 @@ void Character::NoteObject(Entity* object) {
   }
 }
 
+void Character::FollowFallingBlock(uint8_t /*mode*/) {
+  // The block's floor is gone once it falls: the character goes down with it from its top, at its speed.
+  if (IsInModeThree(frameObject) == 0) return;
+  y = frameObject->y;
+  velocityY = -FallingBlockDrop(frameObject);
+}
+
 uint8_t Character::MoveToObjectFrame() {
   if (IsInModeThree(frameObject) == 0) return 0;
   SetSpeedToCoverDistance(WrappingMul(WrappingSub(CentreX(frameObject), x), facing));

@@ -155,6 +155,13 @@ void Character::StartBeamEffect() {
   world->StopEffectAt(6, t.x, t.y, t.z);
 }
 
+void Character::StartImpactEffect() {
+  if (model == nullptr || world == nullptr) return;
+  const float* point = guest_data::kImpactPoint;
+  const FixedPoint3 p = ToFixedPoint(TransformPoint({point[0], point[1], point[2]}, model->world));
+  world->StartEffectAt(17, -1, p.x, p.y, p.z);
+}
+
 void Character::StartEffectAhead() {
   if (world != nullptr) world->StartEffectAt(0, -1, WrappingAdd(x, referenceOffsetX), y, kEffectDepth);
 }

@@ -14,3 +14,5 @@ void ReleaseHeldObject(Entity* object, Character* character);
 void MoveHeldLight(Entity* object);
 // 1 when the object is a type-18 object in mode 3 (falling).
 uint8_t IsInModeThree(const Entity* object);
+// How far a falling type-18 object goes down in a step (not negative); 0 for one that is not falling.
+int32_t FallingBlockDrop(const Entity* object);

@@ -1014,6 +1014,9 @@ inline constexpr float kCharacterDepth = 0.0f;
 inline constexpr float kSegmentZFactor = 1.0f;
 inline constexpr float kKindFramePointZ = 0.1f;
 inline constexpr float kBeamVelocity = 4.0f;
+// The point of the character's model where a long strike's impact effect starts (model units: ahead of
+// the chest).
+inline constexpr float kImpactPoint[3] = {0.0f, 1.2f, 0.6f};
 inline constexpr float kBeamScale = 1.0f / 65536.0f;  // the emission grows with the beam's length in units
 inline constexpr float kCompanionFadeScale = 1.0f / 131072.0f;  // full distance at 2.0 (16.16)
 inline constexpr float kCompanionFadeFar = 1.0f;

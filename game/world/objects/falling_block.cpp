@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "game/character/character.h"
+#include "game/character/level_object_calls.h"
 #include "game/data/fixed_point.h"
 #include "game/data/stream.h"
 #include "game/framework/game_rand.h"
@@ -113,6 +114,20 @@ void FallingBlock::StartEdgeEffects(int32_t duration, bool floor_only) {
   world->StartEffectAt(33 + c, duration, right, lower, kEffectDepth);
 }
 
+int32_t FallingBlock::CurrentDrop() const {
+  return SaturateToInt32(static_cast<float>(fallSpeed) * guest_data::kFallingBlockFallScale);
+}
+
+uint8_t IsInModeThree(const Entity* object) {
+  const auto* block = dynamic_cast<const FallingBlock*>(object);
+  return block != nullptr && block->IsFalling() ? 1 : 0;
+}
+
+int32_t FallingBlockDrop(const Entity* object) {
+  const auto* block = dynamic_cast<const FallingBlock*>(object);
+  return block != nullptr && block->IsFalling() ? block->CurrentDrop() : 0;
+}
+
 void FallingBlock::StartFalling() {
   if (state != kBlockAtRest && state != kBlockShaking) return;
   state = kBlockWarning;
@@ -174,7 +189,7 @@ void FallingBlock::Update() {
     case kBlockFalling: {
       fallSpeed -= kGravity;
       if (fallSpeed < kTerminalSpeed) fallSpeed = kTerminalSpeed;
-      const int32_t drop = SaturateToInt32(static_cast<float>(fallSpeed) * guest_data::kFallingBlockFallScale);
+      const int32_t drop = CurrentDrop();
       const int32_t old_y = y;
       int32_t new_y = WrappingSub(y, drop);
       CollisionMap* map = world != nullptr ? world->collisionMap : nullptr;

@@ -49,6 +49,8 @@ class FallingBlock : public ModelEntity {
   virtual void StartFalling();
 
   bool IsFalling() const { return state == kBlockFalling; }
+  // How far the block goes down in a step at its fall speed (not negative).
+  int32_t CurrentDrop() const;
   void PlayStateAnimation();
 
   // Fields in order, after the model entity.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/character/level_object_calls.h"
 #include "game/data/fixed_point.h"
 #include "game/data/stream.h"
 #include "game/framework/engine.h"
@@ -83,6 +84,18 @@ void GlowingPickup::SyncLightToMesh() {
 }
 
 void GlowingPickup::ResetGlow() { glowMix = guest_data::kPickupGlowMixReleased; }
+
+// A character may hold other objects too: only the pickups have a release hook and a light to carry.
+void ReleaseHeldObject(Entity* object, Character* character) {
+  auto* pickup = dynamic_cast<GlowingPickup*>(object);
+  if (pickup == nullptr) return;
+  pickup->OnRelease(character);
+  pickup->ResetGlow();
+}
+
+void MoveHeldLight(Entity* object) {
+  if (auto* pickup = dynamic_cast<GlowingPickup*>(object)) pickup->SyncLightToMesh();
+}
 
 void GlowingPickup::LoadState(Stream& stream) {
   Entity::LoadState(stream);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "game/character/level_object_calls.h"
 #include "game/render/light.h"
 #include "game/render/model/animated_model.h"
 #include "game/world/objects/hidden_falling_block.h"
@@ -145,6 +146,35 @@ TEST_F(FallingBlockTest, TheWorldsQueryAndAStandingCharacterStartTheBlock) {
   walker->x = 4 * kUnit + kUnit / 2;
   Step();
   EXPECT_EQ(far->state, kBlockAtRest);  // not on its feet
+}
+
+TEST_F(FallingBlockTest, ACharacterStandingOnAFallingBlockGoesDownWithIt) {
+  FallingBlock* block = MakeBlock(kFallingBlockTypeCode, 2 * kUnit, 3 * kUnit);
+  Character* walker = AddCharacter(4, 2 * kUnit + kUnit / 2, 3 * kUnit + 0x4000);
+  Entity plain(kFallingBlockTypeCode, world_.get());  // of the code, not of the class
+  Finish(room_a_);
+  world_->NoteObjectsAtCharacters();
+  ASSERT_EQ(walker->frameObject, block);
+  EXPECT_EQ(IsInModeThree(block), 0);
+  EXPECT_EQ(IsInModeThree(&plain), 0);
+  EXPECT_EQ(IsInModeThree(nullptr), 0);
+  EXPECT_EQ(FallingBlockDrop(block), 0);
+  // Standing on a block that does not fall keeps the character where it is.
+  walker->FollowFallingBlock(0);
+  EXPECT_EQ(walker->y, 3 * kUnit + 0x4000);
+  EXPECT_EQ(walker->velocityY, 0);
+
+  block->StartFalling();
+  for (int steps = 0; block->state != kBlockFalling && steps < 200; ++steps) Step();
+  Step(3);
+  ASSERT_EQ(block->state, kBlockFalling);
+  EXPECT_EQ(IsInModeThree(block), 1);
+  ASSERT_LT(block->y, 3 * kUnit);
+  ASSERT_GT(block->CurrentDrop(), 0);
+  EXPECT_EQ(FallingBlockDrop(block), block->CurrentDrop());
+  walker->FollowFallingBlock(0);
+  EXPECT_EQ(walker->y, block->y);
+  EXPECT_EQ(walker->velocityY, -block->CurrentDrop());
 }
 
 TEST_F(FallingBlockTest, ABlockFallingOntoAnotherTakesItAlongFromAStandstill) {

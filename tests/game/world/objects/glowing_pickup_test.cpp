@@ -171,6 +171,35 @@ TEST_F(GlowingPickupTest, TakingAnItemFiresItsLinkAndTheAttachmentAwardsItsAchie
   EXPECT_FLOAT_EQ(attachment->light->position.y, 1.0f + 0x1999 / 65536.0f);
 }
 
+TEST_F(GlowingPickupTest, ACarriedPickupKeepsItsLightOnItsMeshAndLettingGoAppliesIt) {
+  Character* player = AddCharacter(4, kUnit, kUnit, "player");
+  PickupItem* item = MakePickup<PickupItem>(kPickupItemTypeCode, 0);
+  auto* attachment = MakePickup<AttachmentPickup>(kAttachmentPickupTypeCode);
+  Finish(room_a_);
+
+  player->reachObject = attachment;
+  player->AttachHeldObject();
+  ASSERT_EQ(player->heldObject, attachment);
+  // The hand puts the mesh anywhere; the light goes with it when the character is drawn.
+  attachment->firstRenderObject->position = {5.0f, 6.0f, 7.0f};
+  player->SyncRender(nullptr);
+  EXPECT_FLOAT_EQ(attachment->light->position.x, 5.0f);
+  EXPECT_FLOAT_EQ(attachment->light->position.y, 6.0f);
+  EXPECT_FLOAT_EQ(attachment->light->position.z, 7.0f);
+  // Let go: its release hook runs with the character, and its glow is back to the released mix.
+  player->DetachHeldObject();
+  EXPECT_EQ(player->heldObject, nullptr);
+  EXPECT_TRUE(Awarded(1));
+  EXPECT_EQ(player->recordOption, 1);  // the attachments follow the character's visibility
+  EXPECT_FLOAT_EQ(attachment->glowMix, guest_data::kPickupGlowMixReleased);
+
+  player->reachObject = item;
+  player->AttachHeldObject();
+  player->DetachHeldObject();
+  EXPECT_EQ(Counter(3), 1);
+  EXPECT_FLOAT_EQ(item->glowMix, guest_data::kPickupGlowMixReleased);
+}
+
 TEST_F(GlowingPickupTest, TheSavedGlowMixIsABigEndianSingle) {
   PickupItem* item = MakePickup<PickupItem>(kPickupItemTypeCode);
   Finish(room_a_);
