@@ -6,6 +6,7 @@
 #include "game/character/ai_answers.h"
 #include "game/character/ai_controller.h"
 #include "game/character/ai_table.h"
+#include "game/character/special_ai_controller.h"
 #include "game/data/data_fault_control.h"
 #include "game/data/memory_stream.h"
 #include "game/framework/game_rand.h"
@@ -210,6 +211,110 @@ TEST_F(AiControllerTest, TheCharactersAnswersComeFromItsOwnRow) {
   ai_->sideIndex = 2;
   EXPECT_EQ(AiDefeatValue(ai_), 0);
   EXPECT_EQ(AiRollChance(ai_, kAiReactCalm), 0);
+}
+
+TEST_F(AiControllerTest, AnAiThatHasFoughtWalksTowardAPlayerRunningAtIt) {
+  struct Case {
+    const char* what;
+    uint8_t engaged_once;
+    int32_t player_action;
+    int32_t player_facing;
+    double player_y;
+    bool same_region;
+    int32_t ai_action;
+    bool walks;
+  };
+  const Case cases[] = {
+      {"running at it", 1, 21, 1, 0, true, 0, true},
+      {"starting the run at it", 1, 20, 1, 0, true, 0, true},
+      {"never fought", 0, 21, 1, 0, true, 0, false},
+      {"walking at it", 1, 1, 1, 0, true, 0, false},
+      {"running away", 1, 21, -1, 0, true, 0, false},
+      {"on the floor above", 1, 21, 1, 2, true, 0, false},
+      {"in another room", 1, 21, 1, 0, false, 0, false},
+      {"the AI already engaged", 1, 21, 1, 0, true, 118, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build(1);
+    AiController ai(TableOf({character_files::EagerAiRow()}));
+    ai_->sideIndex = 0;
+    ai_->engagedOnce = c.engaged_once;
+    ai_->opponent = c.ai_action == 118 ? hero_ : nullptr;
+    Place(*hero_, 1, c.player_y, c.player_facing);
+    if (!c.same_region) hero_->region = nullptr;
+    Reset(*hero_, c.player_action);
+    Reset(*ai_, c.ai_action);
+    ai.UpdateCommands(*ai_);
+    const auto ahead = static_cast<uint32_t>(ai_->MapCommandToFacing(1));
+    EXPECT_EQ(ai_->IsCommandActive(ahead) != 0, c.walks);
+    EXPECT_EQ(Pending(*ai_), -1) << "no action is asked for on the way";
+  }
+}
+
+TEST_F(AiControllerTest, TheSpecialControllerDuelsByFloorFacingAndDistance) {
+  constexpr int32_t kNone = -1;
+  constexpr int32_t kAhead = 100;  // stands for the AI's own forward command
+  struct Case {
+    const char* what;
+    int32_t ai_action;
+    bool opponent;
+    double player_x, player_y;
+    int32_t player_action;
+    int32_t ai_facing;
+    uint32_t step;
+    int32_t pending;
+    int32_t command;  // the one command set, or kNone
+    bool other_region = false;
+    int32_t fall_action = 0;
+  };
+  const Case cases[] = {
+      {"no opponent: nothing", 118, false, 3, 0, 0, -1, 5, kNone, kNone},
+      {"the opponent left the room: leaves the stance", 118, true, 3, 0, 0, -1, 5, 163, kNone, true},
+      {"facing away: turns", 118, true, 3, 0, 0, 1, 5, 158, kNone},
+      {"the opponent runs in within 3.0: strikes", 118, true, 2, 0, 21, -1, 6, kNone, 14},
+      {"the opponent runs in from beyond 3.0: waits", 118, true, 0.5, 0, 21, -1, 5, kNone, kNone},
+      {"near and open on a fifth step: strikes", 118, true, 3, 0, 0, -1, 5, kNone, 14},
+      {"near and open on another step: waits", 118, true, 3, 0, 0, -1, 6, kNone, kNone},
+      {"near, the opponent in 160: strikes on any step", 118, true, 3, 0, 160, -1, 6, kNone, 14},
+      {"middle distance with the path clear: strikes", 118, true, 2, 0, 0, -1, 6, kNone, 14},
+      {"far on a fifth step: strikes from afar", 118, true, 1, 0, 0, -1, 5, kNone, 14},
+      {"far on another step: nothing", 118, true, 1, 0, 0, -1, 6, kNone, kNone},
+      {"the opponent a floor below, fallen by 82: advances", 0, true, 3, -2, 0, -1, 6, kNone, kAhead, false, 82},
+      {"the opponent a floor below, still falling: waits", 0, true, 3, -2, 74, -1, 6, kNone, kNone, false, 82},
+      {"the opponent a floor below without such a fall: waits", 0, true, 3, -2, 0, -1, 6, kNone, kNone},
+      {"the opponent two floors below: leaves", 0, true, 3, -4, 0, -1, 6, 163, kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build(c.player_x);
+    SpecialAiController ai(TableOf({character_files::EagerAiRow()}));
+    ai_->sideIndex = 0;
+    ai_->opponent = c.opponent ? hero_ : nullptr;
+    Place(*ai_, 4, 0, c.ai_facing);
+    Place(*hero_, c.player_x, c.player_y, 1);
+    hero_->fallAction = c.fall_action;
+    if (c.other_region) hero_->region = nullptr;
+    world_->stepCount = c.step;
+    Reset(*hero_, c.player_action);
+    Reset(*ai_, c.ai_action);
+    ai.UpdateCommands(*ai_);
+    EXPECT_EQ(Pending(*ai_), c.pending);
+    const auto ahead = static_cast<uint32_t>(ai_->MapCommandToFacing(0));
+    for (uint32_t n : {14u, 17u, ahead}) {
+      const int64_t expected = c.command == kAhead ? int64_t{ahead} : c.command;
+      EXPECT_EQ(ai_->IsCommandActive(n) != 0, int64_t{n} == expected) << "command " << n;
+    }
+  }
+}
+
+TEST_F(AiControllerTest, TheSpecialControllerKeepsAskingToLeaveOnceLeaving) {
+  Build(3);
+  SpecialAiController ai(TableOf({character_files::EagerAiRow()}));
+  ai_->sideIndex = 0;
+  Reset(*ai_, 163);
+  ai.UpdateCommands(*ai_);
+  EXPECT_EQ(Pending(*ai_), 163);
 }
 
 }  // namespace

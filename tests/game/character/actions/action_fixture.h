@@ -30,11 +30,12 @@ namespace action_test {
 using character_test::kUnit;
 
 // An animation of the actor: its length in ticks (100 a second) and how far its root-motion frame moves
-// along z (ahead) over it.
+// along z (ahead) and up over it (the root frame's y is read negated: -y of the file is up).
 struct ActorAnimation {
   const char* name;
   int ticks;
   float ahead;
+  float up = 0.0f;
 };
 
 // The animations that last or move otherwise than the default (30 ticks, still).
@@ -47,6 +48,10 @@ inline const std::vector<ActorAnimation>& ActorAnimationOverrides() {
       {"RunStopFacing", 30, 0.3f}, {"TurnStart", 20, 0.0f}, {"TurnEnd", 20, 0.0f},
       {"StandAlert", 60, 0.0f}, {"Brace", 60, 0.0f},
       {"HopLand", 40, 0.0f},
+      // The running leap clears the sample level's gap of 3 units from a take-off short of its edge.
+      {"RunLeapStart", 30, 1.0f}, {"RunLeapAir", 30, 3.5f},
+      // The climb from the hang at a grab cell lifts the body onto the ledge and steps onto it.
+      {"HangLift", 30, 0.0f, 1.58f}, {"HangLiftStand", 30, 0.3f},
       // Long enough for the engaged actions' timed steps.
       {"EngagedRunIn", 100, 0.0f}, {"HitReactionSlowed", 200, 0.0f}, {"ClosingMove", 400, 0.0f},
       // Long enough for the held pickups' releases.
@@ -74,8 +79,8 @@ inline std::string ActorModelText() {
       done.emplace_back(name);
       const ActorAnimation a = ActorAnimationOf(name);
       text += "AnimationSet " + std::string(name) + " {\n Animation { { Motion } AnimationKey { 2; 2; " +
-              "0;3;0.0,0.0,0.0;;, " + std::to_string(a.ticks) + ";3;0.0,0.0," + std::to_string(a.ahead) +
-              ";;; } }\n}\n";
+              "0;3;0.0,0.0,0.0;;, " + std::to_string(a.ticks) + ";3;0.0," + std::to_string(-a.up) + "," +
+              std::to_string(a.ahead) + ";;; } }\n}\n";
     }
   }
   return text;
