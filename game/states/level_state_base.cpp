@@ -124,6 +124,8 @@ bool LevelStateBase::LoadStep() {
     }
     GameDelete(worldStream);
     worldStream = MakeWorldStream();
+    // A load started over one that never finished replaces its world.
+    DeleteHolder(pendingHolder);
     pendingHolder = GameNew<WorldHolder>(levelInfo, progress, worldStream);
     if (pendingHolder != nullptr) pendingHolder->owner = this;
     waitingForPreload = 0;

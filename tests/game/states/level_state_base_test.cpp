@@ -207,6 +207,17 @@ TEST_F(LevelStateBaseTest, ALeftStateDestroysAKeptWorldAndALoadOnce) {
   EXPECT_EQ(gDisplaysLive, 0);
 }
 
+TEST_F(LevelStateBaseTest, ALoadStartedOverAnUnfinishedOneReplacesItsWorld) {
+  state_->StartLoading(info_.get(), nullptr);
+  state_->LoadStep();
+  ASSERT_NE(state_->pendingHolder, nullptr);
+  state_->StartLoading(info_.get(), nullptr);
+  state_->FinishLoading();
+  ASSERT_NE(state_->activeHolder, nullptr);
+  EXPECT_EQ(state_->activeHolder->world->IsLevelBuilt(), 1);
+  EXPECT_EQ(gDisplaysLive, 1);
+}
+
 TEST_F(LevelStateBaseTest, HandOverMovesTheWorldAndItsOwnership) {
   PlayState receiver(GetTopStateManager(), GetEngine());
   ASSERT_NE(Load(receiver), nullptr);
