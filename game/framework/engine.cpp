@@ -16,6 +16,7 @@
 #include "game/services/sound_manager.h"
 #include "game/services/row_upload.h"
 #include "game/services/storage_manager.h"
+#include "game/states/top_state_manager.h"
 #include "platform/quor/kernel/clock.h"
 #include "platform/quor/kernel/dbg_print.h"
 #include "platform/quor/kernel/title_exit.h"
@@ -123,7 +124,11 @@ void Engine::Init() {
   storage_manager_ = GameNew<StorageManager>();
   if (storage_manager_ == nullptr) DbgPrint("Engine: out of memory for the storage manager; nothing is saved");
 
-  // 13. Top state manager with its three states.
+  // 13. Top state manager. Its states come with their areas; a slot not filled answers no request.
+  if (top_state_manager_ == nullptr) {
+    top_state_manager_ = GameNew<TopStateManager>(this);
+    if (top_state_manager_ == nullptr) DbgPrint("Engine: out of memory for the top state manager; no state runs");
+  }
 
   // 14. State 0: with no current state it becomes current at once.
   if (top_state_manager_ != nullptr) top_state_manager_->RequestState(0);

@@ -1036,3 +1036,12 @@ inline constexpr float kBobScale = 65536.0f;
 inline constexpr const char* kType37AnimationNames[2] = {"Stand", "Walk"};
 
 }  // namespace guest_data
+
+namespace guest_data {
+
+// Level states: the end-scene effect of a frame drawn without a world, and the name of a level's preload
+// list (its one argument the level's position in the level list).
+inline constexpr const char* kLevelStateEndSceneEffectName = "ScreenCopy";
+inline constexpr const char* kPreloadListPattern = "level%02d.pre";
+
+}  // namespace guest_data

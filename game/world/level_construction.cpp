@@ -116,6 +116,8 @@ void Finish(World& world) {
 
 }  // namespace
 
+bool IsLevelBuildFailed(const World* world) { return world != nullptr && world->buildPhase == kBuildFailed; }
+
 void BuildLevelStep(World* world) {
   if (world == nullptr || world->levelInfo == nullptr || world->buildPhase == kBuildFailed ||
       (world->buildPhase > 0 && world->IsLevelBuilt() != 0))

@@ -11,3 +11,5 @@ class World;
 // with no part file or more than 16, and a part or binding file that is malformed, are data faults
 // naming the file, after which the construction does nothing more.
 void BuildLevelStep(World* world);
+// A part file failed to load: the construction never completes.
+bool IsLevelBuildFailed(const World* world);

@@ -1,10 +1,15 @@
 #pragma once
-// What the level state that owns a world gives it: the holder with the in-game display, which the world
-// asks to show hints and screens.
+// One world of a level state with its in-game display and its render thread. The world asks the display
+// to show hints and screens.
 
 #include <cstdint>
 
-class State;
+class LevelInfo;
+class LevelStateBase;
+class MemoryStream;
+class ProgressData;
+class Renderer;
+class Stream;
 class World;
 
 // The in-game display as the world uses it.
@@ -19,12 +24,42 @@ class WorldDisplay {
   virtual uint8_t IsEmpty() = 0;
   // Steps the display keeps showing its status element.
   virtual void SetShowCountdown(int32_t steps) = 0;
+  // One step of the display's own animation.
+  virtual void Update(Renderer* /*renderer*/) {}
 };
 
-// Fields in order: the owning state, its world, the display and the state's render-thread object.
+// Fields in order: the owning state, its world, the display and the state's render-thread object. A holder
+// made by its default constructor owns nothing (the caller fills in and frees its world and display); one
+// made for a level owns both.
 struct WorldHolder {
-  State* state = nullptr;
+  WorldHolder() = default;
+  // A new world for the level, starting from the saved state when there is one; the world stays null when
+  // it cannot be allocated.
+  WorldHolder(LevelInfo* level, ProgressData* progress, MemoryStream* saved_state);
+  // Destroys and frees the world and the display it owns; the owner stops the render thread first.
+  ~WorldHolder();
+  WorldHolder(const WorldHolder&) = delete;
+  WorldHolder& operator=(const WorldHolder&) = delete;
+
+  // One part of the level's construction; true once the world is built (the display is made by the step
+  // that completes it).
+  bool LevelBuildStep();
+  // The display for the world; its first frame is not drawn.
+  void CreateHud();
+  void Step(Renderer* renderer);
+  void SaveState(Stream& stream);
+  void LoadState(Stream& stream);
+  void SetFeedbackEnabled(uint8_t on);
+
+  LevelStateBase* owner = nullptr;
   World* world = nullptr;
   WorldDisplay* display = nullptr;
   void* renderThread = nullptr;
+  uint8_t running = 0;
+  bool ownsContents = false;
 };
+
+// Makes the in-game display of a world; the display is built beside the states and installs its maker
+// here. Without one a world runs with no display.
+using WorldDisplayMaker = WorldDisplay* (*)(World* world);
+void SetWorldDisplayMaker(WorldDisplayMaker maker);

@@ -1,0 +1,218 @@
+#include "game/states/level_state_base.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "game/data/archive_manager.h"
+#include "game/data/data_support.h"
+#include "game/data/memory_stream.h"
+#include "game/framework/engine.h"
+#include "game/framework/game_globals.h"
+#include "game/framework/game_operator_new.h"
+#include "game/framework/guest_data.h"
+#include "game/render/renderer.h"
+#include "game/services/background_loader.h"
+#include "game/services/progress_data.h"
+#include "game/services/sound_manager.h"
+#include "game/states/top_state_manager.h"
+#include "game/world/level_construction.h"
+#include "game/world/level_info.h"
+#include "game/world/world.h"
+#include "game/world/world_holder.h"
+
+namespace {
+
+constexpr uint32_t kContentsPass = 8;
+
+}  // namespace
+
+LevelStateBase::LevelStateBase(StateMachine* owner, Engine* engine_in) : State(owner), engine(engine_in) {}
+
+LevelStateBase::~LevelStateBase() {
+  CancelLoad();
+  // A kept world that is not the active one is destroyed with it.
+  if (keptHolder != activeHolder) DeleteHolder(keptHolder);
+  keptHolder = nullptr;
+  DeleteHolder(activeHolder);
+  activeHolder = nullptr;
+  SetWorldSnapshot(nullptr, 0, -1);
+}
+
+void LevelStateBase::DeleteHolder(WorldHolder* holder) {
+  if (holder == nullptr) return;
+  GameDelete(holder);
+}
+
+BackgroundLoader* LevelStateBase::Loader() const {
+  auto* owner = dynamic_cast<BackgroundLoaderOwner*>(GetTitleState());
+  return owner != nullptr ? owner->GetBackgroundLoader() : nullptr;
+}
+
+void LevelStateBase::DrawContents(Renderer*) {}
+
+void LevelStateBase::PrepareEnter() {
+  Renderer* renderer = engine != nullptr ? engine->renderer() : nullptr;
+  if (renderer != nullptr) endSceneEffect = renderer->FindEffectIndex(guest_data::kLevelStateEndSceneEffectName);
+}
+
+void LevelStateBase::StopAllSounds() {
+  if (engine != nullptr && engine->sound_manager() != nullptr) engine->sound_manager()->StopAll();
+}
+
+void LevelStateBase::SetWorldSnapshot(const void* data, int32_t size, int32_t id) {
+  GameOperatorDelete(snapshotData);
+  snapshotData = nullptr;
+  snapshotSize = 0;
+  snapshotId = -1;
+  if (data == nullptr || size <= 0) return;
+  snapshotData = static_cast<uint8_t*>(GameOperatorNew(static_cast<size_t>(size)));
+  if (snapshotData == nullptr) {
+    DataLog("Level state: out of memory for a world snapshot of %d bytes; the level starts without it", size);
+    return;
+  }
+  std::memcpy(snapshotData, data, static_cast<size_t>(size));
+  snapshotSize = size;
+  snapshotId = id;
+}
+
+void LevelStateBase::StartLoading(LevelInfo* level, ProgressData* progress_record) {
+  progress = progress_record;
+  levelInfo = level;
+  loading = 1;
+  if (engine != nullptr) {
+    // The time the caller spent is not made up by extra steps.
+    engine->frame_clock().SetTime(GetTimeMs());
+    engine->frame_clock().Resync();
+  }
+  auto* list = dynamic_cast<LevelListSource*>(GetFrontEndState());
+  levelListIndex = list != nullptr ? list->GetLevelListIndex(level) : (level != nullptr ? level->index : -1);
+  BackgroundLoader* loader = Loader();
+  ArchiveManager* archives = engine != nullptr ? engine->archive_manager() : nullptr;
+  if (loader != nullptr && archives != nullptr) {
+    char name[64];
+    std::snprintf(name, sizeof name, guest_data::kPreloadListPattern, levelListIndex);
+    loader->LoadListFromFile(archives->FindFile(name));
+    loader->Start();
+  }
+  waitingForPreload = 1;
+}
+
+MemoryStream* LevelStateBase::MakeWorldStream() {
+  const void* data = nullptr;
+  int32_t size = 0;
+  if (snapshotData != nullptr) {
+    data = snapshotData;
+    size = snapshotSize;
+  } else if (progress != nullptr && levelInfo != nullptr && levelInfo->index != -1 &&
+             progress->RowBlob(levelInfo->index) != nullptr) {
+    data = progress->RowBlob(levelInfo->index);
+    size = progress->RowBlobSize(levelInfo->index);
+  }
+  if (data == nullptr) return nullptr;
+  return GameNew<MemoryStream>(kStreamRead, static_cast<int>(size), data);
+}
+
+bool LevelStateBase::LoadStep() {
+  if (waitingForPreload != 0) {
+    if (BackgroundLoader* loader = Loader()) {
+      if (loader->IsLoaded()) {
+        loader->RequestStop();
+        return false;
+      }
+      if (!loader->IsIdle()) return false;
+      loader->Finish(true);
+    }
+    GameDelete(worldStream);
+    worldStream = MakeWorldStream();
+    // A load started over one that never finished replaces its world.
+    DeleteHolder(pendingHolder);
+    pendingHolder = GameNew<WorldHolder>(levelInfo, progress, worldStream);
+    if (pendingHolder != nullptr) pendingHolder->owner = this;
+    waitingForPreload = 0;
+    return false;
+  }
+  if (pendingHolder == nullptr) return loading == 0 || levelInfo == nullptr;
+  return pendingHolder->LevelBuildStep();
+}
+
+void LevelStateBase::FinishLoading() {
+  // A world that cannot be made or whose construction failed (a data fault already reported) would keep
+  // the load from ever completing: the load ends with what there is.
+  while (!LoadStep()) {
+    if (waitingForPreload == 0 &&
+        (pendingHolder == nullptr || pendingHolder->world == nullptr || IsLevelBuildFailed(pendingHolder->world)))
+      break;
+  }
+  if (keptHolder == nullptr) DestroyWorld();
+  activeHolder = pendingHolder;
+  pendingHolder = nullptr;
+  loading = 0;
+  GameDelete(worldStream);
+  worldStream = nullptr;
+}
+
+bool LevelStateBase::IsLoading() const {
+  return loading != 0 && (pendingHolder == nullptr || pendingHolder->world == nullptr ||
+                          pendingHolder->world->IsLevelBuilt() == 0);
+}
+
+bool LevelStateBase::IsWorldReady() const { return activeHolder != nullptr && loading == 0; }
+
+void LevelStateBase::DestroyWorld() {
+  if (activeHolder == nullptr) return;
+  // The kept world is never destroyed through the active slot: it goes back there later.
+  if (activeHolder != keptHolder) DeleteHolder(activeHolder);
+  activeHolder = nullptr;
+}
+
+void LevelStateBase::StartLoadingKeepWorld(LevelInfo* level, ProgressData* progress_record) {
+  keptHolder = activeHolder;
+  StartLoading(level, progress_record);
+}
+
+void LevelStateBase::RestoreKeptWorld() {
+  if (keptHolder == nullptr) return;
+  if (activeHolder == keptHolder) {
+    // The load has not finished: the kept world is still the active one, and only the load goes.
+    CancelLoad();
+  } else {
+    DestroyWorld();
+  }
+  activeHolder = keptHolder;
+  keptHolder = nullptr;
+}
+
+void LevelStateBase::CancelLoad() {
+  if (waitingForPreload != 0) {
+    if (BackgroundLoader* loader = Loader()) loader->Finish(false);
+  }
+  DeleteHolder(pendingHolder);
+  pendingHolder = nullptr;
+  GameDelete(worldStream);
+  worldStream = nullptr;
+  loading = 0;
+  waitingForPreload = 0;
+}
+
+void LevelStateBase::HandOverWorld(LevelStateBase* receiver) {
+  if (receiver == nullptr || activeHolder == nullptr) return;
+  receiver->DestroyWorld();
+  receiver->activeHolder = activeHolder;
+  activeHolder->owner = receiver;
+  activeHolder = nullptr;
+}
+
+void LevelStateBase::Update() {
+  if (activeHolder != nullptr) activeHolder->Step(engine != nullptr ? engine->renderer() : nullptr);
+}
+
+void LevelStateBase::Render(Renderer* renderer) {
+  if (renderer == nullptr) return;
+  if (engine != nullptr) engine->frame_rate_counter().Update(GetTimeMs());
+  renderer->BeginScene(0);
+  renderer->SetPass(kContentsPass);
+  DrawContents(renderer);
+  renderer->FinishCapturePass();
+  renderer->EndScene(endSceneEffect);
+  renderer->Present();
+}

@@ -1,0 +1,234 @@
+// The level state base over the sample world: the load's phases, the choice of the world's starting
+// state, keeping a world aside while another loads, handing a world over, and the held snapshot.
+#include "game/states/level_state_base.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/data/memory_stream.h"
+#include "game/framework/game_operator_new.h"
+#include "game/services/progress_data.h"
+#include "game/states/top_state_manager.h"
+#include "game/world/level_construction.h"
+#include "game/world/level_info.h"
+#include "game/world/world.h"
+#include "game/world/world_holder.h"
+#include "tests/game/world/world_fixture.h"
+
+namespace {
+
+class PlayState : public LevelStateBase {
+ public:
+  using LevelStateBase::LevelStateBase;
+  int GetId() const override { return kGameplayStateId; }
+};
+
+// Counts the displays made, and the displays destroyed.
+int gDisplaysMade = 0;
+int gDisplaysLive = 0;
+
+class CountedDisplay : public world_test::RecordingDisplay {
+ public:
+  CountedDisplay() { ++gDisplaysLive; }
+  ~CountedDisplay() override { --gDisplaysLive; }
+};
+
+WorldDisplay* MakeDisplay(World*) {
+  ++gDisplaysMade;
+  return GameNew<CountedDisplay>();
+}
+
+uint8_t FirstByte(World* world) {
+  uint8_t byte = 0;
+  if (world->carryStream == nullptr) return 0;
+  world->carryStream->Read(&byte, 1);
+  world->carryStream->Seek(0, 0);
+  return byte;
+}
+
+class LevelStateBaseTest : public world_test::WorldTest {
+ protected:
+  void SetUp() override {
+    world_test::WorldTest::SetUp();
+    gDisplaysMade = 0;
+    gDisplaysLive = 0;
+    SetWorldDisplayMaker(&MakeDisplay);
+    StartWorld();
+    info_ = std::make_unique<LevelInfo>(Id(level_files::kSampleDescriptionName));
+    state_ = std::make_unique<PlayState>(GetTopStateManager(), GetEngine());
+  }
+  void TearDown() override {
+    state_.reset();
+    EXPECT_EQ(gDisplaysLive, 0);
+    SetWorldDisplayMaker(nullptr);
+    world_test::WorldTest::TearDown();
+  }
+  // A whole load of the sample level into the state.
+  World* Load(LevelStateBase& state, ProgressData* progress = nullptr) {
+    state.StartLoading(info_.get(), progress);
+    state.FinishLoading();
+    return state.activeHolder != nullptr ? state.activeHolder->world : nullptr;
+  }
+
+  std::unique_ptr<PlayState> state_;
+};
+
+TEST_F(LevelStateBaseTest, ALoadPreloadsThenBuildsThenMakesTheWorldActive) {
+  LevelStateBase& s = *state_;
+  EXPECT_TRUE(s.LoadStep());  // nothing to load
+  s.StartLoading(info_.get(), nullptr);
+  EXPECT_TRUE(s.IsLoading());
+  EXPECT_FALSE(s.IsWorldReady());
+  EXPECT_EQ(s.waitingForPreload, 1);
+  EXPECT_EQ(s.pendingHolder, nullptr);
+
+  EXPECT_FALSE(s.LoadStep());  // the preload is done: the world is made, not built
+  EXPECT_EQ(s.waitingForPreload, 0);
+  ASSERT_NE(s.pendingHolder, nullptr);
+  ASSERT_NE(s.pendingHolder->world, nullptr);
+  EXPECT_EQ(s.pendingHolder->owner, &s);
+  EXPECT_EQ(s.pendingHolder->world->IsLevelBuilt(), 0);
+
+  while (!s.LoadStep()) ASSERT_FALSE(IsLevelBuildFailed(s.pendingHolder->world));
+  EXPECT_FALSE(s.IsLoading());
+  EXPECT_EQ(gDisplaysMade, 1);
+  EXPECT_EQ(s.pendingHolder->world->skipDrawFrames, 1);
+  EXPECT_TRUE(s.LoadStep());  // a built world builds nothing more
+  EXPECT_EQ(gDisplaysMade, 1);
+
+  World* world = s.pendingHolder->world;
+  s.FinishLoading();
+  ASSERT_NE(s.activeHolder, nullptr);
+  EXPECT_EQ(s.activeHolder->world, world);
+  EXPECT_EQ(s.pendingHolder, nullptr);
+  EXPECT_EQ(s.worldStream, nullptr);
+  EXPECT_TRUE(s.IsWorldReady());
+  EXPECT_EQ(world->holder, s.activeHolder);
+}
+
+TEST_F(LevelStateBaseTest, FinishLoadingRunsTheWholeLoadAndReplacesTheActiveWorld) {
+  World* first = Load(*state_);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->IsLevelBuilt(), 1);
+  World* second = Load(*state_);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->IsLevelBuilt(), 1);
+  EXPECT_EQ(gDisplaysLive, 1);  // the first world's display went with it
+}
+
+TEST_F(LevelStateBaseTest, TheSnapshotWinsOverTheRowBlobWhichWinsOverAFreshStart) {
+  struct Case {
+    bool snapshot;
+    bool blob;
+    int32_t row;
+    uint8_t first_byte;  // 0: no saved state
+  };
+  const Case cases[] = {{true, true, 2, 'S'}, {false, true, 2, 'B'}, {false, true, -1, 0},
+                        {false, false, 2, 0}, {true, false, -1, 'S'}};
+  for (const Case& c : cases) {
+    ProgressData progress;
+    if (c.blob) {
+      auto* blob = static_cast<uint8_t*>(GameOperatorNew(4));
+      blob[0] = 'B';
+      progress.SetRowBlob(2, blob, 4, false);
+    }
+    const uint8_t snapshot[4] = {'S', 0, 0, 0};
+    state_->SetWorldSnapshot(c.snapshot ? snapshot : nullptr, c.snapshot ? 4 : 0, 7);
+    info_->index = c.row;
+    state_->StartLoading(info_.get(), &progress);
+    state_->LoadStep();
+    ASSERT_NE(state_->pendingHolder, nullptr);
+    EXPECT_EQ(FirstByte(state_->pendingHolder->world), c.first_byte)
+        << "snapshot " << c.snapshot << " blob " << c.blob << " row " << c.row;
+    state_->FinishLoading();
+    state_->DestroyWorld();
+  }
+}
+
+TEST_F(LevelStateBaseTest, SetWorldSnapshotCopiesAndNullOrEmptyOnlyClears) {
+  uint8_t bytes[3] = {1, 2, 3};
+  state_->SetWorldSnapshot(bytes, 3, 12);
+  bytes[0] = 9;
+  ASSERT_TRUE(state_->HasWorldSnapshot());
+  EXPECT_EQ(state_->snapshotData[0], 1);
+  EXPECT_EQ(state_->snapshotId, 12);
+  state_->SetWorldSnapshot(bytes, 0, 5);
+  EXPECT_FALSE(state_->HasWorldSnapshot());
+  EXPECT_EQ(state_->snapshotSize, 0);
+  EXPECT_EQ(state_->snapshotId, -1);
+  state_->SetWorldSnapshot(bytes, 3, 4);
+  state_->SetWorldSnapshot(nullptr, 3, 4);
+  EXPECT_FALSE(state_->HasWorldSnapshot());
+}
+
+// Every world is destroyed once: AddressSanitizer reports a second destroy or a dangling active world.
+TEST_F(LevelStateBaseTest, AKeptWorldSurvivesTheLoadAndComesBack) {
+  World* kept = Load(*state_);
+  ASSERT_NE(kept, nullptr);
+  state_->StartLoadingKeepWorld(info_.get(), nullptr);
+  EXPECT_EQ(state_->activeHolder->world, kept);  // still stepped and drawn during the load
+  state_->FinishLoading();
+  ASSERT_NE(state_->activeHolder, nullptr);
+  World* newer = state_->activeHolder->world;
+  EXPECT_NE(newer, kept);
+  EXPECT_EQ(kept->IsLevelBuilt(), 1);
+  state_->activeHolder->Step(nullptr);
+  state_->RestoreKeptWorld();
+  ASSERT_NE(state_->activeHolder, nullptr);
+  EXPECT_EQ(state_->activeHolder->world, kept);
+  EXPECT_EQ(state_->keptHolder, nullptr);
+  EXPECT_EQ(gDisplaysLive, 1);
+  EXPECT_TRUE(state_->IsWorldReady());
+}
+
+TEST_F(LevelStateBaseTest, RestoringDuringTheLoadDropsTheLoadAndKeepsTheWorld) {
+  World* kept = Load(*state_);
+  ASSERT_NE(kept, nullptr);
+  state_->StartLoadingKeepWorld(info_.get(), nullptr);
+  state_->LoadStep();
+  ASSERT_NE(state_->pendingHolder, nullptr);
+  state_->RestoreKeptWorld();
+  ASSERT_NE(state_->activeHolder, nullptr);
+  EXPECT_EQ(state_->activeHolder->world, kept);
+  EXPECT_EQ(state_->pendingHolder, nullptr);
+  EXPECT_EQ(state_->loading, 0);
+  EXPECT_TRUE(state_->IsWorldReady());
+  state_->activeHolder->Step(nullptr);
+}
+
+TEST_F(LevelStateBaseTest, ALeftStateDestroysAKeptWorldAndALoadOnce) {
+  ASSERT_NE(Load(*state_), nullptr);
+  state_->StartLoadingKeepWorld(info_.get(), nullptr);
+  state_->FinishLoading();
+  state_->StartLoading(info_.get(), nullptr);
+  state_->LoadStep();
+  state_.reset();
+  EXPECT_EQ(gDisplaysLive, 0);
+}
+
+TEST_F(LevelStateBaseTest, ALoadStartedOverAnUnfinishedOneReplacesItsWorld) {
+  state_->StartLoading(info_.get(), nullptr);
+  state_->LoadStep();
+  ASSERT_NE(state_->pendingHolder, nullptr);
+  state_->StartLoading(info_.get(), nullptr);
+  state_->FinishLoading();
+  ASSERT_NE(state_->activeHolder, nullptr);
+  EXPECT_EQ(state_->activeHolder->world->IsLevelBuilt(), 1);
+  EXPECT_EQ(gDisplaysLive, 1);
+}
+
+TEST_F(LevelStateBaseTest, HandOverMovesTheWorldAndItsOwnership) {
+  PlayState receiver(GetTopStateManager(), GetEngine());
+  ASSERT_NE(Load(receiver), nullptr);
+  World* world = Load(*state_);
+  ASSERT_NE(world, nullptr);
+  state_->HandOverWorld(&receiver);
+  EXPECT_EQ(state_->activeHolder, nullptr);
+  ASSERT_NE(receiver.activeHolder, nullptr);
+  EXPECT_EQ(receiver.activeHolder->world, world);
+  EXPECT_EQ(receiver.activeHolder->owner, &receiver);
+  EXPECT_EQ(gDisplaysLive, 1);  // the receiver's own world went
+}
+
+}  // namespace
