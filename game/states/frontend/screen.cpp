@@ -50,6 +50,9 @@ int32_t SaturateToS32(float value) {
   return static_cast<int32_t>(value);
 }
 
+// Positions and sizes come from files: sums wrap as 32-bit values instead of overflowing.
+int32_t Wrap(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
+
 void FreeSprite(Sprite*& sprite) {
   if (sprite == nullptr) return;
   sprite->ReleaseTexture();
@@ -334,25 +337,27 @@ Screen* Screen::FindByType(int32_t type_code) {
 }
 
 Screen* Screen::FindNearestInRow(int32_t x, int32_t y, int32_t* edge, int32_t type_code) {
-  if (type_code_ == type_code && y_ < y && y < y_ + height_) {
+  const int64_t right = int64_t{x_} + width_;
+  if (type_code_ == type_code && y_ < y && y < int64_t{y_} + height_) {
     if (x < *edge) {
-      if (x < x_ + width_ && x_ < *edge) {
+      if (x < right && x_ < *edge) {
         *edge = x_;
         return this;
       }
     } else if (*edge < x) {
-      if (x_ < x && x_ + width_ > *edge) {
-        *edge = x_ + width_;
+      if (x_ < x && right > *edge) {
+        *edge = Wrap(right);
         return this;
       }
     }
   }
   Screen* result = nullptr;
-  int32_t local_edge = *edge - x_;
+  int32_t local_edge = Wrap(int64_t{*edge} - x_);
   for (int i = 0; i < child_count_; ++i) {
-    if (Screen* found = children_[i]->FindNearestInRow(x - x_, y - y_, &local_edge, type_code)) {
+    if (Screen* found = children_[i]->FindNearestInRow(Wrap(int64_t{x} - x_), Wrap(int64_t{y} - y_), &local_edge,
+                                                       type_code)) {
       result = found;
-      *edge = local_edge + x_;
+      *edge = Wrap(int64_t{local_edge} + x_);
     }
   }
   return result;
@@ -396,7 +401,7 @@ void Screen::Draw(const ScreenFrame& parent, Renderer* renderer) {
 }
 
 void Screen::ComputeFrame(ScreenFrame* out, const ScreenFrame& parent) const {
-  *out = {parent.x + x_, parent.y + y_, width_, height_, parent.opacity};
+  *out = {Wrap(int64_t{parent.x} + x_), Wrap(int64_t{parent.y} + y_), width_, height_, parent.opacity};
 }
 
 void Screen::DrawChildren(const ScreenFrame& parent, Renderer* renderer) {
@@ -446,8 +451,8 @@ void Screen::ChooseTextColours(uint32_t frame_count, float opacity, uint32_t out
 }
 
 void Screen::DrawText(const char* text, const ScreenFrame& parent, Renderer* renderer) {
-  float x = static_cast<float>(parent.x + x_);
-  float y = static_cast<float>(parent.y + y_);
+  float x = static_cast<float>(Wrap(int64_t{parent.x} + x_));
+  float y = static_cast<float>(Wrap(int64_t{parent.y} + y_));
   if ((text_alignment_ & 0x04) != 0) x += static_cast<float>(width_ / 2);
   else if ((text_alignment_ & 0x02) != 0) x += static_cast<float>(width_);
   if ((text_alignment_ & 0x20) != 0) y += static_cast<float>(height_ / 2);
@@ -463,8 +468,8 @@ void Screen::DrawText(const char* text, const ScreenFrame& parent, Renderer* ren
 void Screen::ComputeImageRect(const ScreenFrame& parent, int32_t out[4]) const {
   const int32_t w = static_cast<int32_t>((static_cast<int64_t>(width_) * current_scale_) / 65536);
   const int32_t h = static_cast<int32_t>((static_cast<int64_t>(height_) * current_scale_) / 65536);
-  out[0] = parent.x + x_ + width_ / 2 - w / 2;
-  out[1] = parent.y + y_ + height_ / 2 - h / 2;
+  out[0] = Wrap(int64_t{parent.x} + x_ + width_ / 2 - w / 2);
+  out[1] = Wrap(int64_t{parent.y} + y_ + height_ / 2 - h / 2);
   out[2] = w;
   out[3] = h;
 }

@@ -5,14 +5,7 @@
 #include "game/framework/engine.h"
 #include "game/framework/guest_data.h"
 #include "game/render/renderer.h"
-#include "game/services/sound_manager.h"
 #include "game/states/frontend/screen.h"
-
-SoundSlot* PlayFrontEndSound(int32_t sound) {
-  Engine* engine = GetEngineOrNull();
-  if (engine == nullptr || engine->sound_manager() == nullptr) return nullptr;
-  return engine->sound_manager()->PlaySound(sound);
-}
 
 ScreenManager::~ScreenManager() { PopAll(); }
 
