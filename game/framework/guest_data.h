@@ -1035,6 +1035,25 @@ inline constexpr float kType37Scale = 1.0f;
 inline constexpr float kBobScale = 65536.0f;
 inline constexpr const char* kType37AnimationNames[2] = {"Stand", "Walk"};
 
+
+// Front-end screens: the text pulse t = (sin(frame count x K1) + 1) x K2, the colour blend's full weight W,
+// the image alpha factor K3, the texture coordinates of element images, the press and move sounds, the
+// loading and rate element names and the page rates.
+inline constexpr float kScreenPulseFrequency = 0.1f;   // K1
+inline constexpr float kScreenPulseScale = 0.5f;       // K2
+inline constexpr float kScreenFullWeight = 1.0f;       // W
+inline constexpr float kScreenImageAlpha = 255.0f;     // K3
+inline constexpr float kScreenTexCoordMin = 0.0f;
+inline constexpr float kScreenTexCoordMax = 1.0f;
+inline constexpr float kScreenTextLineSpacing = 0.0f;
+inline constexpr int32_t kScreenTextFont = 0;
+inline constexpr int32_t kScreenPressSound = 64;
+inline constexpr int32_t kScreenMoveSound = 62;
+inline constexpr const char* kScreenLoadingElementName = "loading";
+inline constexpr const char* kScreenRateElementName = "rate";
+inline constexpr float kScreenDefaultPageRate = 1.0f;
+inline constexpr float kScreenPageRateScale = 1.0f / 100.0f;
+
 }  // namespace guest_data
 
 namespace guest_data {
