@@ -114,8 +114,9 @@ TEST_F(PickupActionsTest, AConsumablesKindChoosesTheAnimationAndItIsReleasedAtSt
     EXPECT_FLOAT_EQ(fade_start->glowMix, 35.0f * guest_data::kHeldFadeRateB);
     EXPECT_FLOAT_EQ(fade_end->glowMix, 1.0f * guest_data::kHeldFadeRateB);
     EXPECT_TRUE(fade_end->held);
-    // The fade ends with the release (a consumable stays in the hand).
-    EXPECT_FLOAT_EQ(trace.back().glowMix, 1.0f * guest_data::kHeldFadeRateB);
+    // The release at step 59 lets the item go: its glow is reset to the released mix and stays there.
+    EXPECT_FLOAT_EQ(release->glowMix, guest_data::kPickupGlowMixReleased);
+    EXPECT_FLOAT_EQ(trace.back().glowMix, guest_data::kPickupGlowMixReleased);
   }
 }
 
