@@ -320,7 +320,9 @@ TEST_F(ScreenTest, NearestInRowSearchesBothWaysInParentCoordinates) {
   panel.height = 100;
   panel.has_children = true;
   for (int i = 0; i < 3; ++i) {
-    Element b = Leaf(5, "b" + std::to_string(i));
+    std::string name = "b";  // appended: g++ 12 warns falsely on a literal put before a string
+    name += std::to_string(i);
+    Element b = Leaf(5, name);
     b.x = 100 + 200 * i;
     b.y = 10;
     b.width = 100;
