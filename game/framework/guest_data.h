@@ -1055,6 +1055,30 @@ inline constexpr float kScreenDefaultPageRate = 1.0f;
 inline constexpr float kScreenPageRateScale = 1.0f / 100.0f;
 // The element of the screen a rival card is opened from that gives the card its view and user id.
 inline constexpr const char* kRivalSourceElementName = "leaderboard";
+// The screen files the game's commands push and its element conditions compare with.
+inline constexpr const char* kScreenFileSlot0 = "slot0.scr";
+inline constexpr const char* kScreenFileSlot0Confirm = "slot0_confirm.scr";
+inline constexpr const char* kScreenFileSlot1Confirm = "slot1_confirm.scr";
+inline constexpr const char* kScreenFileNotice = "notice.scr";
+inline constexpr const char* kScreenFileAchievement = "achievement.scr";
+inline constexpr const char* kScreenFileMode4 = "mode4.scr";
+inline constexpr const char* kScreenFileSavedCheckpoint = "saved_checkpoint.scr";
+inline constexpr const char* kScreenFileAfterExit = "after_exit.scr";
+inline constexpr const char* kScreenFileProgress1 = "progress1.scr";
+inline constexpr const char* kScreenFileProgress2 = "progress2.scr";
+inline constexpr const char* kScreenFileCheckpoint = "checkpoint.scr";
+inline constexpr const char* kScreenFileResults = "results.scr";
+// The front-end background: its particle file, the value c of the shared engine's origin and of each
+// system's size, the depth of the highlight effect, the two factors of its height on a narrow display and
+// the factors of its width, height and size extents.
+inline constexpr const char* kFrontEndParticleFileName = "frontend.pse";
+inline constexpr float kBackgroundEmissionValue = 1.0f;
+inline constexpr float kBackgroundEffectDepth = 15.0f;
+inline constexpr float kBackgroundNarrowFactorA = 0.75f;
+inline constexpr float kBackgroundNarrowFactorB = 1.0f;
+inline constexpr float kBackgroundWidthFactor = 0.5f;
+inline constexpr float kBackgroundHeightFactor = 0.5f;
+inline constexpr float kBackgroundSizeFactor = 1.0f / 256.0f;
 
 }  // namespace guest_data
 

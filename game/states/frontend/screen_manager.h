@@ -43,6 +43,8 @@ class ScreenManager {
   Screen* screen(int i) const { return screens_[i]; }
   int32_t queued_count() const { return queued_count_; }
   uint32_t queued_kind(int i) const { return queued_kinds_[i]; }
+  uint32_t queued_first(int i) const { return queued_first_[i]; }
+  uint32_t queued_second(int i) const { return queued_second_[i]; }
 
   // False (nothing queued) when four commands already wait.
   bool QueuePush(uint32_t file_id, uint32_t argument);
