@@ -14,6 +14,7 @@
 #include "tests/support/level_files.h"
 #include "tests/support/model_files.h"
 #include "tests/support/renderer_files.h"
+#include "tests/support/screen_files.h"
 #include "tests/support/sound_files.h"
 #include "tests/support/world_files.h"
 #include "tools/tool_usage.h"
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
   world_files::AddSampleRun(builder, 7, true);
   // The sound manager's settings, banks and cue-name list.
   sound_files::AddSoundFiles(builder, sound_files::SampleSoundSet(), 7);
+  // The front end's screens (their texts in archive 0) and background.
+  screen_files::AddSampleFrontEnd(builder, 0, 7);
   builder.Add("readme.txt", Text("A synthetic sample game folder made by the build.\n"), archive_builder::kLzma, 7);
   builder.Add("empty.bin", Bytes{}, archive_builder::kStored, 8);
   // The background loader's weights: none, so its progress counts files.

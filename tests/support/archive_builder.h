@@ -45,6 +45,8 @@ class ArchiveBuilder {
   bool Write(const std::string& directory) const;
 
   int file_count() const { return static_cast<int>(files_.size()); }
+  // The files added to `archive` so far: the next one's position in it.
+  int file_count(int archive) const { return static_cast<int>(blob_counts_.at(static_cast<size_t>(archive))); }
 
  private:
   struct File {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/archive_builder.h"
+#include "tests/support/particle_files.h"
 
 namespace screen_files {
 
@@ -42,5 +43,18 @@ Element Leaf(uint32_t type, const std::string& name);
 uint32_t EntryCount(const Element& element);
 // Type, record, class fields, children block.
 Bytes ElementBytes(const Element& element);
+
+// The front-end background's particle file: the system count (`count` replaces it when given), then each
+// system's record followed by three unused words.
+Bytes BackgroundFileBytes(const std::vector<particle_files::SystemRecord>& systems, int64_t count = -1);
+
+// The sample game's front end: the main menu, options, level list and progress screens (plain elements:
+// a root, a title and buttons whose press commands open the others, go back or leave the game), their
+// texts as a text file of `text_archive` (the first language's), and the background's particle file.
+struct SampleFrontEnd {
+  int main_menu = -1, options = -1, levels = -1, progress = -1, background = -1;  // file ids
+  uint32_t first_string = 0;  // the string id of the texts file's first string ("Orvandel")
+};
+SampleFrontEnd AddSampleFrontEnd(archive_builder::ArchiveBuilder& builder, int text_archive, int archive);
 
 }  // namespace screen_files
