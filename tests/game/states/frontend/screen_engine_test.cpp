@@ -219,3 +219,39 @@ TEST_F(ScreenEngineTest, EmptyAndOversizedBackgroundFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each button code answers exactly one menu query, pressed in the step it went down and held while down.
+TEST_F(ScreenEngineTest, MenuInputAnswersForEachOfItsButtonCodes) {
+  const archive_builder::Bytes file = screen_files::BackgroundFileBytes({});
+  Start(&file);
+  InputEventSet& input = GetEngine()->input_events();
+  using Query = bool (*)();
+  const Query pressed[] = {&Screen::IsUpPressed,     &Screen::IsDownPressed, &Screen::IsLeftPressed,
+                           &Screen::IsRightPressed,  &Screen::IsAcceptPressed, &Screen::IsBackPressed,
+                           &Screen::IsXPressed,      &Screen::IsYPressed};
+  const Query held[] = {&Screen::IsUpHeld, &Screen::IsDownHeld, &Screen::IsLeftHeld, &Screen::IsRightHeld};
+  const std::vector<int> codes[] = {{11, 76, 87}, {13, 77, 88}, {12, 78, 89},     {14, 79, 90},
+                                    {19, 82, 84}, {62, 20, 83, 85}, {61, 80}, {47, 81}};
+  for (int query = 0; query < 8; ++query) {
+    for (int code : codes[query]) {
+      SCOPED_TRACE(code);
+      input.Clear();
+      input.Press(code);
+      input.BeginStep();
+      for (int other = 0; other < 8; ++other) EXPECT_EQ(pressed[other](), other == query) << other;
+      input.BeginStep();  // the next step: no longer pressed, still held
+      EXPECT_FALSE(pressed[query]());
+      for (int other = 0; other < 4; ++other) EXPECT_EQ(held[other](), other == query) << other;
+      input.Release(code);
+    }
+  }
+  input.Press(11);
+  input.BeginStep();
+  Screen::ClearInput();
+  EXPECT_FALSE(Screen::IsUpPressed());
+  EXPECT_FALSE(Screen::IsUpHeld());
+}
+
+}  // namespace
