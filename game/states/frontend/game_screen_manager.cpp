@@ -148,7 +148,9 @@ void GameScreenManager::DrawBackgroundOverlay(Renderer* renderer) {
 }
 
 void GameScreenManager::OnStackChange() {
-  // Screens are destroyed next: no render thread may be drawing them.
+  // Screens are destroyed next: no render thread may be drawing them. An empty stack destroys nothing (and
+  // a manager emptied while its state is torn down asks nothing of that state).
+  if (IsEmpty()) return;
   switch (services_->GetTopStateId()) {
     case kGameplayStateId:
       if (GameplayCommandTarget* gameplay = services_->GetGameplay()) gameplay->WaitForScreenDraw();

@@ -312,9 +312,14 @@ TEST_F(CommandTest, PoppingWaitsForTheStateThatMayDrawTheScreens) {
     b.manager.Pop();
     const char* expected = state == 2 ? "gameplay-wait" : state == 1 ? "front-end-wait" : "";
     EXPECT_EQ(b.log.Text(), expected) << state;
+    ASSERT_TRUE(b.manager.PushScreenFromStream(StreamOf(screen_files::Leaf(0, "b")), 0));
     b.log.Clear();
     b.manager.PopAll();
     EXPECT_EQ(b.log.Text(), expected) << state;
+    b.log.Clear();
+    b.manager.PopAll();
+    b.manager.Pop();
+    EXPECT_EQ(b.log.Text(), "") << state;
   }
 }
 
