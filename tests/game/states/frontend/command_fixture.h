@@ -20,7 +20,10 @@ class Log {
   void Add(const std::string& entry) { entries_.push_back(entry); }
   std::string Text() const {
     std::string out;
-    for (const std::string& e : entries_) out += (out.empty() ? "" : " ") + e;
+    for (const std::string& e : entries_) {
+      if (!out.empty()) out += ' ';
+      out += e;
+    }
     return out;
   }
   void Clear() { entries_.clear(); }
@@ -44,7 +47,10 @@ class FakeFrontEnd : public FrontEndCommandTarget {
   }
   void SetLevelQueue(const uint32_t* words, int32_t count) override {
     std::string q = "queue:";
-    for (int i = 0; i < count; ++i) q += (i > 0 ? "," : "") + std::to_string(words[i]);
+    for (int i = 0; i < count; ++i) {
+      if (i > 0) q += ',';
+      q += std::to_string(words[i]);
+    }
     log_->Add(q);
   }
   void SaveProgressToSlot(int32_t slot) override { log_->Add("save:" + std::to_string(slot)); }
@@ -160,7 +166,8 @@ inline std::string QueueText(const ScreenManager& manager) {
       case ScreenManager::kQueuedPopAll: e = "popall"; break;
       default: e = "replace"; break;
     }
-    out += (out.empty() ? "" : " ") + e;
+    if (!out.empty()) out += ' ';
+    out += e;
   }
   return out;
 }
