@@ -2,6 +2,7 @@
 // they own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -209,6 +210,67 @@ TEST_F(LevelObject37Test, APathWithoutWaypointsOrStopsIsSafe) {
   p.waypointIndex = 1;
   p.LeaveStop();  // no stop anywhere: one cycle, then on
   EXPECT_EQ(p.waypointIndex, 2);
+}
+
+TEST_F(LevelObject37Test, ItDriftsWithinTheCurrentWaypointsBox) {
+  LevelObject37& o = Path({-1, 0});
+  // Box halves of 1, 0.5 and 0.25 on the three axes.
+  At(o, 0)->w = 2 * kUnit;
+  At(o, 0)->d = kUnit / 2;
+  const int32_t half[3] = {kUnit, kUnit / 2, kUnit / 4};
+  for (int axis = 0; axis < 3; ++axis) o.bobRate[axis] = o.bobRateTarget[axis] = kUnit;  // as the record sets them
+  int32_t lowest[3] = {0, 0, 0};
+  int32_t highest[3] = {0, 0, 0};
+  for (uint32_t step = 1; step <= 600; ++step) {
+    world_->stepCount = step;
+    o.UpdateBob();
+    for (int axis = 0; axis < 3; ++axis) {
+      lowest[axis] = std::min(lowest[axis], o.bobOffset[axis]);
+      highest[axis] = std::max(highest[axis], o.bobOffset[axis]);
+    }
+  }
+  for (int axis = 0; axis < 3; ++axis) {
+    SCOPED_TRACE(axis);
+    // The curve spans the box's half extent each way and stays inside it.
+    EXPECT_GE(lowest[axis], -half[axis]);
+    EXPECT_LE(highest[axis], half[axis]);
+    EXPECT_LT(lowest[axis], -half[axis] * 9 / 10);
+    EXPECT_GT(highest[axis], half[axis] * 9 / 10);
+  }
+}
+
+TEST_F(LevelObject37Test, ItsDriftRatesFollowTargetsRedrawnEvery30Steps) {
+  LevelObject37& o = Path({-1, 0});
+  o.bobRate[0] = kUnit + 100;
+  o.bobRateTarget[0] = kUnit + 200;
+  o.bobRate[1] = kUnit + 300;
+  o.bobRateTarget[1] = kUnit;
+  o.bobRate[2] = o.bobRateTarget[2] = kUnit + 50;
+  world_->stepCount = 31;
+  o.UpdateBob();
+  // Toward the target by 2 a step, from either side; the targets are kept between redraws.
+  EXPECT_EQ(o.bobRate[0], kUnit + 102);
+  EXPECT_EQ(o.bobRate[1], kUnit + 298);
+  EXPECT_EQ(o.bobRateTarget[0], kUnit + 200);
+  EXPECT_EQ(o.bobRateTarget[1], kUnit);
+  EXPECT_EQ(o.bobRateTarget[2], kUnit + 50);
+
+  SeedGameRand(11);
+  int32_t expected[3] = {};
+  for (int32_t& target : expected) target = kUnit + GameRand() % 65536;
+  SeedGameRand(11);
+  world_->stepCount = 60;
+  o.UpdateBob();
+  for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(o.bobRateTarget[axis], expected[axis]) << axis;
+}
+
+TEST_F(LevelObject37Test, ShownAgainAtALoneStopItIsReleased) {
+  LevelObject37& o = Path({-1});
+  o.Update();
+  ASSERT_EQ(o.waitSteps, -1);
+  o.SetOn(1);
+  EXPECT_EQ(o.waitSteps, 0);
+  EXPECT_EQ(o.waypointIndex, 0);
 }
 
 TEST_F(LevelObject37Test, TheRecordAndTheSavedState) {
