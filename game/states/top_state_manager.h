@@ -6,6 +6,7 @@
 #include "game/framework/state_machine.h"
 
 class Engine;
+class GameplayState;
 class LevelStateBase;
 
 enum TopStateId : int { kTitleStateId = 0, kFrontEndStateId = 1, kGameplayStateId = 2 };
@@ -14,6 +15,7 @@ class TopStateManager : public StateMachine {
  public:
   static constexpr int kCapacity = 4;
 
+  // Makes the gameplay state in its slot.
   explicit TopStateManager(Engine* engine);
   // Exits the current state, then deletes the states from the last slot down to slot 0.
   ~TopStateManager() override;
@@ -33,4 +35,4 @@ TopStateManager* GetTopStateManager();
 // The states by id; the same objects for the whole run, whether current or not; null while not made.
 State* GetTitleState();
 LevelStateBase* GetFrontEndState();
-LevelStateBase* GetGameplayState();
+GameplayState* GetGameplayState();

@@ -36,8 +36,10 @@ class CountedDisplay : public world_test::RecordingDisplay {
     ++draws;
     last_draw_screens = draw_screens;
   }
+  void SetFadeLevel(float level) override { fade = level; }
   int draws = 0;
   uint8_t last_draw_screens = 0xFF;
+  float fade = -1.0f;
 };
 
 inline WorldDisplay* MakeDisplay(World*) {
