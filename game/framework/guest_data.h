@@ -1088,4 +1088,15 @@ inline constexpr const char* kTimeUpLevelName = "timeup.lvl";
 inline constexpr float kDefaultPlayRate = 0.0f;
 inline constexpr float kExitRateStep = 1.0f / 120.0f;
 
+// The gameplay HUD: the flash image, the first of the 30 pip frames, the hint screen, the time text (minutes
+// and seconds from steps), and the alpha steps of a hint's fade and of the flash.
+inline constexpr const char* kHudFlashImageName = "hud_flash.dds";
+inline constexpr const char* kHudPipImageName = "hud_pip00.dds";
+inline constexpr const char* kHudHintScreenName = "hint.scr";
+inline constexpr const char* kHudTimeFormat = "%d:%02d";
+inline constexpr float kHudSecondsPerStep = 1.0f / 60.0f;
+inline constexpr double kHudSecondsRound = 0.0;
+inline constexpr float kHudMessageFadeStep = 1.0f / 30.0f;
+inline constexpr float kHudFlashStep = 1.0f / 120.0f;
+
 }  // namespace guest_data

@@ -40,6 +40,10 @@ void StartThread(WorldHolder* holder) {
 
 void SetLevelScreenHooks(const LevelScreenHooks* hooks) { gScreenHooks = hooks != nullptr ? *hooks : LevelScreenHooks{}; }
 
+ScreenManager* MakeLevelScreenManager(Renderer* renderer) {
+  return gScreenHooks.make != nullptr ? gScreenHooks.make(renderer) : GameNew<ScreenManager>();
+}
+
 LevelStateBase::LevelStateBase(StateMachine* owner, Engine* engine_in) : State(owner), engine(engine_in) {}
 
 LevelStateBase::~LevelStateBase() {
@@ -72,7 +76,7 @@ void LevelStateBase::PrepareEnter() {
   if (screenManager != nullptr) {
     if (gScreenHooks.setUp != nullptr) gScreenHooks.setUp(screenManager, renderer);
   } else {
-    screenManager = gScreenHooks.make != nullptr ? gScreenHooks.make(renderer) : GameNew<ScreenManager>();
+    screenManager = MakeLevelScreenManager(renderer);
     if (screenManager != nullptr) screenManager->set_loading_bar(&DrawTitleLoadingBar);
   }
   StartThread(activeHolder);

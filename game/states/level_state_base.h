@@ -42,6 +42,9 @@ struct LevelScreenHooks {
 };
 // Null puts the plain manager back.
 void SetLevelScreenHooks(const LevelScreenHooks* hooks);
+// A new screen manager through the installed hooks; a null renderer asks for one without a background (the
+// in-game display's).
+ScreenManager* MakeLevelScreenManager(Renderer* renderer);
 
 class LevelStateBase : public State, public LoadingScreenSource {
  public:

@@ -15,9 +15,10 @@ class TopStateManager : public StateMachine {
  public:
   static constexpr int kCapacity = 4;
 
-  // Makes the gameplay state in its slot.
+  // Makes the gameplay state in its slot and installs the in-game display of the worlds.
   explicit TopStateManager(Engine* engine);
-  // Exits the current state, then deletes the states from the last slot down to slot 0.
+  // Exits the current state, then deletes the states from the last slot down to slot 0; worlds made after
+  // it have no display.
   ~TopStateManager() override;
 
   // Takes ownership of a state made with GameNew and this manager as its owner; it fills the slot of

@@ -26,7 +26,6 @@ class GameplayStateTest : public world_test::WorldTest {
   void SetUp() override {
     world_test::WorldTest::SetUp();
     gDisplaysLive = 0;
-    SetWorldDisplayMaker(&MakeDisplay);
     const LevelScreenHooks hooks{&MakeTestManager, nullptr, nullptr, nullptr};
     SetLevelScreenHooks(&hooks);
     StartWorld([](archive_builder::ArchiveBuilder& b) {
@@ -36,6 +35,7 @@ class GameplayStateTest : public world_test::WorldTest {
       page.name = "pause";
       b.Add("pause.scr", screen_files::ElementBytes(page), archive_builder::kStored, 7);
     });
+    SetWorldDisplayMaker(&MakeDisplay);  // in place of the engine's HUD
     manager_ = GetTopStateManager();
     state_ = GetGameplayState();
     ASSERT_NE(state_, nullptr);

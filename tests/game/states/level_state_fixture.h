@@ -53,8 +53,8 @@ class LevelStateTest : public world_test::WorldTest {
     world_test::WorldTest::SetUp();
     gDisplaysMade = 0;
     gDisplaysLive = 0;
-    SetWorldDisplayMaker(&MakeDisplay);
     StartWorld();
+    SetWorldDisplayMaker(&MakeDisplay);  // in place of the engine's HUD
     info_ = std::make_unique<LevelInfo>(Id(level_files::kSampleDescriptionName));
     state_ = std::make_unique<PlayState>(GetTopStateManager(), GetEngine());
   }
