@@ -96,6 +96,17 @@ TEST_F(GameHudTest, AHintThatHidesTheDisplayStopsEveryPartWhileItShows) {
   EXPECT_EQ(hud_->messageTimer, 299);
 }
 
+TEST_F(GameHudTest, TheWorldsShowRequestShowsTheTimeAndThePlayerRow) {
+  Steps(400);
+  ASSERT_EQ(hud_->timeTimer, 0);
+  WorldDisplay* recording = holder_.display;
+  holder_.display = hud_.get();
+  player_->world->ShowHud();
+  holder_.display = recording;
+  EXPECT_EQ(hud_->timeTimer, 300);
+  EXPECT_EQ(hud_->leftTimer, 300);
+}
+
 TEST_F(GameHudTest, AWorldWithoutAKind4PlayerOnlyStepsItsScreens) {
   player_->kind = 3;
   Steps(10);

@@ -34,6 +34,8 @@ class GameplayStateTest : public world_test::WorldTest {
       page.type = 1;
       page.name = "pause";
       b.Add("pause.scr", screen_files::ElementBytes(page), archive_builder::kStored, 7);
+      page.name = "end";
+      b.Add("level_end.scr", screen_files::ElementBytes(page), archive_builder::kStored, 7);
     });
     SetWorldDisplayMaker(&MakeDisplay);  // in place of the engine's HUD
     manager_ = GetTopStateManager();
@@ -151,6 +153,22 @@ TEST_F(GameplayStateTest, APausedWorldOpensThePauseWhenTheControllerIsGoneOrTheS
   Step();
   GetNotificationPumpState().gSystemUiShowing = false;
   EXPECT_EQ(state_->screenManager->screen_count(), 1);
+}
+
+TEST_F(GameplayStateTest, ADefeatedPlayerEndsTheLevelOneHundredEightyStepsLater) {
+  World* world = PlayWithKind4Player();
+  ASSERT_NE(world, nullptr);
+  Step(3);
+  const uint32_t start = world->stepCount;
+  world->player->timedSoundStart = static_cast<int32_t>(start);
+  int steps = 0;
+  while (state_->screenManager->IsEmpty() && steps < 400) {
+    Step();
+    ++steps;
+  }
+  ASSERT_EQ(state_->screenManager->screen_count(), 1);
+  EXPECT_EQ(world->stepCount - start, 181u);  // more than 180 steps past the recorded one
+  EXPECT_STREQ(state_->screenManager->GetTopScreen()->name(), "end");
 }
 
 TEST_F(GameplayStateTest, PopNewAchievementGivesTheLowestFirst) {
