@@ -1088,5 +1088,41 @@ namespace guest_data {
 // list (its one argument the level's position in the level list).
 inline constexpr const char* kLevelStateEndSceneEffectName = "ScreenCopy";
 inline constexpr const char* kPreloadListPattern = "level%02d.pre";
+// The loading bar: its five pictures (backdrop halves, zoom halves, centre) and their texture corners; the
+// progress of a complete load, the centre's alpha and the zoom's pixels per unit of progress left, and the
+// progress it starts at.
+inline constexpr const char* kLoadingBarTextureNames[5] = {"loading_left.dds", "loading_right.dds",
+                                                           "loading_zoom_left.dds", "loading_zoom_right.dds",
+                                                           "loading_centre.dds"};
+inline constexpr float kLoadingBarTexCoords[5][4] = {
+    {0.0f, 0.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f},
+    {0.0f, 0.0f, 1.0f, 1.0f}};
+inline constexpr float kLoadingBarComplete = 1.0f;
+inline constexpr float kLoadingBarAlphaScale = 255.0f;
+inline constexpr float kLoadingBarZoomScale = 128.0f;
+inline constexpr float kLoadingBarInitialProgress = 0.0f;
+
+// Gameplay state: its fixed screens, the end screen that modes 1 and 2 show in place of another, the
+// time-up level, and the picture's fade: the default rate and its rise per step of an exit countdown.
+inline constexpr const char* kPauseScreenName = "pause.scr";
+inline constexpr const char* kTransitionScreenName = "transition.scr";
+inline constexpr const char* kModeTwoResultsScreenName = "results_run.scr";
+inline constexpr const char* kLevelEndScreenName = "level_end.scr";
+inline constexpr const char* kReplacedEndScreenName = "level_complete.scr";
+inline constexpr const char* kReplacingEndScreenName = "level_complete_run.scr";
+inline constexpr const char* kTimeUpLevelName = "timeup.lvl";
+inline constexpr float kDefaultPlayRate = 0.0f;
+inline constexpr float kExitRateStep = 1.0f / 120.0f;
+
+// The gameplay HUD: the flash image, the first of the 30 pip frames, the hint screen, the time text (minutes
+// and seconds from steps), and the alpha steps of a hint's fade and of the flash.
+inline constexpr const char* kHudFlashImageName = "hud_flash.dds";
+inline constexpr const char* kHudPipImageName = "hud_pip00.dds";
+inline constexpr const char* kHudHintScreenName = "hint.scr";
+inline constexpr const char* kHudTimeFormat = "%d:%02d";
+inline constexpr float kHudSecondsPerStep = 1.0f / 60.0f;
+inline constexpr double kHudSecondsRound = 0.0;
+inline constexpr float kHudMessageFadeStep = 1.0f / 30.0f;
+inline constexpr float kHudFlashStep = 1.0f / 120.0f;
 
 }  // namespace guest_data

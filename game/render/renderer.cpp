@@ -145,6 +145,7 @@ Renderer::Renderer() {
   for (float& g : appliedGamma) g = guest_data::kInitialAppliedGamma;
   bandSwitch = 0;
   sceneLightWords[0] = sceneLightWords[1] = 0;
+  barOverride = 0;
   for (void*& p : capturePhysical) p = nullptr;
 }
 

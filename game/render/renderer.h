@@ -204,6 +204,8 @@ class Renderer {
   // (the level's effect index of that light).
   uint8_t bandSwitch;
   int32_t sceneLightWords[2];
+  // Non-zero while something else owns the screen bars: a world frame then draws no letterbox.
+  uint32_t barOverride;
 
  private:
   // The four bar sprites and the fade sprite with their texture and rectangles.

@@ -14,6 +14,8 @@
 #include "game/services/background_loader.h"
 #include "game/services/progress_data.h"
 #include "game/services/sound_manager.h"
+#include "game/states/frontend/screen_manager.h"
+#include "game/states/loading_bar.h"
 #include "game/states/top_state_manager.h"
 #include "game/world/level_construction.h"
 #include "game/world/level_info.h"
@@ -24,7 +26,23 @@ namespace {
 
 constexpr uint32_t kContentsPass = 8;
 
+LevelScreenHooks gScreenHooks;
+
+void StopThread(WorldHolder* holder) {
+  if (holder != nullptr) holder->StopRenderThread();
+}
+
+void StartThread(WorldHolder* holder) {
+  if (holder != nullptr) holder->StartRenderThread();
+}
+
 }  // namespace
+
+void SetLevelScreenHooks(const LevelScreenHooks* hooks) { gScreenHooks = hooks != nullptr ? *hooks : LevelScreenHooks{}; }
+
+ScreenManager* MakeLevelScreenManager(Renderer* renderer) {
+  return gScreenHooks.make != nullptr ? gScreenHooks.make(renderer) : GameNew<ScreenManager>();
+}
 
 LevelStateBase::LevelStateBase(StateMachine* owner, Engine* engine_in) : State(owner), engine(engine_in) {}
 
@@ -36,10 +54,13 @@ LevelStateBase::~LevelStateBase() {
   DeleteHolder(activeHolder);
   activeHolder = nullptr;
   SetWorldSnapshot(nullptr, 0, -1);
+  GameDelete(screenManager);
+  screenManager = nullptr;
 }
 
 void LevelStateBase::DeleteHolder(WorldHolder* holder) {
   if (holder == nullptr) return;
+  holder->StopRenderThread();
   GameDelete(holder);
 }
 
@@ -52,7 +73,35 @@ void LevelStateBase::DrawContents(Renderer*) {}
 
 void LevelStateBase::PrepareEnter() {
   Renderer* renderer = engine != nullptr ? engine->renderer() : nullptr;
+  if (screenManager != nullptr) {
+    if (gScreenHooks.setUp != nullptr) gScreenHooks.setUp(screenManager, renderer);
+  } else {
+    screenManager = MakeLevelScreenManager(renderer);
+    if (screenManager != nullptr) screenManager->set_loading_bar(&DrawTitleLoadingBar);
+  }
+  StartThread(activeHolder);
   if (renderer != nullptr) endSceneEffect = renderer->FindEffectIndex(guest_data::kLevelStateEndSceneEffectName);
+}
+
+void LevelStateBase::DrawScreenBackground(Renderer* renderer) {
+  if (screenManager != nullptr && gScreenHooks.drawBackground != nullptr) gScreenHooks.drawBackground(screenManager, renderer);
+}
+
+void LevelStateBase::DrawScreenOverlay(Renderer* renderer) {
+  if (screenManager != nullptr && gScreenHooks.drawOverlay != nullptr) gScreenHooks.drawOverlay(screenManager, renderer);
+}
+
+void LevelStateBase::DrawLoadingScreenFrame(Renderer* renderer) {
+  if (renderer == nullptr) return;
+  if (engine != nullptr) engine->frame_rate_counter().Update(GetTimeMs());
+  DrawScreenBackground(renderer);
+  renderer->BeginScene(0);
+  renderer->SetPass(kContentsPass);
+  DrawContents(renderer);
+  DrawScreenOverlay(renderer);
+  renderer->FinishCapturePass();
+  renderer->EndScene(endSceneEffect);
+  renderer->Present();
 }
 
 void LevelStateBase::StopAllSounds() {
@@ -120,6 +169,8 @@ bool LevelStateBase::LoadStep() {
         return false;
       }
       if (!loader->IsIdle()) return false;
+      // Applying the preloaded resources needs the graphics device.
+      StopThread(activeHolder);
       loader->Finish(true);
     }
     GameDelete(worldStream);
@@ -128,11 +179,16 @@ bool LevelStateBase::LoadStep() {
     DeleteHolder(pendingHolder);
     pendingHolder = GameNew<WorldHolder>(levelInfo, progress, worldStream);
     if (pendingHolder != nullptr) pendingHolder->owner = this;
+    StartThread(activeHolder);
     waitingForPreload = 0;
     return false;
   }
   if (pendingHolder == nullptr) return loading == 0 || levelInfo == nullptr;
-  return pendingHolder->LevelBuildStep();
+  // A build step creates graphics resources: the previous world is drawn again only between steps.
+  StopThread(activeHolder);
+  const bool built = pendingHolder->LevelBuildStep();
+  StartThread(activeHolder);
+  return built;
 }
 
 void LevelStateBase::FinishLoading() {
@@ -143,7 +199,10 @@ void LevelStateBase::FinishLoading() {
         (pendingHolder == nullptr || pendingHolder->world == nullptr || IsLevelBuildFailed(pendingHolder->world)))
       break;
   }
-  if (keptHolder == nullptr) DestroyWorld();
+  if (keptHolder != nullptr)
+    keptHolder->StopRenderThread();
+  else
+    DestroyWorld();
   activeHolder = pendingHolder;
   pendingHolder = nullptr;
   loading = 0;
@@ -160,6 +219,7 @@ bool LevelStateBase::IsWorldReady() const { return activeHolder != nullptr && lo
 
 void LevelStateBase::DestroyWorld() {
   if (activeHolder == nullptr) return;
+  activeHolder->StopRenderThread();
   // The kept world is never destroyed through the active slot: it goes back there later.
   if (activeHolder != keptHolder) DeleteHolder(activeHolder);
   activeHolder = nullptr;
@@ -196,6 +256,7 @@ void LevelStateBase::CancelLoad() {
 
 void LevelStateBase::HandOverWorld(LevelStateBase* receiver) {
   if (receiver == nullptr || activeHolder == nullptr) return;
+  activeHolder->StopRenderThread();
   receiver->DestroyWorld();
   receiver->activeHolder = activeHolder;
   activeHolder->owner = receiver;
@@ -203,16 +264,16 @@ void LevelStateBase::HandOverWorld(LevelStateBase* receiver) {
 }
 
 void LevelStateBase::Update() {
+  // The render thread draws the world and the screens; neither changes while a frame is drawn.
+  if (activeHolder != nullptr) activeHolder->WaitForFrame(0);
+  if (screenManager != nullptr) screenManager->Update();
   if (activeHolder != nullptr) activeHolder->Step(engine != nullptr ? engine->renderer() : nullptr);
 }
 
 void LevelStateBase::Render(Renderer* renderer) {
-  if (renderer == nullptr) return;
-  if (engine != nullptr) engine->frame_rate_counter().Update(GetTimeMs());
-  renderer->BeginScene(0);
-  renderer->SetPass(kContentsPass);
-  DrawContents(renderer);
-  renderer->FinishCapturePass();
-  renderer->EndScene(endSceneEffect);
-  renderer->Present();
+  if (activeHolder != nullptr) {
+    activeHolder->QueueFrame(renderer);
+    return;
+  }
+  DrawLoadingScreenFrame(renderer);
 }

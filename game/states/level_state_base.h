@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "game/data/loading_screen_tick.h"
 #include "game/framework/state_machine.h"
 
 class BackgroundLoader;
@@ -13,6 +14,7 @@ class Engine;
 class LevelInfo;
 class MemoryStream;
 class ProgressData;
+class ScreenManager;
 struct WorldHolder;
 
 // What the title state gives a load: the game's one background loader.
@@ -29,7 +31,22 @@ class LevelListSource {
   virtual int32_t GetLevelListIndex(const LevelInfo* level) = 0;
 };
 
-class LevelStateBase : public State {
+// How a level state makes its screen manager, sets a held one up again and draws the manager's
+// background before and after the state's contents. The game's screen manager installs its own; until it
+// does, a state makes a plain ScreenManager and draws no background.
+struct LevelScreenHooks {
+  ScreenManager* (*make)(Renderer* renderer) = nullptr;
+  void (*setUp)(ScreenManager* manager, Renderer* renderer) = nullptr;
+  void (*drawBackground)(ScreenManager* manager, Renderer* renderer) = nullptr;
+  void (*drawOverlay)(ScreenManager* manager, Renderer* renderer) = nullptr;
+};
+// Null puts the plain manager back.
+void SetLevelScreenHooks(const LevelScreenHooks* hooks);
+// A new screen manager through the installed hooks; a null renderer asks for one without a background (the
+// in-game display's).
+ScreenManager* MakeLevelScreenManager(Renderer* renderer);
+
+class LevelStateBase : public State, public LoadingScreenSource {
  public:
   LevelStateBase(StateMachine* owner, Engine* engine);
   // Stops the active world's render thread and destroys every holder it still has.
@@ -57,8 +74,14 @@ class LevelStateBase : public State {
   // The receiver's world is destroyed and this state's active world becomes the receiver's.
   virtual void HandOverWorld(LevelStateBase* receiver);
 
-  // First part of a derived state's Enter.
+  // First part of a derived state's Enter: the screen manager made (or set up again), the active world's
+  // render thread started and the end-scene effect looked up.
   void PrepareEnter();
+  // One whole frame on the calling thread without the world: the state's contents and its screens' background.
+  void DrawLoadingScreenFrame(Renderer* renderer) override;
+  // The screen manager's background hooks, before and after the state's contents; nothing without a manager.
+  void DrawScreenBackground(Renderer* renderer);
+  void DrawScreenOverlay(Renderer* renderer);
   void StopAllSounds();
   // Keeps a copy of size bytes (a world state that a load starts from before the progress record's);
   // null data or a size of 0 only clears the held one.
@@ -76,16 +99,19 @@ class LevelStateBase : public State {
   int32_t snapshotSize = 0;
   int32_t snapshotId = -1;
   WorldHolder* keptHolder = nullptr;  // owned
+  ScreenManager* screenManager = nullptr;  // owned
   int32_t endSceneEffect = -1;
   LevelInfo* levelInfo = nullptr;
   ProgressData* progress = nullptr;
   int32_t levelListIndex = -1;
+
+ protected:
+  // Drops a load before it finished: the preload stopped, the pending world destroyed.
+  void CancelLoad();
 
  private:
   BackgroundLoader* Loader() const;
   MemoryStream* MakeWorldStream();
   // Deletes a holder (its render thread stopped first).
   static void DeleteHolder(WorldHolder* holder);
-  // Drops a load before it finished: the preload stopped, the pending world destroyed.
-  void CancelLoad();
 };

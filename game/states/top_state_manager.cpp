@@ -2,13 +2,19 @@
 
 #include "game/framework/engine.h"
 #include "game/framework/game_operator_new.h"
-#include "game/states/level_state_base.h"
+#include "game/states/gameplay_state.h"
+#include "game/states/hud/game_hud.h"
 
-TopStateManager::TopStateManager(Engine* engine) : StateMachine(kCapacity), engine_(engine) {}
+TopStateManager::TopStateManager(Engine* engine) : StateMachine(kCapacity), engine_(engine) {
+  // The title and the front end are handed over by their areas.
+  Adopt(GameNew<GameplayState>(this, engine));
+  InstallGameHud();
+}
 
 TopStateManager::~TopStateManager() {
   if (current() != nullptr) current()->Exit();
   for (int id = capacity() - 1; id >= 0; --id) GameDelete(GetState(id));
+  SetWorldDisplayMaker(nullptr);
 }
 
 bool TopStateManager::Adopt(State* state) {
@@ -39,4 +45,4 @@ State* GetTitleState() { return TopState(kTitleStateId); }
 
 LevelStateBase* GetFrontEndState() { return dynamic_cast<LevelStateBase*>(TopState(kFrontEndStateId)); }
 
-LevelStateBase* GetGameplayState() { return dynamic_cast<LevelStateBase*>(TopState(kGameplayStateId)); }
+GameplayState* GetGameplayState() { return dynamic_cast<GameplayState*>(TopState(kGameplayStateId)); }

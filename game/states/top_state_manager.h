@@ -6,6 +6,7 @@
 #include "game/framework/state_machine.h"
 
 class Engine;
+class GameplayState;
 class LevelStateBase;
 
 enum TopStateId : int { kTitleStateId = 0, kFrontEndStateId = 1, kGameplayStateId = 2 };
@@ -14,8 +15,10 @@ class TopStateManager : public StateMachine {
  public:
   static constexpr int kCapacity = 4;
 
+  // Makes the gameplay state in its slot and installs the in-game display of the worlds.
   explicit TopStateManager(Engine* engine);
-  // Exits the current state, then deletes the states from the last slot down to slot 0.
+  // Exits the current state, then deletes the states from the last slot down to slot 0; worlds made after
+  // it have no display.
   ~TopStateManager() override;
 
   // Takes ownership of a state made with GameNew and this manager as its owner; it fills the slot of
@@ -33,4 +36,4 @@ TopStateManager* GetTopStateManager();
 // The states by id; the same objects for the whole run, whether current or not; null while not made.
 State* GetTitleState();
 LevelStateBase* GetFrontEndState();
-LevelStateBase* GetGameplayState();
+GameplayState* GetGameplayState();

@@ -78,6 +78,10 @@ class LevelInfo {
   int32_t parTime = 0;
   int32_t scoreScale = 0;
   int32_t completionBonus = 0;
+  // Screens the gameplay state shows at the level's start and end (archive file ids); not in the
+  // description file: -1 unless the front end's level order gives them.
+  int32_t introScreenFileId = -1;
+  int32_t endScreenFileId = -1;
 };
 
 // The name of the user signed in on the active controller, in one 16-byte buffer that every call reuses.

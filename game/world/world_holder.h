@@ -2,7 +2,10 @@
 // One world of a level state with its in-game display and its render thread. The world asks the display
 // to show hints and screens.
 
+#include <atomic>
 #include <cstdint>
+
+#include "platform/sdk/sys/sys.h"
 
 class LevelInfo;
 class LevelStateBase;
@@ -26,6 +29,10 @@ class WorldDisplay {
   virtual void SetShowCountdown(int32_t steps) = 0;
   // One step of the display's own animation.
   virtual void Update(Renderer* /*renderer*/) {}
+  // Drawn over the world's scene on the render thread; its screens too when draw_screens is set.
+  virtual void Draw(Renderer* /*renderer*/, uint8_t /*draw_screens*/) {}
+  // The fade over the picture that the gameplay state computes each step.
+  virtual void SetFadeLevel(float /*level*/) {}
 };
 
 // Fields in order: the owning state, its world, the display and the state's render-thread object. A holder
@@ -51,11 +58,26 @@ struct WorldHolder {
   void LoadState(Stream& stream);
   void SetFeedbackEnabled(uint8_t on);
 
+  // The world's render thread (built with the level states). The main thread hands it one frame at a
+  // time and holds the frame token from QueueFrame until the thread has drawn that frame; while the thread
+  // runs it owns the main graphics device.
+  void StartRenderThread();
+  // Joins the thread, then the calling thread owns the device again (also when no thread ran).
+  void StopRenderThread();
+  // Waits until the frame being drawn is done; with keep_token the caller then holds the token.
+  void WaitForFrame(uint8_t keep_token);
+  // Waits for the previous frame, prepares this one's transforms and queues it to the thread; nothing
+  // without a running thread.
+  void QueueFrame(Renderer* renderer);
+  // One queued frame, on the render thread.
+  void RenderFrame(Renderer* renderer);
+
   LevelStateBase* owner = nullptr;
   World* world = nullptr;
   WorldDisplay* display = nullptr;
-  void* renderThread = nullptr;
-  uint8_t running = 0;
+  SysHandle renderThread = kSysNullHandle;
+  std::atomic<uint8_t> running{0};
+  SysHandle frameSemaphore = kSysNullHandle;
   bool ownsContents = false;
 };
 

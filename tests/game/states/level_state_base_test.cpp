@@ -14,30 +14,11 @@
 #include "game/world/level_info.h"
 #include "game/world/world.h"
 #include "game/world/world_holder.h"
-#include "tests/game/world/world_fixture.h"
+#include "tests/game/states/level_state_fixture.h"
 
 namespace {
 
-class PlayState : public LevelStateBase {
- public:
-  using LevelStateBase::LevelStateBase;
-  int GetId() const override { return kGameplayStateId; }
-};
-
-// Counts the displays made, and the displays destroyed.
-int gDisplaysMade = 0;
-int gDisplaysLive = 0;
-
-class CountedDisplay : public world_test::RecordingDisplay {
- public:
-  CountedDisplay() { ++gDisplaysLive; }
-  ~CountedDisplay() override { --gDisplaysLive; }
-};
-
-WorldDisplay* MakeDisplay(World*) {
-  ++gDisplaysMade;
-  return GameNew<CountedDisplay>();
-}
+using namespace level_state_test;
 
 uint8_t FirstByte(World* world) {
   uint8_t byte = 0;
@@ -47,32 +28,7 @@ uint8_t FirstByte(World* world) {
   return byte;
 }
 
-class LevelStateBaseTest : public world_test::WorldTest {
- protected:
-  void SetUp() override {
-    world_test::WorldTest::SetUp();
-    gDisplaysMade = 0;
-    gDisplaysLive = 0;
-    SetWorldDisplayMaker(&MakeDisplay);
-    StartWorld();
-    info_ = std::make_unique<LevelInfo>(Id(level_files::kSampleDescriptionName));
-    state_ = std::make_unique<PlayState>(GetTopStateManager(), GetEngine());
-  }
-  void TearDown() override {
-    state_.reset();
-    EXPECT_EQ(gDisplaysLive, 0);
-    SetWorldDisplayMaker(nullptr);
-    world_test::WorldTest::TearDown();
-  }
-  // A whole load of the sample level into the state.
-  World* Load(LevelStateBase& state, ProgressData* progress = nullptr) {
-    state.StartLoading(info_.get(), progress);
-    state.FinishLoading();
-    return state.activeHolder != nullptr ? state.activeHolder->world : nullptr;
-  }
-
-  std::unique_ptr<PlayState> state_;
-};
+using LevelStateBaseTest = LevelStateTest;
 
 TEST_F(LevelStateBaseTest, ALoadPreloadsThenBuildsThenMakesTheWorldActive) {
   LevelStateBase& s = *state_;

@@ -1,5 +1,5 @@
-// The top-level state manager in a started engine: its empty slots, the states it is given, the switches
-// between them and the order it tears them down in.
+// The top-level state manager in a started engine: its own gameplay state, its empty slots, the states it
+// is given, the switches between them and the order it tears them down in.
 #include "game/states/top_state_manager.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include "game/framework/engine.h"
 #include "game/framework/game.h"
 #include "game/framework/game_operator_new.h"
-#include "game/states/level_state_base.h"
+#include "game/states/gameplay_state.h"
 #include "tests/game/render/model_engine.h"
 
 namespace {
@@ -62,11 +62,10 @@ class TopStateManagerTest : public render_test::ModelEngineTest {
     render_test::ModelEngineTest::TearDown();
     gLog = nullptr;
   }
-  // The three states, as their areas hand them over.
+  // The title and the front end, as their areas hand them over.
   void AdoptAll() {
     ASSERT_TRUE(manager_->Adopt(GameNew<LoggedState>(manager_, 0)));
     ASSERT_TRUE(manager_->Adopt(GameNew<LoggedLevelState>(manager_, GetEngine(), 1)));
-    ASSERT_TRUE(manager_->Adopt(GameNew<LoggedLevelState>(manager_, GetEngine(), 2)));
   }
 
   std::vector<std::string> log_;
@@ -78,7 +77,9 @@ TEST_F(TopStateManagerTest, TheFirstRequestOfAnEmptyTitleSlotChangesNothing) {
   EXPECT_EQ(manager_->GetCurrentStateId(), -1);
   manager_->Update();
   EXPECT_EQ(GetTitleState(), nullptr);
-  EXPECT_EQ(GetGameplayState(), nullptr);
+  EXPECT_EQ(GetFrontEndState(), nullptr);
+  ASSERT_NE(GetGameplayState(), nullptr);  // the manager's own
+  EXPECT_EQ(GetGameplayState()->GetId(), kGameplayStateId);
   // Once the title is handed over, the same request makes it current and the next step enters it.
   ASSERT_TRUE(manager_->Adopt(GameNew<LoggedState>(manager_, 0)));
   manager_->RequestState(kTitleStateId);
@@ -89,26 +90,29 @@ TEST_F(TopStateManagerTest, TheFirstRequestOfAnEmptyTitleSlotChangesNothing) {
 TEST_F(TopStateManagerTest, AdoptKeepsAFilledSlotAndRefusesAnIdWithoutOne) {
   AdoptAll();
   State* title = GetTitleState();
+  GameplayState* gameplay = GetGameplayState();
   EXPECT_FALSE(manager_->Adopt(GameNew<LoggedState>(manager_, 0)));
+  EXPECT_FALSE(manager_->Adopt(GameNew<LoggedState>(manager_, kGameplayStateId)));
   EXPECT_FALSE(manager_->Adopt(GameNew<LoggedState>(manager_, TopStateManager::kCapacity)));
   EXPECT_EQ(GetTitleState(), title);
+  EXPECT_EQ(GetGameplayState(), gameplay);
   // The refused states are deleted at once (AddressSanitizer reports them otherwise).
-  EXPECT_EQ(log_, (std::vector<std::string>{"delete 0", "delete 4"}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"delete 0", "delete 2", "delete 4"}));
 }
 
 TEST_F(TopStateManagerTest, SwitchesFollowTheRequestsOfAStep) {
   AdoptAll();
-  LevelStateBase* gameplay = GetGameplayState();
-  ASSERT_NE(gameplay, nullptr);
-  EXPECT_NE(GetFrontEndState(), gameplay);
+  LevelStateBase* front = GetFrontEndState();
+  ASSERT_NE(front, nullptr);
+  EXPECT_NE(front, GetGameplayState());
   struct Case {
     std::vector<int> requests;
     int current;
     std::vector<std::string> log;
   };
   const Case cases[] = {
-      {{2}, 2, {"exit 0", "enter 2"}},
-      {{1, 0}, 0, {"exit 2", "enter 0"}},  // the later request wins
+      {{1}, 1, {"exit 0", "enter 1"}},
+      {{2, 0}, 0, {"exit 1", "enter 0"}},  // the later request wins
       {{0}, 0, {"exit 0", "enter 0"}},     // the current id is left and entered again
       {{}, 0, {}},
   };
@@ -122,7 +126,7 @@ TEST_F(TopStateManagerTest, SwitchesFollowTheRequestsOfAStep) {
     expected.push_back("update " + std::to_string(c.current));
     EXPECT_EQ(log_, expected) << "after " << c.requests.size() << " requests";
   }
-  EXPECT_EQ(GetGameplayState(), gameplay);
+  EXPECT_EQ(GetFrontEndState(), front);
 }
 
 TEST_F(TopStateManagerTest, TeardownExitsTheCurrentStateThenDeletesFromTheLastSlot) {

@@ -1,0 +1,269 @@
+// The gameplay state over the sample levels: the exit countdown and the picture's fade, the skip and pause
+// buttons, the checkpoint, the achievements earned, the requests it carries out, and what leaving keeps.
+#include "game/states/gameplay_state.h"
+
+#include <gtest/gtest.h>
+
+#include "game/character/character.h"
+#include "game/data/memory_stream.h"
+#include "game/framework/engine.h"
+#include "game/framework/guest_data.h"
+#include "game/framework/notification_pump.h"
+#include "game/states/frontend/screen_manager.h"
+#include "tests/game/states/frontend/screen_fixture.h"
+#include "tests/game/states/level_state_fixture.h"
+#include "tests/support/screen_files.h"
+#include "tests/support/world_files.h"
+
+namespace {
+
+using namespace level_state_test;
+
+ScreenManager* MakeTestManager(Renderer*) { return GameNew<screen_test::TestManager>(); }
+
+class GameplayStateTest : public world_test::WorldTest {
+ protected:
+  void SetUp() override {
+    world_test::WorldTest::SetUp();
+    gDisplaysLive = 0;
+    const LevelScreenHooks hooks{&MakeTestManager, nullptr, nullptr, nullptr};
+    SetLevelScreenHooks(&hooks);
+    StartWorld([](archive_builder::ArchiveBuilder& b) {
+      world_files::AddSampleRun(b, 7);
+      screen_files::Element page;
+      page.type = 1;
+      page.name = "pause";
+      b.Add("pause.scr", screen_files::ElementBytes(page), archive_builder::kStored, 7);
+      page.name = "end";
+      b.Add("level_end.scr", screen_files::ElementBytes(page), archive_builder::kStored, 7);
+    });
+    SetWorldDisplayMaker(&MakeDisplay);  // in place of the engine's HUD
+    manager_ = GetTopStateManager();
+    state_ = GetGameplayState();
+    ASSERT_NE(state_, nullptr);
+  }
+  void TearDown() override {
+    application_.reset();  // the engine's states go first
+    EXPECT_EQ(gDisplaysLive, 0);
+    SetLevelScreenHooks(nullptr);
+    SetWorldDisplayMaker(nullptr);
+    world_test::WorldTest::TearDown();
+  }
+  // The level loaded and the state entered as the front end leaves it.
+  World* Play(const char* description) {
+    info_ = std::make_unique<LevelInfo>(Id(description));
+    state_->StartLoading(info_.get(), nullptr);
+    state_->FinishLoading();
+    manager_->SwitchStateNow(kGameplayStateId);
+    state_->Enter();
+    return state_->activeHolder != nullptr ? state_->activeHolder->world : nullptr;
+  }
+  // The player of the run level made a kind-4 player: the pause, the time limit and the end of level apply.
+  World* PlayWithKind4Player() {
+    World* world = Play(world_files::kSampleRunDescriptionName);
+    if (world != nullptr && world->player != nullptr) world->player->kind = 4;
+    return world;
+  }
+  void Step(int steps = 1) {
+    for (int i = 0; i < steps; ++i) {
+      GetEngine()->input_events().BeginStep();
+      state_->Update();
+    }
+  }
+  void Press(int code) {
+    GetEngine()->input_events().Press(code);
+    GetEngine()->input_events().Release(code);
+  }
+  float Fade() { return Display(*state_)->fade; }
+  CountedDisplay* Display(LevelStateBase& state) const {
+    return static_cast<CountedDisplay*>(state.activeHolder->display);
+  }
+
+  TopStateManager* manager_ = nullptr;
+  GameplayState* state_ = nullptr;
+};
+
+TEST_F(GameplayStateTest, AnExitAfterTwoSecondsCountsOneHundredTwentyStepsAndRampsTheFade) {
+  ASSERT_NE(Play(level_files::kSampleDescriptionName), nullptr);
+  state_->ScheduleExit(1, 2000, 0);
+  EXPECT_EQ(state_->exitCountdown, 120);
+  EXPECT_EQ(state_->resultsPending, 1);
+  EXPECT_EQ(state_->endScreenFile, -1);
+  state_->ScheduleExit(0, 0, 0);  // an exit already counting is not shortened
+  EXPECT_EQ(state_->exitCountdown, 120);
+  Step();
+  EXPECT_EQ(state_->exitCountdown, 119);
+  EXPECT_FLOAT_EQ(Fade(), guest_data::kExitRateStep * 1);
+  Step(118);
+  EXPECT_EQ(state_->exitCountdown, 1);
+  EXPECT_FLOAT_EQ(Fade(), guest_data::kExitRateStep * 119);
+  Step();
+  EXPECT_EQ(state_->exitCountdown, 0);
+  EXPECT_FLOAT_EQ(Fade(), guest_data::kExitRateStep * 120);
+  Step();
+  EXPECT_EQ(state_->resultsPending, 0);  // the results were committed as the countdown ended
+}
+
+TEST_F(GameplayStateTest, SkipEndsTheLevelAtTheNextStepWithoutAnEndScreen) {
+  World* world = Play(level_files::kSampleDescriptionName);
+  ASSERT_NE(world, nullptr);
+  ASSERT_EQ(world->IsPlayerNotInState4(), 1);
+  Step(2);
+  EXPECT_EQ(state_->exitCountdown, -1);
+  Press(83);
+  Step();
+  EXPECT_EQ(state_->exitCountdown, 0);
+  EXPECT_EQ(state_->resultsPending, 1);
+  EXPECT_EQ(state_->endScreenFile, -1);
+  Step();
+  EXPECT_EQ(state_->resultsPending, 0);
+  EXPECT_TRUE(state_->screenManager->IsEmpty());  // without a transition screen in the files none is shown
+}
+
+TEST_F(GameplayStateTest, PauseOpensOnlyFromTheThirdStepAndStopsTheWorld) {
+  World* world = PlayWithKind4Player();
+  ASSERT_NE(world, nullptr);
+  ASSERT_EQ(world->IsPlayerNotInState4(), 0);
+  Press(62);
+  Step();
+  EXPECT_TRUE(state_->screenManager->IsEmpty());  // the world's first steps do not pause
+  Step(2);
+  ASSERT_EQ(world->stepCount, 3u);
+  Press(62);
+  Step();
+  EXPECT_EQ(state_->screenManager->screen_count(), 1);
+  const uint32_t steps = world->stepCount;
+  Step(5);
+  EXPECT_EQ(world->stepCount, steps);  // no step while a screen is open
+  // Skip does nothing for a kind-4 player.
+  Press(84);
+  Step();
+  EXPECT_EQ(state_->exitCountdown, -1);
+  state_->screenManager->QueuePopAll();
+  Step();
+  EXPECT_TRUE(state_->screenManager->IsEmpty());
+  EXPECT_EQ(world->stepCount, steps + 1);  // the step that closed the screen steps the world again
+}
+
+TEST_F(GameplayStateTest, APausedWorldOpensThePauseWhenTheControllerIsGoneOrTheSystemShowsItsScreens) {
+  World* world = PlayWithKind4Player();
+  ASSERT_NE(world, nullptr);
+  Step(3);
+  GetNotificationPumpState().gSystemUiShowing = true;
+  Step();
+  GetNotificationPumpState().gSystemUiShowing = false;
+  EXPECT_EQ(state_->screenManager->screen_count(), 1);
+}
+
+TEST_F(GameplayStateTest, ADefeatedPlayerEndsTheLevelOneHundredEightyStepsLater) {
+  World* world = PlayWithKind4Player();
+  ASSERT_NE(world, nullptr);
+  Step(3);
+  const uint32_t start = world->stepCount;
+  world->player->timedSoundStart = static_cast<int32_t>(start);
+  int steps = 0;
+  while (state_->screenManager->IsEmpty() && steps < 400) {
+    Step();
+    ++steps;
+  }
+  ASSERT_EQ(state_->screenManager->screen_count(), 1);
+  EXPECT_EQ(world->stepCount - start, 181u);  // more than 180 steps past the recorded one
+  EXPECT_STREQ(state_->screenManager->GetTopScreen()->name(), "end");
+}
+
+TEST_F(GameplayStateTest, PopNewAchievementGivesTheLowestFirst) {
+  state_->newAchievements = 0b1010;
+  EXPECT_TRUE(state_->HasNewAchievements());
+  EXPECT_EQ(state_->PopNewAchievement(), 1);
+  EXPECT_EQ(state_->PopNewAchievement(), 3);
+  EXPECT_EQ(state_->PopNewAchievement(), -1);
+  EXPECT_FALSE(state_->HasNewAchievements());
+}
+
+TEST_F(GameplayStateTest, TheCheckpointHoldsTheLevelIdAndTheWorldsState) {
+  World* world = Play(level_files::kSampleDescriptionName);
+  ASSERT_NE(world, nullptr);
+  state_->saveCheckpointRequested = 1;
+  Step();
+  EXPECT_EQ(state_->saveCheckpointRequested, 0);
+  ASSERT_NE(state_->checkpoint, nullptr);
+  EXPECT_EQ(state_->checkpoint->mode(), kStreamReadWrite);
+  ASSERT_GT(state_->checkpoint->size(), 4);
+  state_->checkpoint->Seek(0, 0);
+  EXPECT_EQ(static_cast<int32_t>(ReadU32(*state_->checkpoint)), info_->fileId);
+}
+
+TEST_F(GameplayStateTest, ARestartFromTheCheckpointLoadsTheLevelAgainFromIt) {
+  World* world = Play(world_files::kSampleRunDescriptionName);
+  ASSERT_NE(world, nullptr);
+  Step(30);
+  state_->saveCheckpointRequested = 1;
+  Step();
+  MemoryStream* checkpoint = state_->checkpoint;
+  ASSERT_NE(checkpoint, nullptr);
+  const int32_t time_at_checkpoint = world->stats->words[0];
+  Step(30);
+  ASSERT_GT(world->stats->words[0], time_at_checkpoint);
+  state_->restartFromCheckpoint = 1;
+  Step();
+  World* restarted = state_->activeHolder->world;
+  EXPECT_NE(restarted, world);
+  EXPECT_EQ(restarted->IsLevelBuilt(), 1);
+  EXPECT_EQ(restarted->stats->words[0], time_at_checkpoint);
+  EXPECT_EQ(manager_->GetPendingStateId(), kGameplayStateId);
+  // The restart re-enters the state with the checkpoint kept.
+  manager_->Update();
+  EXPECT_EQ(state_->checkpoint, checkpoint);
+  EXPECT_EQ(state_->restartFromCheckpoint, 0);
+  EXPECT_EQ(gDisplaysLive, 1);
+}
+
+TEST_F(GameplayStateTest, ACheckpointOfAnotherLevelIsIgnored) {
+  World* world = Play(world_files::kSampleRunDescriptionName);
+  ASSERT_NE(world, nullptr);
+  Step(10);
+  state_->saveCheckpointRequested = 1;
+  Step();
+  ASSERT_NE(state_->checkpoint, nullptr);
+  ASSERT_GT(world->stats->words[0], 0);
+  state_->checkpoint->Seek(0, 0);
+  WriteU32(*state_->checkpoint, 0xFFFFu);  // another level's id
+  Step(10);
+  state_->restartFromCheckpoint = 1;
+  Step();
+  EXPECT_NE(state_->activeHolder->world, world);
+  EXPECT_EQ(state_->activeHolder->world->stats->words[0], 0);  // a fresh start
+}
+
+class TitleStandIn : public State {
+ public:
+  using State::State;
+  int GetId() const override { return kTitleStateId; }
+};
+
+// Leaving during the time-up level's load (the played world kept aside, a world pending): each world is
+// destroyed once (AddressSanitizer and the display count tell), and nothing of the load stays.
+TEST_F(GameplayStateTest, LeavingForAnotherStateDropsEveryWorldOnceAndTheCheckpoint) {
+  ASSERT_TRUE(manager_->Adopt(GameNew<TitleStandIn>(manager_)));
+  ASSERT_NE(Play(level_files::kSampleDescriptionName), nullptr);
+  state_->saveCheckpointRequested = 1;
+  Step();
+  ASSERT_NE(state_->checkpoint, nullptr);
+  World* kept = state_->activeHolder->world;
+  state_->StartLoadingKeepWorld(info_.get(), nullptr);
+  state_->LoadStep();
+  ASSERT_NE(state_->pendingHolder, nullptr);
+  ASSERT_EQ(state_->activeHolder->world, kept);
+  manager_->RequestState(kTitleStateId);
+  manager_->Update();
+  EXPECT_EQ(manager_->GetCurrentStateId(), kTitleStateId);
+  EXPECT_EQ(state_->checkpoint, nullptr);
+  EXPECT_EQ(state_->activeHolder, nullptr);
+  EXPECT_EQ(state_->pendingHolder, nullptr);
+  EXPECT_EQ(state_->keptHolder, nullptr);
+  EXPECT_EQ(state_->loading, 0);
+  EXPECT_EQ(gDisplaysLive, 0);
+  EXPECT_TRUE(state_->screenManager->IsEmpty());
+}
+
+}  // namespace
