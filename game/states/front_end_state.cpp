@@ -2,6 +2,8 @@
 #include "game/states/front_end_state.h"
 
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "game/character/character.h"
 #include "game/data/archive_manager.h"
@@ -21,10 +23,12 @@
 #include "game/services/progress_data.h"
 #include "game/services/sound_manager.h"
 #include "game/services/storage_manager.h"
+#include "game/services/storage_support.h"
 #include "game/states/frontend/screen.h"
 #include "game/states/frontend/screen_manager.h"
 #include "game/states/loading_page.h"
 #include "game/states/progress_records.h"
+#include "game/states/text_tokens.h"
 #include "game/states/top_state_manager.h"
 #include "game/world/level_info.h"
 #include "game/world/world.h"
@@ -48,6 +52,13 @@ bool HasSuffix(const char* name, const char* suffix) {
   return length >= suffix_length && std::memcmp(name + length - suffix_length, suffix, suffix_length) == 0;
 }
 
+// The storage and online services' message texts.
+std::string ExpandServiceText(const char* text) {
+  size_t length = 0;
+  const std::unique_ptr<char[]> expanded(ExpandTextTokens(text, &length));
+  return expanded != nullptr ? std::string(expanded.get(), length) : std::string(text != nullptr ? text : "");
+}
+
 BackgroundLoader* TitleLoader() {
   auto* owner = dynamic_cast<BackgroundLoaderOwner*>(GetTitleState());
   return owner != nullptr ? owner->GetBackgroundLoader() : nullptr;
@@ -60,10 +71,12 @@ FrontEndState::FrontEndState(StateMachine* owner, Engine* engine_in) : LevelStat
   ReadLevelOrderFile();
   storage = engine != nullptr ? engine->storage_manager() : nullptr;
   SetLevelStateServices(&services_);
+  SetTextTokenExpander(&ExpandServiceText);
 }
 
 FrontEndState::~FrontEndState() {
   if (&GetLevelStateServices() == &services_) SetLevelStateServices(nullptr);
+  SetTextTokenExpander(nullptr);
   GameDelete(progress);
   GameDelete(progressBefore);
   progress = progressBefore = nullptr;
