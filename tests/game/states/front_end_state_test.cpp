@@ -128,6 +128,17 @@ class FrontEndStateTest : public world_test::WorldTest {
     }
     return -1;
   }
+  // A new run in slot 0 after the title, loaded into the gameplay state.
+  FrontEndState* StartPlay() {
+    StartFrontEnd();
+    FrontEndState* fe = MakeStates();
+    GetEngine()->set_front_end_reset(true);
+    fe->Enter();
+    fe->StartNewRun(0, 1);
+    fe->DrawContents(renderer_);
+    UpdateUntilBuilt();
+    return fe;
+  }
   FakeTips* Tips() {
     Screen* found = front_end_->screens()->FindInTopScreen(guest_data::kLoadingTipsElementName);
     return dynamic_cast<FakeTips*>(found);
@@ -268,13 +279,8 @@ TEST_F(FrontEndStateTest, ALoadingPageHoldsTheLoadUntilItsPreloadStopsAndPlayUnt
 }
 
 TEST_F(FrontEndStateTest, StatisticValuesCompareTheWorldInPlayWithTheRecordBefore) {
-  StartFrontEnd();
-  FrontEndState* fe = MakeStates();
-  GetEngine()->set_front_end_reset(true);
-  fe->Enter();
-  fe->StartNewRun(0, 1);
-  fe->DrawContents(renderer_);
-  ASSERT_GT(UpdateUntilBuilt(), 0);
+  FrontEndState* fe = StartPlay();
+  ASSERT_NE(WorldInPlay(), nullptr);
   World* world = WorldInPlay();
   const int32_t row = world->levelInfo->index;
   world->stats->words[0] = 5000;
@@ -322,13 +328,8 @@ TEST_F(FrontEndStateTest, StatisticValuesCompareTheWorldInPlayWithTheRecordBefor
 }
 
 TEST_F(FrontEndStateTest, TheLevelNameTokenNamesTheLevelInPlayCutToItsBuffer) {
-  StartFrontEnd();
-  FrontEndState* fe = MakeStates();
-  GetEngine()->set_front_end_reset(true);
-  fe->Enter();
-  fe->StartNewRun(0, 1);
-  fe->DrawContents(renderer_);
-  ASSERT_GT(UpdateUntilBuilt(), 0);
+  StartPlay();
+  ASSERT_NE(WorldInPlay(), nullptr);
   WorldInPlay()->levelInfo->settingWords[1] = 0;  // the first string: 100 characters
   const std::string token = std::string("[(") + guest_data::kTwoCharTokenNames[10] + ")]";
   std::unique_ptr<char[]> out(ExpandTextTokens(token.c_str()));
@@ -336,14 +337,9 @@ TEST_F(FrontEndStateTest, TheLevelNameTokenNamesTheLevelInPlayCutToItsBuffer) {
 }
 
 TEST_F(FrontEndStateTest, TheCheckpointKeepsThePlayersRecordingWhenTheScoreIsNotBelowTheRows) {
-  StartFrontEnd();
-  FrontEndState* fe = MakeStates();
-  GetEngine()->set_front_end_reset(true);
-  fe->Enter();
-  fe->StartNewRun(0, 1);
-  fe->DrawContents(renderer_);
-  ASSERT_GT(UpdateUntilBuilt(), 0);
+  StartPlay();
   World* world = WorldInPlay();
+  ASSERT_NE(world, nullptr);
   ASSERT_NE(world->player, nullptr);
   const int32_t row = world->levelInfo->index;
   ProgressData record;
