@@ -1,6 +1,9 @@
 #include "game/states/top_state_manager.h"
 
+#include "game/data/archive_manager.h"
+#include "game/data/data_support.h"
 #include "game/framework/engine.h"
+#include "game/framework/guest_data.h"
 #include "game/framework/game_operator_new.h"
 #include "game/states/front_end_state.h"
 
@@ -19,6 +22,16 @@ bool TopStateManager::Adopt(State* state) {
     return false;
   }
   return true;
+}
+
+void TopStateManager::AdoptGameStates() {
+  ArchiveManager* archives = engine_ != nullptr ? engine_->archive_manager() : nullptr;
+  if (archives == nullptr || archives->FindFile(guest_data::kLevelOrderFileName) < 0) {
+    DataLog("Top states: the game has no level order \"%s\"; it runs without a front end",
+            guest_data::kLevelOrderFileName);
+    return;
+  }
+  Adopt(GameNew<FrontEndState>(this, engine_));
 }
 
 TopStateManager* GetTopStateManager() {

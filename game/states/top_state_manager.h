@@ -22,6 +22,9 @@ class TopStateManager : public StateMachine {
   // Takes ownership of a state made with GameNew and this manager as its owner; it fills the slot of
   // its id. False, and the state deleted, when its id has no slot or the slot is already filled.
   bool Adopt(State* state);
+  // Makes and adopts the game's states whose areas are built: the front end, over the game's level order
+  // (a game without a level-order file runs without a front end, said once).
+  void AdoptGameStates();
 
   Engine* engine() const { return engine_; }
 

@@ -105,13 +105,14 @@ class FrontEndStateTest : public world_test::WorldTest {
                 archive_builder::kStored, 0);
         });
   }
-  // The engine's machine gets the front end and a gameplay state.
+  // The engine's front end, with screens of this test's classes, and a gameplay state.
   FrontEndState* MakeStates() {
     TopStateManager* machine = GetTopStateManager();
     EXPECT_NE(machine, nullptr);
-    front_end_ = GameNew<FrontEndState>(machine, GetEngine());
+    front_end_ = GetFrontEndState();  // made by the engine over the game's level order
+    EXPECT_NE(front_end_, nullptr);
+    if (front_end_ == nullptr) return nullptr;
     front_end_->screenManager = GameNew<Screens>();
-    EXPECT_TRUE(machine->Adopt(front_end_));
     EXPECT_TRUE(machine->Adopt(GameNew<PlayState>(machine, GetEngine())));
     return front_end_;
   }
@@ -147,6 +148,15 @@ class FrontEndStateTest : public world_test::WorldTest {
   FrontEndState* front_end_ = nullptr;
 };
 
+TEST_F(FrontEndStateTest, AGameWithoutALevelOrderRunsWithoutAFrontEnd) {
+  quor::log::control::BeginCapture();
+  StartFrontEnd({}, false);
+  quor::log::control::EndCapture();
+  EXPECT_EQ(GetFrontEndState(), nullptr);
+  EXPECT_TRUE(quor::log::control::Captured("runs without a front end"));
+  EXPECT_EQ(data_fault_control::FaultCount(), 0);
+}
+
 TEST_F(FrontEndStateTest, TheCatalogueAndTheLevelOrderComeFromTheArchives) {
   StartFrontEnd([](archive_builder::ArchiveBuilder& b) {
     b.Add("notes.lvl.txt", std::string("not a level"), archive_builder::kStored, 7);
@@ -169,14 +179,14 @@ TEST_F(FrontEndStateTest, TheCatalogueAndTheLevelOrderComeFromTheArchives) {
 }
 
 TEST_F(FrontEndStateTest, MoreThanThirtyTwoDescriptionsAreBoundedWithALogLine) {
+  quor::log::control::BeginCapture();
   StartFrontEnd([](archive_builder::ArchiveBuilder& b) {
     for (int i = 0; i < 33; ++i)
       b.Add("extra" + std::to_string(i) + guest_data::kLevelDescriptionSuffix,
             level_files::DescriptionBytes(level_files::Description{}), archive_builder::kStored, 7);
   });
-  quor::log::control::BeginCapture();
-  FrontEndState* fe = MakeStates();
   quor::log::control::EndCapture();
+  FrontEndState* fe = MakeStates();
   EXPECT_EQ(fe->levelCount, FrontEndState::kMaxLevels);
   EXPECT_TRUE(quor::log::control::Captured("3 level descriptions beyond the first 32 are left out"));
 }
