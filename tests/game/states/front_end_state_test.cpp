@@ -288,6 +288,45 @@ TEST_F(FrontEndStateTest, ALoadingPageHoldsTheLoadUntilItsPreloadStopsAndPlayUnt
   EXPECT_EQ(Tips()->ready_calls, 1);
 }
 
+TEST_F(FrontEndStateTest, TheBackgroundLevelLoadsOnceMakesNoSoundAndGoesWithMinusOne) {
+  StartFrontEnd();
+  FrontEndState* fe = MakeStates();
+  const int32_t run = Id(world_files::kSampleRunDescriptionName);
+  fe->SelectBackgroundLevel(999);
+  EXPECT_EQ(fe->activeHolder, nullptr);
+  fe->SelectBackgroundLevel(run);
+  ASSERT_NE(fe->activeHolder, nullptr);
+  World* shown = fe->activeHolder->world;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->levelInfo->fileId, run);
+  EXPECT_EQ(shown->progress, nullptr);
+  EXPECT_EQ(shown->feedbackEnabled, 0);
+  ASSERT_NE(shown->player, nullptr);
+  EXPECT_EQ(shown->player->link(), nullptr);  // the background player is not driven
+  fe->SelectBackgroundLevel(run);
+  EXPECT_EQ(fe->activeHolder->world, shown);  // already shown: not reloaded
+  fe->SelectBackgroundLevel(-1);
+  EXPECT_EQ(fe->activeHolder, nullptr);
+}
+
+TEST_F(FrontEndStateTest, LeavingPopsTheLoadingScreenOnly) {
+  StartFrontEnd([](archive_builder::ArchiveBuilder& b) {
+    screen_files::Element loading = Menu(false);
+    screen_files::Element bar;
+    bar.name = guest_data::kScreenLoadingElementName;
+    loading.children.push_back(bar);
+    b.Add("loading.scr", screen_files::ElementBytes(loading), archive_builder::kStored, 7);
+  });
+  FrontEndState* fe = MakeStates();
+  GetEngine()->set_front_end_reset(true);
+  fe->Enter();
+  fe->Exit();
+  EXPECT_EQ(fe->screens()->screen_count(), 1);
+  fe->screens()->PushScreen(static_cast<uint32_t>(Id("loading.scr")), 0);
+  fe->Exit();
+  EXPECT_EQ(fe->screens()->screen_count(), 1);
+}
+
 TEST_F(FrontEndStateTest, StatisticValuesCompareTheWorldInPlayWithTheRecordBefore) {
   FrontEndState* fe = StartPlay();
   ASSERT_NE(WorldInPlay(), nullptr);
