@@ -67,8 +67,14 @@ BackgroundLoader* TitleLoader() {
 }  // namespace
 
 FrontEndState::FrontEndState(StateMachine* owner, Engine* engine_in) : LevelStateBase(owner, engine_in) {
-  ReadCatalogue();
-  ReadLevelOrderFile();
+  // A data fault ends the title by unwinding through here: the descriptions read so far go with it.
+  try {
+    ReadCatalogue();
+    ReadLevelOrderFile();
+  } catch (...) {
+    DeleteLevels();
+    throw;
+  }
   storage = engine != nullptr ? engine->storage_manager() : nullptr;
   SetLevelStateServices(&services_);
   SetTextTokenExpander(&ExpandServiceText);
@@ -80,13 +86,17 @@ FrontEndState::~FrontEndState() {
   GameDelete(progress);
   GameDelete(progressBefore);
   progress = progressBefore = nullptr;
+  DeleteLevels();
+  GameDelete(screenManager);
+  screenManager = nullptr;
+}
+
+void FrontEndState::DeleteLevels() {
   for (LevelInfo*& level : levels) {
     GameDelete(level);
     level = nullptr;
   }
   levelCount = 0;
-  GameDelete(screenManager);
-  screenManager = nullptr;
 }
 
 void FrontEndState::ReadCatalogue() {

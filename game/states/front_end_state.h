@@ -134,6 +134,7 @@ class FrontEndState : public LevelStateBase, public LevelListSource {
   };
 
   void ReadCatalogue();
+  void DeleteLevels();
   void ReadLevelOrderFile();
   // The level taken for a row by the time before it (without the row-range check of GetLevelForRow).
   LevelInfo* RowChoice(int32_t row) const;
