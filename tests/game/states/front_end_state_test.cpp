@@ -51,10 +51,19 @@ class FakeTips : public Screen, public LoadingTipsControl {
   bool confirmed = false;
 };
 
+class FakeButton : public Screen, public FocusedLevelSource {
+ public:
+  using Screen::Screen;
+  int32_t GetFocusedLevelId() const override { return level_id; }
+  int32_t level_id = -1;
+};
+
 class Screens : public ScreenManager {
  public:
   Screen* CreateScreen(uint32_t type, Screen* parent) override {
     if (type == kTipsType) return new FakeTips(static_cast<int32_t>(type), this, parent);
+    if (type == static_cast<uint32_t>(FrontEndState::kLevelButtonType))
+      return new FakeButton(static_cast<int32_t>(type), this, parent);
     return new Screen(static_cast<int32_t>(type), this, parent);
   }
 };
@@ -98,6 +107,14 @@ class FrontEndStateTest : public world_test::WorldTest {
           b.Add(guest_data::kMainMenuScreenFileName, screen_files::ElementBytes(Menu(false)), archive_builder::kStored,
                 7);
           b.Add("tips.scr", screen_files::ElementBytes(Menu(true)), archive_builder::kStored, 7);
+          screen_files::Element levels = Menu(false);
+          for (const char* name : {"first", "second"}) {
+            screen_files::Element button;
+            button.type = static_cast<uint32_t>(FrontEndState::kLevelButtonType);
+            button.name = name;
+            levels.children.push_back(button);
+          }
+          b.Add("levels.scr", screen_files::ElementBytes(levels), archive_builder::kStored, 7);
           if (more) more(b);
         },
         [](archive_builder::ArchiveBuilder& b) {
@@ -374,6 +391,39 @@ TEST_F(FrontEndStateTest, StatisticValuesCompareTheWorldInPlayWithTheRecordBefor
   EXPECT_EQ(GetTopStateManager()->GetCurrentStateId(), kFrontEndStateId);
   EXPECT_EQ(fe->GetStatValue(0), -1);
   EXPECT_EQ(fe->GetStatValue(1), -1);
+}
+
+TEST_F(FrontEndStateTest, InTheFrontEndTheLevelColumnsAreThoseOfTheFocusedLevelButton) {
+  StartFrontEnd();
+  FrontEndState* fe = MakeStates();
+  GetEngine()->set_front_end_reset(true);
+  fe->Enter();
+  fe->screens()->PushScreen(static_cast<uint32_t>(Id("levels.scr")), 0);
+  auto* first = dynamic_cast<FakeButton*>(fe->screens()->FindInTopScreen("first"));
+  auto* second = dynamic_cast<FakeButton*>(fe->screens()->FindInTopScreen("second"));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const int32_t world = Id(level_files::kSampleDescriptionName);
+  first->level_id = Id(world_files::kSampleRunDescriptionName);
+  second->level_id = world;
+  GetTopStateManager()->RequestState(kFrontEndStateId);  // current at once, not entered
+  ASSERT_EQ(GetTopStateManager()->GetCurrentStateId(), kFrontEndStateId);
+  fe->StartNewRun(0, 1);
+  fe->progress->SetStat(0, 0, 50000);  // the run's row, timed
+  fe->progress->SetStat(22, 1, 4321);  // the sample world's row
+  EXPECT_EQ(fe->GetFocusedLevel(), nullptr);
+  EXPECT_EQ(fe->GetStatValue(1), -1);
+  EXPECT_EQ(fe->GetStatValue(56), 216000 - 50000);  // all used rows
+  second->set_highlighted(true);
+  EXPECT_EQ(fe->GetFocusedLevel(), fe->FindLevel(world));
+  EXPECT_EQ(fe->GetStatValue(1), 4321);
+  EXPECT_EQ(fe->GetStatValue(56), 216000 - 50000);  // the time before row 22
+  second->set_highlighted(false);
+  first->set_highlighted(true);
+  EXPECT_EQ(fe->GetStatValue(0), 50000);
+  EXPECT_EQ(fe->GetStatValue(56), 216000);  // nothing before row 0
+  first->level_id = 999;
+  EXPECT_EQ(fe->GetFocusedLevel(), nullptr);
 }
 
 TEST_F(FrontEndStateTest, TheLevelNameTokenNamesTheLevelInPlayCutToItsBuffer) {
