@@ -199,7 +199,7 @@ TEST_F(FrontEndStateTest, MoreThanThirtyTwoDescriptionsAreBoundedWithALogLine) {
   quor::log::control::BeginCapture();
   StartFrontEnd([](archive_builder::ArchiveBuilder& b) {
     for (int i = 0; i < 33; ++i)
-      b.Add("extra" + std::to_string(i) + guest_data::kLevelDescriptionSuffix,
+      b.Add(std::string("extra").append(std::to_string(i)).append(guest_data::kLevelDescriptionSuffix),
             level_files::DescriptionBytes(level_files::Description{}), archive_builder::kStored, 7);
   });
   quor::log::control::EndCapture();
@@ -430,9 +430,10 @@ TEST_F(FrontEndStateTest, TheLevelNameTokenNamesTheLevelInPlayCutToItsBuffer) {
   StartPlay();
   ASSERT_NE(WorldInPlay(), nullptr);
   WorldInPlay()->levelInfo->settingWords[1] = 0;  // the first string: 100 characters
-  const std::string token = std::string("[(") + guest_data::kTwoCharTokenNames[10] + ")]";
+  const std::string token = std::string("[(").append(guest_data::kTwoCharTokenNames[10]).append(")]");
   std::unique_ptr<char[]> out(ExpandTextTokens(token.c_str()));
-  EXPECT_EQ(std::string(out.get()), "[" + LongName().substr(0, guest_data::kTokenBufferBytes - 1) + "]");
+  EXPECT_EQ(std::string(out.get()),
+            std::string("[").append(LongName().substr(0, guest_data::kTokenBufferBytes - 1)).append("]"));
 }
 
 TEST_F(FrontEndStateTest, TheCheckpointKeepsThePlayersRecordingWhenTheScoreIsNotBelowTheRows) {

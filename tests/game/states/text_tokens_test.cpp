@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -22,7 +23,14 @@ Expanded Expand(const char* source) {
   return {std::string(out.get(), n), out[n] == '\0' && out[n + 1] == '\0'};
 }
 
-std::string Token(const char* name) { return std::string("(") + name + ")"; }
+// Built by appending: g++ 12 at -O3 warns wrongly on a literal put before a string with +.
+std::string Join(std::initializer_list<std::string> parts) {
+  std::string joined;
+  for (const std::string& part : parts) joined += part;
+  return joined;
+}
+
+std::string Token(const char* name) { return Join({"(", name, ")"}); }
 
 TEST(TextTokensTest, EveryNameOfTheTableHasItsReplacement) {
   const char one[6][6] = {"\x0e", "\x0f", "\x10", "\x11", "", "\x01"};
@@ -37,7 +45,7 @@ TEST(TextTokensTest, EveryNameOfTheTableHasItsReplacement) {
     EXPECT_EQ(Expand(Token(guest_data::kTwoCharTokenNames[i]).c_str()).text, std::string(1, two[i]));
   }
   // The level in play's name; without a level in play it is empty.
-  EXPECT_EQ(Expand(("<" + Token(guest_data::kTwoCharTokenNames[10]) + ">").c_str()).text, "<>");
+  EXPECT_EQ(Expand(Join({"<", Token(guest_data::kTwoCharTokenNames[10]), ">"}).c_str()).text, "<>");
 }
 
 TEST(TextTokensTest, TextsThatHoldNoKnownTokenStayAsTheyStand) {
@@ -60,20 +68,20 @@ TEST(TextTokensTest, TextsThatHoldNoKnownTokenStayAsTheyStand) {
 TEST(TextTokensTest, TokensAreReplacedInPlaceAndCharactersTwoAreLeftOutOfTheirNames) {
   const std::string a = Token(guest_data::kOneCharTokenNames[0]);
   const std::string b = Token(guest_data::kOneCharTokenNames[1]);
-  const Expanded twice = Expand((a + b + " go " + a).c_str());
+  const Expanded twice = Expand(Join({a, b, " go ", a}).c_str());
   EXPECT_EQ(twice.text, "\x0e\x0f go \x0e");
   EXPECT_TRUE(twice.two_zeros);
   // A one-character name with a character 2 beside it, and a two-character name split by one.
-  EXPECT_EQ(Expand((std::string("(\x02") + guest_data::kOneCharTokenNames[1] + ")").c_str()).text, "\x0f");
+  EXPECT_EQ(Expand(Join({"(\x02", guest_data::kOneCharTokenNames[1], ")"}).c_str()).text, "\x0f");
   const std::string lt = guest_data::kTwoCharTokenNames[2];
-  EXPECT_EQ(Expand(("(" + lt.substr(0, 1) + "\x02" + lt.substr(1) + ")").c_str()).text, "\x16");
+  EXPECT_EQ(Expand(Join({"(", lt.substr(0, 1), "\x02", lt.substr(1), ")"}).c_str()).text, "\x16");
   // Five characters of which four are 2 make a one-character name.
-  EXPECT_EQ(Expand((std::string("(\x02\x02") + guest_data::kOneCharTokenNames[3] + "\x02\x02)").c_str()).text,
+  EXPECT_EQ(Expand(Join({"(\x02\x02", guest_data::kOneCharTokenNames[3], "\x02\x02)"}).c_str()).text,
             "\x11");
 }
 
 TEST(TextTokensTest, OneTokenMovesThePositionToItsClosingBracket) {
-  const std::string text = "x" + Token(guest_data::kOneCharTokenNames[2]) + "y";
+  const std::string text = Join({"x", Token(guest_data::kOneCharTokenNames[2]), "y"});
   const char* at = text.c_str();
   EXPECT_EQ(ExpandTextToken(at), nullptr);
   EXPECT_EQ(at, text.c_str());
