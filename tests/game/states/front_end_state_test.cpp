@@ -270,6 +270,7 @@ TEST_F(FrontEndStateTest, AChosenLevelLoadsAfterTheFirstFrameAndPlayIsAskedForWh
   for (int i = 0; i < 3; ++i) fe->Update();
   EXPECT_FALSE(Gameplay()->IsLoading());
   EXPECT_EQ(fe->progressBefore, nullptr);
+  fe->progress->SetHeaderWord(7);
   fe->DrawContents(renderer_);
   EXPECT_EQ(fe->loadingFrameDrawn, 1);
   EXPECT_GT(UpdateUntilBuilt(), 1);  // one build step per update
@@ -279,7 +280,7 @@ TEST_F(FrontEndStateTest, AChosenLevelLoadsAfterTheFirstFrameAndPlayIsAskedForWh
   EXPECT_EQ(WorldInPlay()->progress, fe->progress);
   // Without a loading page, play is asked for in the step the build completes.
   EXPECT_EQ(GetTopStateManager()->current(), Gameplay());
-  EXPECT_EQ(fe->progress->header_word, 0u);
+  EXPECT_EQ(fe->progress->header_word, 0u);  // the run continues at the loaded level's row (the player's)
 }
 
 TEST_F(FrontEndStateTest, ALoadingPageHoldsTheLoadUntilItsPreloadStopsAndPlayUntilItIsConfirmed) {

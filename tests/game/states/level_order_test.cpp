@@ -182,7 +182,17 @@ TEST_F(FrontEndTest, TheRunOperationsChooseTheLevelToLoad) {
   state_.ContinueRun();
   EXPECT_EQ(state_.pendingLevel, Level(0));
 
-  // A new run starts at row 0 unless the record is corrupt.
+  // A slot below 0 is the working record's own, or 0 without one.
+  state_.LoadProgressSlot(-1);
+  ASSERT_NE(state_.progress, nullptr);
+  EXPECT_EQ(state_.progress->slot, 2);
+  GameDelete(state_.progress);
+  state_.progress = nullptr;
+  state_.LoadProgressSlot(-1);
+  ASSERT_NE(state_.progress, nullptr);
+  EXPECT_EQ(state_.progress->slot, 0);
+
+  // A new run starts at row 0.
   state_.pendingLevel = nullptr;
   state_.StartNewRun(1, 1);
   ASSERT_NE(state_.progress, nullptr);
@@ -233,6 +243,7 @@ TEST_F(FrontEndTest, TheCatalogueLookupsStopAtTheFirstMatch) {
   int32_t count = 0;
   state_.GetLevelQueue(out, &count);
   EXPECT_EQ(count, 3);
+  EXPECT_EQ(out[0], 7);
   EXPECT_EQ(out[2], 9);
   state_.SetLevelQueue(ids, 10);  // at most eight
   state_.GetLevelQueue(out, &count);
