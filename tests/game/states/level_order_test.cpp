@@ -128,6 +128,16 @@ TEST_F(FrontEndTest, TheNextLevelFollowsTheRowsAndSkipsMarkedRowsAfterTheLimit) 
   EXPECT_EQ(state_.GetNextLevel(Level(0)), Level(1));
 }
 
+TEST_F(FrontEndTest, FromAScreenTheTimeOfTheLevelsOwnRowCountsTowardTheLimit) {
+  // Rows 0 and 1 timed, row 2 skipped after the limit, row 3 on.
+  ASSERT_TRUE(Apply({{100, -1, 0, 1}, {101, -1, 0, 1}, {102, -2, 0, 1}, {103, -1, 0, 1}}));
+  state_.progress->SetStat(0, 0, 1000);
+  state_.progress->SetStat(1, 0, kLimit - 1000);
+  EXPECT_EQ(state_.GetNextLevel(Level(1)), Level(3));  // row 1's time used the rest up
+  state_.progress->SetStat(1, 0, kLimit - 1001);
+  EXPECT_EQ(state_.GetNextLevel(Level(1)), Level(2));
+}
+
 TEST_F(FrontEndTest, LevelsAreAvailableUpToTheFirstUnplayedRowAndWithinTheLimit) {
   ASSERT_TRUE(Apply({{100, -1, 0, 1}, {101, 105, 0, 1}, {102, -2, 0, 1}, {103, -1, 0, 1}}));
   struct Case {
