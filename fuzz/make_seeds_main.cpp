@@ -6,6 +6,7 @@
 #include "tests/support/archive_builder.h"
 #include "tests/support/character_files.h"
 #include "tests/support/level_files.h"
+#include "tests/support/level_order_files.h"
 #include "tests/support/object_files.h"
 #include "tests/support/particle_files.h"
 #include "tests/support/region_files.h"
@@ -67,6 +68,9 @@ int main(int argc, char** argv) {
        particle_files::LibraryFileBytes(particle_files::SampleEntries(), {"ScreenCopy.set", "Bloom.set"}));
   for (const particle_files::Set& set : particle_files::SampleSets())
     Seed(dir, "effect_set_fuzz", set.name, particle_files::SetFileBytes(set));
+  // A level order over the first levels of the target's catalogue (ids 0 to 15).
+  Seed(dir, "level_order_fuzz", "sample",
+       level_order_files::LevelOrderBytes({{0, -1, 120, 1, 1000}, {1, -2, 90, 1, 500}, {2, 3, 60, 2, 0}, {4}}));
   // The sample world's part files, map mesh, description and hints, and a part file of every reader.
   const std::string world_files[] = {level_files::kSamplePartNames[0], level_files::kSamplePartNames[1],
                                      level_files::kSampleMapName, level_files::kSampleDescriptionName, "hints.bin"};

@@ -126,8 +126,10 @@ void Engine::Init() {
 
   // 13. Top state manager. Its states come with their areas; a slot not filled answers no request.
   if (top_state_manager_ == nullptr) {
-    top_state_manager_ = GameNew<TopStateManager>(this);
-    if (top_state_manager_ == nullptr) DbgPrint("Engine: out of memory for the top state manager; no state runs");
+    auto* manager = GameNew<TopStateManager>(this);
+    top_state_manager_ = manager;
+    if (manager == nullptr) DbgPrint("Engine: out of memory for the top state manager; no state runs");
+    else manager->AdoptGameStates();
   }
 
   // 14. State 0: with no current state it becomes current at once.

@@ -15,7 +15,13 @@ template <typename T, typename... Args>
 T* GameNew(Args&&... args) {
   void* block = GameOperatorNew(sizeof(T));
   if (block == nullptr) return nullptr;
-  return new (block) T(std::forward<Args>(args)...);
+  // A constructor left by the title's end unwinding (a data fault while it reads) gives its block back.
+  try {
+    return new (block) T(std::forward<Args>(args)...);
+  } catch (...) {
+    GameOperatorDelete(block);
+    throw;
+  }
 }
 
 // Destroys and frees an object made by GameNew (the deleting destructor).

@@ -1,9 +1,13 @@
 #include "game/states/top_state_manager.h"
 
+#include "game/data/archive_manager.h"
+#include "game/data/data_support.h"
 #include "game/framework/engine.h"
+#include "game/framework/guest_data.h"
 #include "game/framework/game_operator_new.h"
 #include "game/states/gameplay_state.h"
 #include "game/states/hud/game_hud.h"
+#include "game/states/front_end_state.h"
 
 TopStateManager::TopStateManager(Engine* engine) : StateMachine(kCapacity), engine_(engine) {
   // The title and the front end are handed over by their areas.
@@ -27,6 +31,16 @@ bool TopStateManager::Adopt(State* state) {
   return true;
 }
 
+void TopStateManager::AdoptGameStates() {
+  ArchiveManager* archives = engine_ != nullptr ? engine_->archive_manager() : nullptr;
+  if (archives == nullptr || archives->FindFile(guest_data::kLevelOrderFileName) < 0) {
+    DataLog("Top states: the game has no level order \"%s\"; it runs without a front end",
+            guest_data::kLevelOrderFileName);
+    return;
+  }
+  Adopt(GameNew<FrontEndState>(this, engine_));
+}
+
 TopStateManager* GetTopStateManager() {
   Engine* engine = GetEngineOrNull();
   return engine != nullptr ? dynamic_cast<TopStateManager*>(engine->top_state_manager()) : nullptr;
@@ -43,6 +57,6 @@ State* TopState(int id) {
 
 State* GetTitleState() { return TopState(kTitleStateId); }
 
-LevelStateBase* GetFrontEndState() { return dynamic_cast<LevelStateBase*>(TopState(kFrontEndStateId)); }
+FrontEndState* GetFrontEndState() { return dynamic_cast<FrontEndState*>(TopState(kFrontEndStateId)); }
 
 GameplayState* GetGameplayState() { return dynamic_cast<GameplayState*>(TopState(kGameplayStateId)); }

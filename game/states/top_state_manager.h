@@ -7,6 +7,7 @@
 
 class Engine;
 class GameplayState;
+class FrontEndState;
 class LevelStateBase;
 
 enum TopStateId : int { kTitleStateId = 0, kFrontEndStateId = 1, kGameplayStateId = 2 };
@@ -24,6 +25,9 @@ class TopStateManager : public StateMachine {
   // Takes ownership of a state made with GameNew and this manager as its owner; it fills the slot of
   // its id. False, and the state deleted, when its id has no slot or the slot is already filled.
   bool Adopt(State* state);
+  // Makes and adopts the game's states whose areas are built: the front end, over the game's level order
+  // (a game without a level-order file runs without a front end, said once).
+  void AdoptGameStates();
 
   Engine* engine() const { return engine_; }
 
@@ -35,5 +39,5 @@ class TopStateManager : public StateMachine {
 TopStateManager* GetTopStateManager();
 // The states by id; the same objects for the whole run, whether current or not; null while not made.
 State* GetTitleState();
-LevelStateBase* GetFrontEndState();
+FrontEndState* GetFrontEndState();
 GameplayState* GetGameplayState();

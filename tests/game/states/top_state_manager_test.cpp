@@ -102,7 +102,7 @@ TEST_F(TopStateManagerTest, AdoptKeepsAFilledSlotAndRefusesAnIdWithoutOne) {
 
 TEST_F(TopStateManagerTest, SwitchesFollowTheRequestsOfAStep) {
   AdoptAll();
-  LevelStateBase* front = GetFrontEndState();
+  auto* front = dynamic_cast<LevelStateBase*>(manager_->GetState(kFrontEndStateId));
   ASSERT_NE(front, nullptr);
   EXPECT_NE(front, GetGameplayState());
   struct Case {
