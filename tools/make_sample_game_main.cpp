@@ -16,6 +16,7 @@
 #include "tests/support/renderer_files.h"
 #include "tests/support/sound_files.h"
 #include "tests/support/world_files.h"
+#include "tools/sample_movie.h"
 #include "tools/tool_usage.h"
 
 namespace {
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
   bool ok = builder.Write(dir);
   // quor only checks that the image exists and can be read.
   ok = ok && archive_builder::WriteFile(dir + "/default.xex", Text("XEX2 sample image\n"));
-  ok = ok && archive_builder::WriteFile(dir + "/logo_veltrass.wmv", Bytes(64, 0));
+  ok = ok && sample_movie::WriteSampleMovieReporting(dir + "/logo_veltrass.wmv");
   if (!ok) {
     std::fprintf(stderr, "make_sample_game: cannot write \"%s\"\n", dir.c_str());
     return 1;
