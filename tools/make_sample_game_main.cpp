@@ -17,6 +17,7 @@
 #include "tests/support/sound_files.h"
 #include "tests/support/world_files.h"
 #include "tools/sample_movie.h"
+#include "tools/sample_title.h"
 #include "tools/tool_usage.h"
 
 namespace {
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
   sound_files::AddSoundFiles(builder, sound_files::SampleSoundSet(), 7);
   builder.Add("readme.txt", Text("A synthetic sample game folder made by the build.\n"), archive_builder::kLzma, 7);
   builder.Add("empty.bin", Bytes{}, archive_builder::kStored, 8);
+  // The title's splash screens, their texts the third text file of archive 0.
+  sample_title::AddSplashScreens(builder, 2, 7);
   // The background loader's weights: none, so its progress counts files.
   builder.Add(guest_data::kPreloadWeightsFileName, Bytes{0, 0, 0, 0}, archive_builder::kStored, 7);
 

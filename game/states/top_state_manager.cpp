@@ -3,8 +3,11 @@
 #include "game/framework/engine.h"
 #include "game/framework/game_operator_new.h"
 #include "game/states/level_state_base.h"
+#include "game/states/title_state.h"
 
-TopStateManager::TopStateManager(Engine* engine) : StateMachine(kCapacity), engine_(engine) {}
+TopStateManager::TopStateManager(Engine* engine) : StateMachine(kCapacity), engine_(engine) {
+  Adopt(GameNew<TitleState>(this, engine));
+}
 
 TopStateManager::~TopStateManager() {
   if (current() != nullptr) current()->Exit();
@@ -35,7 +38,7 @@ State* TopState(int id) {
 
 }  // namespace
 
-State* GetTitleState() { return TopState(kTitleStateId); }
+TitleState* GetTitleState() { return dynamic_cast<TitleState*>(TopState(kTitleStateId)); }
 
 LevelStateBase* GetFrontEndState() { return dynamic_cast<LevelStateBase*>(TopState(kFrontEndStateId)); }
 

@@ -1,12 +1,13 @@
 #pragma once
-// The engine's outermost state machine: the title (id 0), the front end (id 1) and play (id 2). It owns
-// the state objects it is given; a slot whose state is not made stays empty, and a request for its id
-// changes nothing.
+// The engine's outermost state machine: the title (id 0), the front end (id 1) and play (id 2). It makes
+// the title and owns the state objects it is given; a slot whose state is not made stays empty, and a
+// request for its id changes nothing.
 
 #include "game/framework/state_machine.h"
 
 class Engine;
 class LevelStateBase;
+class TitleState;
 
 enum TopStateId : int { kTitleStateId = 0, kFrontEndStateId = 1, kGameplayStateId = 2 };
 
@@ -31,6 +32,6 @@ class TopStateManager : public StateMachine {
 // The running engine's manager; null without an engine or when the engine runs another machine.
 TopStateManager* GetTopStateManager();
 // The states by id; the same objects for the whole run, whether current or not; null while not made.
-State* GetTitleState();
+TitleState* GetTitleState();
 LevelStateBase* GetFrontEndState();
 LevelStateBase* GetGameplayState();
