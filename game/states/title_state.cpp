@@ -108,6 +108,11 @@ void TitleState::Enter() {
     // A first visit. Entered again before its countdown ended (the title asked for anew), the one loader
     // stays, and so does the running preload.
     if (loader == nullptr) loader = GameNew<BackgroundLoader>();
+    // A movie left playing would otherwise play over the new list's first entry.
+    if (moviePlayer != nullptr) {
+      Movie_ReleaseObject(moviePlayer);
+      moviePlayer = nullptr;
+    }
     DeleteSplashScreens();
     BuildSplashSequence();
     countdown = kSequenceRunning;

@@ -300,6 +300,14 @@ TEST_F(TitleStateTest, SkipEndsAScreenAtOnceButNotTheMovie) {
   GetEngine()->OnButtonUp(19);
   EXPECT_NE(title_->moviePlayer, nullptr);
   EXPECT_EQ(title_->splashIndex, 1);
+  // Asked for anew while the movie plays, the title starts its list again without it, keeping its loader.
+  BackgroundLoader* loader = title_->GetBackgroundLoader();
+  manager_->RequestState(kTitleStateId);
+  Step(false);
+  EXPECT_EQ(title_->moviePlayer, nullptr);
+  EXPECT_EQ(title_->splashIndex, 0);
+  EXPECT_EQ(title_->splashFrame, 1);
+  EXPECT_EQ(title_->GetBackgroundLoader(), loader);
 }
 
 TEST_F(TitleStateTest, AMovieThatDoesNotPlayIsAFaultNamingItAndTheSequenceGoesOn) {
