@@ -1,4 +1,5 @@
 // Writes well-formed seed inputs for each fuzz target into DIR/<target>/.
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -12,6 +13,7 @@
 #include "tests/support/region_files.h"
 #include "tests/support/renderer_files.h"
 #include "tests/support/world_files.h"
+#include "tools/sample_movie.h"
 #include "tools/tool_usage.h"
 
 namespace {
@@ -134,5 +136,16 @@ int main(int argc, char** argv) {
   Seed(dir, "pool_files_fuzz", "effects",
        world_files::EffectPoolBytes({world_files::EffectSlot{}, world_files::EffectSlot{{}, 500, 0x18000, 1000}}));
   Seed(dir, "pool_files_fuzz", "flashes", world_files::FlashPoolBytes({world_files::FlashSlot{}, world_files::FlashSlot{{}, 100, 200, 300}}));
+  // The sample logo movie, whole and cut after its first pictures.
+  std::filesystem::create_directories(dir + "/movie_fuzz");
+  const std::string movie = dir + "/movie_fuzz/sample.wmv";
+  if (!sample_movie::WriteSampleMovieReporting(movie)) return 1;
+  Bytes movie_bytes(std::filesystem::file_size(movie));
+  if (std::FILE* in = std::fopen(movie.c_str(), "rb")) {
+    movie_bytes.resize(std::fread(movie_bytes.data(), 1, movie_bytes.size(), in));
+    std::fclose(in);
+  }
+  if (movie_bytes.size() > 12000) movie_bytes.resize(12000);
+  Seed(dir, "movie_fuzz", "first_pictures.wmv", movie_bytes);
   return 0;
 }

@@ -18,6 +18,8 @@
 #include "tests/support/screen_files.h"
 #include "tests/support/sound_files.h"
 #include "tests/support/world_files.h"
+#include "tools/sample_movie.h"
+#include "tools/sample_title.h"
 #include "tools/tool_usage.h"
 
 namespace {
@@ -86,13 +88,15 @@ int main(int argc, char** argv) {
   screen_files::AddSampleFrontEnd(builder, 0, 7);
   builder.Add("readme.txt", Text("A synthetic sample game folder made by the build.\n"), archive_builder::kLzma, 7);
   builder.Add("empty.bin", Bytes{}, archive_builder::kStored, 8);
+  // The title's splash screens, their texts the third text file of archive 0.
+  sample_title::AddSplashScreens(builder, 2, 7);
   // The background loader's weights: none, so its progress counts files.
   builder.Add(guest_data::kPreloadWeightsFileName, Bytes{0, 0, 0, 0}, archive_builder::kStored, 7);
 
   bool ok = builder.Write(dir);
   // quor only checks that the image exists and can be read.
   ok = ok && archive_builder::WriteFile(dir + "/default.xex", Text("XEX2 sample image\n"));
-  ok = ok && archive_builder::WriteFile(dir + "/logo_veltrass.wmv", Bytes(64, 0));
+  ok = ok && sample_movie::WriteSampleMovieReporting(dir + "/logo_veltrass.wmv");
   if (!ok) {
     std::fprintf(stderr, "make_sample_game: cannot write \"%s\"\n", dir.c_str());
     return 1;

@@ -1174,3 +1174,32 @@ inline constexpr double kStatHundredthsMultiplier = 100.0;
 inline constexpr double kStatHundredthsAddend = 0.0;
 
 }  // namespace guest_data
+
+namespace guest_data {
+
+// Title state: the splash screen files (the second to the fifth), the five locale splash screen files, the
+// logo movie (its title path and its name in the game folder), the loading bar's value on a later visit,
+// the countdown's progress per step K, the prompt pulse t = (W + sin(pulse x P)) x H, the prompt's and
+// the sign-in notice's positions and their scale, and the listener (as the front end sets it: its z and
+// distance scale are fixed).
+inline constexpr const char* kTitleSplashScreenFiles[4] = {"splash_publisher.scr", "splash_studio.scr",
+                                                           "splash_engine.scr", "splash_title.scr"};
+inline constexpr const char* kTitleLocaleScreenFiles[5] = {"splash_locale_a.scr", "splash_locale_b.scr",
+                                                           "splash_locale_c.scr", "splash_locale_d.scr",
+                                                           "splash_locale_e.scr"};
+inline constexpr const char* kTitleLogoMovieFileName = "game:\\logo_veltrass.wmv";
+inline constexpr const char* kTitleLogoMovieName = "logo_veltrass.wmv";
+inline constexpr float kTitleRevisitLoadingBarProgress = 1.0f;
+inline constexpr float kTitleCountdownProgressStep = 1.0f / 60.0f;  // K
+inline constexpr float kTitlePulseFrequency = 0.08f;               // P
+inline constexpr float kTitlePulseScale = 0.5f;                    // H
+inline constexpr float kTitlePromptX = 640.0f;
+inline constexpr float kTitlePromptY = 520.0f;
+inline constexpr float kTitleNoticeX = 640.0f;
+inline constexpr float kTitleNoticeY = 600.0f;
+inline constexpr float kTitlePromptScale = 1.0f;
+inline constexpr float kTitleListenerX = 0.0f;
+inline constexpr float kTitleListenerY = 0.0f;
+inline constexpr float kTitleListenerFront[3] = {0.0f, 0.0f, 1.0f};
+
+}  // namespace guest_data

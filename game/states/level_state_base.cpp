@@ -17,6 +17,7 @@
 #include "game/states/frontend/screen_manager.h"
 #include "game/states/loading_bar.h"
 #include "game/states/front_end_state.h"
+#include "game/states/title_state.h"
 #include "game/states/top_state_manager.h"
 #include "game/world/level_construction.h"
 #include "game/world/level_info.h"

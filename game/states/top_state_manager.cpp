@@ -8,9 +8,12 @@
 #include "game/states/gameplay_state.h"
 #include "game/states/hud/game_hud.h"
 #include "game/states/front_end_state.h"
+#include "game/states/level_state_base.h"
+#include "game/states/title_state.h"
 
 TopStateManager::TopStateManager(Engine* engine) : StateMachine(kCapacity), engine_(engine) {
-  // The title and the front end are handed over by their areas.
+  // The front end is handed over once the game's level order is known.
+  Adopt(GameNew<TitleState>(this, engine));
   Adopt(GameNew<GameplayState>(this, engine));
   InstallGameHud();
 }
@@ -55,7 +58,7 @@ State* TopState(int id) {
 
 }  // namespace
 
-State* GetTitleState() { return TopState(kTitleStateId); }
+TitleState* GetTitleState() { return dynamic_cast<TitleState*>(TopState(kTitleStateId)); }
 
 FrontEndState* GetFrontEndState() { return dynamic_cast<FrontEndState*>(TopState(kFrontEndStateId)); }
 

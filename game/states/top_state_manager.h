@@ -1,7 +1,7 @@
 #pragma once
-// The engine's outermost state machine: the title (id 0), the front end (id 1) and play (id 2). It owns
-// the state objects it is given; a slot whose state is not made stays empty, and a request for its id
-// changes nothing.
+// The engine's outermost state machine: the title (id 0), the front end (id 1) and play (id 2). It makes
+// the title and owns the state objects it is given; a slot whose state is not made stays empty, and a
+// request for its id changes nothing.
 
 #include "game/framework/state_machine.h"
 
@@ -9,6 +9,7 @@ class Engine;
 class GameplayState;
 class FrontEndState;
 class LevelStateBase;
+class TitleState;
 
 enum TopStateId : int { kTitleStateId = 0, kFrontEndStateId = 1, kGameplayStateId = 2 };
 
@@ -38,6 +39,6 @@ class TopStateManager : public StateMachine {
 // The running engine's manager; null without an engine or when the engine runs another machine.
 TopStateManager* GetTopStateManager();
 // The states by id; the same objects for the whole run, whether current or not; null while not made.
-State* GetTitleState();
+TitleState* GetTitleState();
 FrontEndState* GetFrontEndState();
 GameplayState* GetGameplayState();

@@ -2,3 +2,7 @@
 if(TARGET tests_sdk)
   target_compile_definitions(tests_sdk PRIVATE ORVANDEL_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/sdk/gfx/golden")
 endif()
+# The movie player's tests play the sample logo movie.
+if(TARGET tests_sdk)
+  target_link_libraries(tests_sdk PRIVATE sample_movie)
+endif()

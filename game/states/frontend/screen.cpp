@@ -423,7 +423,7 @@ uint32_t Screen::LerpColour(uint32_t a, uint32_t b, float t) {
   for (int shift = 0; shift < 32; shift += 8) {
     const float ca = static_cast<float>((a >> shift) & 0xFF);
     const float cb = static_cast<float>((b >> shift) & 0xFF);
-    const float mixed = cb * (w - t) + ca * t;
+    const float mixed = std::fma(cb, w - t, ca * t);
     out |= (static_cast<uint32_t>(SaturateToS32(mixed)) & 0xFF) << shift;
   }
   return out;

@@ -75,6 +75,8 @@ void FailDiskSyncs(uint32_t error);
 
 // The console language code (1 English, 2 Japanese, 3 German, 4 French, 5 Spanish, 6 Italian).
 void SetConsoleLanguage(uint32_t language);
+// The console locale number (1 to 36; 35 unless set).
+void SetConsoleLocale(uint32_t locale);
 // Achievements of a user: id and whether it was earned.
 void SetAchievements(uint32_t user, std::vector<std::pair<uint32_t, bool>> achievements);
 // Achievement writes end with this status from now on (0: they succeed again); the achievements written

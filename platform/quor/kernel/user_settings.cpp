@@ -26,6 +26,7 @@ struct Enumerator {
 struct Settings {
   std::mutex mutex;
   uint32_t language = 1;
+  uint32_t locale = 35;
   std::map<uint32_t, std::vector<std::pair<uint32_t, bool>>> achievements;
   std::map<std::pair<uint32_t, uint32_t>, uint32_t> profile;
   std::map<Handle, Enumerator> enumerators;
@@ -44,6 +45,11 @@ Settings& S() {
 void SetConsoleLanguage(uint32_t language) {
   std::lock_guard lock(S().mutex);
   S().language = language;
+}
+
+void SetConsoleLocale(uint32_t locale) {
+  std::lock_guard lock(S().mutex);
+  S().locale = locale;
 }
 
 void SetAchievements(uint32_t user, std::vector<std::pair<uint32_t, bool>> achievements) {
@@ -74,6 +80,7 @@ bool CloseEnumerator(Handle enumerator) {
 void ResetUserSettings() {
   std::lock_guard lock(S().mutex);
   S().language = 1;
+  S().locale = 35;
   S().achievements.clear();
   S().profile.clear();
   S().enumerators.clear();
@@ -88,6 +95,11 @@ using namespace quor::kernel;
 uint32_t XGetLanguage() {
   std::lock_guard lock(S().mutex);
   return S().language;
+}
+
+uint32_t XGetLocale() {
+  std::lock_guard lock(S().mutex);
+  return S().locale;
 }
 
 uint32_t XamUserCreateAchievementEnumerator(uint32_t /*title_id*/, uint32_t user, uint64_t /*xuid*/,

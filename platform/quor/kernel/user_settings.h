@@ -12,6 +12,8 @@ inline constexpr uint32_t kXamInsufficientBuffer = 122;
 inline constexpr uint32_t kXamAchievementAchieved = 0x20000;
 
 uint32_t XGetLanguage();
+// The console's locale (country) number, 1 to 36.
+uint32_t XGetLocale();
 
 struct XamAchievementDetails {
   uint32_t id = 0;

@@ -1,6 +1,7 @@
 #include "platform/quor/kernel/xam.h"
 
 #include <array>
+#include <deque>
 #include <string_view>
 #include <map>
 #include <mutex>
@@ -30,6 +31,10 @@ struct Xam {
   // What the last read reported per user; the packet number advances when it changes.
   std::array<XamPadState, kXamMaxUsers> reported;
   KeyboardPadSource keyboard;
+  // The buttons the keystrokes were last made from, per user: none held before a controller is first seen,
+  // so that a button already down then is a keystroke too.
+  std::array<uint16_t, kXamMaxUsers> keystroke_buttons{};
+  std::deque<XamKeystroke> keystrokes;
   int failing_set_states = 0;
   std::map<uint32_t, uint32_t> devices;
   std::vector<uint32_t> achievements_shown;
@@ -94,6 +99,8 @@ void ResetXam() {
   Xam& x = X();
   x.pads = {};
   x.reported = {};
+  x.keystroke_buttons = {};
+  x.keystrokes.clear();
   x.keyboard = nullptr;
   x.failing_set_states = 0;
   x.devices.clear();
@@ -115,9 +122,10 @@ void SetGameDataRoot(std::string folder) {
 
 using namespace quor::kernel;
 
-uint32_t XamInputGetState(uint32_t user_index, uint32_t /*flags*/, XamPadState* state) {
-  if (state == nullptr) return kXamInvalidParameter;
-  if (user_index >= kXamMaxUsers) return kXamDeviceNotConnected;
+namespace {
+
+// The controller's buttons now, or nothing when no controller answers for the user.
+std::optional<XamGamepad> ReadPad(uint32_t user_index) {
   std::optional<XamGamepad> gamepad;
   KeyboardPadSource keyboard;
   {
@@ -127,6 +135,66 @@ uint32_t XamInputGetState(uint32_t user_index, uint32_t /*flags*/, XamPadState* 
   }
   // The keyboard source reads the input system; it is called without the pad lock held.
   if (!gamepad && keyboard) gamepad = keyboard();
+  return gamepad;
+}
+
+struct KeyOfButton {
+  uint16_t mask;
+  uint16_t key;
+};
+constexpr KeyOfButton kButtonKeys[] = {
+    {0x1000, 0x5800}, {0x2000, 0x5801}, {0x4000, 0x5802}, {0x8000, 0x5803}, {0x0200, 0x5804}, {0x0100, 0x5805},
+    {0x0001, 0x5810}, {0x0002, 0x5811}, {0x0004, 0x5812}, {0x0008, 0x5813}, {0x0010, 0x5814}, {0x0020, 0x5815},
+    {0x0040, 0x5816}, {0x0080, 0x5817},
+};
+
+// Queues a keystroke for each button of the user that changed since the last look (caller holds the lock).
+void QueueKeystrokes(uint32_t user_index, const std::optional<XamGamepad>& gamepad) {
+  uint16_t& before = X().keystroke_buttons[user_index];
+  const uint16_t now = gamepad ? gamepad->buttons : 0;
+  // A controller that goes away lets its buttons go without keystrokes.
+  if (gamepad)
+    for (const KeyOfButton& b : kButtonKeys) {
+      const bool was = (before & b.mask) != 0, is = (now & b.mask) != 0;
+      if (was == is) continue;
+      XamKeystroke k;
+      k.virtual_key = b.key;
+      k.flags = is ? kXamKeystrokeDown : kXamKeystrokeUp;
+      k.user_index = static_cast<uint8_t>(user_index);
+      X().keystrokes.push_back(k);
+    }
+  before = now;
+}
+
+}  // namespace
+
+uint32_t XamInputGetKeystrokeEx(uint32_t user_index, uint32_t /*flags*/, XamKeystroke* keystroke) {
+  if (keystroke == nullptr) return kXamInvalidParameter;
+  if (user_index >= kXamMaxUsers && user_index != kXamAnyUser) return kXamDeviceNotConnected;
+  bool any_connected = false;
+  for (uint32_t u = 0; u < kXamMaxUsers; ++u) {
+    if (user_index != kXamAnyUser && u != user_index) continue;
+    const std::optional<XamGamepad> gamepad = ReadPad(u);
+    any_connected = any_connected || gamepad.has_value();
+    std::lock_guard lock(X().mutex);
+    QueueKeystrokes(u, gamepad);
+  }
+  std::lock_guard lock(X().mutex);
+  std::deque<XamKeystroke>& queue = X().keystrokes;
+  for (auto it = queue.begin(); it != queue.end(); ++it) {
+    if (user_index != kXamAnyUser && it->user_index != user_index) continue;
+    *keystroke = *it;
+    queue.erase(it);
+    return kXamSuccess;
+  }
+  *keystroke = XamKeystroke{};
+  return any_connected ? kXamEmpty : kXamDeviceNotConnected;
+}
+
+uint32_t XamInputGetState(uint32_t user_index, uint32_t /*flags*/, XamPadState* state) {
+  if (state == nullptr) return kXamInvalidParameter;
+  if (user_index >= kXamMaxUsers) return kXamDeviceNotConnected;
+  const std::optional<XamGamepad> gamepad = ReadPad(user_index);
   if (!gamepad) return kXamDeviceNotConnected;
   std::lock_guard lock(X().mutex);
   XamPadState& reported = X().reported[user_index];

@@ -43,6 +43,27 @@ struct SysOverlapped;
 uint32_t XamInputGetState(uint32_t user_index, uint32_t flags, XamPadState* state);
 uint32_t XamInputSetState(uint32_t user_index, const XamVibration* vibration);
 
+// A controller keystroke: a button that went down or up, in the order it happened.
+inline constexpr uint32_t kXamEmpty = 4306;  // no keystroke waits
+inline constexpr uint16_t kXamKeystrokeDown = 0x0001;
+inline constexpr uint16_t kXamKeystrokeUp = 0x0002;
+inline constexpr uint16_t kXamKeystrokeRepeat = 0x0004;
+inline constexpr uint32_t kXamInputFlagGamepad = 0x00000001;
+// Virtual keys of the buttons (A 0x5800 to Y 0x5803, shoulders, d-pad 0x5810 to 0x5813, START 0x5814,
+// BACK 0x5815, stick presses).
+inline constexpr uint16_t kXamKeyPadA = 0x5800;
+inline constexpr uint16_t kXamKeyPadStart = 0x5814;
+struct XamKeystroke {
+  uint16_t virtual_key = 0;
+  uint16_t unicode = 0;
+  uint16_t flags = 0;
+  uint8_t user_index = 0;
+  uint8_t hid_code = 0;
+};
+// The next keystroke of `user_index` (kXamAnyUser: of any controller, oldest first). Keystrokes come from
+// the changes between reads of the controllers' buttons. kXamEmpty when none waits.
+uint32_t XamInputGetKeystrokeEx(uint32_t user_index, uint32_t flags, XamKeystroke* keystroke);
+
 // The state of a storage device: 0 when usable, kXamDeviceNotConnected when absent, or an error.
 // With an overlapped block the result is also stored there and its event set.
 uint32_t XamContentGetDeviceState(uint32_t device_id, SysOverlapped* overlapped);

@@ -29,3 +29,7 @@ uint32_t Sys_ShowGamerCardUI(uint32_t user, uint64_t xuid) { return XamShowGamer
 uint32_t Sys_InputGetState(uint32_t user, uint32_t flags, XamPadState* state) {
   return XamInputGetState(user, flags, state);
 }
+
+uint32_t Sys_InputGetKeystroke(uint32_t user, uint32_t flags, XamKeystroke* keystroke) {
+  return XamInputGetKeystrokeEx(user, flags, keystroke);
+}

@@ -16,6 +16,7 @@ SysHandle Sys_NotifyCreateListener(uint64_t areas);
 uint32_t Sys_ShowSigninUI(uint32_t panes, uint32_t flags);
 uint32_t Sys_ShowGamerCardUI(uint32_t user, uint64_t xuid);
 uint32_t Sys_InputGetState(uint32_t user, uint32_t flags, struct XamPadState* state);
+uint32_t Sys_InputGetKeystroke(uint32_t user, uint32_t flags, struct XamKeystroke* keystroke);
 
 inline constexpr uint32_t kSysStatsMaxColumns = 64;
 struct SysStatsSpec {

@@ -7,6 +7,7 @@ constexpr uint32_t kTitleId = 0x4F520001;
 }  // namespace
 
 uint32_t Sys_GetLanguage() { return XGetLanguage(); }
+uint32_t Sys_GetLocale() { return XGetLocale(); }
 
 uint32_t Sys_UserCreateAchievementEnumerator(uint32_t title_id, uint32_t user, uint64_t xuid, uint32_t detail_flags,
                                              uint32_t start, uint32_t count, uint32_t* buffer_size,

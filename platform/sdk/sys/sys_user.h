@@ -12,6 +12,7 @@ using SysProfileSettingResults = XamProfileSettingResults;
 using SysAchievementEntry = XamAchievementEntry;
 
 uint32_t Sys_GetLanguage();
+uint32_t Sys_GetLocale();
 uint32_t Sys_UserCreateAchievementEnumerator(uint32_t title_id, uint32_t user, uint64_t xuid, uint32_t detail_flags,
                                              uint32_t start, uint32_t count, uint32_t* buffer_size,
                                              SysHandle* enumerator);

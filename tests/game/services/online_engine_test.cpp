@@ -46,6 +46,8 @@ class OnlineEngineTest : public ::testing::Test {
   std::unique_ptr<Application> Start() {
     auto app = std::make_unique<Application>();
     EXPECT_TRUE(app->Init());
+    // Only the services run: the minimal folder has no title (no splash screens, no logo movie).
+    GetEngine()->SetTopStateManager(nullptr);
     for (int i = 0; i < 4; ++i) {
       k::AdvanceVirtualClock(16);
       GetEngine()->Frame();

@@ -1,5 +1,5 @@
-// The top-level state manager in a started engine: its own gameplay state, its empty slots, the states it
-// is given, the switches between them and the order it tears them down in.
+// The top-level state manager in a started engine: the title and gameplay states it makes, its empty slots,
+// the states it is given, the switches between them and the order it tears them down in.
 #include "game/states/top_state_manager.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include "game/framework/game.h"
 #include "game/framework/game_operator_new.h"
 #include "game/states/gameplay_state.h"
+#include "game/states/level_state_base.h"
+#include "game/states/title_state.h"
 #include "tests/game/render/model_engine.h"
 
 namespace {
@@ -62,42 +64,44 @@ class TopStateManagerTest : public render_test::ModelEngineTest {
     render_test::ModelEngineTest::TearDown();
     gLog = nullptr;
   }
-  // The title and the front end, as their areas hand them over.
+  // The front end as its area hands it over, and a logged state in the spare slot 3 (the title and
+  // gameplay are the manager's own).
   void AdoptAll() {
-    ASSERT_TRUE(manager_->Adopt(GameNew<LoggedState>(manager_, 0)));
     ASSERT_TRUE(manager_->Adopt(GameNew<LoggedLevelState>(manager_, GetEngine(), 1)));
+    ASSERT_TRUE(manager_->Adopt(GameNew<LoggedState>(manager_, 3)));
   }
 
   std::vector<std::string> log_;
   TopStateManager* manager_ = nullptr;
 };
 
-TEST_F(TopStateManagerTest, TheFirstRequestOfAnEmptyTitleSlotChangesNothing) {
+TEST_F(TopStateManagerTest, TheTitleFillsSlotZeroAndTheEnginesRequestMakesItCurrent) {
   EXPECT_EQ(manager_->capacity(), TopStateManager::kCapacity);
-  EXPECT_EQ(manager_->GetCurrentStateId(), -1);
-  manager_->Update();
-  EXPECT_EQ(GetTitleState(), nullptr);
+  TitleState* title = GetTitleState();
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->GetId(), kTitleStateId);
+  EXPECT_EQ(title->owner(), manager_);
+  EXPECT_EQ(manager_->GetCurrentStateId(), kTitleStateId);
+  EXPECT_FALSE(title->entered()) << "entered by the first step";
   EXPECT_EQ(GetFrontEndState(), nullptr);
-  ASSERT_NE(GetGameplayState(), nullptr);  // the manager's own
+  ASSERT_NE(GetGameplayState(), nullptr);
   EXPECT_EQ(GetGameplayState()->GetId(), kGameplayStateId);
-  // Once the title is handed over, the same request makes it current and the next step enters it.
-  ASSERT_TRUE(manager_->Adopt(GameNew<LoggedState>(manager_, 0)));
-  manager_->RequestState(kTitleStateId);
-  manager_->Update();
-  EXPECT_EQ(log_, (std::vector<std::string>{"enter 0", "update 0"}));
+  // A request for an empty slot changes nothing.
+  manager_->RequestState(kFrontEndStateId);
+  EXPECT_EQ(manager_->GetPendingStateId(), -1);
 }
 
 TEST_F(TopStateManagerTest, AdoptKeepsAFilledSlotAndRefusesAnIdWithoutOne) {
   AdoptAll();
-  State* title = GetTitleState();
-  GameplayState* gameplay = GetGameplayState();
+  TitleState* title = GetTitleState();
+  State* spare = manager_->GetState(3);
   EXPECT_FALSE(manager_->Adopt(GameNew<LoggedState>(manager_, 0)));
-  EXPECT_FALSE(manager_->Adopt(GameNew<LoggedState>(manager_, kGameplayStateId)));
+  EXPECT_FALSE(manager_->Adopt(GameNew<LoggedState>(manager_, 3)));
   EXPECT_FALSE(manager_->Adopt(GameNew<LoggedState>(manager_, TopStateManager::kCapacity)));
   EXPECT_EQ(GetTitleState(), title);
-  EXPECT_EQ(GetGameplayState(), gameplay);
+  EXPECT_EQ(manager_->GetState(3), spare);
   // The refused states are deleted at once (AddressSanitizer reports them otherwise).
-  EXPECT_EQ(log_, (std::vector<std::string>{"delete 0", "delete 2", "delete 4"}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"delete 0", "delete 3", "delete 4"}));
 }
 
 TEST_F(TopStateManagerTest, SwitchesFollowTheRequestsOfAStep) {
@@ -111,12 +115,12 @@ TEST_F(TopStateManagerTest, SwitchesFollowTheRequestsOfAStep) {
     std::vector<std::string> log;
   };
   const Case cases[] = {
-      {{1}, 1, {"exit 0", "enter 1"}},
-      {{2, 0}, 0, {"exit 1", "enter 0"}},  // the later request wins
-      {{0}, 0, {"exit 0", "enter 0"}},     // the current id is left and entered again
-      {{}, 0, {}},
+      {{1}, 1, {"exit 3", "enter 1"}},
+      {{1, 3}, 3, {"exit 1", "enter 3"}},  // the later request wins
+      {{3}, 3, {"exit 3", "enter 3"}},     // the current id is left and entered again
+      {{}, 3, {}},
   };
-  manager_->SwitchStateNow(0);
+  manager_->SwitchStateNow(3);
   for (const Case& c : cases) {
     log_.clear();
     for (int id : c.requests) manager_->RequestState(id);
@@ -126,17 +130,17 @@ TEST_F(TopStateManagerTest, SwitchesFollowTheRequestsOfAStep) {
     expected.push_back("update " + std::to_string(c.current));
     EXPECT_EQ(log_, expected) << "after " << c.requests.size() << " requests";
   }
-  EXPECT_EQ(GetFrontEndState(), front);
+  EXPECT_EQ(manager_->GetState(kFrontEndStateId), front);
 }
 
 TEST_F(TopStateManagerTest, TeardownExitsTheCurrentStateThenDeletesFromTheLastSlot) {
-  ASSERT_TRUE(manager_->Adopt(GameNew<LoggedState>(manager_, 0)));
   ASSERT_TRUE(manager_->Adopt(GameNew<LoggedState>(manager_, 1)));
   ASSERT_TRUE(manager_->Adopt(GameNew<LoggedState>(manager_, 3)));
   manager_->SwitchStateNow(1);
   log_.clear();
   application_.reset();
-  EXPECT_EQ(log_, (std::vector<std::string>{"exit 1", "delete 3", "delete 1", "delete 0"}));
+  // The title (slot 0, not logged) goes last.
+  EXPECT_EQ(log_, (std::vector<std::string>{"exit 1", "delete 3", "delete 1"}));
 }
 
 }  // namespace

@@ -53,6 +53,9 @@ class OnlineWorldTest : public WorldTest {
   }
   // Lets the engine's pump take the sign-in the console queued.
   static void PumpSignIn() {
+    // The frames run no top-level state: the test steps a world of its own, which the title's preload of
+    // the whole archive would race.
+    GetEngine()->SetTopStateManager(nullptr);
     for (int i = 0; i < 4 && LiveServices::gActiveUser.load() != 0; ++i) GetEngine()->Frame();
   }
   // The states' services the test installs (null: the defaults).

@@ -53,6 +53,41 @@ TEST_F(XamTest, KeyboardPadFeedsUserZeroWhileItAnswers) {
   EXPECT_EQ(state.gamepad.buttons, 0x1000) << "a plugged controller comes first";
 }
 
+TEST_F(XamTest, KeystrokesComeFromButtonChangesOfAnyControllerInOrder) {
+  XamKeystroke key;
+  EXPECT_EQ(XamInputGetKeystrokeEx(kXamAnyUser, kXamInputFlagGamepad, &key), kXamDeviceNotConnected);
+  // A button already down when a controller is first seen is a keystroke too.
+  k::SetPadState(2, XamGamepad{.buttons = 0x0010});
+  k::SetPadState(0, {});
+  EXPECT_EQ(XamInputGetKeystrokeEx(kXamAnyUser, kXamInputFlagGamepad, &key), kXamSuccess);
+  EXPECT_EQ(key.virtual_key, kXamKeyPadStart);
+  EXPECT_EQ(key.flags, kXamKeystrokeDown);
+  EXPECT_EQ(key.user_index, 2);
+  EXPECT_EQ(XamInputGetKeystrokeEx(kXamAnyUser, kXamInputFlagGamepad, &key), kXamEmpty) << "still held: nothing new";
+  // A then B down on controller 0, START up on 2: oldest first, one per call; a user's own queue skips the
+  // others'.
+  k::SetPadState(0, XamGamepad{.buttons = 0x3000});
+  k::SetPadState(2, {});
+  struct Expected {
+    uint32_t asked;
+    uint16_t key;
+    uint16_t flags;
+    uint8_t user;
+  };
+  const Expected expected[] = {{2, kXamKeyPadStart, kXamKeystrokeUp, 2},
+                               {kXamAnyUser, kXamKeyPadA, kXamKeystrokeDown, 0},
+                               {kXamAnyUser, 0x5801, kXamKeystrokeDown, 0}};
+  for (const Expected& e : expected) {
+    ASSERT_EQ(XamInputGetKeystrokeEx(e.asked, kXamInputFlagGamepad, &key), kXamSuccess);
+    EXPECT_EQ(key.virtual_key, e.key);
+    EXPECT_EQ(key.flags, e.flags);
+    EXPECT_EQ(key.user_index, e.user);
+  }
+  EXPECT_EQ(XamInputGetKeystrokeEx(kXamAnyUser, kXamInputFlagGamepad, &key), kXamEmpty);
+  EXPECT_EQ(XamInputGetKeystrokeEx(kXamAnyUser, kXamInputFlagGamepad, nullptr), kXamInvalidParameter);
+  EXPECT_EQ(XamInputGetKeystrokeEx(9, kXamInputFlagGamepad, &key), kXamDeviceNotConnected);
+}
+
 TEST_F(XamTest, MotorsKeepTheLastAcceptedSpeeds) {
   XamVibration v{1000, 2000};
   EXPECT_EQ(XamInputSetState(0, &v), kXamDeviceNotConnected);

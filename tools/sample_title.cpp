@@ -1,0 +1,53 @@
+#include "tools/sample_title.h"
+
+#include <string>
+#include <vector>
+
+#include "game/framework/guest_data.h"
+#include "tests/support/screen_files.h"
+
+namespace sample_title {
+
+namespace {
+
+// The prompt (string 4352) and the sign-in notice (string 1040) are string 0 of text file 17 and string 16
+// of text file 4.
+constexpr int kPromptTextFile = 17;
+constexpr int kNoticeTextFile = 4;
+constexpr int kNoticeString = 16;
+
+}  // namespace
+
+void AddSplashScreens(archive_builder::ArchiveBuilder& builder, int text_file_number, int screen_archive) {
+  const std::vector<std::string> lines = {"A sample game", "Made with the sample tools", "Orvandel",
+                                          "Sample title"};
+  builder.Add("title_splash.txt", archive_builder::TextFileBytes(lines), archive_builder::kStored, 0);
+  // The text files up to the prompt's, each one line (the notice's holds the line at its place).
+  for (int file = text_file_number + 1; file <= kPromptTextFile; ++file) {
+    std::vector<std::string> texts = {"Sample text " + std::to_string(file)};
+    if (file == kNoticeTextFile) {
+      texts.resize(kNoticeString + 1, "Sample text");
+      texts[kNoticeString] = "Sign in to save your progress";
+    }
+    if (file == kPromptTextFile) texts = {"Press START"};
+    builder.Add("title_text_" + std::to_string(file) + ".txt", archive_builder::TextFileBytes(texts),
+                archive_builder::kStored, 0);
+  }
+  for (int i = 0; i < 4; ++i) {
+    screen_files::Element page;
+    page.name = "splash";
+    page.text_id = text_file_number * 256 + i;
+    // Centred on the middle of the 1280 x 720 frame, its text centred in it at twice the size.
+    page.x = 640;
+    page.y = 360;
+    page.width = 1000;
+    page.height = 120;
+    page.anchor = 0x24;
+    page.alignment = 0x24;
+    page.text_scale = 0x20000;
+    builder.Add(guest_data::kTitleSplashScreenFiles[i], screen_files::ElementBytes(page), archive_builder::kStored,
+                screen_archive);
+  }
+}
+
+}  // namespace sample_title
