@@ -7,7 +7,8 @@
 
 class GameScreenManager : public ScreenManager {
  public:
-  GameScreenManager() = default;
+  // Reads the top page's rate from its menu page.
+  GameScreenManager();
   ~GameScreenManager() override = default;
 
   // The general classes first, then the game's.

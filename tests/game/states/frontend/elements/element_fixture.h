@@ -38,6 +38,7 @@
 #include "game/states/frontend/elements/slider_element.h"
 #include "game/states/frontend/elements/value_text_element.h"
 #include "game/states/frontend/elements/vibration_selector.h"
+#include "game/states/frontend/game_screen_manager.h"
 #include "game/states/frontend/screen.h"
 #include "game/states/frontend/screen_manager.h"
 #include "platform/quor/kernel/kernel_control.h"
@@ -61,32 +62,41 @@ inline archive_builder::Bytes Words(std::initializer_list<uint32_t> words) {
   return out;
 }
 
-class RecordingManager : public ScreenManager {
+// A menu item, a list of items and a page holding elements (B does nothing on the page itself).
+inline Element MenuItem(const std::string& name, int32_t height = 30, int32_t width = 100) {
+  Element e;
+  e.name = name;
+  e.width = width;
+  e.height = height;
+  return e;
+}
+inline Element MenuListOf(const std::string& name, int32_t selected, std::vector<Element> items, int32_t spacing = 10,
+                          int32_t x = 0) {
+  Element e;
+  e.type = 3;
+  e.name = name;
+  e.x = x;
+  e.class_fields = Words({static_cast<uint32_t>(selected), static_cast<uint32_t>(spacing)});
+  e.has_children = !items.empty();
+  e.children = std::move(items);
+  return e;
+}
+inline Element PageOf(std::vector<Element> children) {
+  Element e;
+  e.type = 1;
+  e.name = "page";
+  e.width = 1280;
+  e.height = 720;
+  e.class_fields = Words({0xFFFFFFFF, 0, 0});
+  e.commands[1] = {0};
+  e.has_children = true;
+  e.children = std::move(children);
+  return e;
+}
+
+// The game's manager, recording what the elements hand it.
+class RecordingManager : public GameScreenManager {
  public:
-  Screen* CreateScreen(uint32_t type, Screen* parent) override {
-    const auto t = static_cast<int32_t>(type);
-    switch (type) {
-      case 0: return new Screen(0, this, parent);
-      case 1: case 2: return new MenuPage(t, this);
-      case 3: return new MenuList(t, parent, this);
-      case 4: return new OptionSelectorElement(t, parent, this);
-      case 12: case 13: return new FocusDescription(t, parent, this);
-      case 14: return new OptionWordSelector(t, parent, this);
-      case 15: return new LanguageSelector(t, parent, this);
-      case 16: return new VibrationSelector(t, parent, this);
-      case 17: return new HintsSelector(t, parent, this);
-      case 18: return new OptionByte3Selector(t, parent, this);
-      case 19: return new ValueTextElement(t, parent, this);
-      case 20: return new ArgumentTextElement(t, parent, this);
-      case 21: return new ScrollTextBox(t, parent, this);
-      case 22: return new FocusPanel(t, parent, this);
-      case 24: return new PulsingElement(t, parent, this);
-      case 25: return new AnimatedImageElement(t, parent, this);
-      case 26: return new SliderElement(t, parent, this);
-      case 27: return new ScrollingTextElement(t, parent, this);
-      default: return nullptr;
-    }
-  }
   bool HandleCommand(const uint32_t* words, int32_t count, Screen* issuer) override {
     handled.emplace_back(words, words + count);
     issuers.push_back(issuer);

@@ -8,36 +8,16 @@ namespace {
 
 using namespace element_test;
 
+// An item carrying the ids of its description text and image.
 Element Item(const std::string& name, uint32_t description_text, uint32_t description_image) {
-  Element e;
-  e.name = name;
-  e.width = 100;
-  e.height = 40;
+  Element e = MenuItem(name, 40, 100);
   e.spare[0] = description_text;
   e.spare[1] = description_image;
   return e;
 }
 
 Element List(const std::string& name, int32_t selected, std::vector<Element> items, int32_t x = 0) {
-  Element e;
-  e.type = 3;
-  e.name = name;
-  e.x = x;
-  e.class_fields = Words({static_cast<uint32_t>(selected), 0});
-  e.has_children = true;
-  e.children = std::move(items);
-  return e;
-}
-
-Element Page(std::vector<Element> children) {
-  Element e;
-  e.type = 1;
-  e.name = "page";
-  e.class_fields = Words({0xFFFFFFFF, 0, 0});
-  e.commands[1] = {0};
-  e.has_children = true;
-  e.children = std::move(children);
-  return e;
+  return MenuListOf(name, selected, std::move(items), 0, x);
 }
 
 Element Arrow(const char* name) {
@@ -59,7 +39,7 @@ TEST_F(FocusTest, APanelJumpsToTheFirstFocusThenEases) {
   panel.height = 200;
   panel.has_children = true;
   panel.children = {List("list", 0, items, 30)};
-  auto* page = Push(Page({panel, Arrow(guest_data::kFocusPanelLeftArrowName),
+  auto* page = Push(PageOf({panel, Arrow(guest_data::kFocusPanelLeftArrowName),
                           Arrow(guest_data::kFocusPanelRightArrowName)}));
   ASSERT_NE(page, nullptr);
   auto* p = dynamic_cast<FocusPanel*>(page->FindByName("panel"));
@@ -97,7 +77,7 @@ TEST_F(FocusTest, AFocusOutsideThePanelLeavesItUnscrolled) {
   panel.height = 200;
   panel.has_children = true;
   panel.children = {Item("inside", 0, 0)};
-  auto* page = Push(Page({panel, List("outside", 0, {Item("o", 0, 0)})}));
+  auto* page = Push(PageOf({panel, List("outside", 0, {Item("o", 0, 0)})}));
   ASSERT_NE(page, nullptr);
   auto* p = dynamic_cast<FocusPanel*>(page->FindByName("panel"));
   Step();
@@ -122,7 +102,7 @@ Element Description(uint32_t type, const std::string& target) {
 
 TEST_F(FocusTest, ADescriptionFadesOutSwapsAndFadesIn) {
   Start({"zero", "one", "two"});
-  auto* page = Push(Page({List("menu", 0, {Item("a", 1, 0), Item("b", 1, 0), Item("c", 2, 0)}),
+  auto* page = Push(PageOf({List("menu", 0, {Item("a", 1, 0), Item("b", 1, 0), Item("c", 2, 0)}),
                           Description(12, "menu")}));
   ASSERT_NE(page, nullptr);
   auto* d = dynamic_cast<FocusDescription*>(page->FindByName("desc"));
@@ -179,7 +159,7 @@ TEST_F(FocusTest, ADescriptionWithoutATargetShowsItsArgument) {
     EXPECT_EQ(d->fade(), 30);
   }
   // A name that is not found falls back to the screen's first list.
-  auto* page = Push(Page({List("menu", 0, {Item("a", 1, 0)}), Description(12, "nothing")}));
+  auto* page = Push(PageOf({List("menu", 0, {Item("a", 1, 0)}), Description(12, "nothing")}));
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(dynamic_cast<FocusDescription*>(page->FindByName("desc"))->target(), page->FindByName("menu"));
   data_fault_control::ResetFaults();

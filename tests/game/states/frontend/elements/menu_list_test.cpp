@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "game/framework/game_operator_new.h"
+#include "game/framework/guest_data.h"
+#include "game/states/level_state_base.h"
+#include "game/states/top_state_manager.h"
 #include "tests/game/states/frontend/elements/element_fixture.h"
 
 namespace {
@@ -11,36 +15,13 @@ using element_test::Words;
 using namespace element_test;
 
 Element Item(const std::string& name, int32_t height = 30, int32_t width = 100, std::vector<uint32_t> press = {}) {
-  Element e;
-  e.name = name;
-  e.width = width;
-  e.height = height;
+  Element e = MenuItem(name, height, width);
   e.commands[0] = std::move(press);
   return e;
 }
 
 Element List(int32_t selected, std::vector<Element> items, int32_t spacing = 10) {
-  Element e;
-  e.type = 3;
-  e.name = "list";
-  e.class_fields = Words({static_cast<uint32_t>(selected), static_cast<uint32_t>(spacing)});
-  e.has_children = !items.empty();
-  e.children = std::move(items);
-  return e;
-}
-
-// A page holding the elements.
-Element Page(std::vector<Element> children) {
-  Element e;
-  e.type = 1;
-  e.name = "page";
-  e.width = 1280;
-  e.height = 720;
-  e.class_fields = Words({0xFFFFFFFF, 0, 0});
-  e.commands[1] = {0};  // B does nothing on the page itself
-  e.has_children = true;
-  e.children = std::move(children);
-  return e;
+  return MenuListOf("list", selected, std::move(items), spacing);
 }
 
 std::vector<bool> Highlights(const Screen& list) {
@@ -50,6 +31,16 @@ std::vector<bool> Highlights(const Screen& list) {
 }
 
 class MenuListTest : public ElementTest {};
+
+// A gameplay state (id 2) that does nothing of its own.
+class PlayState : public LevelStateBase {
+ public:
+  using LevelStateBase::LevelStateBase;
+  void Enter() override {}
+  void Exit() override {}
+  void Update() override {}
+  int GetId() const override { return 2; }
+};
 
 TEST_F(MenuListTest, LaysItemsOutInAColumnAroundTheCentreLine) {
   Start();
@@ -78,7 +69,7 @@ TEST_F(MenuListTest, LaysItemsOutInAColumnAroundTheCentreLine) {
 
 TEST_F(MenuListTest, UpAndDownWrapAndSkipDisabledItems) {
   Start();
-  auto* page = Push(Page({List(0, {Item("a"), Item("b"), Item("c"), Item("d")})}));
+  auto* page = Push(PageOf({List(0, {Item("a"), Item("b"), Item("c"), Item("d")})}));
   ASSERT_NE(page, nullptr);
   auto* list = dynamic_cast<MenuList*>(page->FindByName("list"));
   ASSERT_NE(list, nullptr);
@@ -109,7 +100,7 @@ TEST_F(MenuListTest, UpAndDownWrapAndSkipDisabledItems) {
 
 TEST_F(MenuListTest, AcceptPressesTheFocusedItemOnlyAfterTheFirstFiveUpdates) {
   Start();
-  auto* page = Push(Page({List(1, {Item("a", 30, 100, {1, 7, 0}), Item("b", 30, 100, {1, 8, 2})})}));
+  auto* page = Push(PageOf({List(1, {Item("a", 30, 100, {1, 7, 0}), Item("b", 30, 100, {1, 8, 2})})}));
   ASSERT_NE(page, nullptr);
   for (int i = 0; i < 5; ++i) {
     Step({kAccept});
@@ -133,7 +124,7 @@ TEST_F(MenuListTest, RightAndLeftMoveToTheNearestListOnTheRow) {
   far.name = "far";
   far.x = 800;
   far.y = 500;  // not on the row
-  auto* page = Push(Page({left, right, far}));
+  auto* page = Push(PageOf({left, right, far}));
   ASSERT_NE(page, nullptr);
   auto* l = dynamic_cast<MenuList*>(page->FindByName("left"));
   auto* r = dynamic_cast<MenuList*>(page->FindByName("right"));
@@ -202,7 +193,7 @@ TEST_F(MenuListTest, ItemsComeIntoViewAsBarsOneEveryNineUpdates) {
   Element list = List(0, items);
   list.x = 200;
   list.y = 100;
-  auto* page = Push(Page({list}));
+  auto* page = Push(PageOf({list}));
   ASSERT_NE(page, nullptr);
   auto* l = dynamic_cast<MenuList*>(page->FindByName("list"));
   ASSERT_NE(l, nullptr);
@@ -240,6 +231,37 @@ TEST_F(MenuListTest, ItemsComeIntoViewAsBarsOneEveryNineUpdates) {
   l->DrawChildren(ScreenFrame{0, 0, 1280, 720, 1.0f}, renderer_);
   ASSERT_EQ(manager_.effects.size(), 1u);
   EXPECT_EQ(manager_.effects[0], (std::vector<int32_t>{200, 100, 100, 30}));
+}
+
+TEST_F(MenuListTest, TwoItemsAreShutOffInPlayAndWhileASnapshotIsHeld) {
+  Start();
+  TopStateManager* states = GetTopStateManager();
+  ASSERT_NE(states, nullptr);
+  ASSERT_TRUE(states->Adopt(GameNew<PlayState>(states, GetEngine())));
+  auto* page = Push(PageOf({List(0, {Item("a"), Item(guest_data::kMenuListInPlayItemName),
+                                      Item(guest_data::kMenuListSnapshotItemName)})}));
+  ASSERT_NE(page, nullptr);
+  Screen* in_play = page->FindByName(guest_data::kMenuListInPlayItemName);
+  Screen* snapshot = page->FindByName(guest_data::kMenuListSnapshotItemName);
+  Step();
+  EXPECT_FALSE(in_play->disabled());
+  EXPECT_FALSE(snapshot->disabled());
+  EXPECT_TRUE(snapshot->visible());
+  GetGameplayState()->snapshotId = 4;
+  Step();
+  EXPECT_TRUE(snapshot->disabled());
+  EXPECT_FALSE(snapshot->visible());
+  EXPECT_FALSE(in_play->disabled());
+  GetGameplayState()->snapshotId = -1;
+  Step();
+  EXPECT_FALSE(snapshot->visible());  // the list never brings it back
+  states->RequestState(2);
+  ASSERT_TRUE(GetEngine()->IsInGameplay());
+  Step();
+  EXPECT_TRUE(in_play->disabled());
+  // The focus skips both.
+  Step({kDown});
+  EXPECT_EQ(dynamic_cast<MenuList*>(page->FindByName("list"))->selected(), 0);
 }
 
 }  // namespace
