@@ -56,7 +56,9 @@ void AnimatedImageElement::Read(MemoryStream& stream) {
   Engine* engine = GetEngineOrNull();
   const ArchiveManager* archives = engine != nullptr ? engine->archive_manager() : nullptr;
   const int64_t last = int64_t{image_ids_[0]} + frame_count_ - 1;
-  if (image_ids_[0] < 0 || (archives != nullptr && last >= archives->GetFileCount())) {
+  // Without archives there are no files to show.
+  const int64_t file_count = archives != nullptr ? archives->GetFileCount() : 0;
+  if (image_ids_[0] < 0 || last >= file_count) {
     frame_count_ = 0;
     return FailLoad(stream, "an animated image's frames run past the archive's files");
   }

@@ -2,6 +2,8 @@
 
 #include "game/framework/engine.h"
 #include "game/services/storage_manager.h"
+#include "game/states/level_state_base.h"
+#include "game/states/top_state_manager.h"
 
 namespace {
 ElementHost* gElementHost = nullptr;
@@ -27,4 +29,14 @@ OptionsData* FrontEndOptions() {
   Engine* engine = GetEngineOrNull();
   return engine != nullptr && engine->storage_manager() != nullptr ? engine->storage_manager()->GetOptions()
                                                                     : nullptr;
+}
+
+bool IsGameInPlay() {
+  Engine* engine = GetEngineOrNull();
+  return engine != nullptr && engine->IsInGameplay();
+}
+
+int32_t GameplaySnapshotId() {
+  LevelStateBase* gameplay = GetGameplayState();
+  return gameplay != nullptr ? gameplay->snapshotId : -1;
 }

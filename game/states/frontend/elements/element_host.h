@@ -25,3 +25,7 @@ void SelectFrontEndBackground(int32_t level_id);
 const char* FrontEndStatText(int32_t index);
 // The options record of the engine's storage manager (the front-end state's); null without one.
 OptionsData* FrontEndOptions();
+// The engine's top state is play (id 2).
+bool IsGameInPlay();
+// The world snapshot the gameplay state holds, -1 for none (or no gameplay state).
+int32_t GameplaySnapshotId();

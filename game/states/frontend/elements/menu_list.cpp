@@ -9,11 +9,10 @@
 #include "game/framework/guest_data.h"
 #include "game/render/renderer.h"
 #include "game/render/sprite.h"
+#include "game/states/frontend/elements/element_host.h"
 #include "game/states/frontend/elements/element_support.h"
 #include "game/states/frontend/elements/record_tail.h"
 #include "game/states/frontend/screen_manager.h"
-#include "game/states/level_state_base.h"
-#include "game/states/top_state_manager.h"
 
 MenuList::MenuList(int32_t type_code, Screen* parent, ScreenManager* manager)
     : Screen(type_code, parent != nullptr ? parent->manager() : manager, parent) {}
@@ -140,12 +139,10 @@ Screen* MenuList::MoveSideways(bool right) {
 void MenuList::Update() {
   Screen::Update();
   if (Screen* item = FindByName(guest_data::kMenuListInPlayItemName)) {
-    Engine* engine = GetEngineOrNull();
-    if (engine != nullptr && engine->IsInGameplay()) item->set_disabled(true);
+    if (IsGameInPlay()) item->set_disabled(true);
   }
   if (Screen* item = FindByName(guest_data::kMenuListSnapshotItemName)) {
-    LevelStateBase* gameplay = GetGameplayState();
-    if (gameplay != nullptr && gameplay->snapshotId != -1) {
+    if (GameplaySnapshotId() != -1) {
       item->set_disabled(true);
       item->SetVisible(false);
     }

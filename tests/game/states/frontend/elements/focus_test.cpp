@@ -20,6 +20,17 @@ Element List(const std::string& name, int32_t selected, std::vector<Element> ite
   return MenuListOf(name, selected, std::move(items), 0, x);
 }
 
+Element Panel(std::vector<Element> children) {
+  Element panel;
+  panel.type = 22;
+  panel.name = "panel";
+  panel.width = 400;
+  panel.height = 200;
+  panel.has_children = true;
+  panel.children = std::move(children);
+  return panel;
+}
+
 Element Arrow(const char* name) {
   Element e;
   e.name = name;
@@ -32,13 +43,8 @@ TEST_F(FocusTest, APanelJumpsToTheFirstFocusThenEases) {
   Start();
   std::vector<Element> items;
   for (int i = 0; i < 8; ++i) items.push_back(Item("i" + std::to_string(i), 0, 0));
-  Element panel;
-  panel.type = 22;
-  panel.name = "panel";
-  panel.width = 400;
-  panel.height = 200;
-  panel.has_children = true;
-  panel.children = {List("list", 0, items, 30)};
+  // A one-item list beside the first item's row.
+  Element panel = Panel({List("list", 0, items, 30), List("side", -1, {Item("s", 0, 0)}, 200)});
   auto* page = Push(PageOf({panel, Arrow(guest_data::kFocusPanelLeftArrowName),
                           Arrow(guest_data::kFocusPanelRightArrowName)}));
   ASSERT_NE(page, nullptr);
@@ -50,6 +56,8 @@ TEST_F(FocusTest, APanelJumpsToTheFirstFocusThenEases) {
   EXPECT_EQ(p->target(), page->FindByName("i0"));
   EXPECT_EQ(p->scroll_x(), -120);
   EXPECT_EQ(p->scroll_y(), -80);
+  EXPECT_FALSE(page->FindByName(guest_data::kFocusPanelLeftArrowName)->visible());
+  EXPECT_TRUE(page->FindByName(guest_data::kFocusPanelRightArrowName)->visible());
   // Down six items: wanted y 240 + 20 - 100 = 160, eased by an eighth, the last pixels one by one.
   for (int i = 0; i < 6; ++i) Step({kDown});
   const int32_t wanted = 160;
@@ -63,20 +71,14 @@ TEST_F(FocusTest, APanelJumpsToTheFirstFocusThenEases) {
     ++steps;
   }
   EXPECT_EQ(p->scroll_y(), wanted);
-  // No list beside it: both arrows hidden.
+  // No list beside this row: both arrows hidden.
   EXPECT_FALSE(page->FindByName(guest_data::kFocusPanelLeftArrowName)->visible());
   EXPECT_FALSE(page->FindByName(guest_data::kFocusPanelRightArrowName)->visible());
 }
 
 TEST_F(FocusTest, AFocusOutsideThePanelLeavesItUnscrolled) {
   Start();
-  Element panel;
-  panel.type = 22;
-  panel.name = "panel";
-  panel.width = 400;
-  panel.height = 200;
-  panel.has_children = true;
-  panel.children = {Item("inside", 0, 0)};
+  Element panel = Panel({Item("inside", 0, 0)});
   auto* page = Push(PageOf({panel, List("outside", 0, {Item("o", 0, 0)})}));
   ASSERT_NE(page, nullptr);
   auto* p = dynamic_cast<FocusPanel*>(page->FindByName("panel"));
