@@ -55,6 +55,13 @@ using screen_files::Element;
 // Pad codes of the menu input tests.
 enum Button : int { kUp = 11, kLeft = 12, kDown = 13, kRight = 14, kAccept = 19, kBack = 20, kX = 61 };
 
+// "prefix" followed by the number, built by appending (g++ 12 warns falsely on a literal put before a string).
+inline std::string Numbered(const char* prefix, size_t n) {
+  std::string out = prefix;
+  out += std::to_string(n);
+  return out;
+}
+
 inline archive_builder::Bytes Words(std::initializer_list<uint32_t> words) {
   archive_builder::Bytes out;
   for (uint32_t w : words)
@@ -137,7 +144,7 @@ class ElementTest : public data_test::GameFolderTest {
     renderer_files::AddRendererFiles(builder, {renderer_files::ConfigEntry{}}, 6);
     bar_file_ = builder.Add("menu_bar.dds", renderer_files::PlainDds(8, 8, 0xFFFFFFFF), archive_builder::kStored, 7);
     for (int i = 0; i < 4; ++i) {
-      const int id = builder.Add("frame" + std::to_string(i) + ".dds",
+      const int id = builder.Add(Numbered("frame", static_cast<size_t>(i)) + ".dds",
                                  renderer_files::PlainDds(16 + 4 * i, 16, 0xFF000000u | static_cast<uint32_t>(i)),
                                  archive_builder::kStored, 7);
       if (i == 0) first_frame_ = id;

@@ -42,7 +42,7 @@ class FocusTest : public ElementTest {};
 TEST_F(FocusTest, APanelJumpsToTheFirstFocusThenEases) {
   Start();
   std::vector<Element> items;
-  for (int i = 0; i < 8; ++i) items.push_back(Item("i" + std::to_string(i), 0, 0));
+  for (int i = 0; i < 8; ++i) items.push_back(Item(Numbered("i", static_cast<size_t>(i)), 0, 0));
   // A one-item list beside the first item's row.
   Element panel = Panel({List("list", 0, items, 30), List("side", -1, {Item("s", 0, 0)}, 200)});
   auto* page = Push(PageOf({panel, Arrow(guest_data::kFocusPanelLeftArrowName),

@@ -80,7 +80,7 @@ TEST_F(ImageTextTest, ATextNoneOfWhoseTailsFitsStaysWithinTheText) {
 
 TEST_F(ImageTextTest, AnArgumentTextShowsTheStringOfItsBasePlusTheArgument) {
   std::vector<std::string> strings(20);
-  for (size_t i = 0; i < strings.size(); ++i) strings[i] = "s" + std::to_string(i);
+  for (size_t i = 0; i < strings.size(); ++i) strings[i] = Numbered("s", i);
   Start(strings);
   Element e;
   e.type = 20;

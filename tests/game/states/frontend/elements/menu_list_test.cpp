@@ -189,7 +189,7 @@ TEST_F(MenuListTest, AFocusTheItemsDoNotHoldIsADataFault) {
 TEST_F(MenuListTest, ItemsComeIntoViewAsBarsOneEveryNineUpdates) {
   Start();
   std::vector<Element> items;
-  for (int i = 0; i < 4; ++i) items.push_back(Item("i" + std::to_string(i), 30, 100));
+  for (int i = 0; i < 4; ++i) items.push_back(Item(Numbered("i", static_cast<size_t>(i)), 30, 100));
   Element list = List(0, items);
   list.x = 200;
   list.y = 100;
