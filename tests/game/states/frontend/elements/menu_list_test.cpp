@@ -124,7 +124,11 @@ TEST_F(MenuListTest, RightAndLeftMoveToTheNearestListOnTheRow) {
   far.name = "far";
   far.x = 800;
   far.y = 500;  // not on the row
-  auto* page = Push(PageOf({left, right, far}));
+  // Exactly as far right as a search from the right list reaches (1280 beyond its right edge): out of reach.
+  Element beyond = List(-1, {Item("b0", 200)});
+  beyond.name = "beyond";
+  beyond.x = 400 + 100 + 1280;
+  auto* page = Push(PageOf({left, right, far, beyond}));
   ASSERT_NE(page, nullptr);
   auto* l = dynamic_cast<MenuList*>(page->FindByName("left"));
   auto* r = dynamic_cast<MenuList*>(page->FindByName("right"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/framework/guest_data.h"
+#include "game/render/texture_record.h"
 #include "game/states/frontend/elements/scroll_text_box.h"
 #include "tests/game/states/frontend/elements/element_fixture.h"
 
@@ -167,6 +168,19 @@ TEST_F(MenuPageTest, TheTextBoxDrawsItsTextMovedUpByTheOffset) {
   // the reference point: 10 + 200 + 70.
   const auto v = Vertices(draws[0]);
   EXPECT_EQ(v[2].y + guest_data::kCentreFactor, 10 + 200 + 70.0f);
+  // A base image is drawn under the text, unmoved; overlays are not drawn.
+  Element framed = Box(30, 0);
+  framed.image_ids[0] = first_frame_;
+  framed.image_ids[1] = first_frame_ + 1;
+  auto* with_image = Load<ScrollTextBox>(framed);
+  ASSERT_NE(with_image, nullptr);
+  const size_t at = Mark();
+  with_image->Draw(ScreenFrame{0, 10, 1280, 720, 1.0f}, renderer_);
+  const auto both = DrawsSince(at);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_FALSE(IsText(both[0]));
+  EXPECT_EQ(both[0].textures[0], with_image->image(0)->texture->texture);
+  EXPECT_TRUE(IsText(both[1]));
 }
 
 }  // namespace
