@@ -160,6 +160,10 @@ TEST_F(FocusTest, ADescriptionWithoutATargetShowsItsArgument) {
     d->Tick();
     EXPECT_EQ(d->fade(), 30);
   }
+  // A one-letter name is a name.
+  auto* short_name = Push(PageOf({List("m", 0, {Item("a", 1, 0)}), Description(12, "m")}));
+  ASSERT_NE(short_name, nullptr);
+  EXPECT_EQ(dynamic_cast<FocusDescription*>(short_name->FindByName("desc"))->target(), short_name->FindByName("m"));
   // A name that is not found falls back to the screen's first list.
   auto* page = Push(PageOf({List("menu", 0, {Item("a", 1, 0)}), Description(12, "nothing")}));
   ASSERT_NE(page, nullptr);

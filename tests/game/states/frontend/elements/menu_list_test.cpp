@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/framework/game_operator_new.h"
 #include "game/framework/guest_data.h"
+#include "game/render/texture_record.h"
 #include "game/states/level_state_base.h"
 #include "game/states/top_state_manager.h"
 #include "tests/game/states/frontend/elements/element_fixture.h"
@@ -202,6 +205,8 @@ TEST_F(MenuListTest, ItemsComeIntoViewAsBarsOneEveryNineUpdates) {
   auto* l = dynamic_cast<MenuList*>(page->FindByName("list"));
   ASSERT_NE(l, nullptr);
   ASSERT_NE(l->bar(), nullptr);
+  ASSERT_NE(l->bar()->texture, nullptr);
+  EXPECT_EQ(l->bar()->texture->file_id, bar_file_);
   // The fourth item (index 3) is a bar from frame count 28 to 35 and itself from 36.
   struct Case {
     uint32_t frame;
@@ -225,6 +230,18 @@ TEST_F(MenuListTest, ItemsComeIntoViewAsBarsOneEveryNineUpdates) {
       const auto v = Vertices(draws[0]);
       ASSERT_EQ(v.size(), 4u);
       EXPECT_EQ(v[0].colour >> 24, 127u);  // half opacity
+      // 600 x 30 about the item's centre: the item (index 3) is at (200, 100 + 3 x 40), 100 x 30.
+      float left = v[0].x, right = v[0].x, top = v[0].y, bottom = v[0].y;
+      for (const ScreenVertex& corner : v) {
+        left = std::min(left, corner.x);
+        right = std::max(right, corner.x);
+        top = std::min(top, corner.y);
+        bottom = std::max(bottom, corner.y);
+      }
+      EXPECT_EQ(right - left, 600.0f);
+      EXPECT_EQ(bottom - top, 30.0f);
+      EXPECT_EQ(left + guest_data::kCentreFactor, 200 + 50 - 300.0f);
+      EXPECT_EQ(top + guest_data::kCentreFactor, 100 + 120 + 15 - 15.0f);
       EXPECT_EQ(l->bar()->colour >> 24, 127u);
     } else {
       EXPECT_TRUE(draws.empty()) << c.frame;  // not yet, or drawn as the (textless, imageless) item
