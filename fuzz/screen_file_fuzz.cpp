@@ -1,34 +1,11 @@
 // A screen file: one element tree of plain elements. A refused file reports a fault and leaves a tree within
-// its limits; the element's drawing and the engine behind it are stand-ins the reader never reaches.
+// its limits; the element's drawing and the engine behind it are stand-ins (screen_fuzz_stubs.cpp).
 #include <cstddef>
 #include <cstdint>
 
 #include "game/data/memory_stream.h"
-#include "game/framework/engine.h"
-#include "game/framework/input_event_set.h"
-#include "game/render/renderer.h"
-#include "game/render/sprite.h"
 #include "game/states/frontend/screen.h"
 #include "game/states/frontend/screen_manager.h"
-
-Engine* GetEngineOrNull() { return nullptr; }
-Renderer* GetRenderer() { return nullptr; }
-float Renderer::MeasureText(float, float, const void*, int32_t) { return 0.0f; }
-float Renderer::MeasureTextHeight(const void*, int32_t, float, float) { return 0.0f; }
-void Renderer::DrawText(float, float, float, float, float, const void*, int32_t, uint32_t, uint32_t, uint32_t) {}
-Sprite::Sprite() : screenTransform(1), colour(0xFFFFFFFF), texture(nullptr), vertices{}, depthTest(0), depth(0) {}
-void Sprite::SetRect(int32_t, int32_t, int32_t, int32_t) {}
-void Sprite::SetTexCoords(float, float, float, float) {}
-void Sprite::SetTexture(int32_t, Renderer*) {}
-void Sprite::ReleaseTexture() {}
-void Sprite::Draw(Renderer*, GfxTexture*) {}
-uint32_t Texture::GetWidth(const TextureRecord*) { return 0; }
-uint32_t Texture::GetHeight(const TextureRecord*) { return 0; }
-bool InputEventSet::WasPressed(int) const { return false; }
-bool InputEventSet::IsHeld(int) const { return false; }
-void InputEventSet::Clear() {}
-SoundSlot* PlayFrontEndSound(int32_t) { return nullptr; }
-void Gfx_Clear(GfxDevice*, uint32_t, const GfxRect*, uint32_t, uint32_t, float, uint32_t) {}
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "game/render/particles/particle_system.h"
 #include "game/render/renderer.h"
 #include "game/render/view_camera.h"
+#include "game/states/frontend/elements/menu_page.h"
 #include "game/states/frontend/front_end_commands.h"
 #include "game/states/top_state_manager.h"
 
@@ -20,6 +21,8 @@ constexpr float kC = guest_data::kBackgroundEmissionValue;
 }  // namespace
 
 GameScreenManager::GameScreenManager(bool with_renderer) : services_(&DefaultCommandServices()) {
+  // The top page's rate comes from its menu page.
+  set_page_rate(&MenuPage::RateOf);
   if (with_renderer) Init(GetRenderer());
 }
 

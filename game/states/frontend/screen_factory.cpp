@@ -1,6 +1,23 @@
 #include "game/states/frontend/screen_factory.h"
 
 #include "game/framework/guest_data.h"
+#include "game/states/frontend/elements/animated_image_element.h"
+#include "game/states/frontend/elements/argument_text_element.h"
+#include "game/states/frontend/elements/focus_description.h"
+#include "game/states/frontend/elements/focus_panel.h"
+#include "game/states/frontend/elements/hints_selector.h"
+#include "game/states/frontend/elements/language_selector.h"
+#include "game/states/frontend/elements/menu_list.h"
+#include "game/states/frontend/elements/menu_page.h"
+#include "game/states/frontend/elements/option_byte3_selector.h"
+#include "game/states/frontend/elements/option_selector_element.h"
+#include "game/states/frontend/elements/option_word_selector.h"
+#include "game/states/frontend/elements/pulsing_element.h"
+#include "game/states/frontend/elements/scroll_text_box.h"
+#include "game/states/frontend/elements/scrolling_text_element.h"
+#include "game/states/frontend/elements/slider_element.h"
+#include "game/states/frontend/elements/value_text_element.h"
+#include "game/states/frontend/elements/vibration_selector.h"
 #include "game/states/frontend/game_screen_manager.h"
 #include "game/states/frontend/screen.h"
 #include "game/states/frontend/screen_manager.h"
@@ -14,14 +31,14 @@ Screen* MakePlainScreen(uint32_t type, ScreenManager* manager, Screen* parent) {
 // Every code any manager makes.
 constexpr ScreenTypeRow kGeneralRows[] = {
     {0, "Screen", &MakePlainScreen},
-    {1, "MenuPage", nullptr},
-    {2, "MenuPage", nullptr},
-    {3, "MenuList", nullptr},
-    {4, "OptionSelectorElement", nullptr},
-    {12, "FocusDescription", nullptr},
-    {13, "FocusDescription", nullptr},
-    {21, "ScrollTextBox", nullptr},
-    {22, "FocusPanel", nullptr},
+    {1, "MenuPage", &MakePageScreen<MenuPage>},
+    {2, "MenuPage", &MakePageScreen<MenuPage>},
+    {3, "MenuList", &MakeElementScreen<MenuList>},
+    {4, "OptionSelectorElement", &MakeElementScreen<OptionSelectorElement>},
+    {12, "FocusDescription", &MakeElementScreen<FocusDescription>},
+    {13, "FocusDescription", &MakeElementScreen<FocusDescription>},
+    {21, "ScrollTextBox", &MakeElementScreen<ScrollTextBox>},
+    {22, "FocusPanel", &MakeElementScreen<FocusPanel>},
 };
 
 // The game's own codes. Type 9's maker reads its view and user id through FindRivalSource.
@@ -33,18 +50,18 @@ constexpr ScreenTypeRow kGameRows[] = {
     {9, "RivalCard", nullptr},
     {10, "ProgressEntryList", nullptr},
     {11, "ProgressEntryList", nullptr},
-    {14, "OptionWordSelector", nullptr},
-    {15, "LanguageSelector", nullptr},
-    {16, "VibrationSelector", nullptr},
-    {17, "HintsSelector", nullptr},
-    {18, "OptionByte3Selector", nullptr},
-    {19, "ValueTextElement", nullptr},
-    {20, "ArgumentTextElement", nullptr},
+    {14, "OptionWordSelector", &MakeElementScreen<OptionWordSelector>},
+    {15, "LanguageSelector", &MakeElementScreen<LanguageSelector>},
+    {16, "VibrationSelector", &MakeElementScreen<VibrationSelector>},
+    {17, "HintsSelector", &MakeElementScreen<HintsSelector>},
+    {18, "OptionByte3Selector", &MakeElementScreen<OptionByte3Selector>},
+    {19, "ValueTextElement", &MakeElementScreen<ValueTextElement>},
+    {20, "ArgumentTextElement", &MakeElementScreen<ArgumentTextElement>},
     {23, "LoadingTips", nullptr},
-    {24, "PulsingElement", nullptr},
-    {25, "AnimatedImageElement", nullptr},
-    {26, "SliderElement", nullptr},
-    {27, "ScrollingTextElement", nullptr},
+    {24, "PulsingElement", &MakeElementScreen<PulsingElement>},
+    {25, "AnimatedImageElement", &MakeElementScreen<AnimatedImageElement>},
+    {26, "SliderElement", &MakeElementScreen<SliderElement>},
+    {27, "ScrollingTextElement", &MakeElementScreen<ScrollingTextElement>},
 };
 
 template <size_t N>
@@ -81,6 +98,7 @@ Screen* FindRivalSource(const ScreenManager& manager) {
 }
 
 Screen* ScreenManager::CreateScreen(uint32_t type, Screen* parent) { return CreateGeneralScreen(type, this, parent); }
+
 
 Screen* GameScreenManager::CreateScreen(uint32_t type, Screen* parent) {
   Screen* element = ScreenManager::CreateScreen(type, parent);

@@ -24,6 +24,11 @@ template <class T>
 Screen* MakeChildScreen(uint32_t type, ScreenManager*, Screen* parent) {
   return new T(static_cast<int32_t>(type), parent);
 }
+// A child class that also takes the creating manager, for a file whose top-level element is of that class.
+template <class T>
+Screen* MakeElementScreen(uint32_t type, ScreenManager* manager, Screen* parent) {
+  return new T(static_cast<int32_t>(type), parent, manager);
+}
 // A top-level page constructed as (type, manager): it has no parent.
 template <class T>
 Screen* MakePageScreen(uint32_t type, ScreenManager* manager, Screen*) {
