@@ -115,6 +115,10 @@ int main(int argc, char** argv) {
     Seed(dir, "world_files_fuzz", "object_" + std::to_string(i) + "_type_" + std::to_string(objects[i].type),
          level_files::PartFileBytes({objects[i]}));
   }
+  const auto decoration = object_files::DecorationObjects([&ids](const std::string& name) {
+    return ids.emplace(name, static_cast<int32_t>(ids.size())).first->second;
+  });
+  Seed(dir, "world_files_fuzz", "decoration_objects.obj", level_files::PartFileBytes(decoration));
   using world_files::S;
   using world_files::W;
   Seed(dir, "command_list_fuzz", "every_type",

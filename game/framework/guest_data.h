@@ -1064,3 +1064,25 @@ inline constexpr const char* kLevelStateEndSceneEffectName = "ScreenCopy";
 inline constexpr const char* kPreloadListPattern = "level%02d.pre";
 
 }  // namespace guest_data
+
+namespace guest_data {
+
+// Level objects 25 to 28 (the decoration). S0 the type-25 animation speed at construction, S1 the record's
+// 16.16 speed to a float, S2 the animation time of one step, B0 the blend into the played animation, P0
+// the flame mesh's parameter. The type-27 flicker: phase = rate x T x F1 x F2 (F2 is S1), the sine made a
+// wave above zero as F4 x (F5 + sin) (F5 is S0), colour scale F3 x wave + F6, range scale
+// F5 / (F7 x wave + F5). Its own ambient sound: number and distance scale (16.16).
+inline constexpr float kDecorationSpeedDefault = 1.0f;          // S0, F5
+inline constexpr float kDecorationFixedScale = 1.0f / 65536.0f;  // S1, F2
+inline constexpr float kDecorationStepTime = 1.0f / 60.0f;     // S2
+inline constexpr float kDecorationBlendTime = 0.0f;            // B0
+inline constexpr float kFlameMeshParameter = 1.0f;             // P0
+inline constexpr float kFlickerPhaseScale = 0.25f;             // F1
+inline constexpr float kFlickerColourDepth = 0.25f;            // F3
+inline constexpr float kFlickerWaveHalf = 0.5f;                // F4
+inline constexpr float kFlickerColourBase = 0.75f;             // F6
+inline constexpr float kFlickerRangeDepth = 0.125f;            // F7
+inline constexpr int32_t kFlameSoundNumber = 60;
+inline constexpr int32_t kFlameSoundScale = 0x1C0000;
+
+}  // namespace guest_data
