@@ -1053,6 +1053,8 @@ inline constexpr const char* kScreenLoadingElementName = "loading";
 inline constexpr const char* kScreenRateElementName = "rate";
 inline constexpr float kScreenDefaultPageRate = 1.0f;
 inline constexpr float kScreenPageRateScale = 1.0f / 100.0f;
+// The element of the screen a rival card is opened from that gives the card its view and user id.
+inline constexpr const char* kRivalSourceElementName = "leaderboard";
 
 }  // namespace guest_data
 

@@ -48,4 +48,11 @@ Bytes ElementBytes(const Element& e) {
   return out;
 }
 
+Element Leaf(uint32_t type, const std::string& name) {
+  Element e;
+  e.type = type;
+  e.name = name;
+  return e;
+}
+
 }  // namespace screen_files

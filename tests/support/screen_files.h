@@ -36,6 +36,8 @@ struct Element {
   int64_t entry_count_override = -1;
 };
 
+// An element of the type with the name and the record's defaults, without children.
+Element Leaf(uint32_t type, const std::string& name);
 // The entry count the game's files give: one per child, one more for each child with children.
 uint32_t EntryCount(const Element& element);
 // Type, record, class fields, children block.

@@ -6,6 +6,22 @@
 #include "game/framework/guest_data.h"
 #include "game/render/renderer.h"
 #include "game/states/frontend/screen.h"
+#include "game/states/frontend/screen_factory.h"
+
+namespace {
+
+// A type outside the vocabulary, or one whose class this manager does not make (a game type through a plain
+// manager, or a class not in this build).
+void ReportUncreatable(const MemoryStream& stream, const char* what, uint32_t type) {
+  const char* class_name = ScreenTypeClassName(type);
+  if (class_name == nullptr)
+    QuitOnDataFault(stream.source_name(), "%s of unknown type %u", what, type);
+  else
+    QuitOnDataFault(stream.source_name(), "%s of type %u (%s), a class this manager does not make", what, type,
+                    class_name);
+}
+
+}  // namespace
 
 ScreenManager::~ScreenManager() { PopAll(); }
 
@@ -59,13 +75,11 @@ void ScreenManager::ReapplyScreens() {
   GetTopScreen()->Activate();
 }
 
-Screen* ScreenManager::CreateScreen(uint32_t, Screen*) { return nullptr; }
-
 Screen* ScreenManager::CreateScreenFromStream(MemoryStream& stream, Screen* parent, uint32_t argument) {
   const uint32_t type = ReadU32(stream);
   Screen* element = CreateScreen(type, parent);
   if (element == nullptr) {
-    QuitOnDataFault(stream.source_name(), "screen element of unknown type %u", type);
+    ReportUncreatable(stream, "screen element", type);
     return nullptr;
   }
   element->set_argument(argument);
@@ -135,7 +149,7 @@ bool ScreenManager::PushScreenFromStream(MemoryStream& stream, uint32_t argument
   const uint32_t type = ReadU32(stream);
   Screen* element = CreateScreen(type, nullptr);
   if (element == nullptr) {
-    QuitOnDataFault(stream.source_name(), "screen of unknown type %u", type);
+    ReportUncreatable(stream, "screen", type);
     return false;
   }
   element->set_argument(argument);

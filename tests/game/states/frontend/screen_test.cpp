@@ -9,14 +9,8 @@
 namespace {
 
 using screen_files::Element;
+using screen_files::Leaf;
 using screen_test::ScreenTest;
-
-Element Leaf(uint32_t type, const std::string& name) {
-  Element e;
-  e.type = type;
-  e.name = name;
-  return e;
-}
 
 TEST_F(ScreenTest, RecordFieldsAreReadInOrder) {
   Element e = Leaf(7, "start");
