@@ -12,6 +12,7 @@
 #include "game/framework/guest_data.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/level_files.h"
+#include "tests/support/level_order_files.h"
 #include "tests/support/model_files.h"
 #include "tests/support/renderer_files.h"
 #include "tests/support/sound_files.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
   // The level's geometry, regions and objects, the world built over them, and the run over that world (its
   // characters, the scripted guard's command list, the pools and the binding file).
   world_files::AddSampleRun(builder, 7, true);
+  level_order_files::AddSampleLevelOrder(builder, 7);
   // The sound manager's settings, banks and cue-name list.
   sound_files::AddSoundFiles(builder, sound_files::SampleSoundSet(), 7);
   builder.Add("readme.txt", Text("A synthetic sample game folder made by the build.\n"), archive_builder::kLzma, 7);

@@ -54,6 +54,9 @@ class Engine {
   uint32_t last_step_frame_time() const { return last_step_frame_time_; }
   uint32_t main_thread_id() const { return main_thread_id_; }
   bool exit_requested() const { return exit_request_; }
+  // Set by the title when it hands over to the front end, which then rebuilds its menus and clears it.
+  bool front_end_reset() const { return front_end_reset_; }
+  void set_front_end_reset(bool on) { front_end_reset_ = on; }
 
   // The engine owns the machine from here on (the top state manager, or a test's machine).
   void SetTopStateManager(StateMachine* machine);
@@ -74,6 +77,7 @@ class Engine {
   uint32_t main_thread_id_ = 0xFFFFFFFF;
   // Set by a worker's Quit, read by the main thread's frame.
   std::atomic<bool> exit_request_{false};
+  bool front_end_reset_ = false;
 };
 
 // Allocates and constructs an engine; null when the allocation fails.

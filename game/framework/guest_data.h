@@ -1088,3 +1088,51 @@ inline constexpr int32_t kFlameSoundNumber = 60;
 inline constexpr int32_t kFlameSoundScale = 0x1C0000;
 
 }  // namespace guest_data
+
+namespace guest_data {
+
+// Front end: the level description files' name suffix, the level-order file, the main menu's screen file,
+// the loading-tips element, the listener the menus hear from (its z and distance scale are fixed), the
+// loading bar's value on entry, the depth of the loading screen's clear, the two elements that fade the
+// screen behind them with their fade level, and the screens' alpha.
+inline constexpr const char* kLevelDescriptionSuffix = ".lvl";
+inline constexpr const char* kLevelOrderFileName = "level_order.bin";
+inline constexpr const char* kMainMenuScreenFileName = "main_menu.scr";
+inline constexpr const char* kLoadingTipsElementName = "loading_tips";
+inline constexpr float kFrontEndListenerX = 0.0f;
+inline constexpr float kFrontEndListenerY = 0.0f;
+inline constexpr float kFrontEndListenerFront[3] = {0.0f, 0.0f, 1.0f};
+inline constexpr float kFrontEndLoadingBarValue = 1.0f;
+inline constexpr float kFrontEndClearDepth = 1.0f;
+inline constexpr const char* kFrontEndFadeElementNames[2] = {"fade", "fade_dark"};
+inline constexpr float kFrontEndFadeLevel = 0.5f;
+inline constexpr float kFrontEndScreenAlpha = 1.0f;
+inline constexpr float kBackgroundDisplayParameter = 0.0f;
+
+}  // namespace guest_data
+
+namespace guest_data {
+
+// Text tokens: the six one-character and eleven two-character names, in table order, the format of the
+// fifth one-character token, and the token result buffer's size (a level name is cut to fit).
+inline constexpr const char* kOneCharTokenNames[6] = {"A", "B", "X", "Y", "G", "N"};
+inline constexpr const char* kTwoCharTokenNames[11] = {"LB", "RB", "LT", "RT", "BK", "ST",
+                                                       "LS", "RS", "DP", "RD", "LV"};
+inline constexpr const char* kGuideTokenFormat = "Guide";
+inline constexpr int kTokenBufferBytes = 64;
+
+// Statistic values as text: the buffer's size, the integer, signed-difference, time-difference and
+// result-text formats, the two sign texts, the length of one step in seconds, and the multiplier and
+// addend that give a time's hundredths.
+inline constexpr int kStatTextBufferBytes = 128;
+inline constexpr const char* kStatIntegerFormat = "%d";
+inline constexpr const char* kStatDifferenceFormat = "%s%lld";
+inline constexpr const char* kStatTimeDifferenceFormat = "%s%d:%02d.%02d";
+inline constexpr const char* kStatResultTextFormat = "%s";
+inline constexpr const char* kStatPositiveSign = "+";
+inline constexpr const char* kStatNegativeSign = "-";
+inline constexpr float kStatStepSeconds = 1.0f / 60.0f;
+inline constexpr double kStatHundredthsMultiplier = 100.0;
+inline constexpr double kStatHundredthsAddend = 0.0;
+
+}  // namespace guest_data

@@ -14,6 +14,7 @@
 #include "game/services/background_loader.h"
 #include "game/services/progress_data.h"
 #include "game/services/sound_manager.h"
+#include "game/states/front_end_state.h"
 #include "game/states/top_state_manager.h"
 #include "game/world/level_construction.h"
 #include "game/world/level_info.h"

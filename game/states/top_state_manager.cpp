@@ -2,7 +2,7 @@
 
 #include "game/framework/engine.h"
 #include "game/framework/game_operator_new.h"
-#include "game/states/level_state_base.h"
+#include "game/states/front_end_state.h"
 
 TopStateManager::TopStateManager(Engine* engine) : StateMachine(kCapacity), engine_(engine) {}
 
@@ -37,6 +37,6 @@ State* TopState(int id) {
 
 State* GetTitleState() { return TopState(kTitleStateId); }
 
-LevelStateBase* GetFrontEndState() { return dynamic_cast<LevelStateBase*>(TopState(kFrontEndStateId)); }
+FrontEndState* GetFrontEndState() { return dynamic_cast<FrontEndState*>(TopState(kFrontEndStateId)); }
 
 LevelStateBase* GetGameplayState() { return dynamic_cast<LevelStateBase*>(TopState(kGameplayStateId)); }

@@ -6,6 +6,7 @@
 #include "game/framework/state_machine.h"
 
 class Engine;
+class FrontEndState;
 class LevelStateBase;
 
 enum TopStateId : int { kTitleStateId = 0, kFrontEndStateId = 1, kGameplayStateId = 2 };
@@ -32,5 +33,5 @@ class TopStateManager : public StateMachine {
 TopStateManager* GetTopStateManager();
 // The states by id; the same objects for the whole run, whether current or not; null while not made.
 State* GetTitleState();
-LevelStateBase* GetFrontEndState();
+FrontEndState* GetFrontEndState();
 LevelStateBase* GetGameplayState();

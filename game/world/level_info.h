@@ -34,6 +34,8 @@ class LevelInfo {
   bool Read(MemoryStream& stream, const LevelInfoLookups& lookups);
   // The lookups of the running engine.
   static LevelInfoLookups EngineLookups();
+  // The level's name in the string table: the second setting word.
+  int32_t NameTextId() const { return static_cast<int32_t>(settingWords[1]); }
 
   // Fields in order.
   int32_t index = -1;

@@ -21,7 +21,7 @@ int32_t LevelStateServices::GetTimeLimit() { return kTimeLimitSteps; }
 int32_t LevelStateServices::GetElapsedTimeBefore(int32_t) { return 0; }
 int32_t LevelStateServices::GetNextLevelIndex(const LevelInfo*) { return -1; }
 uint8_t LevelStateServices::IsScoredLevel(int32_t) { return 0; }
-void LevelStateServices::MergeBestRecords(ProgressData*, int32_t, const LevelResultRecord&, uint8_t) {}
+void LevelStateServices::MergeBestRecords(ProgressData*, int32_t, LevelResultRecord&, uint8_t) {}
 void LevelStateServices::SaveProgressCheckpoint(ProgressData*, World*) {}
 
 StorageManager* LevelStateServices::GetStorageManager() {

@@ -26,8 +26,9 @@ class LevelStateServices {
   virtual int32_t GetNextLevelIndex(const LevelInfo* level);
   // The level's description has a positive score scale.
   virtual uint8_t IsScoredLevel(int32_t level_index);
-  // The better value of each column into the progress record's row of the level.
-  virtual void MergeBestRecords(ProgressData* progress, int32_t level_index, const LevelResultRecord& results,
+  // The better value of each column into the progress record's row of the level; the results' column 13
+  // comes back holding the row's best score.
+  virtual void MergeBestRecords(ProgressData* progress, int32_t level_index, LevelResultRecord& results,
                                 uint8_t flag);
   // Keeps the player's state in the progress record.
   virtual void SaveProgressCheckpoint(ProgressData* progress, World* world);

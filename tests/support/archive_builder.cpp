@@ -88,6 +88,12 @@ int ArchiveBuilder::Add(const std::string& name, const std::string& text, uint32
   return Add(name, Bytes(text.begin(), text.end()), blob_kind, archive);
 }
 
+int ArchiveBuilder::FindFile(const std::string& name) const {
+  for (size_t i = 0; i < files_.size(); ++i)
+    if (files_[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
 Bytes ArchiveBuilder::IndexBytes() const {
   Bytes out;
   out.push_back(static_cast<uint8_t>(storage_kinds_.size()));

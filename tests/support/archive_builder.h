@@ -45,6 +45,8 @@ class ArchiveBuilder {
   bool Write(const std::string& directory) const;
 
   int file_count() const { return static_cast<int>(files_.size()); }
+  // The id of the first file of that name added so far; -1 for none.
+  int FindFile(const std::string& name) const;
 
  private:
   struct File {

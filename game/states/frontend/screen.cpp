@@ -12,6 +12,7 @@
 #include "game/render/renderer.h"
 #include "game/render/sprite.h"
 #include "game/states/frontend/screen_manager.h"
+#include "game/states/text_tokens.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ void Screen::ReadChildren(MemoryStream& stream) {
 
 void Screen::UpdateText() {
   char* previous = text_;
-  text_ = text_id_ == -1 ? nullptr : CopyText(GetString(static_cast<uint32_t>(text_id_)));
+  text_ = text_id_ == -1 ? nullptr : ExpandTextTokens(GetString(static_cast<uint32_t>(text_id_)));
   delete[] previous;
 }
 

@@ -100,7 +100,7 @@ TEST_F(TopStateManagerTest, SwitchesFollowTheRequestsOfAStep) {
   AdoptAll();
   LevelStateBase* gameplay = GetGameplayState();
   ASSERT_NE(gameplay, nullptr);
-  EXPECT_NE(GetFrontEndState(), gameplay);
+  EXPECT_NE(manager_->GetState(kFrontEndStateId), gameplay);
   struct Case {
     std::vector<int> requests;
     int current;

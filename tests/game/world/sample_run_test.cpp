@@ -30,7 +30,7 @@ namespace {
 // A front end that merges a level's time and score into its row.
 class MergingStates : public LevelStateServices {
  public:
-  void MergeBestRecords(ProgressData* progress, int32_t level, const LevelResultRecord& results, uint8_t) override {
+  void MergeBestRecords(ProgressData* progress, int32_t level, LevelResultRecord& results, uint8_t) override {
     progress->SetStat(level, 0, static_cast<uint32_t>(results.words[0]));
     progress->SetStat(level, 1, static_cast<uint32_t>(results.words[1]));
   }

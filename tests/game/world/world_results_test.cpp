@@ -39,7 +39,7 @@ class RecordingStates : public LevelStateServices {
  public:
   int32_t GetNextLevelIndex(const LevelInfo*) override { return next; }
   uint8_t IsScoredLevel(int32_t level_index) override { return level_index == 1 || level_index == 3 ? 1 : 0; }
-  void MergeBestRecords(ProgressData* progress, int32_t level, const LevelResultRecord& results, uint8_t flag) override {
+  void MergeBestRecords(ProgressData* progress, int32_t level, LevelResultRecord& results, uint8_t flag) override {
     merges.push_back(level * 10 + flag);
     // The columns that reach the totals: time and score.
     progress->SetStat(level, 0, static_cast<uint32_t>(results.words[0]));

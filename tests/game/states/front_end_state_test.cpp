@@ -1,0 +1,362 @@
+// The front end in a started engine over the sample run: its catalogue and level order read from the
+// archives, the visits after the title and after play, the play road from a chosen level to state 2 with
+// and without a loading page, the statistic values of the world in play, and the checkpoint.
+#include "game/states/front_end_state.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/character/character.h"
+#include "game/data/data_fault_control.h"
+#include "game/framework/engine.h"
+#include "game/framework/game.h"
+#include "game/framework/game_operator_new.h"
+#include "game/framework/guest_data.h"
+#include "game/services/progress_data.h"
+#include "game/states/frontend/screen.h"
+#include "game/states/frontend/screen_manager.h"
+#include "game/states/loading_page.h"
+#include "game/states/progress_records.h"
+#include "game/states/text_tokens.h"
+#include "game/states/top_state_manager.h"
+#include "game/world/level_construction.h"
+#include "game/world/world.h"
+#include "game/world/world_holder.h"
+#include "platform/quor/log_control.h"
+#include "tests/game/world/world_fixture.h"
+#include "tests/support/level_order_files.h"
+#include "tests/support/screen_files.h"
+#include "tests/support/world_files.h"
+
+namespace {
+
+constexpr uint32_t kTipsType = 7;
+
+class PlayState : public LevelStateBase {
+ public:
+  using LevelStateBase::LevelStateBase;
+  int GetId() const override { return kGameplayStateId; }
+};
+
+class FakeTips : public Screen, public LoadingTipsControl {
+ public:
+  using Screen::Screen;
+  bool IsPreloadStopped() override { return preload_stopped; }
+  void SetReady() override { ++ready_calls; }
+  bool IsConfirmed() override { return confirmed; }
+  bool preload_stopped = false;
+  int ready_calls = 0;
+  bool confirmed = false;
+};
+
+class Screens : public ScreenManager {
+ public:
+  Screen* CreateScreen(uint32_t type, Screen* parent) override {
+    if (type == kTipsType) return new FakeTips(static_cast<int32_t>(type), this, parent);
+    return new Screen(static_cast<int32_t>(type), this, parent);
+  }
+};
+
+screen_files::Element Menu(bool with_tips) {
+  screen_files::Element menu;
+  menu.name = "menu";
+  menu.has_children = true;
+  if (with_tips) {
+    screen_files::Element tips;
+    tips.type = kTipsType;
+    tips.name = guest_data::kLoadingTipsElementName;
+    menu.children.push_back(tips);
+  }
+  return menu;
+}
+
+std::string LongName() {
+  std::string name;
+  for (int i = 0; i < 100; ++i) name += static_cast<char>('a' + i % 26);
+  return name;
+}
+
+class FrontEndStateTest : public world_test::WorldTest {
+ protected:
+  void SetUp() override {
+    world_test::WorldTest::SetUp();
+    data_fault_control::ResetFaults();
+    data_fault_control::SetQuitHandler([] {});
+  }
+  void TearDown() override {
+    data_fault_control::SetQuitHandler(nullptr);
+    world_test::WorldTest::TearDown();
+  }
+  // The sample run, a level order over it (unless `order` adds its own) and the two screen files.
+  void StartFrontEnd(const std::function<void(archive_builder::ArchiveBuilder&)>& more = {}, bool with_order = true) {
+    Start(
+        [&](archive_builder::ArchiveBuilder& b) {
+          world_files::AddSampleRun(b, 7);
+          if (with_order) level_order_files::AddSampleLevelOrder(b, 7);
+          b.Add(guest_data::kMainMenuScreenFileName, screen_files::ElementBytes(Menu(false)), archive_builder::kStored,
+                7);
+          b.Add("tips.scr", screen_files::ElementBytes(Menu(true)), archive_builder::kStored, 7);
+          if (more) more(b);
+        },
+        [](archive_builder::ArchiveBuilder& b) {
+          b.Add("names.txt", archive_builder::TextFileBytes(std::vector<std::string>{LongName()}),
+                archive_builder::kStored, 0);
+        });
+  }
+  // The engine's machine gets the front end and a gameplay state.
+  FrontEndState* MakeStates() {
+    TopStateManager* machine = GetTopStateManager();
+    EXPECT_NE(machine, nullptr);
+    front_end_ = GameNew<FrontEndState>(machine, GetEngine());
+    front_end_->screenManager = GameNew<Screens>();
+    EXPECT_TRUE(machine->Adopt(front_end_));
+    EXPECT_TRUE(machine->Adopt(GameNew<PlayState>(machine, GetEngine())));
+    return front_end_;
+  }
+  LevelStateBase* Gameplay() { return GetGameplayState(); }
+  World* WorldInPlay() {
+    LevelStateBase* play = Gameplay();
+    return play != nullptr && play->activeHolder != nullptr ? play->activeHolder->world : nullptr;
+  }
+  // Updates until the gameplay state holds its new world (at most `steps`); the steps it took.
+  int UpdateUntilBuilt(int steps = 400) {
+    for (int i = 1; i <= steps; ++i) {
+      front_end_->Update();
+      if (WorldInPlay() != nullptr) return i;
+    }
+    return -1;
+  }
+  // A new run in slot 0 after the title, loaded into the gameplay state.
+  FrontEndState* StartPlay() {
+    StartFrontEnd();
+    FrontEndState* fe = MakeStates();
+    GetEngine()->set_front_end_reset(true);
+    fe->Enter();
+    fe->StartNewRun(0, 1);
+    fe->DrawContents(renderer_);
+    UpdateUntilBuilt();
+    return fe;
+  }
+  FakeTips* Tips() {
+    Screen* found = front_end_->screens()->FindInTopScreen(guest_data::kLoadingTipsElementName);
+    return dynamic_cast<FakeTips*>(found);
+  }
+
+  FrontEndState* front_end_ = nullptr;
+};
+
+TEST_F(FrontEndStateTest, TheCatalogueAndTheLevelOrderComeFromTheArchives) {
+  StartFrontEnd([](archive_builder::ArchiveBuilder& b) {
+    b.Add("notes.lvl.txt", std::string("not a level"), archive_builder::kStored, 7);
+  });
+  FrontEndState* fe = MakeStates();
+  EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
+  ASSERT_EQ(fe->levelCount, 2);
+  const int32_t run = Id(world_files::kSampleRunDescriptionName);
+  const int32_t world = Id(level_files::kSampleDescriptionName);
+  // In archive file order, each read from its file.
+  EXPECT_EQ(fe->levels[0]->fileId, std::min(run, world));
+  EXPECT_EQ(fe->levels[1]->fileId, std::max(run, world));
+  EXPECT_GT(fe->FindLevel(run)->partCount, 0);
+  EXPECT_EQ(fe->FindLevel(run)->index, 0);
+  EXPECT_EQ(fe->FindLevel(world)->index, 22);
+  EXPECT_EQ(fe->rowLevels[1], fe->FindLevel(world));
+  EXPECT_EQ(fe->FindLevel(world)->selectable, 1);  // the last row naming it is not marked -2
+  EXPECT_EQ(GetFrontEndState(), fe);
+  EXPECT_EQ(fe->GetLevelListIndex(static_cast<const LevelInfo*>(fe->FindLevel(world))), world > run ? 1 : 0);
+}
+
+TEST_F(FrontEndStateTest, MoreThanThirtyTwoDescriptionsAreBoundedWithALogLine) {
+  StartFrontEnd([](archive_builder::ArchiveBuilder& b) {
+    for (int i = 0; i < 33; ++i)
+      b.Add("extra" + std::to_string(i) + guest_data::kLevelDescriptionSuffix,
+            level_files::DescriptionBytes(level_files::Description{}), archive_builder::kStored, 7);
+  });
+  quor::log::control::BeginCapture();
+  FrontEndState* fe = MakeStates();
+  quor::log::control::EndCapture();
+  EXPECT_EQ(fe->levelCount, FrontEndState::kMaxLevels);
+  EXPECT_TRUE(quor::log::control::Captured("3 level descriptions beyond the first 32 are left out"));
+}
+
+TEST_F(FrontEndStateTest, AnOrderNamingAnUnknownLevelOrMissingIsADataFaultNamingTheFile) {
+  StartFrontEnd(
+      [](archive_builder::ArchiveBuilder& b) {
+        b.Add(guest_data::kLevelOrderFileName, level_order_files::LevelOrderBytes({{9999}}), archive_builder::kStored,
+              7);
+      },
+      false);
+  FrontEndState* fe = MakeStates();
+  EXPECT_GE(data_fault_control::FaultCount(), 1);
+  EXPECT_NE(data_fault_control::LastFault().find(guest_data::kLevelOrderFileName), std::string::npos)
+      << data_fault_control::LastFault();
+  EXPECT_EQ(fe->GetLevelForRow(0), nullptr);
+  EXPECT_EQ(fe->GetNextLevel(fe->levels[0]), nullptr);
+}
+
+TEST_F(FrontEndStateTest, TheFirstVisitBuildsTheMainMenuAndALaterOneKeepsTheScreensAndReloadsSlotZero) {
+  StartFrontEnd();
+  FrontEndState* fe = MakeStates();
+  GetEngine()->set_front_end_reset(true);
+  fe->Enter();
+  EXPECT_FALSE(GetEngine()->front_end_reset());
+  EXPECT_EQ(fe->progress, nullptr);  // not touched after the title
+  ASSERT_EQ(fe->screens()->screen_count(), 1);
+  EXPECT_STREQ(fe->screens()->GetTopScreen()->name(), "menu");
+  EXPECT_EQ(fe->GetReturnLevelId(), -1);
+
+  fe->screens()->PushScreen(static_cast<uint32_t>(Id("tips.scr")), 0);
+  fe->Enter();
+  EXPECT_EQ(fe->screens()->screen_count(), 2);  // kept
+  ASSERT_NE(fe->progress, nullptr);
+  EXPECT_EQ(fe->progress->slot, 0);
+}
+
+TEST_F(FrontEndStateTest, LeavingTheLastScreenEndsTheGameAndNothingElseRuns) {
+  StartFrontEnd();
+  FrontEndState* fe = MakeStates();
+  GetEngine()->set_front_end_reset(true);
+  fe->Enter();
+  fe->SelectLevel(Id(world_files::kSampleRunDescriptionName));
+  fe->loadingFrameDrawn = 1;
+  fe->screens()->PopAll();
+  GetGame()->set_exit_flag(false);
+  fe->Update();
+  EXPECT_TRUE(GetGame()->exit_flag());
+  EXPECT_FALSE(Gameplay()->IsLoading());
+  EXPECT_EQ(fe->progressBefore, nullptr);
+  GetGame()->set_exit_flag(false);
+}
+
+TEST_F(FrontEndStateTest, AChosenLevelLoadsAfterTheFirstFrameAndPlayIsAskedForWhenBuilt) {
+  StartFrontEnd();
+  FrontEndState* fe = MakeStates();
+  GetEngine()->set_front_end_reset(true);
+  fe->Enter();
+  fe->StartNewRun(0, 1);
+  const LevelInfo* chosen = fe->pendingLevel;
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_EQ(chosen->fileId, Id(world_files::kSampleRunDescriptionName));
+  // Not before the front end has drawn a frame.
+  for (int i = 0; i < 3; ++i) fe->Update();
+  EXPECT_FALSE(Gameplay()->IsLoading());
+  EXPECT_EQ(fe->progressBefore, nullptr);
+  fe->DrawContents(renderer_);
+  EXPECT_EQ(fe->loadingFrameDrawn, 1);
+  EXPECT_GT(UpdateUntilBuilt(), 1);  // one build step per update
+  EXPECT_EQ(fe->pendingLevel, nullptr);
+  ASSERT_NE(fe->progressBefore, nullptr);
+  EXPECT_EQ(WorldInPlay()->levelInfo, chosen);
+  EXPECT_EQ(WorldInPlay()->progress, fe->progress);
+  // Without a loading page, play is asked for in the step the build completes.
+  EXPECT_EQ(GetTopStateManager()->current(), Gameplay());
+  EXPECT_EQ(fe->progress->header_word, 0u);
+}
+
+TEST_F(FrontEndStateTest, ALoadingPageHoldsTheLoadUntilItsPreloadStopsAndPlayUntilItIsConfirmed) {
+  StartFrontEnd();
+  FrontEndState* fe = MakeStates();
+  GetEngine()->set_front_end_reset(true);
+  fe->Enter();
+  fe->screens()->PushScreen(static_cast<uint32_t>(Id("tips.scr")), 0);
+  ASSERT_NE(Tips(), nullptr);
+  fe->StartNewRun(0, 1);
+  fe->DrawContents(renderer_);
+  for (int i = 0; i < 3; ++i) fe->Update();
+  EXPECT_FALSE(Gameplay()->IsLoading());
+  Tips()->preload_stopped = true;
+  ASSERT_GT(UpdateUntilBuilt(), 0);
+  EXPECT_EQ(Tips()->ready_calls, 1);
+  EXPECT_EQ(GetTopStateManager()->current(), nullptr);
+  fe->Update();
+  EXPECT_EQ(GetTopStateManager()->current(), nullptr);
+  Tips()->confirmed = true;
+  fe->Update();
+  EXPECT_EQ(GetTopStateManager()->current(), Gameplay());
+  EXPECT_EQ(Tips()->ready_calls, 1);
+}
+
+TEST_F(FrontEndStateTest, StatisticValuesCompareTheWorldInPlayWithTheRecordBefore) {
+  FrontEndState* fe = StartPlay();
+  ASSERT_NE(WorldInPlay(), nullptr);
+  World* world = WorldInPlay();
+  const int32_t row = world->levelInfo->index;
+  world->stats->words[0] = 5000;
+  world->stats->words[1] = 700;
+  fe->progressBefore->SetStat(row, 0, 6000);
+  fe->progressBefore->SetStat(row, 1, 800);
+  fe->progressBefore->SetStat(row, 13, 900);
+  fe->progress->SetStat(row, 0, 1234);
+  ASSERT_EQ(GetTopStateManager()->current(), Gameplay());  // not in the front end
+  struct Case {
+    int32_t index, value;
+  } cases[] = {
+      {0, 5000}, {1, 700}, {14, 1234}, {28, 6000}, {29, 800}, {41, 900}, {42, 6000},
+      {57, -100}, {58, -1000}, {59, 3602}, {60, 3598}, {61, -1}, {62, 3597}, {63, 900}, {64, -1}, {-1, -1},
+      {56, 216000 - fe->GetElapsedTimeBefore(row + 1)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fe->GetStatValue(c.index), c.value) << c.index;
+  EXPECT_STREQ(fe->FormatStatText(57), "-100");
+  EXPECT_STREQ(fe->FormatStatText(58), "-0:16.66");  // 1,000 steps: 16.66 seconds
+  EXPECT_STREQ(fe->FormatStatText(61), "");
+  EXPECT_STREQ(fe->FormatStatText(2), "0");
+  // A better score and an equal time.
+  world->stats->words[1] = 950;
+  world->stats->words[0] = 6000;
+  EXPECT_EQ(fe->GetStatValue(59), 3601);
+  EXPECT_EQ(fe->GetStatValue(61), 3600);
+  EXPECT_EQ(fe->GetStatValue(62), -1);
+  EXPECT_EQ(fe->GetStatValue(60), 3599);
+  EXPECT_STREQ(fe->FormatStatText(57), "+150");
+  // A held snapshot.
+  const uint8_t snapshot[4] = {1, 2, 3, 4};
+  Gameplay()->SetWorldSnapshot(snapshot, 4, 77);
+  EXPECT_EQ(fe->GetStatValue(59), 3603);
+  EXPECT_EQ(fe->GetStatValue(63), 77);
+  // More time used than the limit leaves none, never less.
+  fe->progress->SetStat(row, 0, 300000);
+  EXPECT_EQ(fe->GetStatValue(56), 0);
+
+  // In the front end without a focused level the level columns have no value.
+  GetTopStateManager()->RequestState(kFrontEndStateId);
+  GetTopStateManager()->Update();
+  EXPECT_EQ(GetTopStateManager()->GetCurrentStateId(), kFrontEndStateId);
+  EXPECT_EQ(fe->GetStatValue(0), -1);
+  EXPECT_EQ(fe->GetStatValue(1), -1);
+}
+
+TEST_F(FrontEndStateTest, TheLevelNameTokenNamesTheLevelInPlayCutToItsBuffer) {
+  StartPlay();
+  ASSERT_NE(WorldInPlay(), nullptr);
+  WorldInPlay()->levelInfo->settingWords[1] = 0;  // the first string: 100 characters
+  const std::string token = std::string("[(") + guest_data::kTwoCharTokenNames[10] + ")]";
+  std::unique_ptr<char[]> out(ExpandTextTokens(token.c_str()));
+  EXPECT_EQ(std::string(out.get()), "[" + LongName().substr(0, guest_data::kTokenBufferBytes - 1) + "]");
+}
+
+TEST_F(FrontEndStateTest, TheCheckpointKeepsThePlayersRecordingWhenTheScoreIsNotBelowTheRows) {
+  StartPlay();
+  World* world = WorldInPlay();
+  ASSERT_NE(world, nullptr);
+  ASSERT_NE(world->player, nullptr);
+  const int32_t row = world->levelInfo->index;
+  ProgressData record;
+  world->player->ReplaceAuxState(nullptr);
+  SaveProgressCheckpoint(&record, world);
+  EXPECT_EQ(record.RowBlob(row), nullptr);  // no recording
+  world->player->CreateAuxState(64);
+  record.SetStat(row, 1, 500);
+  world->stats->words[1] = 499;
+  SaveProgressCheckpoint(&record, world);
+  EXPECT_EQ(record.RowBlob(row), nullptr);  // a lower score
+  world->stats->words[1] = 500;
+  SaveProgressCheckpoint(&record, world);
+  ASSERT_NE(record.RowBlob(row), nullptr);
+  EXPECT_GT(record.RowBlobSize(row), 0);
+  SaveProgressCheckpoint(nullptr, world);
+  SaveProgressCheckpoint(&record, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+// The front end's level-order file: a first word, then 23 rows of level id, alternate id (-1 none, -2 none
+// and skipped after the time limit), word B, ranking word and word D.
+
+#include <cstdint>
+#include <vector>
+
+#include "tests/support/archive_builder.h"
+
+namespace level_order_files {
+
+using archive_builder::Bytes;
+
+struct Row {
+  int32_t level = -1;
+  int32_t alternate = -1;
+  uint32_t wordB = 0;
+  int32_t ranking = 0;
+  uint32_t wordD = 0;
+};
+
+// Rows past those given repeat the last one given (or name level -1 when none is).
+Bytes LevelOrderBytes(const std::vector<Row>& rows);
+
+// The sample game's order over its two levels: row 0 the sample run (ranked and timed), rows 1 to 22 the
+// sample world (ranked, row 1 skipped after the time limit). Both descriptions must be in the builder.
+void AddSampleLevelOrder(archive_builder::ArchiveBuilder& builder, int archive);
+
+}  // namespace level_order_files
