@@ -1136,3 +1136,28 @@ inline constexpr double kStatHundredthsMultiplier = 100.0;
 inline constexpr double kStatHundredthsAddend = 0.0;
 
 }  // namespace guest_data
+
+namespace guest_data {
+
+// Front-end elements. Menu lists: the bar drawn while an item comes into view (its texture, texture
+// coordinates T0 and T1, alpha factor K), the item disabled in play and the item disabled and hidden while
+// a world snapshot is held. Pages: the back sound. Sliders: the value range (centred on zero) and the
+// element drawn as the marker. Swaying images: sin(counter x (rate x Ka) x Kb), a rate of 1000 one
+// sway per step; frames change after 83 ms. Focus panels: the two arrow elements. Blinks every 83 ms.
+inline constexpr const char* kMenuListBarTextureName = "menu_bar.dds";
+inline constexpr float kMenuListBarTexCoordMin = 0.0f;  // T0
+inline constexpr float kMenuListBarTexCoordMax = 1.0f;  // T1
+inline constexpr float kMenuListBarAlpha = 255.0f;      // K
+inline constexpr const char* kMenuListInPlayItemName = "quit_game";
+inline constexpr const char* kMenuListSnapshotItemName = "new_run";
+inline constexpr int32_t kMenuPageBackSound = 63;
+inline constexpr float kSliderRange = 1.0f;
+inline constexpr const char* kSliderMarkerElementName = "slider_marker";
+inline constexpr float kSwayRateScale = 1.0f / 1000.0f;      // Ka
+inline constexpr float kSwayAngleScale = 6.28318530718f;     // Kb
+inline constexpr uint32_t kAnimatedFrameMilliseconds = 83;
+inline constexpr const char* kFocusPanelLeftArrowName = "arrow_left";
+inline constexpr const char* kFocusPanelRightArrowName = "arrow_right";
+inline constexpr int32_t kFocusBlinkMilliseconds = 83;
+
+}  // namespace guest_data

@@ -120,6 +120,11 @@ class Screen {
   const int32_t* image_ids() const { return image_ids_; }
   bool defer_images() const { return defer_images_; }
   int32_t x() const { return x_; }
+  // For containers that lay their items out.
+  void set_position(int32_t x, int32_t y) {
+    x_ = x;
+    y_ = y;
+  }
   int32_t y() const { return y_; }
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
