@@ -9,6 +9,7 @@
 #include "game/render/renderer.h"
 #include "game/render/sprite.h"
 #include "game/states/frontend/screen.h"
+#include "game/states/frontend/screen_factory.h"
 #include "game/states/frontend/screen_manager.h"
 
 Engine* GetEngineOrNull() { return nullptr; }
@@ -29,6 +30,12 @@ bool InputEventSet::IsHeld(int) const { return false; }
 void InputEventSet::Clear() {}
 SoundSlot* PlayFrontEndSound(int32_t) { return nullptr; }
 void Gfx_Clear(GfxDevice*, uint32_t, const GfxRect*, uint32_t, uint32_t, float, uint32_t) {}
+// The level choice and loading elements need the front end, which this target does not link.
+Screen* MakeLevelButton(uint32_t, ScreenManager*, Screen*) { return nullptr; }
+Screen* MakeLevelLockedHint(uint32_t, ScreenManager*, Screen*) { return nullptr; }
+Screen* MakeLevelList(uint32_t, ScreenManager*, Screen*) { return nullptr; }
+Screen* MakeProgressEntryList(uint32_t, ScreenManager*, Screen*) { return nullptr; }
+Screen* MakeLoadingTips(uint32_t, ScreenManager*, Screen*) { return nullptr; }
 
 namespace {
 

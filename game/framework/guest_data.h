@@ -1161,3 +1161,24 @@ inline constexpr const char* kFocusPanelRightArrowName = "arrow_right";
 inline constexpr int32_t kFocusBlinkMilliseconds = 83;
 
 }  // namespace guest_data
+
+namespace guest_data {
+
+// Level choice and progress elements: the lock image drawn over a disabled level button with its texture
+// coordinates (u0, v0, u1, v1); the screen file a type-10 progress entry pushes, the entry's text buffer
+// and format (level name, minutes, seconds). Loading tips: the name of the tips for every level, the page
+// element hidden while the tips are shown, the two elements hidden and the one shown once the level is
+// ready, the level file whose loading shows no tip, and the percentage text's buffer.
+inline constexpr const char* kLevelLockImageFileName = "level_lock.dds";
+inline constexpr float kLevelLockTexCoords[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+inline constexpr const char* kProgressEntryScreenFileName = "progress_entry.scr";
+inline constexpr int kProgressEntryTextBytes = 256;
+inline constexpr const char* kProgressEntryFormat = "%s  %d:%02d";
+inline constexpr const char* kLoadingTipsCommonName = "all";
+inline constexpr const char* kLoadingTipsHiddenElementName = "back";
+inline constexpr const char* kLoadingTipsReadyHiddenNames[2] = {"loading_text", "loading_percent"};
+inline constexpr const char* kLoadingTipsReadyShownName = "press_a";
+inline constexpr const char* kLoadingTipsNoTipLevelFileName = "intro.lvl";
+inline constexpr int kLoadingTipsTextBytes = 128;
+
+}  // namespace guest_data

@@ -26,13 +26,13 @@ constexpr ScreenTypeRow kGeneralRows[] = {
 
 // The game's own codes. Type 9's maker reads its view and user id through FindRivalSource.
 constexpr ScreenTypeRow kGameRows[] = {
-    {5, "LevelButton", nullptr},
-    {6, "LevelLockedHint", nullptr},
-    {7, "LevelList", nullptr},
+    {5, "LevelButton", &MakeLevelButton},
+    {6, "LevelLockedHint", &MakeLevelLockedHint},
+    {7, "LevelList", &MakeLevelList},
     {8, "LeaderboardList", nullptr},
     {9, "RivalCard", nullptr},
-    {10, "ProgressEntryList", nullptr},
-    {11, "ProgressEntryList", nullptr},
+    {10, "ProgressEntryList", &MakeProgressEntryList},
+    {11, "ProgressEntryList", &MakeProgressEntryList},
     {14, "OptionWordSelector", nullptr},
     {15, "LanguageSelector", nullptr},
     {16, "VibrationSelector", nullptr},
@@ -40,7 +40,7 @@ constexpr ScreenTypeRow kGameRows[] = {
     {18, "OptionByte3Selector", nullptr},
     {19, "ValueTextElement", nullptr},
     {20, "ArgumentTextElement", nullptr},
-    {23, "LoadingTips", nullptr},
+    {23, "LoadingTips", &MakeLoadingTips},
     {24, "PulsingElement", nullptr},
     {25, "AnimatedImageElement", nullptr},
     {26, "SliderElement", nullptr},
