@@ -2,6 +2,7 @@
 // its limits; the element's drawing and the engine behind it are stand-ins the reader never reaches.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "game/data/memory_stream.h"
 #include "game/framework/engine.h"
@@ -11,6 +12,7 @@
 #include "game/states/frontend/screen.h"
 #include "game/states/frontend/screen_factory.h"
 #include "game/states/frontend/screen_manager.h"
+#include "game/states/text_tokens.h"
 
 Engine* GetEngineOrNull() { return nullptr; }
 Renderer* GetRenderer() { return nullptr; }
@@ -30,6 +32,16 @@ bool InputEventSet::IsHeld(int) const { return false; }
 void InputEventSet::Clear() {}
 SoundSlot* PlayFrontEndSound(int32_t) { return nullptr; }
 void Gfx_Clear(GfxDevice*, uint32_t, const GfxRect*, uint32_t, uint32_t, float, uint32_t) {}
+// The token expansion reaches the level in play; here a text is shown as it stands.
+char* ExpandTextTokens(const char* text, size_t* length) {
+  if (text == nullptr) return nullptr;
+  const size_t n = std::strlen(text);
+  char* out = new char[n + 2];
+  std::memcpy(out, text, n);
+  out[n] = out[n + 1] = '\0';
+  if (length != nullptr) *length = n;
+  return out;
+}
 // The level choice and loading elements need the front end, which this target does not link.
 Screen* MakeLevelButton(uint32_t, ScreenManager*, Screen*) { return nullptr; }
 Screen* MakeLevelLockedHint(uint32_t, ScreenManager*, Screen*) { return nullptr; }
