@@ -214,6 +214,13 @@ TEST_F(LevelElementsTest, TheLevelListHasOneButtonPerRowStyledLikeItsTemplate) {
   EXPECT_EQ(bare->child_count(), 22);
   EXPECT_EQ(bare->child(0)->width(), bare->MeasureTextWidth("Cellar"));
 
+  // A lone child is the template: only the buttons stay.
+  auto* styled = dynamic_cast<LevelList*>(LoadTree(Root({List(7, {style}, 0)}))->child(0));
+  ASSERT_NE(styled, nullptr);
+  EXPECT_EQ(styled->child_count(), 22);
+  EXPECT_EQ(styled->FindByName("template"), nullptr);
+  EXPECT_EQ(styled->child(0)->colours()[0], 0xFF123456u);
+
   // The file's own items and the rows share the list's 32 places.
   std::vector<Element> many;
   for (int i = 0; i < 12; ++i) many.push_back(screen_files::Leaf(0, "item" + std::to_string(i)));
