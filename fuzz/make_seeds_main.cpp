@@ -12,6 +12,7 @@
 #include "tests/support/particle_files.h"
 #include "tests/support/region_files.h"
 #include "tests/support/renderer_files.h"
+#include "tests/support/screen_files.h"
 #include "tests/support/world_files.h"
 #include "tools/sample_movie.h"
 #include "tools/tool_usage.h"
@@ -120,6 +121,37 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < objects.size(); ++i) {
     Seed(dir, "world_files_fuzz", "object_" + std::to_string(i) + "_type_" + std::to_string(objects[i].type),
          level_files::PartFileBytes({objects[i]}));
+  }
+  const auto decoration = object_files::DecorationObjects([&ids](const std::string& name) {
+    return ids.emplace(name, static_cast<int32_t>(ids.size())).first->second;
+  });
+  Seed(dir, "world_files_fuzz", "decoration_objects.obj", level_files::PartFileBytes(decoration));
+  // A page of the level choice and loading elements: a level list with a template, a level button, the
+  // locked-level hint, both progress lists and loading tips with two tips.
+  {
+    auto words = [](std::initializer_list<uint32_t> values) {
+      Bytes out;
+      for (uint32_t v : values)
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+      return out;
+    };
+    auto list = [&](uint32_t type) {
+      screen_files::Element e = screen_files::Leaf(type, "list");
+      e.class_fields = words({0, 4});
+      e.has_children = true;
+      e.children = {screen_files::Leaf(0, "template")};
+      return e;
+    };
+    screen_files::Element button = screen_files::Leaf(5, "button");
+    button.class_fields = words({0});
+    screen_files::Element tips = screen_files::Leaf(23, "tips");
+    tips.class_fields = words({2000});
+    tips.has_children = true;
+    tips.children = {screen_files::Leaf(0, "all"), screen_files::Leaf(0, "0,3,7")};
+    screen_files::Element page = screen_files::Leaf(0, "page");
+    page.has_children = true;
+    page.children = {list(7), button, screen_files::Leaf(6, "locked"), list(10), list(11), tips};
+    Seed(dir, "screen_file_fuzz", "level_choice", screen_files::ElementBytes(page));
   }
   using world_files::S;
   using world_files::W;

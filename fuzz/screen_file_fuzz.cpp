@@ -2,10 +2,13 @@
 // its limits; the element's drawing and the engine behind it are stand-ins (screen_fuzz_stubs.cpp).
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "game/data/memory_stream.h"
 #include "game/states/frontend/screen.h"
+#include "game/states/frontend/screen_factory.h"
 #include "game/states/frontend/screen_manager.h"
+#include "game/states/text_tokens.h"
 
 namespace {
 

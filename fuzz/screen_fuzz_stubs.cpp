@@ -1,6 +1,8 @@
 #include "fuzz/screen_fuzz_stubs.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "game/framework/engine.h"
 #include "game/framework/input_event_set.h"
@@ -9,7 +11,9 @@
 #include "game/services/options_data.h"
 #include "game/services/storage_support.h"
 #include "game/states/frontend/elements/element_host.h"
+#include "game/states/frontend/screen_factory.h"
 #include "game/states/frontend/screen_manager.h"
+#include "game/states/text_tokens.h"
 #include "platform/sdk/sys/sys.h"
 
 namespace screen_fuzz {
@@ -55,3 +59,20 @@ OptionsData* FrontEndOptions() {
 }
 bool IsGameInPlay() { return false; }
 int32_t GameplaySnapshotId() { return -1; }
+
+// The token expansion reaches the level in play; here a text is shown as it stands.
+char* ExpandTextTokens(const char* text, size_t* length) {
+  if (text == nullptr) return nullptr;
+  const size_t n = std::strlen(text);
+  char* out = new char[n + 2];
+  std::memcpy(out, text, n);
+  out[n] = out[n + 1] = '\0';
+  if (length != nullptr) *length = n;
+  return out;
+}
+// The level choice and loading elements need the front end, which this target does not link.
+Screen* MakeLevelButton(uint32_t, ScreenManager*, Screen*) { return nullptr; }
+Screen* MakeLevelLockedHint(uint32_t, ScreenManager*, Screen*) { return nullptr; }
+Screen* MakeLevelList(uint32_t, ScreenManager*, Screen*) { return nullptr; }
+Screen* MakeProgressEntryList(uint32_t, ScreenManager*, Screen*) { return nullptr; }
+Screen* MakeLoadingTips(uint32_t, ScreenManager*, Screen*) { return nullptr; }

@@ -27,6 +27,7 @@ uint32_t FrameClock::NextStepTime() const {
 int Random::NextInRange(int lo, int hi) {
   seed_ = seed_ * 197u + 1u;
   const int32_t r = static_cast<int32_t>(seed_ & 0x7FFFFFFFu);
+  if (hi < lo) return lo;
   const int32_t span = static_cast<int32_t>(static_cast<uint32_t>(hi) - static_cast<uint32_t>(lo) + 1u);
   // The full int range has no span in 32 bits; every r is then in range.
   const int32_t offset = span == 0 ? r : r % span;

@@ -27,6 +27,7 @@ class Random {
  public:
   void SetSeed(uint32_t seed) { seed_ = seed; }
   uint32_t seed() const { return seed_; }
+  // lo + r mod (hi - lo + 1). An empty range (hi < lo) gives lo; the seed advances either way.
   int NextInRange(int lo, int hi);
   float NextFloat();
 

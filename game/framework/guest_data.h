@@ -1129,6 +1129,28 @@ inline constexpr float kHudFlashStep = 1.0f / 120.0f;
 
 namespace guest_data {
 
+// Level objects 25 to 28 (the decoration). S0 the type-25 animation speed at construction, S1 the record's
+// 16.16 speed to a float, S2 the animation time of one step, B0 the blend into the played animation, P0
+// the flame mesh's parameter. The type-27 flicker: phase = rate x T x F1 x F2 (F2 is S1), the sine made a
+// wave above zero as F4 x (F5 + sin) (F5 is S0), colour scale F3 x wave + F6, range scale
+// F5 / (F7 x wave + F5). Its own ambient sound: number and distance scale (16.16).
+inline constexpr float kDecorationSpeedDefault = 1.0f;          // S0, F5
+inline constexpr float kDecorationFixedScale = 1.0f / 65536.0f;  // S1, F2
+inline constexpr float kDecorationStepTime = 1.0f / 60.0f;     // S2
+inline constexpr float kDecorationBlendTime = 0.0f;            // B0
+inline constexpr float kFlameMeshParameter = 1.0f;             // P0
+inline constexpr float kFlickerPhaseScale = 0.25f;             // F1
+inline constexpr float kFlickerColourDepth = 0.25f;            // F3
+inline constexpr float kFlickerWaveHalf = 0.5f;                // F4
+inline constexpr float kFlickerColourBase = 0.75f;             // F6
+inline constexpr float kFlickerRangeDepth = 0.125f;            // F7
+inline constexpr int32_t kFlameSoundNumber = 60;
+inline constexpr int32_t kFlameSoundScale = 0x1C0000;
+
+}  // namespace guest_data
+
+namespace guest_data {
+
 // Front end: the level description files' name suffix, the level-order file, the main menu's screen file,
 // the loading-tips element, the listener the menus hear from (its z and distance scale are fixed), the
 // loading bar's value on entry, the depth of the loading screen's clear, the two elements that fade the
@@ -1226,5 +1248,26 @@ inline constexpr uint32_t kAnimatedFrameMilliseconds = 83;
 inline constexpr const char* kFocusPanelLeftArrowName = "arrow_left";
 inline constexpr const char* kFocusPanelRightArrowName = "arrow_right";
 inline constexpr int32_t kFocusBlinkMilliseconds = 83;
+
+}  // namespace guest_data
+
+namespace guest_data {
+
+// Level choice and progress elements: the lock image drawn over a disabled level button with its texture
+// coordinates (u0, v0, u1, v1); the screen file a type-10 progress entry pushes, the entry's text buffer
+// and format (level name, minutes, seconds). Loading tips: the name of the tips for every level, the page
+// element hidden while the tips are shown, the two elements hidden and the one shown once the level is
+// ready, the level file whose loading shows no tip, and the percentage text's buffer.
+inline constexpr const char* kLevelLockImageFileName = "level_lock.dds";
+inline constexpr float kLevelLockTexCoords[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+inline constexpr const char* kProgressEntryScreenFileName = "progress_entry.scr";
+inline constexpr int kProgressEntryTextBytes = 256;
+inline constexpr const char* kProgressEntryFormat = "%s  %d:%02d";
+inline constexpr const char* kLoadingTipsCommonName = "all";
+inline constexpr const char* kLoadingTipsHiddenElementName = "back";
+inline constexpr const char* kLoadingTipsReadyHiddenNames[2] = {"loading_text", "loading_percent"};
+inline constexpr const char* kLoadingTipsReadyShownName = "press_a";
+inline constexpr const char* kLoadingTipsNoTipLevelFileName = "intro.lvl";
+inline constexpr int kLoadingTipsTextBytes = 128;
 
 }  // namespace guest_data

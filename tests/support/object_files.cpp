@@ -214,4 +214,25 @@ std::vector<level_files::Object> SampleObjects(const std::function<int32_t(const
   return objects;
 }
 
+std::vector<level_files::Object> DecorationObjects(const std::function<int32_t(const std::string&)>& id_of) {
+  using level_files::DrawableRecordBytes;
+  const int32_t a = id_of("object_a.dds"), b = id_of("object_b.dds");
+  std::vector<level_files::Object> objects;
+  Bytes statue = DrawableRecordBytes(At("statue_a", 1, 0), id_of("block.mdl"));
+  PutName(statue, guest_data::kFallingBlockAnimationNames[0]);
+  for (int32_t v : {kUnit, 1, 1}) PutSigned(statue, v);  // speed 1.0, looping, visible
+  objects.push_back({25, statue});
+  Bytes banner = DrawableRecordBytes(At("banner_a", 2, 1), id_of("slab.mdl"));
+  for (int32_t v : {10, 3, a, b, a}) PutSigned(banner, v);  // 10 frames a second, three frames
+  objects.push_back({26, banner});
+  Bytes flame = DrawableRecordBytes(At("flame_a", 3, 1), id_of("slab.mdl"));
+  for (int32_t v : {10, 2, a, b}) PutSigned(flame, v);
+  Append(flame, Light());
+  objects.push_back({27, flame});
+  Bytes lamp = level_files::RecordBytes(At("lamp_a", 4, 2));
+  Append(lamp, Light());
+  objects.push_back({28, lamp});
+  return objects;
+}
+
 }  // namespace object_files

@@ -58,4 +58,9 @@ void AddObjectFiles(archive_builder::ArchiveBuilder& builder, int archive);
 // source, two frame-effect objects, a show link to "player" and two waypoints.
 std::vector<level_files::Object> SampleObjects(const std::function<int32_t(const std::string&)>& id_of);
 
+// One scenery object of each of the type codes 25 to 28 (not in the sample level): a model playing the
+// falling block's rest animation, a mesh of three texture frames, a flame of two with its light, and a
+// fixed light.
+std::vector<level_files::Object> DecorationObjects(const std::function<int32_t(const std::string&)>& id_of);
+
 }  // namespace object_files

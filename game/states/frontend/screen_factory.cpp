@@ -43,13 +43,13 @@ constexpr ScreenTypeRow kGeneralRows[] = {
 
 // The game's own codes. Type 9's maker reads its view and user id through FindRivalSource.
 constexpr ScreenTypeRow kGameRows[] = {
-    {5, "LevelButton", nullptr},
-    {6, "LevelLockedHint", nullptr},
-    {7, "LevelList", nullptr},
+    {5, "LevelButton", &MakeLevelButton},
+    {6, "LevelLockedHint", &MakeLevelLockedHint},
+    {7, "LevelList", &MakeLevelList},
     {8, "LeaderboardList", nullptr},
     {9, "RivalCard", nullptr},
-    {10, "ProgressEntryList", nullptr},
-    {11, "ProgressEntryList", nullptr},
+    {10, "ProgressEntryList", &MakeProgressEntryList},
+    {11, "ProgressEntryList", &MakeProgressEntryList},
     {14, "OptionWordSelector", &MakeElementScreen<OptionWordSelector>},
     {15, "LanguageSelector", &MakeElementScreen<LanguageSelector>},
     {16, "VibrationSelector", &MakeElementScreen<VibrationSelector>},
@@ -57,7 +57,7 @@ constexpr ScreenTypeRow kGameRows[] = {
     {18, "OptionByte3Selector", &MakeElementScreen<OptionByte3Selector>},
     {19, "ValueTextElement", &MakeElementScreen<ValueTextElement>},
     {20, "ArgumentTextElement", &MakeElementScreen<ArgumentTextElement>},
-    {23, "LoadingTips", nullptr},
+    {23, "LoadingTips", &MakeLoadingTips},
     {24, "PulsingElement", &MakeElementScreen<PulsingElement>},
     {25, "AnimatedImageElement", &MakeElementScreen<AnimatedImageElement>},
     {26, "SliderElement", &MakeElementScreen<SliderElement>},

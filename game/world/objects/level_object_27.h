@@ -1,32 +1,36 @@
 #pragma once
-// The level objects of type codes 26 and 27: a mesh entity with a cycle of texture sets, and one that also
-// owns one more object (its light). Their records, frame cycle and light are the front end's decoration
-// code; what is here is their shape, construction and destruction, so that what they own is released.
+// The level object of type code 27: a type-26 flame that also flickers a light of its own (its colour and
+// ranges on two sine waves whose rates jump at random) and plays an ambient sound beside it.
 
 #include <cstdint>
 
-#include "game/world/mesh_entity.h"
+#include "game/world/objects/level_object_26.h"
 
 class Light;
-struct TextureSet;
 
-class LevelObject26 : public MeshEntity {
- public:
-  LevelObject26(int32_t type_code, World* world);
-  // Releases and frees every texture set of the array, then the array.
-  ~LevelObject26() override;
-
-  int32_t frameRate = 0;  // the word cleared at construction
-  int32_t frameCount = 0;
-  TextureSet** frames = nullptr;  // owned; frameCount entries, null ones allowed
-};
+inline constexpr int32_t kLevelObject27TypeCode = 27;
 
 class LevelObject27 : public LevelObject26 {
  public:
   LevelObject27(int32_t type_code, World* world);
+  // Destroys the light through its own virtual destructor.
   ~LevelObject27() override;
 
-  int32_t extraWord = 0;
-  // Owned (the object's light); destroyed through its own virtual destructor.
-  Light* ownedObject = nullptr;
+  // The type-26 record and a light record; starts on a random frame and adds its sound source to the
+  // level. False after a data fault.
+  bool Read(MemoryStream& stream) override;
+  // The links, then the light into the regions that hold it.
+  void ResolveLinks() override;
+  void Update() override;
+
+  // Fields in order, after the type-26 object.
+  Light* light = nullptr;  // owned
+  float baseColour[4];
+  float baseInnerRange;
+  float baseOuterRange;
+  // 16.16 frequency factors of the two waves and the values they ease toward.
+  int32_t colourRate;
+  int32_t colourRateTarget;
+  int32_t rangeRate;
+  int32_t rangeRateTarget;
 };

@@ -6,6 +6,9 @@
 #include "game/world/objects/falling_block.h"
 #include "game/world/objects/frame_effect_object.h"
 #include "game/world/objects/hidden_falling_block.h"
+#include "game/world/objects/level_object_25.h"
+#include "game/world/objects/level_object_27.h"
+#include "game/world/objects/level_object_28.h"
 #include "game/world/objects/level_object_37.h"
 #include "game/world/objects/pickup_item.h"
 #include "game/world/objects/reflection_gate.h"
@@ -30,6 +33,10 @@ EntityFactory LevelObjectFactory(int32_t type_code) {
     case kPickupItemTypeCode: return &MakeEntity<PickupItem>;
     case kAttachmentPickupTypeCode: return &MakeEntity<AttachmentPickup>;
     case kRisingBarrierTypeCode: return &MakeEntity<RisingBarrier>;
+    case kLevelObject25TypeCode: return &MakeEntity<LevelObject25>;
+    case kLevelObject26TypeCode: return &MakeEntity<LevelObject26>;
+    case kLevelObject27TypeCode: return &MakeEntity<LevelObject27>;
+    case kLevelObject28TypeCode: return &MakeEntity<LevelObject28>;
     case kFrameEffectObjectTypeCode:
     case kFrameEffectObjectTypeCodeB: return &MakeEntity<FrameEffectObject>;
     case kReflectionGateTypeCode: return &MakeEntity<ReflectionGate>;

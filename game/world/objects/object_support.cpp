@@ -63,6 +63,12 @@ bool ReadObjectLight(MemoryStream& stream, const Entity& owner, Light** light) {
   return true;
 }
 
+void PlaceLightAtEntity(Light* light, const Entity& entity) {
+  float p[3];
+  IntsToVector3ScaleA(p, entity.x, entity.y, entity.z);
+  light->SetPosition({p[0], p[1], p[2]});
+}
+
 void PlaceRenderObject(Drawable* object, int32_t x, int32_t y) {
   float position[3];
   IntsToVector4ScaleA(position, x, y);

@@ -22,6 +22,8 @@ int32_t RecordTimeToSteps(int32_t milliseconds);
 // ends inside the light), with *light left null. An allocation that fails leaves the object without its
 // light (logged) and the record is skipped past, so the object still works.
 bool ReadObjectLight(MemoryStream& stream, const Entity& owner, Light** light);
+// The light at the entity's position (x, y, z) through scale A.
+void PlaceLightAtEntity(Light* light, const Entity& entity);
 // The drawable at (x, y) through scale A, at the scale's depth; its matrix follows at the next draw.
 void PlaceRenderObject(Drawable* object, int32_t x, int32_t y);
 // A collision segment the object added: false after a data fault naming the stream's file when the map

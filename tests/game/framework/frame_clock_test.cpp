@@ -69,6 +69,11 @@ TEST(Random, LinearCongruentialDraws) {
   const int value = random.NextInRange(-5, 5);
   EXPECT_GE(value, -5);
   EXPECT_LE(value, 5);
+  // An empty range (a choice among none) gives its low end and still draws.
+  random.SetSeed(0);
+  EXPECT_EQ(random.NextInRange(1, 0), 1);
+  EXPECT_EQ(random.NextInRange(4, -4), 4);
+  EXPECT_EQ(random.seed(), 198u);
   random.SetSeed(0);
   random.NextFloat();
   EXPECT_EQ(random.seed(), 1u);

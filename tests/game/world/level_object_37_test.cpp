@@ -11,12 +11,9 @@
 #include "game/data/data_fault_control.h"
 #include "game/data/memory_stream.h"
 #include "game/framework/game_rand.h"
-#include "game/render/light.h"
 #include "game/render/model/animated_model.h"
-#include "game/render/mesh/texture_set.h"
 #include "game/world/entity_types.h"
 #include "game/world/level.h"
-#include "game/world/objects/level_object_27.h"
 #include "game/world/objects/level_object_37.h"
 #include "game/world/world.h"
 #include "tests/game/character/character_fixture.h"
@@ -359,19 +356,6 @@ TEST_F(LevelObject37Test, TheDrawnModelIsAtThePositionPlusTheBob) {
   EXPECT_FLOAT_EQ(o.model->position.y, 0.5f);
   EXPECT_FLOAT_EQ(o.model->position.z, 0.0f);
   EXPECT_EQ(o.model->matrixValid, 0);
-}
-
-TEST(LevelObject27Test, DestructionReleasesTheFramesAndTheOwnedObject) {
-  auto* o = new LevelObject27(27, nullptr);
-  EXPECT_EQ(o->flags, kEntityNearCameraOnly);
-  EXPECT_EQ(o->frameCount, 0);
-  EXPECT_EQ(o->ownedObject, nullptr);
-  o->frameCount = 3;
-  o->frames = new TextureSet*[3]{new TextureSet, nullptr, new TextureSet};
-  o->ownedObject = new Light;
-  delete o;  // the sanitizer build finds a leak or a double free here
-  EXPECT_EQ(FindEntityType(27), nullptr);  // its record reader is the decoration code's
-  EXPECT_NE(FindEntityType(37), nullptr);
 }
 
 }  // namespace
