@@ -49,7 +49,8 @@ void AddFullLevel(archive_builder::ArchiveBuilder& builder, const std::map<std::
       record.option = 1;
       record.visibility = 1;
       record.attachment = 0xFFFFFFFF;
-      const std::string name = "c" + std::to_string(pair) + std::to_string(member);
+      std::string name = "c";
+      name += std::to_string(pair * 2 + member);
       characters.push_back({static_cast<uint32_t>(pair == 0 && member == 0 ? 4 : 3),
                             character_files::CharacterRecordBytes(
                                 {name, x + member * kUnit, 0, 0, kUnit, 2 * kUnit, kUnit, ""}, ids.at("actor.mdl"),
@@ -76,8 +77,9 @@ void AddFullLevel(archive_builder::ArchiveBuilder& builder, const std::map<std::
 // The game folder, written once for the process and removed at its end.
 const std::string& Folder() {
   static const std::string folder = [] {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("orvandel-world-bench-" + std::to_string(getpid()))).string();
+    std::string leaf = "orvandel-world-bench-";
+    leaf += std::to_string(getpid());
+    const std::string path = (std::filesystem::temp_directory_path() / leaf).string();
     archive_builder::ArchiveBuilder builder(9);
     builder.Add("texts.txt", archive_builder::TextFileBytes(std::vector<std::string>{"text"}));
     renderer_files::AddRendererFiles(builder, {renderer_files::ConfigEntry{}}, 6);

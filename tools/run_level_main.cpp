@@ -32,7 +32,13 @@ std::string Usage() {
       "                count from 1 and rise from line to line), as numbers 0 to 31 or these names, \"-\" for\n"
       "                none; \"#\" starts a comment:\n"
       "               ";
-  for (const CommandName& n : CommandNames()) usage += " " + std::string(n.name) + "=" + std::to_string(n.command);
+  for (const CommandName& n : CommandNames()) {
+    // Appended piece by piece: g++ 12 warns falsely on a literal put before a string.
+    usage += ' ';
+    usage += n.name;
+    usage += '=';
+    usage += std::to_string(n.command);
+  }
   usage +=
       "\n"
       "  --trace       a line every step\n"
@@ -75,7 +81,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--trace") {
       trace = true;
     } else if (!arg.empty() && arg[0] == '-') {
-      return tools::RefuseCommandLine("run_level", "unknown option " + std::string(arg), usage.c_str());
+      std::string what = "unknown option ";
+      what += arg;
+      return tools::RefuseCommandLine("run_level", what, usage.c_str());
     } else if (game_dir.empty()) {
       game_dir = arg;
     } else {

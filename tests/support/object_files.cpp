@@ -205,6 +205,15 @@ std::vector<level_files::Object> SampleObjects(const std::function<int32_t(const
     add(38, waypoint);
   }
 
+  if (run) {
+    // A traveller over the waypoints "wp0" and "wp1", a quarter unit a step, going back after 1 s.
+    Bytes spirit = DrawableRecordBytes(At("spirit_b", 9, 3), -1);
+    PutSigned(spirit, 0x4000);
+    PutName(spirit, "wp");
+    PutSigned(spirit, 1000);
+    add(37, spirit);
+  }
+
   Bytes shot = DrawableRecordBytes(At("shot_a", 2, 2), id_of("shot.mdl"));
   PutWord(shot, 1);
   PutName(shot, "Pan");
