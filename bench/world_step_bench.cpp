@@ -33,6 +33,13 @@ constexpr int kCharacterPairs = 6;
 // The construction adds the two named triggers to the files' objects.
 constexpr int kAddedByConstruction = 2;
 
+// The generated level's characters, "c0" to "c11".
+std::string CharacterName(int i) {
+  std::string name = "c";  // appended: g++ 12 warns falsely on a literal put before a string
+  name += std::to_string(i);
+  return name;
+}
+
 // The full level's part files and description, over the sample run's files.
 void AddFullLevel(archive_builder::ArchiveBuilder& builder, const std::map<std::string, int32_t>& ids) {
   const auto id_of = [&ids](const std::string& name) { return ids.at(name); };
@@ -49,8 +56,7 @@ void AddFullLevel(archive_builder::ArchiveBuilder& builder, const std::map<std::
       record.option = 1;
       record.visibility = 1;
       record.attachment = 0xFFFFFFFF;
-      std::string name = "c";
-      name += std::to_string(pair * 2 + member);
+      const std::string name = CharacterName(pair * 2 + member);
       characters.push_back({static_cast<uint32_t>(pair == 0 && member == 0 ? 4 : 3),
                             character_files::CharacterRecordBytes(
                                 {name, x + member * kUnit, 0, 0, kUnit, 2 * kUnit, kUnit, ""}, ids.at("actor.mdl"),
@@ -104,13 +110,23 @@ int32_t EngagedCharacters(const World& world) {
   return engaged;
 }
 
-// One world step of the level, after `warm_up` steps (the characters meet, the camera settles).
+// The generated level's pairs: the second of each (the AI's) engages the first.
+void EngagePairs(World& world) {
+  for (int i = 0; i < 2 * kCharacterPairs; i += 2) {
+    auto* first = dynamic_cast<Character*>(world.FindEntityByName(CharacterName(i).c_str()));
+    auto* second = dynamic_cast<Character*>(world.FindEntityByName(CharacterName(i + 1).c_str()));
+    if (first != nullptr && second != nullptr) second->EngageOpponent(first);
+  }
+}
+
+// One world step of the level, after `warm_up` steps (the engagements start, the camera settles).
 void StepLevel(benchmark::State& state, int level, int warm_up) {
   RunLevel run;
   if (!run.Start(Folder()) || !run.Build(level, 1)) {
     state.SkipWithError(run.error().c_str());
     return;
   }
+  if (level == kFullLevel) EngagePairs(*run.world());
   for (int i = 0; i < warm_up; ++i) run.StepWorld();
   for (auto _ : state) run.StepWorld();
   state.counters["entities"] = run.world()->level->entityCount;

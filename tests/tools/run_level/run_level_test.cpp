@@ -125,8 +125,27 @@ TEST_F(RunLevelTest, TheSampleRunMatchesItsTraceAndRepeatsItsHash) {
   }
   EXPECT_EQ(count, 15);
   EXPECT_EQ(line, first.out.substr(first.out.size() - 23, 22));
+  // No step at all: the state of the level as built, the same as the hash of a run of none.
+  const Ran none = RunTool(Folder() + " --level 1 --steps 0");
+  ASSERT_EQ(none.code, 0) << none.err;
+  EXPECT_EQ(none.out.rfind("state ", 0), 0u) << none.out;
+  EXPECT_EQ(none.out.size(), 23u) << none.out;
+  EXPECT_NE(none.out, line + "\n");
+  // The sample world's level has no characters.
+  const Ran empty = RunTool(Folder() + " --level 0 --steps 60");
+  ASSERT_EQ(empty.code, 0) << empty.err;
+  EXPECT_EQ(empty.out.rfind("step 60 player - - action - - opponent - entities ", 0), 0u) << empty.out;
   // Another seed is another game's rand: the run still repeats for it.
   EXPECT_EQ(RunTool(SampleRun() + " --seed 7").out, RunTool(SampleRun() + " --seed 7").out);
+}
+
+TEST_F(RunLevelTest, HelpListsTheCommandNamesTheInputTakes) {
+  const Ran help = RunTool("--help");
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find(" up=0 right=1 down=2 left=3 enter=4 use=5 leap=6 ledge=7 drop=8 climb=9 low=10 shift=11 "
+                          "hold=12 block=13 strike=14 engage=15\n"),
+            std::string::npos)
+      << help.out;
 }
 
 TEST_F(RunLevelTest, AMalformedInputLineIsRefusedWithItsNumber) {
@@ -161,21 +180,21 @@ TEST_F(RunLevelTest, AMalformedInputLineIsRefusedWithItsNumber) {
 
 // A game folder the engine starts on with a level "broken.lvl": the given description bytes alone, or (none
 // given) over the sample run's files, the sample run's level with the given part file "broken.obj" in place
-// of its characters (the folder's third level).
+// of its characters (the folder's third level); for `name` "broken.m" the bytes are its map mesh instead.
 std::string DamagedFolder(const std::string& name, const archive_builder::Bytes& description,
                           const archive_builder::Bytes& part) {
   const fs::path folder = fs::temp_directory_path() / ("orvandel-run-level-" + std::to_string(getpid()) + "-" + name);
   fs::remove_all(folder);
   archive_builder::ArchiveBuilder builder(9);
   renderer_files::AddRendererFiles(builder, {renderer_files::ConfigEntry{}}, 6);
-  const int32_t part_id = builder.Add("broken.obj", part, archive_builder::kStored, 7);
+  const int32_t part_id = builder.Add(name == "broken.m" ? name : "broken.obj", part, archive_builder::kStored, 7);
   archive_builder::Bytes bytes = description;
   if (bytes.empty()) {
     const std::map<std::string, int32_t> ids = world_files::AddSampleRun(builder, 7, true);
     level_files::Description d;
     d.geometry = ids.at("level.lvg");
     d.region = ids.at("regions.bin");
-    d.map = ids.at(level_files::kSampleMapName);
+    d.map = name == "broken.m" ? part_id : ids.at(level_files::kSampleMapName);
     d.parts = {ids.at(world_files::kSampleRunRegionPartName), part_id};
     bytes = level_files::DescriptionBytes(d);
   }
@@ -198,6 +217,7 @@ TEST_F(RunLevelTest, AMissingOrDamagedLevelEndsTheRunNamingItsFile) {
   const Case cases[] = {
       {"a description cut short", {1, 0, 0, 0, 0xFF}, good_part, "broken.lvl", 0},
       {"a part file cut short", {}, cut_part, "broken.obj", 2},
+      {"a map mesh that is no mesh", {}, {'x', 'o', 'f'}, "broken.m", 2},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
