@@ -80,9 +80,10 @@ void AddFullLevel(archive_builder::ArchiveBuilder& builder, const std::map<std::
   builder.Add("full.lvl", level_files::DescriptionBytes(d), archive_builder::kStored, 7);
 }
 
-// The game folder, written once for the process and removed at its end.
+// The game folder, written once for the process and removed at its end (the path is never destroyed, so
+// the removal at exit can still read it).
 const std::string& Folder() {
-  static const std::string folder = [] {
+  static const std::string& folder = *new std::string([] {
     std::string leaf = "orvandel-world-bench-";
     leaf += std::to_string(getpid());
     const std::string path = (std::filesystem::temp_directory_path() / leaf).string();
@@ -97,7 +98,7 @@ const std::string& Folder() {
       std::filesystem::remove_all(Folder(), ignored);
     });
     return path;
-  }();
+  }());
   return folder;
 }
 

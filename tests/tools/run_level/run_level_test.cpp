@@ -31,6 +31,14 @@ struct Ran {
   std::string out, err;
 };
 
+// A path for the shell, appended piece by piece (g++ 12 warns falsely on a literal put before a string).
+std::string Quoted(const std::string& path) {
+  std::string quoted(1, '\'');
+  quoted += path;
+  quoted += '\'';
+  return quoted;
+}
+
 Ran RunTool(const std::string& arguments) {
   const fs::path err_file = fs::temp_directory_path() / ("orvandel-run-level-err-" + std::to_string(getpid()));
   const std::string line = std::string(RUN_LEVEL_PROGRAM) + " " + arguments + " 2>'" + err_file.string() + "'";
@@ -66,7 +74,7 @@ class RunLevelTest : public ::testing::Test {
     ASSERT_EQ(std::system((std::string(MAKE_SAMPLE_GAME_PROGRAM) + " '" + folder_.string() + "'").c_str()), 0);
   }
   static void TearDownTestSuite() { fs::remove_all(folder_); }
-  static std::string Folder() { return "'" + folder_.string() + "'"; }
+  static std::string Folder() { return Quoted(folder_.string()); }
   static std::string SampleRun() {
     return Folder() + " --level 1 --steps 900 --trace --input '" + (kData / "sample_run.input").string() + "'";
   }
@@ -222,7 +230,7 @@ TEST_F(RunLevelTest, AMissingOrDamagedLevelEndsTheRunNamingItsFile) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     const std::string folder = DamagedFolder(k.file, k.description, k.part);
-    const Ran ran = RunTool("'" + folder + "' --steps 5 --level " + std::to_string(k.level));
+    const Ran ran = RunTool(Quoted(folder) + " --steps 5 --level " + std::to_string(k.level));
     EXPECT_EQ(ran.code, 1);
     EXPECT_EQ(ran.out, "");
     EXPECT_NE(ran.err.find(std::string("run_level: ") + k.file + ": "), std::string::npos) << ran.err;
