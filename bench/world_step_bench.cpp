@@ -111,12 +111,14 @@ int32_t EngagedCharacters(const World& world) {
   return engaged;
 }
 
-// The generated level's pairs: the second of each (the AI's) engages the first.
+// The generated level's pairs: each of a pair engages the other (an engagement names one side's opponent).
 void EngagePairs(World& world) {
   for (int i = 0; i < 2 * kCharacterPairs; i += 2) {
     auto* first = dynamic_cast<Character*>(world.FindEntityByName(CharacterName(i).c_str()));
     auto* second = dynamic_cast<Character*>(world.FindEntityByName(CharacterName(i + 1).c_str()));
-    if (first != nullptr && second != nullptr) second->EngageOpponent(first);
+    if (first == nullptr || second == nullptr) continue;
+    second->EngageOpponent(first);
+    first->EngageOpponent(second);
   }
 }
 
