@@ -20,6 +20,8 @@
 #include "game/world/level.h"
 #include "game/world/level_info.h"
 #include "game/world/level_state_services.h"
+#include "game/world/objects/checkpoint_trigger.h"
+#include "game/world/objects/level_end_trigger.h"
 #include "game/world/world.h"
 #include "platform/sdk/sys/sys.h"
 
@@ -28,8 +30,8 @@ namespace {
 // The construction stopped at a data fault: nothing more is built.
 constexpr int32_t kBuildFailed = -2;
 constexpr uint32_t kBackdropClearedFlags = 0x10 | 0x20 | 0x4000 | 0x8000;
-constexpr int32_t kCheckpointTriggerCode = 33;
-constexpr int32_t kLevelEndTriggerCode = 34;
+constexpr int32_t kCheckpointTriggerCode = kCheckpointTriggerTypeCode;
+constexpr int32_t kLevelEndTriggerCode = kLevelEndTriggerTypeCode;
 
 const char* DescriptionName(const World& world) {
   ArchiveManager* archives = GetArchiveManager();
@@ -52,14 +54,17 @@ bool CountParts(World& world) {
   return true;
 }
 
-// One of the two named triggers, made by the class its area registered for the code.
+// One of the two named triggers: the class registered for the code when there is one, else the built-in
+// class (no level object file makes these types, so the type table has none for them).
 void AddNamedTrigger(World& world, int32_t code) {
-  EntityFactory make = FindEntityType(code);
-  if (make == nullptr) {
-    DataLog("World: no class is built for the named trigger of type code %d; the level has none", code);
-    return;
+  Entity* trigger = nullptr;
+  if (EntityFactory make = FindEntityType(code)) {
+    trigger = make(code, &world);
+  } else if (code == kCheckpointTriggerCode) {
+    trigger = new CheckpointTrigger(&world);
+  } else {
+    trigger = new LevelEndTrigger(&world);
   }
-  Entity* trigger = make(code, &world);
   if (trigger != nullptr && !world.level->AddEntity(trigger)) trigger->Destroy(1);
 }
 

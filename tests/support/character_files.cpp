@@ -1,5 +1,8 @@
 #include "tests/support/character_files.h"
 
+#include <algorithm>
+
+#include "game/framework/guest_data.h"
 #include "tests/support/model_files.h"
 
 namespace character_files {
@@ -86,6 +89,62 @@ std::vector<std::pair<std::string, Bytes>> RunnerModelFiles() {
   return {{"runner.mdl", model_files::DescriptorBytes("runner.x", {body})},
           {"runner.x", Bytes(model.begin(), model.end())},
           {"runner.dds", model_files::OpaqueDds()}};
+}
+
+const std::vector<ActorAnimation>& ActorAnimationOverrides() {
+  static const std::vector<ActorAnimation> overrides = {
+      {"WalkStart", 40, 0.25f}, {"WalkStartB", 40, 0.25f}, {"WalkFirstStep", 40, 0.4f},
+      {"WalkFirstStepB", 40, 0.4f}, {"WalkStepA", 40, 0.4f}, {"WalkStepB", 40, 0.4f},
+      {"WalkStepAGait", 40, 0.4f}, {"WalkStepBGait", 40, 0.4f}, {"RunStart", 30, 0.5f},
+      {"RunStartB", 30, 0.5f}, {"Run", 60, 1.5f}, {"RunStop", 30, 0.3f},
+      {"RunStopFacing", 30, 0.3f}, {"TurnStart", 20, 0.0f}, {"TurnEnd", 20, 0.0f},
+      {"StandAlert", 60, 0.0f}, {"Brace", 60, 0.0f},
+      {"HopLand", 40, 0.0f},
+      // The running leap clears the sample level's gap of 3 units from a take-off short of its edge.
+      {"RunLeapStart", 30, 1.0f}, {"RunLeapAir", 30, 3.5f},
+      // The climb from the hang at a grab cell lifts the body onto the ledge and steps onto it.
+      {"HangLift", 30, 0.0f, 1.58f}, {"HangLiftStand", 30, 0.3f},
+      // Long enough for the engaged actions' timed steps.
+      {"EngagedRunIn", 100, 0.0f}, {"HitReactionSlowed", 200, 0.0f}, {"ClosingMove", 400, 0.0f},
+      // Long enough for the held pickups' releases.
+      {"HoldAttachment", 300, 0.0f}, {"UseItem", 200, 0.0f}, {"UseItemRestore", 200, 0.0f},
+      {"UseItemHarm", 200, 0.0f},
+  };
+  return overrides;
+}
+
+ActorAnimation ActorAnimationOf(const char* name) {
+  for (const ActorAnimation& a : ActorAnimationOverrides()) {
+    if (std::string(a.name) == name) return a;
+  }
+  return {name, 30, 0.0f};
+}
+
+std::string ActorModelText() {
+  std::string text = kRunnerModelText;
+  std::vector<std::string> done = {"Stand", "Walk", "Turn", "Hidden", "Step"};
+  for (const auto& row : guest_data::kActionAnimationNames) {
+    for (const char* name : row) {
+      if (name == nullptr || std::find(done.begin(), done.end(), name) != done.end()) continue;
+      done.emplace_back(name);
+      const ActorAnimation a = ActorAnimationOf(name);
+      text += "AnimationSet " + std::string(name) + " {\n Animation { { Motion } AnimationKey { 2; 2; " +
+              "0;3;0.0,0.0,0.0;;, " + std::to_string(a.ticks) + ";3;0.0," + std::to_string(-a.up) + "," +
+              std::to_string(a.ahead) + ";;; } }\n}\n";
+    }
+  }
+  return text;
+}
+
+std::vector<std::pair<std::string, Bytes>> ActorModelFiles() {
+  model_files::DescriptorEntry body;
+  body.material_number = 1;
+  body.name = "actor";
+  body.textures[0] = "actor.dds";
+  const std::string model = ActorModelText();
+  return {{"actor.mdl", model_files::DescriptorBytes("actor.x", {body})},
+          {"actor.x", Bytes(model.begin(), model.end())},
+          {"actor.dds", model_files::OpaqueDds()}};
 }
 
 Bytes SampleCharacterPart(int32_t runner_model_id) {

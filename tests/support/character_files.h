@@ -31,6 +31,22 @@ extern const char kRunnerModelText[];
 // "runner.mdl", "runner.x" and "runner.dds".
 std::vector<std::pair<std::string, Bytes>> RunnerModelFiles();
 
+// The actor: the runner's frames with an animation set for every own animation of the game's data (the
+// actions' animations), each 30 ticks and still unless listed in ActorAnimationOverrides. An animation's
+// length in ticks (100 a second) and how far its root-motion frame moves along z (ahead) and up over it
+// (the root frame's y is read negated: -y of the file is up).
+struct ActorAnimation {
+  const char* name;
+  int ticks;
+  float ahead;
+  float up = 0.0f;
+};
+const std::vector<ActorAnimation>& ActorAnimationOverrides();
+ActorAnimation ActorAnimationOf(const char* name);
+std::string ActorModelText();
+// "actor.mdl", "actor.x" and "actor.dds".
+std::vector<std::pair<std::string, Bytes>> ActorModelFiles();
+
 // The sample world's character part: the player on the first region's floor at x = 1, facing +1.
 inline constexpr const char* kSampleCharacterPartName = "sample_characters.obj";
 Bytes SampleCharacterPart(int32_t runner_model_id);

@@ -121,10 +121,8 @@ std::vector<std::pair<std::string, Bytes>> SampleWorldFiles(const std::function<
   std::vector<std::pair<std::string, Bytes>> files = region_files::SampleLevelFiles();
   // The two regions cover the sample geometry's floor (x 0 to 4) and wall (x 10 to 14) meshes; a region's
   // record gives its centre.
-  const Record room_a = {"room_a", 5 * kUnit / 2, 5 * kUnit / 2, 0, 5 * kUnit, 5 * kUnit, 0, ""};
-  const Record room_b = {"room_b", 12 * kUnit, 5 * kUnit / 2, 0, 8 * kUnit, 5 * kUnit, 0, ""};
   files.emplace_back(kSamplePartNames[0],
-                     PartFileBytes({{1, RegionRecordBytes(room_a)}, {1, RegionRecordBytes(room_b, 1)}}));
+                     PartFileBytes({{1, RegionRecordBytes(kSampleRoomA)}, {1, RegionRecordBytes(kSampleRoomB, 1)}}));
   const Record start = {"start", 1 * kUnit, 1 * kUnit, 0, kUnit, kUnit, kUnit, "exit"};
   const Record exit = {"exit", 13 * kUnit, 1 * kUnit, 0, kUnit, 2 * kUnit, kUnit, ""};
   files.emplace_back(kSamplePartNames[1], PartFileBytes({{0, RecordBytes(start)}, {0, RecordBytes(exit)}}));

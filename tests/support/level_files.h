@@ -89,6 +89,9 @@ Bytes DescriptionBytes(const Description& description);
 // `objects`, a third part holds one object of every level object class, with the files they use
 // (object_files.h): the sample game's level.
 inline constexpr const char* kSampleDescriptionName = "sample.lvl";
+// The two regions' records (room_b's flag word, 1, ends the level for whoever enters it).
+inline const Record kSampleRoomA = {"room_a", 5 * 0x10000 / 2, 5 * 0x10000 / 2, 0, 5 * 0x10000, 5 * 0x10000, 0, ""};
+inline const Record kSampleRoomB = {"room_b", 12 * 0x10000, 5 * 0x10000 / 2, 0, 8 * 0x10000, 5 * 0x10000, 0, ""};
 inline constexpr const char* kSamplePartNames[3] = {"sample_regions.obj", "sample_markers.obj",
                                                     "sample_objects.obj"};
 inline constexpr const char* kSampleMapName = "sample_map.m";

@@ -122,7 +122,7 @@ Bytes Light() { return LightRecordBytes(0, 0, 0, 0x10000, 0xC000, 0x8000); }
 
 }  // namespace
 
-std::vector<level_files::Object> SampleObjects(const std::function<int32_t(const std::string&)>& id_of) {
+std::vector<level_files::Object> SampleObjects(const std::function<int32_t(const std::string&)>& id_of, bool run) {
   using level_files::DrawableRecordBytes;
   using level_files::RecordBytes;
   const int32_t slab = id_of("slab.mdl"), block = id_of("block.mdl"), trap = id_of("trap.mdl");
@@ -164,7 +164,7 @@ std::vector<level_files::Object> SampleObjects(const std::function<int32_t(const
   falling(19, "switched_b", 10, 2, -1, -1);
   falling(20, "hidden_b", 11, 4, -1, -1);
 
-  Bytes strike = DrawableRecordBytes(At("trap_b", 14, 0), trap);
+  Bytes strike = DrawableRecordBytes(At("trap_b", 14, run ? 4 : 0), trap);
   for (int32_t v : {-1, 0}) PutSigned(strike, v);
   Append(strike, Light());
   for (int32_t v : {texture_a, texture_b}) PutSigned(strike, v);
@@ -203,6 +203,15 @@ std::vector<level_files::Object> SampleObjects(const std::function<int32_t(const
     Bytes waypoint = RecordBytes(At(name, name[2] == '0' ? 9 : 11, 0));
     PutSigned(waypoint, 500);
     add(38, waypoint);
+  }
+
+  if (run) {
+    // A traveller over the waypoints "wp0" and "wp1", a quarter unit a step, going back after 1 s.
+    Bytes spirit = DrawableRecordBytes(At("spirit_b", 9, 3), -1);
+    PutSigned(spirit, 0x4000);
+    PutName(spirit, "wp");
+    PutSigned(spirit, 1000);
+    add(37, spirit);
   }
 
   Bytes shot = DrawableRecordBytes(At("shot_a", 2, 2), id_of("shot.mdl"));

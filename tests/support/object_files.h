@@ -56,7 +56,11 @@ void AddObjectFiles(archive_builder::ArchiveBuilder& builder, int archive);
 // ledge at 10, a hidden block at 11, the barrier at 12 and a strike trap at 14, the attachment at 13, the
 // reflection gate at 15, a zone over the whole room that switches the switched block off, a shared
 // source, two frame-effect objects, a show link to "player" and two waypoints.
-std::vector<level_files::Object> SampleObjects(const std::function<int32_t(const std::string&)>& id_of);
+// With `run` (the sample game's run through the level), the strike trap hangs at 4, above every floor (a
+// trap strikes everyone in its region while the player stands at its height), and a traveller of type
+// code 37 over the two waypoints is at (9, 3).
+std::vector<level_files::Object> SampleObjects(const std::function<int32_t(const std::string&)>& id_of,
+                                               bool run = false);
 
 // One scenery object of each of the type codes 25 to 28 (not in the sample level): a model playing the
 // falling block's rest animation, a mesh of three texture frames, a flame of two with its light, and a

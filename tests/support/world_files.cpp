@@ -5,6 +5,8 @@
 #include "game/framework/guest_data.h"
 #include "tests/support/character_files.h"
 #include "tests/support/level_files.h"
+#include "tests/support/object_files.h"
+#include "tests/support/scene_files.h"
 
 namespace world_files {
 
@@ -59,13 +61,21 @@ Bytes CommandListBytes(const std::vector<Command>& commands, int64_t count) {
   return out;
 }
 
-void AddSampleRun(archive_builder::ArchiveBuilder& builder, int archive, bool objects) {
+std::map<std::string, int32_t> AddSampleRun(archive_builder::ArchiveBuilder& builder, int archive, bool objects) {
   constexpr int32_t kUnit = 0x10000;
+  constexpr int32_t kRivalX = 9 * kUnit + kUnit / 2, kRivalY = 0;
   std::map<std::string, int32_t> ids = level_files::AddSampleWorld(builder, archive, objects);
   auto add = [&](const std::string& name, const Bytes& bytes) {
     ids[name] = builder.Add(name, bytes, archive_builder::kStored, archive);
   };
   for (const auto& [name, bytes] : character_files::RunnerModelFiles()) add(name, bytes);
+  // The sample game's characters play every action's animation and leave a trail when they strike.
+  if (objects) {
+    for (const auto& [name, bytes] : character_files::ActorModelFiles()) add(name, bytes);
+    const int32_t colour[4] = {255, 128, 0, 255};
+    for (const char* trail : guest_data::kStrikeTrailFileNames)
+      add(trail, scene_files::TrailSettingsBytes(6, colour, 2 * kUnit));
+  }
 
   add(kSampleRunCommandListName,
       CommandListBytes({{2, -1, {W(200)}},
@@ -92,9 +102,12 @@ void AddSampleRun(archive_builder::ArchiveBuilder& builder, int archive, bool ob
   flash.release_ms = 200;
   add(guest_data::kFlashPoolFileName, FlashPoolBytes({flash}));
   add(guest_data::kAiTableFileName, character_files::AiTableBytes({character_files::EagerAiRow()}));
-  // The pad's directions and A on the player's commands 0 to 4.
-  add(guest_data::kBindingFileName,
-      region_files::BindingFileBytes({{0, {0}}, {1, {1}}, {2, {2}}, {3, {3}}, {4, {4, 64}}}));
+  // The pad's directions and A on the player's commands 0 to 4; in the sample game, a button for each
+  // command the actions answer.
+  std::vector<region_files::BindingEntry> bindings = {{0, {0}}, {1, {1}}, {2, {2}}, {3, {3}}, {4, {4, 64}}};
+  if (objects)
+    for (uint32_t command = 5; command <= 18; ++command) bindings.push_back({command, {command}});
+  add(guest_data::kBindingFileName, region_files::BindingFileBytes(bindings));
 
   CharacterRecord player;
   player.facing = 1;
@@ -108,12 +121,25 @@ void AddSampleRun(archive_builder::ArchiveBuilder& builder, int archive, bool ob
   guard.visibility = 1;
   guard.attachment = 0xFFFFFFFF;
   guard.commandList = ids.at(kSampleRunCommandListName);
-  const int32_t model = ids.at("runner.mdl");
-  add(kSampleRunPartName,
-      level_files::PartFileBytes(
-          {{4, character_files::CharacterRecordBytes({"hero", kUnit, 0, 0, kUnit, 2 * kUnit, kUnit, ""}, model, player)},
-           {5, character_files::CharacterRecordBytes({"guard", 3 * kUnit, 0, 0, kUnit, 2 * kUnit, kUnit, ""}, model,
-                                                     guard)}}));
+  const int32_t model = ids.at(objects ? "actor.mdl" : "runner.mdl");
+  std::vector<level_files::Object> characters = {
+      {4, character_files::CharacterRecordBytes({"hero", kUnit, 0, 0, kUnit, 2 * kUnit, kUnit, ""}, model, player)},
+      {5, character_files::CharacterRecordBytes({"guard", 3 * kUnit, 0, 0, kUnit, 2 * kUnit, kUnit, ""}, model,
+                                                guard)}};
+  if (objects) {
+    // The opponent: driven by the AI table's first row, on the upper floor, facing back toward the way up.
+    CharacterRecord rival;
+    rival.facing = 0;
+    rival.health = 3;
+    rival.side = 1;
+    rival.option = 1;
+    rival.visibility = 1;
+    rival.attachment = 0xFFFFFFFF;
+    characters.push_back(
+        {3, character_files::CharacterRecordBytes({"rival", kRivalX, kRivalY, 0, kUnit, 2 * kUnit, kUnit, ""}, model,
+                                                  rival)});
+  }
+  add(kSampleRunPartName, level_files::PartFileBytes(characters));
 
   level_files::Description d;
   d.geometry = ids.at("level.lvg");
@@ -121,6 +147,17 @@ void AddSampleRun(archive_builder::ArchiveBuilder& builder, int archive, bool ob
   d.map = ids.at(level_files::kSampleMapName);
   d.parts = {ids.at(level_files::kSamplePartNames[0]), ids.at(level_files::kSamplePartNames[1]),
              ids.at(kSampleRunPartName)};
+  if (objects) {
+    // The sample game's run goes on in the second room: its regions are the sample world's without the
+    // level's end on entering room_b.
+    add(kSampleRunRegionPartName,
+        level_files::PartFileBytes({{1, level_files::RegionRecordBytes(level_files::kSampleRoomA)},
+                                    {1, level_files::RegionRecordBytes(level_files::kSampleRoomB)}}));
+    d.parts[0] = ids.at(kSampleRunRegionPartName);
+    const auto id_of = [&ids](const std::string& name) { return ids.at(name); };
+    add(kSampleRunObjectPartName, level_files::PartFileBytes(object_files::SampleObjects(id_of, true)));
+    d.parts.push_back(ids.at(kSampleRunObjectPartName));
+  }
   d.lights[0].offset[2] = -4 * kUnit;
   d.lights[0].colour[0] = 255;
   d.lights[0].intensity = 80;
@@ -128,6 +165,7 @@ void AddSampleRun(archive_builder::ArchiveBuilder& builder, int archive, bool ob
   d.lights[0].outer = 10 * kUnit;
   d.backdrop_scale = 3;
   add(kSampleRunDescriptionName, level_files::DescriptionBytes(d));
+  return ids;
 }
 
 }  // namespace world_files

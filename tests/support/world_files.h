@@ -2,6 +2,7 @@
 // Files of a running world for fixtures: the effect and flash-light pool files and command list files.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,15 @@ Bytes CommandListBytes(const std::vector<Command>& commands, int64_t count = -1)
 inline constexpr const char* kSampleRunDescriptionName = "sample_run.lvl";
 inline constexpr const char* kSampleRunPartName = "sample_run_characters.obj";
 inline constexpr const char* kSampleRunCommandListName = "guard.cmd";
-// Adds them all (the sample world's files too, which the run's description names) to one archive; with
-// `objects`, the sample world's description names its level objects too (the sample game's level).
-void AddSampleRun(archive_builder::ArchiveBuilder& builder, int archive, bool objects = false);
+inline constexpr const char* kSampleRunRegionPartName = "sample_run_regions.obj";
+inline constexpr const char* kSampleRunObjectPartName = "sample_run_objects.obj";
+// Adds them all (the sample world's files too, which the run's description names) to one archive and
+// gives the ids of the files added. With `objects`, the sample game's level: the sample world's
+// description names its level objects too, and the run's holds them as well (a strike trap lifted off the
+// floors, object_files.h), with regions that let the run go on in the second room, the characters on the
+// actor model (character_files.h) with their strike trails, an opponent driven by the AI table's first
+// row on the second room's floor at 9.5 facing back, and a button for every command from 0 to 18.
+std::map<std::string, int32_t> AddSampleRun(archive_builder::ArchiveBuilder& builder, int archive,
+                                            bool objects = false);
 
 }  // namespace world_files

@@ -1,6 +1,8 @@
 # The tool tests run the programs themselves.
-if(TARGET tests_tools AND TARGET pack_archives AND TARGET make_sample_game)
+if(TARGET tests_tools AND TARGET pack_archives AND TARGET make_sample_game AND TARGET run_level)
   target_compile_definitions(tests_tools PRIVATE PACK_ARCHIVES_PROGRAM="$<TARGET_FILE:pack_archives>"
-                                                 MAKE_SAMPLE_GAME_PROGRAM="$<TARGET_FILE:make_sample_game>")
-  add_dependencies(tests_tools pack_archives make_sample_game)
+                                                 MAKE_SAMPLE_GAME_PROGRAM="$<TARGET_FILE:make_sample_game>"
+                                                 RUN_LEVEL_PROGRAM="$<TARGET_FILE:run_level>"
+                                                 RUN_LEVEL_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/tools/run_level")
+  add_dependencies(tests_tools pack_archives make_sample_game run_level)
 endif()

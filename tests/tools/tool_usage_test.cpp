@@ -39,7 +39,8 @@ TEST(ToolUsage, HelpShowsTheUsageAndAnUnknownOptionIsRefused) {
     const char* usage;
   };
   for (const Tool tool : {Tool{MAKE_SAMPLE_GAME_PROGRAM, "usage: make_sample_game DIR\n"},
-                          Tool{PACK_ARCHIVES_PROGRAM, "usage: pack_archives [--lzma-archive=N]..."}}) {
+                          Tool{PACK_ARCHIVES_PROGRAM, "usage: pack_archives [--lzma-archive=N]..."},
+                          Tool{RUN_LEVEL_PROGRAM, "usage: run_level GAME_DIR [--level N]"}}) {
     SCOPED_TRACE(tool.program);
     for (const char* help : {"--help", "-h"}) {
       const Ran ran = RunTool(folder, std::string(tool.program) + " " + help + " x y", false);

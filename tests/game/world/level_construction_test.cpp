@@ -18,6 +18,8 @@
 #include "game/world/entity_types.h"
 #include "game/world/level.h"
 #include "game/world/level_state_services.h"
+#include "game/world/objects/checkpoint_trigger.h"
+#include "game/world/objects/level_end_trigger.h"
 #include "game/world/world.h"
 #include "platform/quor/kernel/kernel_control.h"
 #include "platform/quor/kernel/xam_user.h"
@@ -139,6 +141,17 @@ TEST_F(LevelConstructionTest, TheSampleRunIsBuiltInOneSliceAndReadyToPlay) {
   EXPECT_EQ(world.level->entityCount, n);
 }
 
+TEST_F(LevelConstructionTest, WithNoClassRegisteredTheLevelGetsTheBuiltInNamedTriggers) {
+  World& world = Start(world_files::kSampleRunDescriptionName);
+  EXPECT_EQ(Build(world), 1);
+  const int32_t n = world.level->entityCount;
+  ASSERT_EQ(n, 4 + 3 + 2);
+  EXPECT_NE(dynamic_cast<CheckpointTrigger*>(world.level->entities[n - 2]), nullptr);
+  auto* end = dynamic_cast<LevelEndTrigger*>(world.level->entities[n - 1]);
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(world.FindEntityByName(guest_data::kLevelEndTriggerName), end) << "a command list finds it by name";
+}
+
 TEST_F(LevelConstructionTest, SlicesEndAfter33MsAndResumeWhereTheyStood) {
   RegisterEntityType(0, &MakeEntity<SlowMarker>);
   int32_t slow = -1, empty = -1;
@@ -173,7 +186,7 @@ TEST_F(LevelConstructionTest, SlicesEndAfter33MsAndResumeWhereTheyStood) {
   BuildLevelStep(&world);
   EXPECT_EQ(states_.stops, 1);
   EXPECT_EQ(world.IsLevelBuilt(), 1);
-  EXPECT_EQ(world.level->entityCount, 3);
+  EXPECT_EQ(world.level->entityCount, 3 + 2) << "the markers and the two named triggers";
 }
 
 TEST_F(LevelConstructionTest, PartCountsOutsideOneToSixteenAndBadFilesAreDataFaults) {

@@ -1,0 +1,68 @@
+#pragma once
+// One level of a game folder built and stepped headless, as the level state does it: the engine started on
+// the folder, the world made from the level's description and built by the level construction, then fixed
+// steps with the player's buttons held as an input script says. What a run prints (a line per step or per
+// second, and the hash of the world's snapshot) depends only on the folder, the level, the input and the
+// seed.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/run_level_input.h"
+
+class Application;
+class Character;
+class LevelInfo;
+class World;
+struct WorldHolder;
+class WorldDisplay;
+
+class RunLevel {
+ public:
+  RunLevel();
+  ~RunLevel();
+  RunLevel(const RunLevel&) = delete;
+  RunLevel& operator=(const RunLevel&) = delete;
+
+  // Starts the engine on the game folder, on the kernel's virtual clock. False (see error()) when the
+  // folder or one of the files the engine reads at start is missing or damaged.
+  bool Start(const std::string& game_dir);
+  // The level descriptions of the folder (its ".lvl" files, in file order): --level N is the Nth, from 0.
+  std::vector<std::string> LevelNames() const;
+  // Builds the world of level `level` whole, after seeding the game's rand. False (see error()) when there
+  // is no such level or one of its files is damaged.
+  bool Build(int level, uint32_t seed);
+  // The pad button each command of the input presses, from the level's binding file. False (see error())
+  // for a command no button gives.
+  bool Bind(const std::vector<HeldCommands>& input);
+  // One fixed step with these commands held (a frame prepared and drawn after it).
+  void Step(const std::vector<uint32_t>& commands);
+  // One world step alone, nothing held or drawn: what the benchmark times.
+  void StepWorld();
+
+  // "step S player X Y action ID NAME opponent ID entities N" (positions in units, four decimals).
+  std::string TraceLine() const;
+  // FNV-1a (64 bits) of the world's snapshot records, as 16 hex digits.
+  std::string StateHash() const;
+
+  World* world() const { return world_.get(); }
+  // The character the player faces: its opponent when it has one, else the first character of the other
+  // side that an AI controls.
+  Character* Opponent() const;
+  const std::string& error() const { return error_; }
+  // True (see error()) once a data fault was reported: a game file the run read is damaged or missing.
+  bool Faulted();
+
+ private:
+
+  std::unique_ptr<Application> application_;
+  std::unique_ptr<WorldHolder> holder_;
+  std::unique_ptr<WorldDisplay> display_;
+  std::unique_ptr<LevelInfo> info_;
+  std::unique_ptr<World> world_;
+  std::vector<int> codes_[32];  // the buttons of each command
+  int64_t step_ = 0;
+  std::string error_;
+};
