@@ -1,6 +1,9 @@
 // Each test program runs in a folder of its own, made when its tests start and removed when they end,
 // so that what a test writes under a relative path (the player's data folder "profile", which holds the
 // local online service's database) never lands in the checkout or the build, nor outlives the run.
+// The software rasteriser draws on the test's own thread: its worker threads keep blocks of dynamic
+// thread-local storage that the leak checker's exit-time scan can trip over once the media libraries
+// are loaded too.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -35,6 +38,9 @@ class TestFolderEnvironment : public ::testing::Environment {
   std::filesystem::path previous_;
   std::filesystem::path folder_;
 };
+
+// Before any test makes a drawing context; a value set by the caller stays.
+[[maybe_unused]] const int kRasteriserThreads = setenv("LP_NUM_THREADS", "0", 0);
 
 [[maybe_unused]] ::testing::Environment* const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new TestFolderEnvironment);
