@@ -33,6 +33,8 @@
 #include "game/world/level_info.h"
 #include "game/world/world.h"
 #include "game/world/world_holder.h"
+#include "game/states/title_state.h"
+#include "game/states/gameplay_state.h"
 #include "platform/sdk/gfx/gfx.h"
 
 namespace {

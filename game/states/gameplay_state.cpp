@@ -20,6 +20,7 @@
 #include "game/world/world.h"
 #include "game/world/world_holder.h"
 #include "game/world/world_results.h"
+#include "game/states/front_end_state.h"
 
 namespace {
 

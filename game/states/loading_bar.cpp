@@ -5,6 +5,7 @@
 #include "game/framework/guest_data.h"
 #include "game/render/sprite.h"
 #include "game/states/top_state_manager.h"
+#include "game/states/title_state.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "game/world/level_info.h"
 #include "game/world/world.h"
 #include "game/world/world_holder.h"
+#include "game/states/gameplay_state.h"
 
 namespace {
 

@@ -34,6 +34,18 @@ bool TopStateManager::Adopt(State* state) {
   return true;
 }
 
+bool TopStateManager::Replace(State* state) {
+  if (state == nullptr) return false;
+  State* old = GetState(state->GetId());
+  if (old == nullptr) return Adopt(state);
+  if (old == current() || GetPendingStateId() == state->GetId() || !Register(state)) {
+    GameDelete(state);
+    return false;
+  }
+  GameDelete(old);
+  return true;
+}
+
 void TopStateManager::AdoptGameStates() {
   ArchiveManager* archives = engine_ != nullptr ? engine_->archive_manager() : nullptr;
   if (archives == nullptr || archives->FindFile(guest_data::kLevelOrderFileName) < 0) {

@@ -17,7 +17,7 @@ class TopStateManager : public StateMachine {
  public:
   static constexpr int kCapacity = 4;
 
-  // Makes the gameplay state in its slot and installs the in-game display of the worlds.
+  // Makes the title and gameplay states in their slots and installs the in-game display of the worlds.
   explicit TopStateManager(Engine* engine);
   // Exits the current state, then deletes the states from the last slot down to slot 0; worlds made after
   // it have no display.
@@ -26,6 +26,10 @@ class TopStateManager : public StateMachine {
   // Takes ownership of a state made with GameNew and this manager as its owner; it fills the slot of
   // its id. False, and the state deleted, when its id has no slot or the slot is already filled.
   bool Adopt(State* state);
+  // For a caller that drives the manager with a state of its own in a slot the manager filled: the old
+  // state is deleted. Refused (and the state deleted) for the current or pending state's slot, whose
+  // object must stay.
+  bool Replace(State* state);
   // Makes and adopts the game's states whose areas are built: the front end, over the game's level order
   // (a game without a level-order file runs without a front end, said once).
   void AdoptGameStates();

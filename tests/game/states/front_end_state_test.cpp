@@ -24,6 +24,7 @@
 #include "game/world/level_construction.h"
 #include "game/world/world.h"
 #include "game/world/world_holder.h"
+#include "game/states/gameplay_state.h"
 #include "platform/quor/log_control.h"
 #include "tests/game/world/world_fixture.h"
 #include "tests/support/level_order_files.h"
@@ -33,12 +34,6 @@
 namespace {
 
 constexpr uint32_t kTipsType = 7;
-
-class PlayState : public LevelStateBase {
- public:
-  using LevelStateBase::LevelStateBase;
-  int GetId() const override { return kGameplayStateId; }
-};
 
 class FakeTips : public Screen, public LoadingTipsControl {
  public:
@@ -122,7 +117,7 @@ class FrontEndStateTest : public world_test::WorldTest {
                 archive_builder::kStored, 0);
         });
   }
-  // The engine's front end, with screens of this test's classes, and a gameplay state.
+  // The engine's front end, with screens of this test's classes, and its gameplay state.
   FrontEndState* MakeStates() {
     TopStateManager* machine = GetTopStateManager();
     EXPECT_NE(machine, nullptr);
@@ -130,10 +125,15 @@ class FrontEndStateTest : public world_test::WorldTest {
     EXPECT_NE(front_end_, nullptr);
     if (front_end_ == nullptr) return nullptr;
     front_end_->screenManager = GameNew<Screens>();
-    EXPECT_TRUE(machine->Adopt(GameNew<PlayState>(machine, GetEngine())));
+    EXPECT_NE(GetGameplayState(), nullptr);  // the manager's own
     return front_end_;
   }
   LevelStateBase* Gameplay() { return GetGameplayState(); }
+  // The state the manager is in or has been asked for (the title is current from the engine's start).
+  State* AskedState() {
+    State* current = GetTopStateManager()->current();
+    return current != nullptr && current->pending() != nullptr ? current->pending() : current;
+  }
   World* WorldInPlay() {
     LevelStateBase* play = Gameplay();
     return play != nullptr && play->activeHolder != nullptr ? play->activeHolder->world : nullptr;
@@ -279,7 +279,7 @@ TEST_F(FrontEndStateTest, AChosenLevelLoadsAfterTheFirstFrameAndPlayIsAskedForWh
   EXPECT_EQ(WorldInPlay()->levelInfo, chosen);
   EXPECT_EQ(WorldInPlay()->progress, fe->progress);
   // Without a loading page, play is asked for in the step the build completes.
-  EXPECT_EQ(GetTopStateManager()->current(), Gameplay());
+  EXPECT_EQ(AskedState(), Gameplay());
   EXPECT_EQ(fe->progress->header_word, 0u);  // the run continues at the loaded level's row (the player's)
 }
 
@@ -297,12 +297,12 @@ TEST_F(FrontEndStateTest, ALoadingPageHoldsTheLoadUntilItsPreloadStopsAndPlayUnt
   Tips()->preload_stopped = true;
   ASSERT_GT(UpdateUntilBuilt(), 0);
   EXPECT_EQ(Tips()->ready_calls, 1);
-  EXPECT_EQ(GetTopStateManager()->current(), nullptr);
+  EXPECT_NE(AskedState(), Gameplay());
   fe->Update();
-  EXPECT_EQ(GetTopStateManager()->current(), nullptr);
+  EXPECT_NE(AskedState(), Gameplay());
   Tips()->confirmed = true;
   fe->Update();
-  EXPECT_EQ(GetTopStateManager()->current(), Gameplay());
+  EXPECT_EQ(AskedState(), Gameplay());
   EXPECT_EQ(Tips()->ready_calls, 1);
 }
 
@@ -356,7 +356,7 @@ TEST_F(FrontEndStateTest, StatisticValuesCompareTheWorldInPlayWithTheRecordBefor
   fe->progressBefore->SetStat(row, 1, 800);
   fe->progressBefore->SetStat(row, 13, 900);
   fe->progress->SetStat(row, 0, 1234);
-  ASSERT_EQ(GetTopStateManager()->current(), Gameplay());  // not in the front end
+  ASSERT_EQ(AskedState(), Gameplay());  // not in the front end
   struct Case {
     int32_t index, value;
   } cases[] = {
@@ -407,7 +407,7 @@ TEST_F(FrontEndStateTest, InTheFrontEndTheLevelColumnsAreThoseOfTheFocusedLevelB
   const int32_t world = Id(level_files::kSampleDescriptionName);
   first->level_id = Id(world_files::kSampleRunDescriptionName);
   second->level_id = world;
-  GetTopStateManager()->RequestState(kFrontEndStateId);  // current at once, not entered
+  GetTopStateManager()->SwitchStateNow(kFrontEndStateId);  // current, not entered
   ASSERT_EQ(GetTopStateManager()->GetCurrentStateId(), kFrontEndStateId);
   fe->StartNewRun(0, 1);
   fe->progress->SetStat(0, 0, 50000);  // the run's row, timed

@@ -244,8 +244,8 @@ class TitleStandIn : public State {
 // Leaving during the time-up level's load (the played world kept aside, a world pending): each world is
 // destroyed once (AddressSanitizer and the display count tell), and nothing of the load stays.
 TEST_F(GameplayStateTest, LeavingForAnotherStateDropsEveryWorldOnceAndTheCheckpoint) {
-  ASSERT_TRUE(manager_->Adopt(GameNew<TitleStandIn>(manager_)));
   ASSERT_NE(Play(level_files::kSampleDescriptionName), nullptr);
+  ASSERT_TRUE(manager_->Replace(GameNew<TitleStandIn>(manager_)));  // play is current now
   state_->saveCheckpointRequested = 1;
   Step();
   ASSERT_NE(state_->checkpoint, nullptr);

@@ -104,6 +104,21 @@ TEST_F(TopStateManagerTest, AdoptKeepsAFilledSlotAndRefusesAnIdWithoutOne) {
   EXPECT_EQ(log_, (std::vector<std::string>{"delete 0", "delete 3", "delete 4"}));
 }
 
+TEST_F(TopStateManagerTest, ReplaceSwapsAStateThatIsNotCurrent) {
+  ASSERT_EQ(manager_->GetCurrentStateId(), kTitleStateId);
+  TitleState* title = GetTitleState();
+  EXPECT_FALSE(manager_->Replace(GameNew<LoggedState>(manager_, kTitleStateId)));
+  EXPECT_EQ(GetTitleState(), title);
+  EXPECT_TRUE(manager_->Replace(GameNew<LoggedState>(manager_, kGameplayStateId)));
+  EXPECT_EQ(GetGameplayState(), nullptr);  // the manager's own is gone
+  ASSERT_NE(manager_->GetState(kGameplayStateId), nullptr);
+  // A request already made for a slot keeps that slot's state too.
+  manager_->RequestState(kGameplayStateId);
+  EXPECT_FALSE(manager_->Replace(GameNew<LoggedState>(manager_, kGameplayStateId)));
+  EXPECT_TRUE(manager_->Replace(GameNew<LoggedState>(manager_, 3)));  // an empty slot is filled
+  EXPECT_EQ(log_, (std::vector<std::string>{"delete 0", "delete 2"}));
+}
+
 TEST_F(TopStateManagerTest, SwitchesFollowTheRequestsOfAStep) {
   AdoptAll();
   auto* front = dynamic_cast<LevelStateBase*>(manager_->GetState(kFrontEndStateId));

@@ -4,6 +4,8 @@
 #include "game/services/storage_manager.h"
 #include "game/states/level_state_base.h"
 #include "game/states/top_state_manager.h"
+#include "game/states/title_state.h"
+#include "game/states/gameplay_state.h"
 
 namespace {
 ElementHost* gElementHost = nullptr;

@@ -33,6 +33,9 @@ constexpr int kLevels = 5;
 // The game's manager, recording the commands it is handed.
 class Screens : public GameScreenManager {
  public:
+  // Whether a button's command can run now is the element conditions' concern (their own tests); here a
+  // button is disabled by its level's rules only.
+  void OnScreenLoaded(Screen*) override {}
   bool HandleCommand(const uint32_t* words, int32_t count, Screen* issuer) override {
     handled.emplace_back(words, words + count);
     issuers.push_back(issuer);

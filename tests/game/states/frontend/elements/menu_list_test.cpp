@@ -9,6 +9,7 @@
 #include "game/render/texture_record.h"
 #include "game/states/level_state_base.h"
 #include "game/states/top_state_manager.h"
+#include "game/states/gameplay_state.h"
 #include "tests/game/states/frontend/elements/element_fixture.h"
 
 namespace {
@@ -36,9 +37,9 @@ std::vector<bool> Highlights(const Screen& list) {
 class MenuListTest : public ElementTest {};
 
 // A gameplay state (id 2) that does nothing of its own.
-class PlayState : public LevelStateBase {
+class PlayState : public GameplayState {
  public:
-  using LevelStateBase::LevelStateBase;
+  using GameplayState::GameplayState;
   void Enter() override {}
   void Exit() override {}
   void Update() override {}
@@ -258,7 +259,7 @@ TEST_F(MenuListTest, TwoItemsAreShutOffInPlayAndWhileASnapshotIsHeld) {
   Start();
   TopStateManager* states = GetTopStateManager();
   ASSERT_NE(states, nullptr);
-  ASSERT_TRUE(states->Adopt(GameNew<PlayState>(states, GetEngine())));
+  ASSERT_TRUE(states->Replace(GameNew<PlayState>(states, GetEngine())));
   auto* page = Push(PageOf({List(0, {Item("a"), Item(guest_data::kMenuListInPlayItemName),
                                       Item(guest_data::kMenuListSnapshotItemName)})}));
   ASSERT_NE(page, nullptr);
@@ -276,7 +277,7 @@ TEST_F(MenuListTest, TwoItemsAreShutOffInPlayAndWhileASnapshotIsHeld) {
   GetGameplayState()->snapshotId = -1;
   Step();
   EXPECT_FALSE(snapshot->visible());  // the list never brings it back
-  states->RequestState(2);
+  states->SwitchStateNow(2);
   ASSERT_TRUE(GetEngine()->IsInGameplay());
   Step();
   EXPECT_TRUE(in_play->disabled());
