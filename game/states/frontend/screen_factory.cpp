@@ -99,7 +99,6 @@ Screen* FindRivalSource(const ScreenManager& manager) {
 
 Screen* ScreenManager::CreateScreen(uint32_t type, Screen* parent) { return CreateGeneralScreen(type, this, parent); }
 
-
 Screen* GameScreenManager::CreateScreen(uint32_t type, Screen* parent) {
   Screen* element = ScreenManager::CreateScreen(type, parent);
   return element != nullptr ? element : CreateGameScreen(type, this, parent);
