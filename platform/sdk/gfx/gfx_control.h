@@ -81,6 +81,8 @@ struct Event {
 
 // The events since the last present.
 std::vector<Event> CurrentFrame(GfxDevice* device);
+// The draws among the current frame's events from event `from` on.
+std::vector<DrawRecord> CurrentFrameDraws(GfxDevice* device, size_t from = 0);
 // Frames ended by a present, oldest first; the last kKeptFrames are kept.
 inline constexpr size_t kKeptFrames = 4;
 std::vector<std::vector<Event>> CompletedFrames(GfxDevice* device);

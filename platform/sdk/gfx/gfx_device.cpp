@@ -823,6 +823,14 @@ std::vector<Event> CurrentFrame(GfxDevice* device) {
   return device->frame;
 }
 
+std::vector<DrawRecord> CurrentFrameDraws(GfxDevice* device, size_t from) {
+  std::lock_guard lock(device->mutex);
+  std::vector<DrawRecord> out;
+  for (size_t i = from; i < device->frame.size(); ++i)
+    if (device->frame[i].kind == EventKind::kDraw) out.push_back(device->frame[i].draw);
+  return out;
+}
+
 std::vector<std::vector<Event>> CompletedFrames(GfxDevice* device) {
   std::lock_guard lock(device->mutex);
   return {device->completed.begin(), device->completed.end()};

@@ -32,10 +32,7 @@ class RegionDrawTest : public data_test::RegionTableTest {
     ASSERT_EQ(load_result_, 1);
   }
   std::vector<gfx::control::DrawRecord> Draws() {
-    std::vector<gfx::control::DrawRecord> out;
-    for (const auto& e : gfx::control::CurrentFrame(renderer_->mainDevice))
-      if (e.kind == gfx::control::EventKind::kDraw) out.push_back(e.draw);
-    return out;
+    return gfx::control::CurrentFrameDraws(renderer_->mainDevice);
   }
   std::vector<float> Parameter(int handle, uint32_t count) {
     std::vector<float> v(count);

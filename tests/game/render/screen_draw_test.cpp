@@ -62,13 +62,7 @@ class ScreenDrawTest : public data_test::GameFolderTest {
   }
 
   // The draws logged since `from` events of the current frame.
-  std::vector<DrawRecord> DrawsSince(size_t from) const {
-    std::vector<DrawRecord> out;
-    const auto frame = gfx::control::CurrentFrame(d_);
-    for (size_t i = from; i < frame.size(); ++i)
-      if (frame[i].kind == gfx::control::EventKind::kDraw) out.push_back(frame[i].draw);
-    return out;
-  }
+  std::vector<DrawRecord> DrawsSince(size_t from) const { return gfx::control::CurrentFrameDraws(d_, from); }
   size_t Mark() const { return gfx::control::CurrentFrame(d_).size(); }
 
   static const GfxConstantValue* Constant(const DrawRecord& draw, const char* name) {

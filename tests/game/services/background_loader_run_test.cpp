@@ -35,10 +35,7 @@ class BackgroundLoaderRunTest : public LoaderTest {
     });
   }
   std::vector<gfx::control::DrawRecord> MainDraws() const {
-    std::vector<gfx::control::DrawRecord> out;
-    for (const auto& e : gfx::control::CurrentFrame(renderer_->mainDevice))
-      if (e.kind == gfx::control::EventKind::kDraw) out.push_back(e.draw);
-    return out;
+    return gfx::control::CurrentFrameDraws(renderer_->mainDevice);
   }
 };
 

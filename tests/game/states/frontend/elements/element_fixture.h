@@ -221,11 +221,7 @@ class ElementTest : public data_test::GameFolderTest {
   // Device log.
   size_t Mark() const { return gfx::control::CurrentFrame(renderer_->mainDevice).size(); }
   std::vector<gfx::control::DrawRecord> DrawsSince(size_t from) const {
-    std::vector<gfx::control::DrawRecord> out;
-    const auto frame = gfx::control::CurrentFrame(renderer_->mainDevice);
-    for (size_t i = from; i < frame.size(); ++i)
-      if (frame[i].kind == gfx::control::EventKind::kDraw) out.push_back(frame[i].draw);
-    return out;
+    return gfx::control::CurrentFrameDraws(renderer_->mainDevice, from);
   }
   static std::vector<ScreenVertex> Vertices(const gfx::control::DrawRecord& draw) {
     std::vector<ScreenVertex> out(draw.vertices.size() / sizeof(ScreenVertex));
