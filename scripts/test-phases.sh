@@ -124,6 +124,8 @@ suite_counts() {
       local failed all
       read -r failed all <<< "$total"
       echo "$dir: $((all - failed)) tests passed, $failed failed"
+      # The names of the failed tests, so that the end of the run says which ones.
+      sed -n '/^The following tests FAILED:/,/^$/p' "$dir/ctest.log" | sed -n 's/^[[:space:]]*[0-9]* - /  failed: /p'
       passed_all=$((passed_all + all - failed))
       failed_all=$((failed_all + failed))
     fi
