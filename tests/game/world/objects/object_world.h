@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 #include <cstdio>
 #include <vector>
 
@@ -45,24 +44,9 @@ inline constexpr int32_t kTestEffectSlots = 40;
 inline constexpr int32_t kTestFlashSlots = 12;
 
 // An action of the id and nothing else, so that a test character can be put in any action.
-template <int Id>
-class FixedAction : public CharacterAction {
- public:
-  using CharacterAction::CharacterAction;
-  int GetId() const override { return Id; }
-};
-
-template <size_t... Ids>
-ActionClassTable MakeFixedActionTable(std::index_sequence<Ids...>) {
-  ActionClassTable table;
-  ((table.classes[Ids] = &MakeAction<FixedAction<static_cast<int>(Ids)>>), ...);
-  return table;
-}
-
-inline const ActionClassTable& FixedActionTable() {
-  static const ActionClassTable table = MakeFixedActionTable(std::make_index_sequence<kActionCount>());
-  return table;
-}
+// The table of actions that only have their ids, so that a test character can be put in any action
+// (made once, in object_world.cpp: its classes are many and every test file includes this header).
+const ActionClassTable& FixedActionTable();
 
 class ObjectWorldTest : public world_test::WorldTest {
  protected:
