@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/game_folder.h"
+
 extern char** environ;
 
 namespace {
@@ -32,8 +34,7 @@ class OrvandelProgramTest : public ::testing::Test {
 
   fs::path SampleGame(const std::string& name) {
     const fs::path folder = root_ / name;
-    const std::string command = std::string(MAKE_SAMPLE_GAME_PROGRAM) + " '" + folder.string() + "' >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(test_support::MakeSampleGame(MAKE_SAMPLE_GAME_PROGRAM, folder.string()));
     return folder;
   }
 

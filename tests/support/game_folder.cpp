@@ -37,4 +37,11 @@ std::string UseMinimalGameFolder() {
   return folder;
 }
 
+bool MakeSampleGame(const std::string& program, const std::string& folder) {
+  // (Built by appending: g++ 12 sees a false overflow in a chain of string additions.)
+  std::string command = program;
+  command.append(" '").append(folder).append("' >/dev/null 2>&1");
+  return std::system(command.c_str()) == 0;
+}
+
 }  // namespace test_support

@@ -11,5 +11,8 @@ void UseGameFolder(const std::string& folder);
 // renderer's configuration and effects in archive 6) into a folder of this process, removed at exit,
 // and uses it.
 std::string UseMinimalGameFolder();
+// Runs the sample game's builder (`program`, the tool's path) on `folder`, its output discarded;
+// true when it ended with exit code 0.
+bool MakeSampleGame(const std::string& program, const std::string& folder);
 
 }  // namespace test_support

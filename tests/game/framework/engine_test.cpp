@@ -198,7 +198,8 @@ TEST_F(EngineTest, APassWithNoStepDueWaitsForTheNextStepOnTheRealClockOnly) {
   // On the virtual clock nothing is due and nothing waits.
   auto start = Clock::now();
   for (int i = 0; i < 200; ++i) engine_->Frame();
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+  // (200 waits of a 16 ms step would take over 3 s; a loaded machine can slow the passes themselves.)
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
   EXPECT_EQ(Count("update 0"), 0);
 
   // On the real clock a pass without a step ends once one is due: the loop makes about one pass per

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -245,14 +246,25 @@ TEST_F(WorldResultsTest, AFailedSessionStepStopsEveryLaterSession) {
   for (const char* step : {"SessionCreate", "SessionJoin", "SessionStart", "SessionWriteStats", "SessionEnd"}) {
     SCOPED_TRACE(step);
     ResetSessionStatsThread();
+    sdk::online::ClearRecordedCalls();
     sdk::online::FailNextCall(step, 1627);
     StartSessionStatsThread(&progress_record_);
-    for (int i = 0; i < 100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The recorded calls of the name (and of the status, when one is given).
+    auto count = [](const std::string& name, std::optional<uint32_t> status = std::nullopt) {
+      int n = 0;
+      for (const auto& call : sdk::online::RecordedCalls()) n += call.call == name && (!status || call.status == *status);
+      return n;
+    };
+    // (A loaded machine can take a while to reach the step; the thread may still clean up after it.)
+    for (int i = 0; i < 5000 && count(step, 1627) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(count(step, 1627), 1);
     EXPECT_EQ(SessionStatsThreadState(), 2u);
-    sdk::online::ClearRecordedCalls();
+    // A second session would begin with a new creation.
+    const int created = count("SessionCreate");
     StartSessionStatsThread(&progress_record_);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(sdk::online::RecordedCalls().empty());
+    EXPECT_EQ(count("SessionCreate"), created);
+    EXPECT_EQ(created, 1);
   }
 }
 

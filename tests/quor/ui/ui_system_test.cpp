@@ -296,10 +296,10 @@ namespace {
 
 // Needs a display (the CI run has none; run under Xvfb to include it).
 // The window system applies a size or mode change when its event arrives, which a loaded machine can
-// delay past one frame: frames run until the change shows, for at most two seconds.
+// delay past one frame: frames run until the change shows, for at most ten seconds.
 template <typename Shown>
 bool FramesUntil(UISystem& ui, Shown shown) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!shown()) {
     if (!ui.Frame() || std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

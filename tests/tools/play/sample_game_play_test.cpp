@@ -21,14 +21,14 @@
 #include "platform/quor/title_state.h"
 #include "platform/sdk/gfx/gfx_control.h"
 #include "tests/game/data/game_folder.h"
+#include "tests/support/game_folder.h"
 
 namespace {
 
 class SamplePlayTest : public data_test::GameFolderTest {};
 
 TEST_F(SamplePlayTest, TheSampleRunIsPlayedAndDrawnInTheGameplayState) {
-  ASSERT_EQ(std::system((std::string(MAKE_SAMPLE_GAME_PROGRAM) + " " + data_test::Root() + " >/dev/null 2>&1").c_str()),
-            0);
+  ASSERT_TRUE(test_support::MakeSampleGame(MAKE_SAMPLE_GAME_PROGRAM, data_test::Root()));
   {
     Application application;
     ASSERT_TRUE(application.Init());

@@ -11,14 +11,14 @@
 #include "game/services/background_loader.h"
 #include "platform/quor/title_state.h"
 #include "tests/game/data/game_folder.h"
+#include "tests/support/game_folder.h"
 
 namespace {
 
 class SamplePreloadTest : public data_test::GameFolderTest {};
 
 TEST_F(SamplePreloadTest, TheLoaderPreloadsTheSampleGameAndCountsItsFiles) {
-  ASSERT_EQ(std::system((std::string(MAKE_SAMPLE_GAME_PROGRAM) + " " + data_test::Root() + " >/dev/null 2>&1").c_str()),
-            0);
+  ASSERT_TRUE(test_support::MakeSampleGame(MAKE_SAMPLE_GAME_PROGRAM, data_test::Root()));
   {
     Application application;
     ASSERT_TRUE(application.Init());
