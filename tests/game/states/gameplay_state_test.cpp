@@ -308,6 +308,8 @@ TEST_F(GameplayStateTest, TheScreensConditionsAndTheEndOfLevelReadTheStatesWorld
   ASSERT_EQ(target, static_cast<GameplayCommandTarget*>(state_));
   EXPECT_FALSE(target->IsPlayerInMode4()) << "no world";
   EXPECT_EQ(target->GetWorldLevelId(), -1);
+  EXPECT_EQ(target->GetLevelDescriptionWord(), 0u);
+  target->WaitForScreenDraw();  // nothing draws: returns at once
   World* world = PlayWithKind4Player();
   ASSERT_NE(world, nullptr);
   EXPECT_TRUE(target->IsPlayerInMode4());
