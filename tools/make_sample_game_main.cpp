@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
   builder.Add("empty.bin", Bytes{}, archive_builder::kStored, 8);
   // The title's splash screens, their texts the third text file of archive 0.
   sample_title::AddSplashScreens(builder, 2, 7);
+  sample_title::AddLoadingBar(builder, 7);
   // The background loader's weights: none, so its progress counts files.
   builder.Add(guest_data::kPreloadWeightsFileName, Bytes{0, 0, 0, 0}, archive_builder::kStored, 7);
 

@@ -116,4 +116,33 @@ TEST(StateMachine, NoStateForTheIdLeavesNothingToDereference) {
   }
 }
 
+// An owner takes a state out of the machine before freeing it: neither its slot, nor the current state,
+// nor a request for it reaches it afterwards.
+class OwningMachine : public StateMachine {
+ public:
+  using StateMachine::StateMachine;
+  using StateMachine::Unregister;
+};
+
+TEST(StateMachine, AnUnregisteredStateIsNoLongerReachable) {
+  std::vector<std::string> log;
+  OwningMachine machine(4);
+  TestState a(&machine, 0, &log);
+  TestState c(&machine, 2, &log);
+  machine.Register(&a);
+  machine.Register(&c);
+  machine.RequestState(0);
+  machine.RequestState(2);
+  ASSERT_EQ(machine.GetPendingStateId(), 2);
+  EXPECT_EQ(machine.Unregister(2), &c);
+  EXPECT_EQ(machine.GetState(2), nullptr);
+  EXPECT_EQ(machine.GetPendingStateId(), -1) << "the request for it is dropped";
+  EXPECT_EQ(machine.GetCurrentStateId(), 0);
+  EXPECT_EQ(machine.Unregister(0), &a);
+  EXPECT_EQ(machine.GetState(0), nullptr);
+  EXPECT_EQ(machine.current(), nullptr);
+  EXPECT_EQ(machine.Unregister(3), nullptr) << "an empty slot";
+  EXPECT_EQ(machine.Unregister(9), nullptr) << "outside the table";
+}
+
 }  // namespace

@@ -6,12 +6,14 @@
 #include <memory>
 
 #include "game/framework/game_operator_new.h"
+#include "game/framework/guest_data.h"
 #include "game/states/level_state_base.h"
 #include "game/states/top_state_manager.h"
 #include "game/world/level_info.h"
 #include "game/world/world.h"
 #include "game/world/world_holder.h"
 #include "tests/game/world/world_fixture.h"
+#include "tests/support/screen_files.h"
 
 namespace level_state_test {
 
@@ -53,7 +55,10 @@ class LevelStateTest : public world_test::WorldTest {
     world_test::WorldTest::SetUp();
     gDisplaysMade = 0;
     gDisplaysLive = 0;
-    StartWorld();
+    // The states' screen managers are the game's: their background file is there, empty.
+    StartWorld([](archive_builder::ArchiveBuilder& b) {
+      b.Add(guest_data::kFrontEndParticleFileName, screen_files::BackgroundFileBytes({}), archive_builder::kStored, 7);
+    });
     SetWorldDisplayMaker(&MakeDisplay);  // in place of the engine's HUD
     info_ = std::make_unique<LevelInfo>(Id(level_files::kSampleDescriptionName));
     state_ = std::make_unique<PlayState>(GetTopStateManager(), GetEngine());
