@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
         {"sample_main_menu", sample.main_menu}, {"sample_options", sample.options},
         {"sample_levels", sample.levels},       {"sample_progress", sample.progress},
         {"sample_loading", sample.loading},     {"sample_confirm_new_game", sample.confirm_new_game},
-        {"sample_pause", sample.pause}};
+        {"sample_pause", screen_files::AddSamplePauseScreen(front, sample, 7)}};
     for (const auto& [name, id] : screens) {
       Seed(dir, "screen_file_fuzz", name, front.file_bytes(id));
       Seed(dir, "screen_element_fuzz", name, front.file_bytes(id));

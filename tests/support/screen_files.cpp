@@ -245,14 +245,6 @@ SampleFrontEnd AddSampleFrontEnd(archive_builder::ArchiveBuilder& builder, int t
                      {Item(kPlain, "yes", text(kYes), {kPop, kLevelQueue, kNewRun, 0}),
                       Item(kPlain, "no", text(kNo), {kPop})})}));
 
-  out.pause = add(guest_data::kPauseScreenName,
-                  Page("pause", text(kPaused),
-                       {List(kListType, "pause_list", 440, 240,
-                             {Item(kPlain, "resume", text(kResume), {kPop}),
-                              Item(kPlain, "restart", text(kRestart), {kPop, kRestartLevel}),
-                              Item(kPlain, "exit_level", text(kExitLevel), {kPop, kExitToFrontEnd})})},
-                       false));
-
   const uint32_t to_levels = static_cast<uint32_t>(out.levels), to_progress = static_cast<uint32_t>(out.progress),
                  to_options = static_cast<uint32_t>(out.options);
   out.main_menu =
@@ -274,6 +266,17 @@ SampleFrontEnd AddSampleFrontEnd(archive_builder::ArchiveBuilder& builder, int t
   out.background = builder.Add(guest_data::kFrontEndParticleFileName, BackgroundFileBytes({glow}),
                                archive_builder::kStored, archive);
   return out;
+}
+
+int AddSamplePauseScreen(archive_builder::ArchiveBuilder& builder, const SampleFrontEnd& front_end, int archive) {
+  auto text = [&](SampleText t) { return front_end.first_string + t; };
+  const Element page = Page("pause", text(kPaused),
+                            {List(kListType, "pause_list", 440, 240,
+                                  {Item(kPlain, "resume", text(kResume), {kPop}),
+                                   Item(kPlain, "restart", text(kRestart), {kPop, kRestartLevel}),
+                                   Item(kPlain, "exit_level", text(kExitLevel), {kPop, kExitToFrontEnd})})},
+                            false);
+  return builder.Add(guest_data::kPauseScreenName, ElementBytes(page), archive_builder::kStored, archive);
 }
 
 }  // namespace screen_files

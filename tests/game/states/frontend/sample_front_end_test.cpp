@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/data/data_fault_control.h"
+#include "game/data/string_table.h"
 #include "game/framework/engine.h"
 #include "game/framework/game.h"
 #include "game/framework/game_operator_new.h"
@@ -109,6 +110,7 @@ class SampleFrontEndTest : public world_test::WorldTest {
       world_files::AddSampleRun(b, 7);
       level_order_files::AddSampleLevelOrder(b, 7);
       sample_ = screen_files::AddSampleFrontEnd(b, 0, 7, 1);
+      pause_ = screen_files::AddSamplePauseScreen(b, sample_, 7);
     });
     ASSERT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
     fe_ = GetFrontEndState();
@@ -182,6 +184,7 @@ class SampleFrontEndTest : public world_test::WorldTest {
   Host host_;
   Screens* screens_ = nullptr;
   int32_t run_ = -1, world_ = -1;
+  int pause_ = -1;
 };
 
 // From the main menu, pad presses in order: where the focus is, the command lists handed over and the
@@ -223,6 +226,47 @@ TEST_F(SampleFrontEndTest, TheMainMenuMovesWithThePadAndIssuesItsCommands) {
     EXPECT_EQ(screens_->handled, c.handled);
     EXPECT_EQ(services_.exit, c.handled == std::vector<Words>{{8}});
   }
+}
+
+// The other pages: presses from where each opens, the command lists handed over and the top afterwards.
+TEST_F(SampleFrontEndTest, TheConfirmationProgressAndPausePagesIssueTheirCommands) {
+  struct Case {
+    int file;
+    std::vector<int> presses;
+    std::vector<Words> handled;
+    const char* top;
+  };
+  const Case cases[] = {
+      {sample_.confirm_new_game, {kAccept}, {{3, 19, 7, 0}, {19, 7, 0}, {7, 0}}, "loading"},
+      {sample_.confirm_new_game, {kDown, kAccept}, {{3}}, ""},
+      {sample_.confirm_new_game, {kBack}, {{3}}, ""},
+      // One saved game without a storage device: its entry continues slot 0.
+      {sample_.progress, {kAccept}, {{22, 0}}, "progress"},
+      {sample_.progress, {kBack}, {{3}}, ""},
+      {pause_, {kAccept}, {{3}}, ""},
+      {pause_, {kDown, kAccept}, {{3, 14}, {14}}, ""},
+      {pause_, {kUp, kAccept}, {{3, 13}, {13}}, ""},
+      {pause_, {kBack}, {{3}}, ""},
+  };
+  for (const Case& c : cases) {
+    std::string presses;
+    for (int p : c.presses) presses += std::to_string(p) + " ";
+    SCOPED_TRACE(std::to_string(c.file) + ": " + presses);
+    screens_->PopAll();
+    Open(c.file);
+    for (int p : c.presses) Press(p);
+    EXPECT_EQ(screens_->handled, c.handled);
+    EXPECT_EQ(TopName(), c.top);
+  }
+  // The progress entry names the level the saved game goes on with and its play time.
+  screens_->PopAll();
+  Open(sample_.progress);
+  Screen* entries = Top()->FindByName("entries");
+  ASSERT_NE(entries, nullptr);
+  ASSERT_EQ(entries->child_count(), 1);
+  const LevelInfo* first = fe_->GetLevelForRow(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(entries->child(0)->text(), std::string(GetString(static_cast<uint32_t>(first->NameTextId()))) + "  0:00");
 }
 
 // The path into play: main menu, start, the level list, the first level chosen, its loading page.
