@@ -274,6 +274,7 @@ TEST_F(SampleFrontEndTest, ChoosingALevelLeadsThroughTheLoadingPageToThePendingL
   Open(sample_.main_menu);
   Press(kAccept);
   ASSERT_EQ(TopName(), "levels");
+  EXPECT_TRUE(screens_->background_enabled());
   Idle(240);  // the 23 buttons come into view
   // One button per level-order row: row 0 the sample run, the others the sample world, locked (disabled,
   // the lock drawn) until the rows before it are played.
@@ -298,6 +299,8 @@ TEST_F(SampleFrontEndTest, ChoosingALevelLeadsThroughTheLoadingPageToThePendingL
   EXPECT_EQ(screens_->handled, (std::vector<Words>{{19, 6, static_cast<uint32_t>(run_)},
                                                    {6, static_cast<uint32_t>(run_)}}));
   EXPECT_EQ(TopName(), guest_data::kScreenLoadingElementName);
+  // The menus show the particle background behind them; the loading page does not.
+  EXPECT_FALSE(screens_->background_enabled());
   ASSERT_NE(fe_->pendingLevel, nullptr);
   EXPECT_EQ(fe_->pendingLevel->fileId, run_);
   EXPECT_EQ(fe_->GetReturnLevelId(), run_);
