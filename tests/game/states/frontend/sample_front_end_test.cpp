@@ -222,6 +222,7 @@ TEST_F(SampleFrontEndTest, TheMainMenuMovesWithThePadAndIssuesItsCommands) {
     EXPECT_EQ(TopName(), c.top);
     if (std::string(c.top) == "main") {
       EXPECT_EQ(FocusedName(), c.focused);
+      EXPECT_TRUE(screens_->background_enabled());
     }
     EXPECT_EQ(screens_->handled, c.handled);
     EXPECT_EQ(services_.exit, c.handled == std::vector<Words>{{8}});
@@ -418,7 +419,18 @@ TEST_F(SampleFrontEndTest, TheDeviceLogShowsTheFocusedItemHighlighted) {
     if (focused == 1) Press(kDown);
     const auto texts = DrawnTexts();
     ASSERT_EQ(texts.size(), 7u);  // the title, then the items in order
-    EXPECT_EQ(texts[0].vertex_count, 6u * 8);  // "Orvandel"
+    ASSERT_EQ(texts[0].vertex_count, 6u * 8);  // "Orvandel"
+    // The title is centred on the middle of the frame.
+    {
+      std::vector<ScreenVertex> glyphs(texts[0].vertices.size() / sizeof(ScreenVertex));
+      std::memcpy(glyphs.data(), texts[0].vertices.data(), glyphs.size() * sizeof(ScreenVertex));
+      float left = glyphs[0].x, right = glyphs[0].x;
+      for (const ScreenVertex& g : glyphs) {
+        left = std::min(left, g.x);
+        right = std::max(right, g.x);
+      }
+      EXPECT_NEAR((left + right) / 2, 640.0f, 2.0f);
+    }
     for (int i = 0; i < 6; ++i) {
       const Screen* item = Top()->FindByName(names[i]);
       ASSERT_NE(item, nullptr);
