@@ -238,21 +238,27 @@ TEST_F(WorldResultsTest, TheSessionThreadWritesTotalsThatBeatTheStoredRating) {
   (void)world;
 }
 
-TEST_F(WorldResultsTest, AFailedSessionStepStopsEveryLaterSession) {
+TEST_F(WorldResultsTest, AFailedSessionStepEndsOnlyThatSubmission) {
   Build();
+  const uint64_t self = Sys_UserGetXuid(0);
   progress_record_.SetStat(1, 0, 300);
-  progress_record_.SetStat(1, 1, 40);
-  for (const char* step : {"SessionCreate", "SessionJoin", "SessionStart", "SessionWriteStats", "SessionEnd"}) {
+  uint32_t score = 40;
+  for (const char* step : {"ReadStats", "SessionCreate", "SessionJoin", "SessionStart", "SessionWriteStats"}) {
     SCOPED_TRACE(step);
-    ResetSessionStatsThread();
+    score += 10;  // each round beats the stored rating
+    progress_record_.SetStat(1, 1, score);
     sdk::online::FailNextCall(step, 1627);
     StartSessionStatsThread(&progress_record_);
-    for (int i = 0; i < 100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_EQ(SessionStatsThreadState(), 2u);
-    sdk::online::ClearRecordedCalls();
+    WaitForSession();
+    ASSERT_EQ(SessionStatsThreadState(), 0u);
+    const auto before = sdk::online::LeaderboardRow(2, self);
+    EXPECT_TRUE(!before.has_value() || before->rating != score);
+    // The next level's results are written once the service answers again.
     StartSessionStatsThread(&progress_record_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(sdk::online::RecordedCalls().empty());
+    WaitForSession();
+    const auto row = sdk::online::LeaderboardRow(2, self);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->rating, score);
   }
 }
 
