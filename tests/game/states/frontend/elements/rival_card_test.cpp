@@ -241,7 +241,7 @@ TEST_F(RivalCardTest, TheRivalsCheckpointIsDownloadedAndStartsTheLevel) {
 TEST_F(RivalCardTest, ADamagedItemIsRefusedAndTheCardShowsNoRival) {
   const std::vector<uint8_t> good = GoodItem();
   std::vector<std::vector<uint8_t>> damaged;
-  for (size_t n = 0; n < good.size(); n += 7) damaged.emplace_back(good.begin(), good.begin() + n);
+  for (size_t n = 0; n < good.size(); ++n) damaged.emplace_back(good.begin(), good.begin() + n);
   auto with = [&](size_t at, uint32_t value) {
     std::vector<uint8_t> bytes = good;
     PutU32(bytes, at, value);
