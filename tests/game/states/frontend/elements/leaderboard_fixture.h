@@ -58,6 +58,22 @@ class OnlineElementTest : public ElementTest {
     }
   }
 
+  static Element Cell(const char* name) { return MenuItem(name, 20, 40); }
+  // The page: the list (its row template of four cells), the tab bar of three tabs, the title, the X
+  // hint and the four message panels.
+  static Element BoardPage() {
+    Element row = screen_files::Leaf(0, "row");
+    row.has_children = true;
+    row.children = {Cell("rank"), Cell("name"), Cell("time"), Cell("rating")};
+    Element list = MenuListOf(guest_data::kRivalSourceElementName, -1, {row}, 24);
+    list.type = 8;
+    Element tabs = screen_files::Leaf(0, "tabs");
+    tabs.has_children = true;
+    tabs.children = {MenuItem("own"), MenuItem("top"), MenuItem("friends")};
+    return PageOf({list, tabs, MenuItem("title"), MenuItem("xhint"), MenuItem("offline"), MenuItem("wait"),
+                   MenuItem("noscore"), MenuItem("friendsonly")});
+  }
+
   test_support::StorageFolder folder_;
 };
 

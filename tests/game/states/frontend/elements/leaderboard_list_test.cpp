@@ -32,24 +32,6 @@ class LeaderboardListTest : public OnlineElementTest {
     SetLevelStateServices(nullptr);
     OnlineElementTest::TearDown();
   }
-  static Element Cell(const char* name) {
-    Element e = MenuItem(name, 20, 40);
-    return e;
-  }
-  // The page: the list (its row template of four cells), the tab bar of three tabs, the title, the X
-  // hint and the four message panels.
-  static Element BoardPage() {
-    Element row = screen_files::Leaf(0, "row");
-    row.has_children = true;
-    row.children = {Cell("rank"), Cell("name"), Cell("time"), Cell("rating")};
-    Element list = MenuListOf(guest_data::kRivalSourceElementName, -1, {row}, 24);
-    list.type = 8;
-    Element tabs = screen_files::Leaf(0, "tabs");
-    tabs.has_children = true;
-    tabs.children = {MenuItem("own"), MenuItem("top"), MenuItem("friends")};
-    return PageOf({list, tabs, MenuItem("title"), MenuItem("xhint"), MenuItem("offline"), MenuItem("wait"),
-                   MenuItem("noscore"), MenuItem("friendsonly")});
-  }
   LeaderboardList* Open() {
     page_ = Load(BoardPage());
     if (page_ == nullptr) return nullptr;
@@ -195,6 +177,12 @@ TEST_F(LeaderboardListTest, ShortBoardsWrapWithinOnePageAndLeaveTheRestCleared) 
     EXPECT_EQ(board_->selected(), c.selected);
     const int on_page = std::min(c.rows - c.page_start + 1, LeaderboardList::kRows);
     for (int i = 0; i < LeaderboardList::kRows; ++i) EXPECT_EQ(board_->row(i)->disabled(), i >= on_page) << i;
+    // Only the rows of the page are drawn: one text per cell.
+    const size_t mark = Mark();
+    board_->Draw(ScreenFrame{0, 0, 1280, 720, 1.0f}, renderer_);
+    int texts = 0;
+    for (const auto& draw : DrawsSince(mark)) texts += IsText(draw) ? 1 : 0;
+    EXPECT_EQ(texts, on_page * LeaderboardRow::kCells);
   }
 }
 

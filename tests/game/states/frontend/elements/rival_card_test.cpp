@@ -201,6 +201,33 @@ TEST_F(RivalCardTest, TheRivalsValuesStandBesideThePlayersByPage) {
   EXPECT_FALSE(card_->child(0)->FindByName("own")->highlighted());
 }
 
+TEST_F(RivalCardTest, ACardOpenedFromTheBoardComparesWithTheSelectedRow) {
+  RivalRun({});
+  StoredRow rival_row;
+  rival_row.xuid = kRivalXuid;
+  rival_row.name = "Rival";
+  rival_row.rating = 500;
+  ASSERT_TRUE(sdk::online::SetLeaderboardRow(4, rival_row));
+  manager_.PopAll();
+  ASSERT_NE(Push(BoardPage()), nullptr);
+  auto* board = dynamic_cast<LeaderboardList*>(manager_.FindInTopScreen(guest_data::kRivalSourceElementName));
+  ASSERT_NE(board, nullptr);
+  board->Tick();  // the first run: the friends' page
+  board->viewKind = 4;
+  board->friendsMode = 0;
+  board->pageStart = 1;
+  board->set_selected(0);
+  LiveServices::ReadLeaderboardPage(1, 0, 4);
+  for (int i = 0; i < 100 && LiveServices::PollRequest(nullptr) == 0 && LiveServices::gRequestBusy.load() != 0; ++i) {
+  }
+  page_ = Push(CardPage());
+  ASSERT_NE(page_, nullptr);
+  card_ = dynamic_cast<RivalCard*>(page_->FindByName("card"));
+  ASSERT_NE(card_, nullptr);
+  EXPECT_EQ(card_->viewKind, 4);
+  EXPECT_EQ(card_->rivalUserId, kRivalXuid);
+}
+
 TEST_F(RivalCardTest, TheRivalsCheckpointIsDownloadedAndStartsTheLevel) {
   RivalRun(GoodItem());
   ASSERT_NE(Open(), nullptr);
