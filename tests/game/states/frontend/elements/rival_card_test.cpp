@@ -318,9 +318,15 @@ TEST_F(RivalCardTest, AFailedOrStalledTransferGivesUp) {
   card_->rivalUserId = kRivalXuid;
   card_->Refresh();
   Select(3);
-  // The download itself refused.
-  sdk::online::FailNextCall("StorageDownload", 1627);
+  // The transfer fails once it runs.
+  sdk::online::StallRequests(true);
   StepCard({kX});
+  ASSERT_EQ(card_->downloadState.load(), RivalCard::kDownloading);
+  for (int i = 0; i < 2000 && sdk::online::PendingRequests() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  sdk::online::FailNextCall("StorageDownload", 1627);
+  sdk::online::StallRequests(false);
+  sdk::online::CompleteRequests();
   WaitForDownload();
   EXPECT_EQ(card_->downloadState.load(), RivalCard::kFailed);
   // A failed transfer is the card's message; the card stays (it is left only when offline).
@@ -341,6 +347,20 @@ TEST_F(RivalCardTest, AFailedOrStalledTransferGivesUp) {
   EXPECT_EQ(card_->downloadState.load(), RivalCard::kFailed);
   EXPECT_EQ(sdk::online::PendingRequests(), 0u);
   sdk::online::StallRequests(false);
+}
+
+TEST_F(RivalCardTest, AStoredBitWithoutItsItemEndsInTheFailureMessage) {
+  RivalRun({});
+  ASSERT_NE(Open(), nullptr);
+  card_->rivalUserId = kRivalXuid;
+  card_->Refresh();
+  Select(2);
+  StepCard({kX});
+  WaitForDownload();
+  EXPECT_EQ(card_->downloadState.load(), RivalCard::kFailed);
+  StepCard();
+  EXPECT_TRUE(Shown("failed"));
+  EXPECT_FALSE(GetGameplayState()->HasWorldSnapshot());
 }
 
 TEST_F(RivalCardTest, PoppingTheCardMidDownloadWaitsForItsThread) {
