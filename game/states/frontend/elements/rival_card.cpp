@@ -144,12 +144,14 @@ void RivalCard::Refresh() {
   if (IsOnline()) {
     storedCheckpointBits = LiveServices::GetDetailExtraColumn();
     ShowValues(guest_data::kRivalColumnName, true);
-    ShowText(rivalNameElement, LiveServices::GetDetailGamerName());
+    rival_name_ = LiveServices::GetDetailGamerName();
+    ShowText(rivalNameElement, rival_name_.c_str());
   }
   LiveServices::ReadStatsDetail(view, OwnUserId());
   if (IsOnline()) {
     ShowValues(guest_data::kRivalOwnColumnName, false);
-    ShowText(ownNameElement, LiveServices::GetDetailGamerName());
+    own_name_ = LiveServices::GetDetailGamerName();
+    ShowText(ownNameElement, own_name_.c_str());
   }
   UpdateLabels();
 }
@@ -201,7 +203,23 @@ void RivalCard::StartPlay() {
 void RivalCard::Update() {
   if (!IsOnline() && manager_ != nullptr) manager_->QueuePop();
   for (int i = 0; i < 4; ++i) Find(messages[i], guest_data::kRivalMessageNames[i]);
-  for (int i = 0; i < 3; ++i) Find(labels[i], guest_data::kRivalLabelNames[i]);
+  // Elements after the card in its screen file are found only once the whole screen is read: what the
+  // load's refresh had for them is shown now.
+  bool labels_found = false;
+  for (int i = 0; i < 3; ++i) {
+    if (labels[i] != nullptr) continue;
+    Find(labels[i], guest_data::kRivalLabelNames[i]);
+    labels_found = labels_found || labels[i] != nullptr;
+  }
+  if (labels_found) UpdateLabels();
+  if (rivalNameElement == nullptr) {
+    Find(rivalNameElement, guest_data::kRivalNameElementName);
+    ShowText(rivalNameElement, rival_name_.c_str());
+  }
+  if (ownNameElement == nullptr) {
+    Find(ownNameElement, guest_data::kRivalOwnNameElementName);
+    ShowText(ownNameElement, own_name_.c_str());
+  }
   Find(xHint, guest_data::kRivalXHintName);
   if (titleElement == nullptr) {
     Find(titleElement, guest_data::kRivalTitleName);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "game/states/frontend/elements/menu_list.h"
 #include "platform/sdk/sys/sys.h"
@@ -67,6 +68,8 @@ class RivalCard : public MenuList {
   static bool IsOnline();
 
   int32_t timer_state_ = kIdle;  // the state the message timer runs for
+  std::string rival_name_;
+  std::string own_name_;
 };
 
 // The download thread's routine (argument: the card).

@@ -173,6 +173,10 @@ TEST_F(RivalCardTest, TheRivalsValuesStandBesideThePlayersByPage) {
   // Opened without a board on the page: the player against the player's own record.
   EXPECT_EQ(card_->rivalUserId, kPlayerXuid);
   EXPECT_EQ(card_->viewKind, 2);
+  // The page's elements after the card show what the load read once the first step finds them.
+  StepCard();
+  EXPECT_STREQ(page_->FindByName("ownname")->text(), "Ayla");
+  EXPECT_EQ(page_->FindByName("label2")->text_id(), 4361);
   card_->rivalUserId = kRivalXuid;
   card_->Refresh();
   EXPECT_EQ(Text(0, "rival"), "10");
