@@ -40,6 +40,18 @@ class OnlineElementTest : public ElementTest {
     ASSERT_EQ(LiveServices::gActiveUser.load(), 0);
     ASSERT_EQ(LiveServices::gOnlineBits.load() & 1u, 1u);
   }
+  // The engine ends and a new one starts over the same user data root (the online store stays).
+  void RestartEngine(const std::vector<std::string>& strings) {
+    SetElementHost(nullptr);
+    manager_.PopAll();
+    loaded_.clear();
+    application_.reset();
+    quor::app::ResetTitleState();
+    LiveServices::ResetLiveServices();
+    Start(strings);
+    for (int i = 0; i < 16 && LiveServices::gActiveUser.load() != 0; ++i) LiveServices::PumpNotifications();
+    ASSERT_EQ(LiveServices::gActiveUser.load(), 0);
+  }
   void TearDown() override {
     ElementTest::TearDown();
     LiveServices::ResetLiveServices();

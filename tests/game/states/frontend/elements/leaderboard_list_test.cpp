@@ -317,5 +317,23 @@ TEST_F(LeaderboardListTest, SavedResultsThatBeatTheRecordAreSentBeforeTheFirstPa
   for (const auto& call : sdk::online::RecordedCalls()) EXPECT_NE(call.call, "SessionWriteStats");
 }
 
+TEST_F(LeaderboardListTest, ResultsSentInOneRunAreOnTheBoardOfTheNext) {
+  FillBoard();
+  StorageManager* storage = GetEngine()->storage_manager();
+  storage->LoadProgress(0);
+  storage->GetProgress(0)->SetStat(2, 0, 250);
+  storage->GetProgress(0)->SetStat(2, 1, 5000);  // above the board's best
+  ASSERT_NE(Open(), nullptr);
+  Settle();
+  Settle();
+  ASSERT_EQ(board_->uploadPending, 1u);
+  RestartEngine({"Label"});
+  ASSERT_NE(Open(), nullptr);
+  ToTopTab();
+  EXPECT_EQ(Shown()[0], "1 Ayla");
+  EXPECT_EQ(Shown()[1], "2 P1");
+  EXPECT_EQ(Cell(0, 3), "5,000");
+}
+
 }  // namespace
 }  // namespace element_test
