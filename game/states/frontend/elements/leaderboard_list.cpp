@@ -414,8 +414,12 @@ void LeaderboardList::Navigate() {
   };
   if (IsUpPressed()) {
     SetRowActive(false);
-    if (selected_ != 0 || totalRows <= kRows) {
-      selected_ = ((selected_ < 0 ? 0 : selected_) + totalRows - 1) % totalRows;
+    if (selected_ < 0) {
+      // Nothing selected yet (the first friends page): the first row, never a row past the page.
+      selected_ = 0;
+      SetRowActive(true);
+    } else if (selected_ != 0 || totalRows <= kRows) {
+      selected_ = (selected_ + totalRows - 1) % totalRows;
       SetRowActive(true);
     } else {
       if (pageStart == 1) {
