@@ -240,6 +240,14 @@ TEST_F(LeaderboardListTest, FriendsShowTheirRowsAndThePlayerAloneGetsTheFriendsO
   Settle({kDown});
   Settle({kDown});
   EXPECT_EQ(board_->GetSelectedUserId(), BoardXuid(12));
+  // The top tab, then the friends tab again.
+  Settle({kRight});
+  ASSERT_EQ(board_->friendsMode, 0u);
+  EXPECT_EQ(Shown()[1], "2 P2");
+  Settle({kRight});
+  EXPECT_EQ(board_->tabIndex, 2);
+  EXPECT_EQ(board_->friendsMode, 1u);
+  EXPECT_EQ(Shown()[1], "12 P12");
   // No friends: only the player's row, and the message that says so.
   sdk::online::SetFriends(0, {});
   loaded_.clear();
@@ -333,6 +341,23 @@ TEST_F(LeaderboardListTest, ResultsSentInOneRunAreOnTheBoardOfTheNext) {
   EXPECT_EQ(Shown()[0], "1 Ayla");
   EXPECT_EQ(Shown()[1], "2 P1");
   EXPECT_EQ(Cell(0, 3), "5,000");
+}
+
+TEST_F(LeaderboardListTest, WithOnlySlotOneLoadedTheWriteGoesToItsViewAlone) {
+  StorageManager* storage = GetEngine()->storage_manager();
+  storage->LoadProgress(1);
+  ProgressData* slot1 = storage->GetProgress(1);
+  ASSERT_NE(slot1, nullptr);
+  ASSERT_EQ(slot1->saved_slot, 1);
+  slot1->SetStat(0, 0, 120);
+  slot1->SetStat(0, 1, 30);
+  ASSERT_EQ(storage->GetProgress(0), nullptr);
+  ASSERT_NE(Open(), nullptr);
+  board_->SubmitStats();
+  const auto row = sdk::online::LeaderboardRow(4, kPlayerXuid);
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(row->rating, 30);
+  EXPECT_FALSE(sdk::online::LeaderboardRow(2, kPlayerXuid).has_value());
 }
 
 }  // namespace
