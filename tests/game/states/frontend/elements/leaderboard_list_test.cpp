@@ -189,9 +189,12 @@ TEST_F(LeaderboardListTest, ShortBoardsWrapWithinOnePageAndLeaveTheRestCleared) 
 TEST_F(LeaderboardListTest, TheOwnTabOpensThePageAroundThePlayerAndTheXHintIsOffOnTheOwnRow) {
   FillBoard();
   ASSERT_NE(Open(), nullptr);
-  ToTopTab();
-  Settle({kLeft});  // top -> own
+  Settle();
+  ASSERT_EQ(board_->friendsMode, 1u);
+  Settle({kLeft});   // own -> friends
+  Settle({kRight});  // friends -> own
   EXPECT_EQ(board_->tabIndex, 0);
+  EXPECT_EQ(board_->friendsMode, 0u);
   EXPECT_EQ(board_->pageStart, 31);
   EXPECT_EQ(board_->selected(), 6);
   EXPECT_EQ(Shown()[6], "37 Ayla");
@@ -255,6 +258,16 @@ TEST_F(LeaderboardListTest, FriendsShowTheirRowsAndThePlayerAloneGetsTheFriendsO
   Settle();
   EXPECT_EQ(Shown()[0], "37 Ayla");
   EXPECT_TRUE(Shown("friendsonly"));
+  // Back from offline, the friends list is read again.
+  sdk::online::SetFriends(0, {{BoardXuid(3), BoardName(3)}});
+  const uint32_t bits = LiveServices::gOnlineBits.load();
+  LiveServices::gOnlineBits.store(0);
+  Settle();
+  LiveServices::gOnlineBits.store(bits);
+  Settle();
+  Settle();
+  EXPECT_EQ(Shown()[0], "3 P3");
+  EXPECT_EQ(Shown()[1], "37 Ayla");
 }
 
 TEST_F(LeaderboardListTest, OfflineShowsTheMessageAndTheBoardComesBackOnline) {

@@ -164,6 +164,44 @@ class RivalCardTest : public OnlineElementTest {
   std::vector<uint8_t> higher_ = Checkpoint(9, 900);
 };
 
+TEST_F(RivalCardTest, RankedLevelsMapToTheirRowsAndTheRowsTheirPairIsStoredUnder) {
+  struct Case {
+    int32_t index, row, storage_row;
+  };
+  const Case cases[] = {{0, 1, 1},   {1, 3, 1},   {2, 4, 4},   {3, 6, 4},   {4, 7, 7},   {5, 9, 7},
+                        {6, 10, 10}, {7, 12, 10}, {8, 14, 14}, {9, 15, 14}, {10, 16, 16}, {11, 18, 16},
+                        {12, 19, 19}, {13, 20, 19}, {-1, 0, 0},  {14, 0, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(RivalCard::RankedRow(c.index), c.row) << c.index;
+    EXPECT_EQ(RivalCard::StorageRow(c.row), c.storage_row) << c.index;
+  }
+}
+
+TEST_F(RivalCardTest, BackLeavesTheCardExceptDuringADownload) {
+  RivalRun(GoodItem());
+  ASSERT_NE(Open(), nullptr);
+  card_->rivalUserId = kRivalXuid;
+  card_->Refresh();
+  Select(3);
+  sdk::online::StallRequests(true);
+  StepCard({kX});
+  ASSERT_EQ(card_->downloadState.load(), RivalCard::kDownloading);
+  manager_.handled.clear();
+  StepCard({kBack});
+  EXPECT_TRUE(manager_.handled.empty());
+  sdk::online::StallRequests(false);
+  sdk::online::CompleteRequests();
+  WaitForDownload();
+  quor::kernel::AdvanceVirtualClock(RivalCard::kMessageMs + 1);
+  StepCard();  // play starts: the card's own command
+  ASSERT_EQ(card_->downloadState.load(), RivalCard::kIdle);
+  manager_.handled.clear();
+  StepCard({kBack});
+  ASSERT_FALSE(manager_.handled.empty());
+  EXPECT_EQ(manager_.handled.back(), (std::vector<uint32_t>{3}));
+  GetGameplayState()->SetWorldSnapshot(nullptr, 0, -1);
+}
+
 TEST_F(RivalCardTest, TheRivalsValuesStandBesideThePlayersByPage) {
   RivalRun({});
   RivalCard* card = new RivalCard(9, nullptr, 2, kRivalXuid, &manager_);
