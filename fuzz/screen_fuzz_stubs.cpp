@@ -76,3 +76,5 @@ Screen* MakeLevelLockedHint(uint32_t, ScreenManager*, Screen*) { return nullptr;
 Screen* MakeLevelList(uint32_t, ScreenManager*, Screen*) { return nullptr; }
 Screen* MakeProgressEntryList(uint32_t, ScreenManager*, Screen*) { return nullptr; }
 Screen* MakeLoadingTips(uint32_t, ScreenManager*, Screen*) { return nullptr; }
+Screen* MakeLeaderboardList(uint32_t, ScreenManager*, Screen*) { return nullptr; }
+Screen* MakeRivalCard(uint32_t, ScreenManager*, Screen*) { return nullptr; }

@@ -1055,6 +1055,34 @@ inline constexpr float kScreenDefaultPageRate = 1.0f;
 inline constexpr float kScreenPageRateScale = 1.0f / 100.0f;
 // The element of the screen a rival card is opened from that gives the card its view and user id.
 inline constexpr const char* kRivalSourceElementName = "leaderboard";
+// Leaderboard list: the rank cell's format, the names of the message panels it finds among its own
+// elements, of the page's tab bar, title and X hint, and of the three tabs.
+inline constexpr const char* kLeaderboardRankFormat = "%d";
+inline constexpr const char* kLeaderboardOfflineName = "offline";
+inline constexpr const char* kLeaderboardWaitName = "wait";
+inline constexpr const char* kLeaderboardNoScoreName = "noscore";
+inline constexpr const char* kLeaderboardFriendsOnlyName = "friendsonly";
+inline constexpr const char* kLeaderboardTabBarName = "tabs";
+inline constexpr const char* kLeaderboardTitleName = "title";
+inline constexpr const char* kLeaderboardXHintName = "xhint";
+inline constexpr const char* kLeaderboardOwnTabName = "own";
+inline constexpr const char* kLeaderboardTopTabName = "top";
+inline constexpr const char* kLeaderboardFriendsTabName = "friends";
+// Rival card: the names of its title, page labels, X hint, the two gamer names, the four message panels
+// (not available, downloading, failed, the one more hidden with them), the two value columns of a row,
+// and the text of an empty time.
+inline constexpr const char* kRivalTitleName = "title";
+inline constexpr const char* kRivalLabelNames[3] = {"label0", "label1", "label2"};
+inline constexpr const char* kRivalXHintName = "xhint";
+inline constexpr const char* kRivalNameElementName = "rivalname";
+inline constexpr const char* kRivalOwnNameElementName = "ownname";
+inline constexpr const char* kRivalMessageNames[4] = {"unavailable", "downloading", "failed", "message"};
+inline constexpr const char* kRivalColumnName = "rival";
+inline constexpr const char* kRivalOwnColumnName = "own";
+inline constexpr const char* kRivalEmptyTimeText = "--:--.--";
+// The rival's checkpoint download: the pause between polls of the transfer and how long it may take.
+inline constexpr uint32_t kRivalDownloadPollMs = 5;
+inline constexpr uint32_t kRivalDownloadTimeoutMs = 30000;
 // The screen files the game's commands push and its element conditions compare with.
 inline constexpr const char* kScreenFileSlot0 = "slot0.scr";
 inline constexpr const char* kScreenFileSlot0Confirm = "slot0_confirm.scr";

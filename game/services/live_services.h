@@ -96,6 +96,8 @@ int32_t GetUploadProgress();
 int32_t GetTransferProgress();
 void StartRowDataDownload(void* buffer, const uint32_t* size, uint32_t row, uint64_t owner);
 uint32_t QueryRowDataSize(uint32_t row, uint64_t owner);
+// Ends a transfer still running: the platform has let go of its buffer when this returns.
+void CancelTransfer();
 // The storage item name of a row (rows 2k and 2k + 1 share one).
 const char* RowItemName(uint32_t row);
 

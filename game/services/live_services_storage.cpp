@@ -113,6 +113,11 @@ uint32_t QueryRowDataSize(uint32_t row, uint64_t owner) {
   return record.total_size;
 }
 
+void CancelTransfer() {
+  std::lock_guard lock(TransferLock());
+  ClearTransferBlock();
+}
+
 void ResetStorageState() {
   std::lock_guard lock(TransferLock());
   std::memset(gItemName, 0, sizeof(gItemName));

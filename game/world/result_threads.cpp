@@ -15,25 +15,10 @@ namespace {
 
 constexpr uint32_t kThreadStack = 0x10000;
 constexpr uint32_t kSessionStarted = 2;
-// The totals and the first 14 scored levels.
-constexpr int kStatsEntries = 15;
 
 std::atomic<uint32_t> gSessionRunning{0};
 SysHandle gSessionThread = kSysNullHandle;
 ProgressData* gSessionCopy = nullptr;
-
-uint32_t ViewForMode(int32_t mode) {
-  switch (mode) {
-    case 0:
-      return 2;
-    case 1:
-      return 4;
-    case 2:
-      return 5;
-    default:
-      return 0;
-  }
-}
 
 bool StatusOk() {
   const uint32_t status = LiveServices::gLastStatus.load();
@@ -46,23 +31,16 @@ bool ActiveUserOnline() {
 }
 
 // The session's calls in order, each followed by the status test; false at the first that failed.
-bool WriteTotals(const ProgressData& p, uint32_t view, uint32_t total_time, uint32_t total_score) {
+bool WriteTotals(const ProgressData& p, uint32_t view) {
   LiveServices::CreateSession();
   if (!StatusOk()) return false;
   LiveServices::JoinSessionLocal();
   if (!StatusOk()) return false;
   LiveServices::StartSession();
   if (!StatusOk()) return false;
-  uint32_t times[kStatsEntries] = {total_time};
-  uint32_t scores[kStatsEntries] = {total_score};
-  LevelStateServices& states = GetLevelStateServices();
-  int found = 1;
-  for (int level = 0; level < ProgressData::kRows && found < kStatsEntries; ++level) {
-    if (states.IsScoredLevel(level) == 0) continue;
-    times[found] = p.GetStat(level, 0);
-    scores[found] = p.GetStat(level, 1);
-    ++found;
-  }
+  uint32_t times[kRankedStatsEntries];
+  uint32_t scores[kRankedStatsEntries];
+  FillRankedStats(p, times, scores);
   LiveServices::WriteSessionStats(times, scores, view, p.uploaded_rows);
   if (!StatusOk()) return false;
   LiveServices::EndSession();
@@ -74,6 +52,34 @@ bool WriteTotals(const ProgressData& p, uint32_t view, uint32_t total_time, uint
 }
 
 }  // namespace
+
+uint32_t LeaderboardViewForSelector(const int32_t& slot) {
+  switch (slot) {
+    case 0:
+      return 2;
+    case 1:
+      return 4;
+    case 2:
+      return 5;
+    default:
+      return 0;
+  }
+}
+
+void FillRankedStats(const ProgressData& p, uint32_t* times, uint32_t* scores) {
+  times[0] = p.SumColumn(0, -1);
+  scores[0] = p.SumColumn(1, -1);
+  LevelStateServices& states = GetLevelStateServices();
+  int found = 1;
+  // A level table with fewer ranked levels leaves the remaining entries 0.
+  for (int level = 0; level < ProgressData::kRows && found < kRankedStatsEntries; ++level) {
+    if (states.IsScoredLevel(level) == 0) continue;
+    times[found] = p.GetStat(level, 0);
+    scores[found] = p.GetStat(level, 1);
+    ++found;
+  }
+  for (; found < kRankedStatsEntries; ++found) times[found] = scores[found] = 0;
+}
 
 void StartSessionStatsThread(ProgressData* progress) {
   if (progress == nullptr || gSessionRunning.load() != 0) return;
@@ -92,14 +98,15 @@ uint32_t SessionStatsThread(void* progress_copy) {
   if (ActiveUserOnline()) {
     const uint32_t total_time = p.SumColumn(0, -1);
     const uint32_t total_score = p.SumColumn(1, -1);
-    const uint32_t view = ViewForMode(p.saved_slot);
+    const uint32_t view = LeaderboardViewForSelector(p.saved_slot);
     LiveServices::ReadOwnStats(nullptr);
-    // A failed step leaves the thread marked running: no later session starts in this run.
-    if (!StatusOk()) return 0;
+    // A failed step ends this submission only: the word is cleared below, so the next level's results
+    // (when the service answers again) are still written.
+    const bool read = StatusOk();
     const int64_t rating = LiveServices::GetOwnRating(view);
     const bool better = rating < int64_t{total_score} ||
                         (rating == int64_t{total_score} && LiveServices::GetOwnFirstColumn(view) > total_time);
-    if (better && !WriteTotals(p, view, total_time, total_score)) return 0;
+    if (read && better) WriteTotals(p, view);
   }
   gSessionRunning.store(0);
   return 0;

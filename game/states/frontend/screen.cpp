@@ -107,6 +107,11 @@ Screen::~Screen() {
 
 Screen* Screen::ConstructCopy(const Screen& source, Screen* parent) {
   Screen* copy = new Screen(source.type_code_, parent != nullptr ? parent->manager_ : source.manager_, parent);
+  CopyInto(copy, source);
+  return copy;
+}
+
+void Screen::CopyInto(Screen* copy, const Screen& source) {
   copy->argument_ = source.argument_;
   copy->text_id_ = source.text_id_;
   std::memcpy(copy->colours_, source.colours_, sizeof colours_);
@@ -128,7 +133,12 @@ Screen* Screen::ConstructCopy(const Screen& source, Screen* parent) {
     copy->children_ = new Screen*[kMaxChildren]();
     for (int i = 0; i < source.child_count_; ++i) copy->AddChild(ConstructCopy(*source.children_[i], copy));
   }
-  return copy;
+}
+
+void Screen::SetText(char* text) {
+  if (text == text_) return;
+  delete[] text_;
+  text_ = text;
 }
 
 void Screen::FailLoad(const MemoryStream& stream, const char* fault) {

@@ -36,6 +36,8 @@ class Screen {
   // A plain element (never the template's class) copying the template's layout, style and commands, and
   // its subtree; no name, text or images (the caller updates them).
   static Screen* ConstructCopy(const Screen& source, Screen* parent);
+  // The same copy into an element of a class of its own, made empty with the same parent.
+  static void CopyInto(Screen* copy, const Screen& source);
 
   virtual void RefreshTexts();
   virtual void Read(MemoryStream& stream);
@@ -141,6 +143,9 @@ class Screen {
   bool disabled() const { return disabled_; }
   void set_disabled(bool on) { disabled_ = on; }
   const char* text() const { return text_; }
+  void set_text_id(int32_t id) { text_id_ = id; }
+  // Takes the text (a new[] buffer, or null) and frees the one it replaces.
+  void SetText(char* text);
   Sprite* image(int slot) const { return images_[slot]; }
 
  protected:

@@ -35,13 +35,15 @@ Screen* MakePageScreen(uint32_t type, ScreenManager* manager, Screen*) {
   return new T(static_cast<int32_t>(type), manager);
 }
 
-// The makers of the level choice and loading elements, each defined beside its class (a reader of screen
+// The makers of the level choice, loading and leaderboard elements, each defined beside its class (a reader of screen
 // files built without those classes defines them as making nothing).
 Screen* MakeLevelButton(uint32_t type, ScreenManager* manager, Screen* parent);
 Screen* MakeLevelLockedHint(uint32_t type, ScreenManager* manager, Screen* parent);
 Screen* MakeLevelList(uint32_t type, ScreenManager* manager, Screen* parent);
 Screen* MakeProgressEntryList(uint32_t type, ScreenManager* manager, Screen* parent);
 Screen* MakeLoadingTips(uint32_t type, ScreenManager* manager, Screen* parent);
+Screen* MakeLeaderboardList(uint32_t type, ScreenManager* manager, Screen* parent);
+Screen* MakeRivalCard(uint32_t type, ScreenManager* manager, Screen* parent);
 
 // A new, unloaded element from the general table or the game's; null for a code the table does not hold or
 // whose class is not built.

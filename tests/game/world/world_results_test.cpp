@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,11 +85,12 @@ class WorldResultsTest : public world_test::OnlineWorldTest {
     AddCharacter(world, 5, -1, 40);
     world.level->FinishLoading();
   }
+  // (For up to ten seconds: a loaded machine can be slow to run the thread.)
   static void WaitForSession() {
-    for (int i = 0; i < 2000 && SessionStatsThreadState() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 10000 && SessionStatsThreadState() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   static void WaitForAchievements(World& world) {
-    for (int i = 0; i < 2000 && world.achievementThreadRunning.load() != 0; ++i)
+    for (int i = 0; i < 10000 && world.achievementThreadRunning.load() != 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
@@ -239,32 +239,27 @@ TEST_F(WorldResultsTest, TheSessionThreadWritesTotalsThatBeatTheStoredRating) {
   (void)world;
 }
 
-TEST_F(WorldResultsTest, AFailedSessionStepStopsEveryLaterSession) {
+TEST_F(WorldResultsTest, AFailedSessionStepEndsOnlyThatSubmission) {
   Build();
+  const uint64_t self = Sys_UserGetXuid(0);
   progress_record_.SetStat(1, 0, 300);
-  progress_record_.SetStat(1, 1, 40);
-  for (const char* step : {"SessionCreate", "SessionJoin", "SessionStart", "SessionWriteStats", "SessionEnd"}) {
+  uint32_t score = 40;
+  for (const char* step : {"ReadStats", "SessionCreate", "SessionJoin", "SessionStart", "SessionWriteStats"}) {
     SCOPED_TRACE(step);
-    ResetSessionStatsThread();
-    sdk::online::ClearRecordedCalls();
+    score += 10;  // each round beats the stored rating
+    progress_record_.SetStat(1, 1, score);
     sdk::online::FailNextCall(step, 1627);
     StartSessionStatsThread(&progress_record_);
-    // The recorded calls of the name (and of the status, when one is given).
-    auto count = [](const std::string& name, std::optional<uint32_t> status = std::nullopt) {
-      int n = 0;
-      for (const auto& call : sdk::online::RecordedCalls()) n += call.call == name && (!status || call.status == *status);
-      return n;
-    };
-    // (A loaded machine can take a while to reach the step; the thread may still clean up after it.)
-    for (int i = 0; i < 5000 && count(step, 1627) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_EQ(count(step, 1627), 1);
-    EXPECT_EQ(SessionStatsThreadState(), 2u);
-    // A second session would begin with a new creation.
-    const int created = count("SessionCreate");
+    WaitForSession();
+    ASSERT_EQ(SessionStatsThreadState(), 0u);
+    const auto before = sdk::online::LeaderboardRow(2, self);
+    EXPECT_TRUE(!before.has_value() || before->rating != score);
+    // The next level's results are written once the service answers again.
     StartSessionStatsThread(&progress_record_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(count("SessionCreate"), created);
-    EXPECT_EQ(created, 1);
+    WaitForSession();
+    const auto row = sdk::online::LeaderboardRow(2, self);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->rating, score);
   }
 }
 
