@@ -234,6 +234,10 @@ TEST(XFileHierarchyTest, MalformedFilesFailAndLeaveNothingBehind) {
     EXPECT_TRUE(quor::log::control::Captured("X file:")) << c.what;
     quor::log::control::EndCapture();
   }
+  quor::log::control::BeginCapture();
+  Loaded short_header("xof 0303tx");
+  EXPECT_TRUE(quor::log::control::Captured("file shorter than its header"));
+  quor::log::control::EndCapture();
 }
 
 TEST(XFileHierarchyTest, ARefusedContainerEndsTheLoadWithItsStatus) {
