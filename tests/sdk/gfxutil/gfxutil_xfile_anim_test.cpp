@@ -136,13 +136,13 @@ TEST(XFileMeshReferenceTest, TwoMeshesWithoutMaterialsMergeWithoutMaterials) {
 }
 
 // Merged meshes keep each part's texture coordinates, and a part's faces name its own materials, which
-// follow those of the parts before it.
+// follow those of the parts before it. The first part's material list runs past its one face.
 TEST(XFileMeshReferenceTest, MergedMeshesKeepTheirCoordinatesAndMaterials) {
   const std::string corners = "3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;; ";
   const std::string material = "Material { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; } ";
   const std::string file = "xof 0303txt 0032\nMesh A { " + corners +
                            "MeshTextureCoords { 3; 0.125;0.25;, 0.375;0.5;, 0.625;0.75;; } "
-                           "MeshMaterialList { 1; 1; 0;; " + material + "} }\n"
+                           "MeshMaterialList { 1; 2; 0, 0;; " + material + "} }\n"
                            "Mesh B { " + corners +
                            "MeshTextureCoords { 3; 1.0;2.0;, 3.0;4.0;, 5.0;6.0;; } "
                            "MeshMaterialList { 2; 1; 1;; " + material + material + "} }\n";

@@ -106,6 +106,25 @@ TEST_F(DefeatActionsTest, AGroundFallWithoutAnEdgePlaysItsPlainAnimationWithItsS
   }
 }
 
+TEST_F(DefeatActionsTest, AGroundFallWithAWallCloseAtItsSideTakesItsEdgeVariant) {
+  struct Case {
+    int32_t id;
+    uint32_t facing_word;  // 184 looks ahead of the character, 185 behind it
+  };
+  for (const Case& k : {Case{184, 0}, Case{185, 1}}) {
+    SCOPED_TRACE(k.id);
+    // At x 2.2 the wall at 1.7 is within both searches, on the -x side.
+    Character& c = Actor({}, 2 * kUnit + kUnit / 5, 0, 3, k.facing_word);
+    c.Update();
+    Segments({{0, -10, 10}}, {{1.7, -1, 3}});
+    Request(c, k.id);
+    const std::vector<StepTrace> trace = Trace(c, 1);
+    ASSERT_EQ(trace[0].action, k.id);
+    EXPECT_EQ(ActionOf(c, k.id).variant, 1);
+    EXPECT_EQ(StepsWithSound(trace, 82), (std::vector<size_t>{0}));
+  }
+}
+
 TEST_F(DefeatActionsTest, TheExitPlacesTheCharacterAtItsObjectTurnsItAheadAndCompletesTheLevel) {
   Character& c = ActorIn(187, {}, 0);
   Entity door(0, world_.get());

@@ -112,7 +112,7 @@ TEST_F(KnockDownActionsTest, APlayersFallSetsItsFallSoundAndAPlayerKnockedDownOu
       {"the player's deadly fall", 165, 4, true, 8, 29, {}, {165}},
       {"a knock-down", 168, 3, true, 42, -1, {}, {168}},
       {"the player knocked down in sight", 168, 4, true, 41, 29, {}, {168}},
-      // Its timed sound counts from step 0, long past on this world's step 50: it plays in the same step.
+      // Its timed sound counts from step 0, on this world's step 30 just its delay ago: it plays at once.
       {"the player knocked down out of sight", 168, 4, false, -1, -1, {0}, {168, 178}},
   };
   for (const Case& k : cases) {
@@ -124,7 +124,7 @@ TEST_F(KnockDownActionsTest, APlayersFallSetsItsFallSoundAndAPlayerKnockedDownOu
       delete world_->camera;
       world_->camera = nullptr;
     }
-    world_->stepCount = 50;
+    world_->stepCount = 30;
     const std::vector<StepTrace> trace = Trace(c, 3);
     EXPECT_EQ(Sequence(trace), k.actions);
     for (int32_t cry : {8, 41, 42}) EXPECT_EQ(Has(trace[0], cry), cry == k.cry) << cry;
