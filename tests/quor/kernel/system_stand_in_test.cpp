@@ -84,6 +84,27 @@ TEST_F(SystemStandIn, PackagesAreFoldersMountedUnderTheirRootName) {
   EXPECT_EQ(XamContentGetDeviceState(1, nullptr), kXamDeviceNotConnected);
   XamDeviceData device;
   EXPECT_EQ(XamContentGetDeviceData(1, &device), kXamDeviceNotConnected);
+
+  // A root name is a plain name of at most 16 characters; an accepted call clears the licence mask.
+  k::AddStorageDevice(1, "Hard Drive", 1 << 20);
+  std::snprintf(data_.file_name, sizeof data_.file_name, "PKG");
+  struct Root {
+    const char* name;
+    bool taken;
+  };
+  for (const Root& r : {Root{"abcdefghij012345", true}, Root{"abcdefghij0123456", false}, Root{"", false},
+                        Root{"_save", false}, Root{"sa/ve", false}}) {
+    SysOverlapped request;
+    uint32_t license = 7;
+    const uint32_t status =
+        XamContentCreateEx(0, r.name, &data_, kXamContentOpenAlways, &disposition_, &license, 0, 0, &request);
+    EXPECT_EQ(status, r.taken ? kXamIoPending : kXamInvalidParameter) << r.name;
+    EXPECT_EQ(license, r.taken ? 0u : 7u) << r.name;
+    if (r.taken) {
+      EXPECT_EQ(k::GetOverlappedResult(&request, nullptr, true), kXamSuccess) << r.name;
+      XamContentClose(r.name, nullptr);
+    }
+  }
 }
 
 TEST_F(SystemStandIn, FilesByHandleInAMountedPackage) {

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <optional>
+
 #include "platform/quor/kernel/clock.h"
 #include "platform/quor/kernel/objects.h"
 #include "platform/quor/kernel/kernel_control.h"
 #include "platform/quor/kernel/title_exit.h"
 #include "platform/quor/kernel/xam_control.h"
+#include "platform/quor/kernel/xam_user.h"
+#include "platform/quor/kernel/xam_user_control.h"
 #include "platform/quor/title_state.h"
 
 namespace k = quor::kernel;
@@ -95,8 +100,38 @@ TEST_F(XamTest, MotorsKeepTheLastAcceptedSpeeds) {
   k::FailNextSetStates(1);
   EXPECT_EQ(XamInputSetState(0, &v), kXamDeviceNotConnected);
   EXPECT_EQ(k::GetMotorSpeeds(0).left_motor_speed, 0);
+  EXPECT_EQ(k::GetMotorSpeeds(0).right_motor_speed, 0);
   EXPECT_EQ(XamInputSetState(0, &v), kXamSuccess);
   EXPECT_EQ(k::GetMotorSpeeds(0).right_motor_speed, 2000);
+
+  // The keyboard stands in for user 0's controller only.
+  k::DisconnectPad(0);
+  k::SetKeyboardPadSource([] { return std::optional<XamGamepad>(XamGamepad{}); });
+  const XamVibration w{300, 400};
+  EXPECT_EQ(XamInputSetState(0, &w), kXamSuccess);
+  EXPECT_EQ(k::GetMotorSpeeds(0).left_motor_speed, 300);
+  EXPECT_EQ(XamInputSetState(1, &w), kXamDeviceNotConnected);
+}
+
+TEST_F(XamTest, ANameIsCutToItsBufferAndASignOutForgetsTheUser) {
+  k::ResetUsers();
+  k::SetUserSignin(0, kXamUserSignedInLocally, "Alexandra", 77);
+  char name[16];
+  std::memset(name, 'x', sizeof name);
+  ASSERT_EQ(XamUserGetName(0, name, 5), kXamSuccess);
+  EXPECT_STREQ(name, "Alex");
+  EXPECT_EQ(name[5], 'x') << "nothing written past the buffer";
+
+  k::SetUserSignin(0, kXamUserNotSignedIn);
+  EXPECT_EQ(XamUserGetName(0, name, sizeof name), kXamDeviceNotConnected);
+  // Signed in again without a name or an id: the defaults, not the last user's.
+  k::SetUserSignin(0, kXamUserSignedInLocally);
+  ASSERT_EQ(XamUserGetName(0, name, sizeof name), kXamSuccess);
+  EXPECT_STREQ(name, "Player1");
+  uint64_t xuid = 0;
+  ASSERT_EQ(XamUserGetXUID(0, &xuid), kXamSuccess);
+  EXPECT_EQ(xuid, 0x0009000000000001ull);
+  k::ResetUsers();
 }
 
 TEST_F(XamTest, DevicesAndAchievements) {

@@ -136,14 +136,14 @@ TEST(XFileMeshReferenceTest, TwoMeshesWithoutMaterialsMergeWithoutMaterials) {
 }
 
 // Merged meshes keep each part's texture coordinates, and a part's faces name its own materials, which
-// follow those of the parts before it. The first part's material list runs past its one face.
+// follow those of the parts before it. The first part's material list runs past its four faces.
 TEST(XFileMeshReferenceTest, MergedMeshesKeepTheirCoordinatesAndMaterials) {
-  const std::string corners = "3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;; ";
+  const std::string corners = "3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; ";
   const std::string material = "Material { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; } ";
-  const std::string file = "xof 0303txt 0032\nMesh A { " + corners +
+  const std::string file = "xof 0303txt 0032\nMesh A { " + corners + "4; 3;0,1,2;, 3;0,2,1;, 3;1,0,2;, 3;1,2,0;; " +
                            "MeshTextureCoords { 3; 0.125;0.25;, 0.375;0.5;, 0.625;0.75;; } "
-                           "MeshMaterialList { 1; 2; 0, 0;; " + material + "} }\n"
-                           "Mesh B { " + corners +
+                           "MeshMaterialList { 1; 5; 0, 0, 0, 0, 0;; " + material + "} }\n"
+                           "Mesh B { " + corners + "1; 3;0,1,2;; " +
                            "MeshTextureCoords { 3; 1.0;2.0;, 3.0;4.0;, 5.0;6.0;; } "
                            "MeshMaterialList { 2; 1; 1;; " + material + material + "} }\n";
   GfxMesh* mesh = nullptr;
@@ -152,7 +152,7 @@ TEST(XFileMeshReferenceTest, MergedMeshesKeepTheirCoordinatesAndMaterials) {
                                           nullptr, nullptr, &materials, &mesh),
             0);
   EXPECT_EQ(materials, 3u);
-  EXPECT_EQ(mesh->attributes(), (gfxutil::Vector<uint32_t>{0, 2}));
+  EXPECT_EQ(mesh->attributes(), (gfxutil::Vector<uint32_t>{0, 0, 0, 0, 2}));
   ASSERT_EQ(mesh->GetFVF(), kGfxFvfXyz | kGfxFvfTex1);
   ASSERT_EQ(mesh->GetNumVertices(), 6u);
   std::vector<float> uvs;

@@ -200,6 +200,7 @@ TEST(XFileHierarchyTest, MalformedFilesFailAndLeaveNothingBehind) {
       {"not an X file", "abc 0303txt 0032 Frame A { }"},
       {"compressed", "xof 0303tzip0032 ....", "compressed X files are not supported"},
       {"face count written as a decimal", mesh_head + "1.0; 3;0,1,2;; } }"},
+      {"face count written with an exponent", mesh_head + "1e0; 3;0,1,2;; } }"},
       {"unclosed frame", head + "Frame A { Frame B { }"},
       {"no frames", head + "AnimTicksPerSecond { 10; }"},
       {"face index out of range", mesh_head + "1; 3;0,1,3;; } }"},
@@ -224,7 +225,8 @@ TEST(XFileHierarchyTest, MalformedFilesFailAndLeaveNothingBehind) {
       {"binary list longer than the file", std::string("xof 0303bin 0032") + std::string("\x07\x00\xff\xff\xff\x7f", 6)},
       {"binary name cut short", std::string("xof 0303bin 0032") + std::string("\x01\x00\x10\x00\x00\x00" "ab", 8)},
       {"binary unknown token", std::string("xof 0303bin 0032") + std::string("\x63\x00", 2)},
-      {"binary token past the keywords", std::string("xof 0303bin 0032") + std::string("\x36\x00", 2)},
+      {"binary token past the keywords", std::string("xof 0303bin 0032") + std::string("\x36\x00", 2),
+       "unknown binary token 54"},
   };
   for (const Case& c : cases) {
     quor::log::control::BeginCapture();

@@ -75,23 +75,26 @@ TEST_F(KnockDownActionsTest, AKnockCostsAHealthPointUntilTheLastOneKnocksTheChar
   EXPECT_EQ(SequenceHead(trace, 2), (std::vector<int32_t>{168, 178}));
 }
 
-TEST_F(KnockDownActionsTest, AHitOnTheFollowedCharacterShakesTheCameraByItsStrength) {
+TEST_F(KnockDownActionsTest, AHitOnTheFollowedCharacterCriesOutAndShakesTheCameraByItsStrength) {
   struct Case {
     int32_t id;
     int32_t kind;
+    int32_t sound;
     std::vector<int32_t> shake;  // sway amplitude, frequency, push amplitude, frequency, steps
   };
   const std::vector<Case> cases = {
-      {166, 3, {-12000, 4, 4000, 4, 15}},
-      {168, 3, {-16000, 4, -18000, 8, 15}},
-      {168, 4, {-16000, 4, -18000, 8, 15}},
-      {170, 3, {0, 0, 0, 0, 0}},
+      {166, 3, 37, {-12000, 4, 4000, 4, 15}},
+      {168, 3, 42, {-16000, 4, -18000, 8, 15}},
+      {168, 4, 41, {-16000, 4, -18000, 8, 15}},
+      {170, 3, 99, {0, 0, 0, 0, 0}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.id << " kind " << k.kind);
     Character& c = ActorIn(k.id, {}, 1, 2 * kUnit, k.kind);
     const Camera& camera = FollowWithCamera(c);
-    ASSERT_EQ(Trace(c, 1)[0].action, k.id);
+    const std::vector<StepTrace> trace = Trace(c, 1);
+    ASSERT_EQ(trace[0].action, k.id);
+    EXPECT_TRUE(Has(trace[0], k.sound));
     EXPECT_EQ(ShakeOf(camera), k.shake);
   }
 }
