@@ -205,6 +205,13 @@ TEST_F(SystemStandIn, HeldAndPresentedRequestsFinishLaterOrNotAtAll) {
   k::CompletePendingRequests();
   EXPECT_EQ(device, 0u) << "a cancelled request writes nothing";
   EXPECT_EQ(k::GetOverlappedResult(&request, nullptr, false), kXamCancelled);
+  // Only the kinds held wait: a package opened meanwhile finishes at once.
+  XamContentData data = data_;
+  SysOverlapped opened;
+  ASSERT_EQ(XamContentCreateEx(0, "save", &data, kXamContentOpenAlways, nullptr, nullptr, 0, 0, &opened), kXamIoPending);
+  EXPECT_EQ(k::GetOverlappedResult(&opened, nullptr, false), kXamSuccess);
+  EXPECT_EQ(k::PendingRequestCount(), 0u);
+  XamContentClose("save", nullptr);
   k::HoldRequests(0);
 
   // An in-window screen answers from the UI thread.
@@ -244,6 +251,7 @@ TEST_F(SystemStandIn, ProfileSettingsAndAchievements) {
   ASSERT_EQ(XamUserCreateAchievementEnumerator(0, 1, 0, 32, 0, 32, &bytes, &enumerator), 0u);
   XamAchievementDetails details[4];
   uint32_t items = 0;
+  EXPECT_EQ(XamEnumerate(enumerator, 0, nullptr, sizeof details, &items, nullptr), kXamInsufficientBuffer);
   EXPECT_EQ(XamEnumerate(enumerator, 0, details, sizeof details, &items, nullptr), 0u);
   ASSERT_EQ(items, 2u);
   EXPECT_EQ(details[0].flags & kXamAchievementAchieved, kXamAchievementAchieved);

@@ -42,6 +42,19 @@ TEST_F(XamTest, PadStateAdvancesThePacketOnlyOnChange) {
   k::DisconnectPad(1);
   EXPECT_EQ(XamInputGetState(1, 0, &state), kXamDeviceNotConnected);
   EXPECT_EQ(XamInputGetState(7, 0, &state), kXamDeviceNotConnected);
+
+  // A controller number past the last changes nothing.
+  k::SetPadState(0, XamGamepad{.buttons = 0x0020});
+  XamInputGetState(0, 0, &state);
+  const uint32_t zero = state.packet_number;
+  k::DisconnectPad(kXamMaxUsers);
+  ASSERT_EQ(XamInputGetState(0, 0, &state), kXamSuccess);
+  EXPECT_EQ(state.packet_number, zero);
+  // A reset starts the packets again.
+  k::ResetXam();
+  k::SetPadState(1, XamGamepad{.buttons = 0x3000});
+  XamInputGetState(1, 0, &state);
+  EXPECT_EQ(state.packet_number, 1u);
 }
 
 TEST_F(XamTest, KeyboardPadFeedsUserZeroWhileItAnswers) {
@@ -111,6 +124,30 @@ TEST_F(XamTest, MotorsKeepTheLastAcceptedSpeeds) {
   EXPECT_EQ(XamInputSetState(0, &w), kXamSuccess);
   EXPECT_EQ(k::GetMotorSpeeds(0).left_motor_speed, 300);
   EXPECT_EQ(XamInputSetState(1, &w), kXamDeviceNotConnected);
+}
+
+TEST_F(XamTest, APropertyIsRefusedForAnyBadArgument) {
+  k::ResetUsers();
+  k::SetUserSignin(0, kXamUserSignedInLocally, "A", 1);
+  const uint8_t value[65] = {1, 2, 3};
+  struct Case {
+    const char* what;
+    uint32_t user, size;
+    const void* value;
+    uint32_t status;
+  };
+  const Case cases[] = {
+      {"a good one", 0, 3, value, kXamSuccess},
+      {"the largest", 0, 64, value, kXamSuccess},
+      {"a user past the last", kXamMaxUsers, 3, value, kXamInvalidParameter},
+      {"no value", 0, 3, nullptr, kXamInvalidParameter},
+      {"no bytes", 0, 0, value, kXamInvalidParameter},
+      {"too many bytes", 0, 65, value, kXamInvalidParameter},
+      {"a user not signed in", 1, 3, value, kXamDeviceNotConnected},
+  };
+  for (const Case& c : cases) EXPECT_EQ(XamUserSetProperty(c.user, 9, c.size, c.value), c.status) << c.what;
+  EXPECT_EQ(k::UserProperty(0, 9)->size(), 64u);
+  k::ResetUsers();
 }
 
 TEST_F(XamTest, ANameIsCutToItsBufferAndASignOutForgetsTheUser) {
