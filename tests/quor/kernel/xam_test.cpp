@@ -46,7 +46,10 @@ TEST_F(XamTest, PadStateAdvancesThePacketOnlyOnChange) {
   // A controller number past the last changes nothing.
   k::SetPadState(0, XamGamepad{.buttons = 0x0020});
   XamInputGetState(0, 0, &state);
+  k::SetPadState(0, XamGamepad{.buttons = 0x0040});
+  XamInputGetState(0, 0, &state);
   const uint32_t zero = state.packet_number;
+  ASSERT_EQ(zero, 2u);
   k::DisconnectPad(kXamMaxUsers);
   ASSERT_EQ(XamInputGetState(0, 0, &state), kXamSuccess);
   EXPECT_EQ(state.packet_number, zero);
