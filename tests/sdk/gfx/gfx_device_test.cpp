@@ -267,6 +267,20 @@ TEST_F(GfxDeviceTest, ResolveCopiesTheTargetAndClearsIt) {
   Gfx_Resolve(device_, 0, nullptr, &header, nullptr, 0, 0, nullptr, 0, 0, nullptr);
   EXPECT_EQ(gfx::control::Errors(device_).size(), 1u);
 
+  // A part of the target lands at the point given, and nothing beside it is written.
+  GfxTexture* part = Gfx_CreateTexture(64, 32, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 3);
+  const GfxRect wide{0, 0, 32, 2};
+  Gfx_Clear(device_, 1, &wide, kGfxClearTarget0, 0xFF445566, 0, 0);
+  const GfxRect from{4, 0, 8, 2};
+  const GfxPoint to{2, 1};
+  Gfx_Resolve(device_, 0, &from, part, &to, 0, 0, nullptr, 0, 0, nullptr);
+  const uint8_t* part_texels = Gfx_GetLevelData(part, 0);
+  std::vector<uint8_t> row1_blues;
+  for (int x = 0; x < 12; ++x) row1_blues.push_back(part_texels[64 * 4 + x * 4]);
+  EXPECT_EQ(row1_blues, (std::vector<uint8_t>{0, 0, 0x66, 0x66, 0x66, 0x66, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(part_texels[2 * 4], 0) << "row 0 untouched";
+  Gfx_Resource_Release(part);
+
   // A colour clear without a colour clears to zero.
   Gfx_Resolve(device_, kGfxResolveClearColour, nullptr, texture, nullptr, 0, 0, nullptr, 0, 0, nullptr);
   Gfx_Resolve(device_, 0, nullptr, texture, nullptr, 0, 0, nullptr, 0, 0, nullptr);
@@ -313,6 +327,8 @@ TEST(GfxRecordingDevice, DrawsNeedARecordingBufferWithRoom) {
   EXPECT_EQ(gfx::control::CurrentFrame(device).size(), 1u);
   EXPECT_EQ(gfx::control::Errors(device).size(), 2u);
   EXPECT_EQ(Gfx_BeginCommandBuffer(device, buffer, 0, 0, 0, nullptr, 0), kGfxFail);  // already recording
+  EXPECT_EQ(Gfx_EndCommandBuffer(device, buffer), kGfxOk);
+  EXPECT_EQ(Gfx_BeginCommandBuffer(device, buffer, 0, 0, 0, nullptr, 0), kGfxOk) << "an ended buffer records again";
   EXPECT_EQ(Gfx_EndCommandBuffer(device, buffer), kGfxOk);
   GfxDevice* display = nullptr;
   ASSERT_EQ(Gfx_CreateDevice(0, kGfxDeviceDisplay, nullptr, 0, nullptr, &display), kGfxOk);
@@ -365,6 +381,7 @@ TEST(GfxCreation, CapsAndFailures) {
   EXPECT_EQ(Gfx_GetLevelDesc(t, 4, &desc), kGfxFail);
   EXPECT_EQ(t->data_size, 16u + 8u + 8u + 8u);
   Gfx_Resource_Release(t);
+  EXPECT_EQ(Gfx_Resource_Release(nullptr), 0u);
 
   // An index buffer needs bytes, at most 64 MB, and one of the two index formats.
   struct Indices {
