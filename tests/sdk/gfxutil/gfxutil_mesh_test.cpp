@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -55,6 +56,24 @@ TEST(MeshTest, ComputeNormalsFacesTheViewerOfClockwiseTriangles) {
   MeshPtr bare;
   ASSERT_EQ(GfxMesh::Create(1, 3, 0, position_only, nullptr, &bare.mesh), kGfxOk);
   EXPECT_EQ(GfxUtil_ComputeNormals(bare.mesh, nullptr), kGfxUtilInvalidCall);
+
+  // A tilted triangle away from the origin: (1, -1, -1) / sqrt 3 at each corner.
+  MeshPtr tilted;
+  ASSERT_EQ(GfxMesh::Create(1, 3, 0, kPositionNormal, nullptr, &tilted.mesh), kGfxOk);
+  const float corners[3][3] = {{1, 1, 1}, {2, 2, 1}, {2, 1, 2}};
+  for (uint32_t v = 0; v < 3; ++v) {
+    std::memcpy(tilted->vertex_data() + v * 24, corners[v], 12);
+    tilted->SetIndex(0, v, v);
+  }
+  ASSERT_EQ(GfxUtil_ComputeNormals(tilted.mesh, nullptr), kGfxOk);
+  const float n = 1.0f / std::sqrt(3.0f);
+  for (uint32_t v = 0; v < 3; ++v) {
+    const float* normal = Vertex(tilted.mesh, v) + 3;
+    EXPECT_NEAR(normal[0], n, 1e-6f) << v;
+    EXPECT_NEAR(normal[1], -n, 1e-6f) << v;
+    EXPECT_NEAR(normal[2], -n, 1e-6f) << v;
+  }
+  EXPECT_EQ(GfxUtil_MeshAddRef(nullptr), 0u);
 }
 
 TEST(MeshTest, CloneIntoAnotherLayoutKeepsMatchingElements) {
@@ -273,6 +292,11 @@ TEST(MeshTest, LocksBalanceAndBoundingSphere) {
   EXPECT_EQ(GfxUtil_MeshUnlockVertices(m.mesh), kGfxUtilInvalidCall);
   EXPECT_EQ(GfxUtil_ComputeBoundingSphere(nullptr, 0, 0, &centre, &radius), kGfxOk);
   EXPECT_EQ(radius, 0.0f);
+  // Spread along z: the centre between, the radius half the spread.
+  const GfxVector3 deep[2] = {{1, 1, -3}, {1, 1, 5}};
+  ASSERT_EQ(GfxUtil_ComputeBoundingSphere(deep, 2, sizeof(GfxVector3), &centre, &radius), kGfxOk);
+  EXPECT_EQ(std::vector<float>({centre.x, centre.y, centre.z}), (std::vector<float>{1, 1, 1}));
+  EXPECT_EQ(radius, 4.0f);
 }
 
 // Skinned layout: position, blend weight (one float), blend indices.
@@ -298,6 +322,15 @@ TEST(SkinTest, ConvertsToBoneCombinationsWithinThePalette) {
     ASSERT_EQ(skin->SetBoneInfluence(b, 2, vertices, weights), kGfxOk);
     skin->SetBoneName(b, std::string("b").append(std::to_string(b)).c_str());
   }
+  GfxMatrix offset{};
+  offset.m[3][0] = 2.0f;
+  EXPECT_EQ(skin->SetBoneOffsetMatrix(6, &offset), kGfxUtilInvalidCall) << "no bone 6";
+  EXPECT_EQ(skin->SetBoneOffsetMatrix(5, nullptr), kGfxUtilInvalidCall);
+  ASSERT_EQ(skin->SetBoneOffsetMatrix(5, &offset), kGfxOk);
+  EXPECT_EQ(skin->GetBoneOffsetMatrix(5)->m[3][0], 2.0f);
+  GfxMatrix identity{};
+  for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
+  skin->SetBoneOffsetMatrix(5, &identity);
   const uint32_t outside = 6;
   const float one = 1.0f;
   EXPECT_EQ(skin->SetBoneInfluence(0, 1, &outside, &one), kGfxUtilInvalidCall);

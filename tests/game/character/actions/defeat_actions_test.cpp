@@ -84,6 +84,28 @@ TEST_F(DefeatActionsTest, TheFollowedCharacterShakesTheCameraHardOnAGroundFallAn
   }
 }
 
+TEST_F(DefeatActionsTest, TheFallsTowardAndAwayFromAHalfFloorMarkTheirFlagsAtHalfTheirAnimation) {
+  struct Case {
+    int32_t id;
+    uint32_t flags;
+  };
+  for (const Case& k : {Case{180, 0x808}, Case{181, 0x8}}) {
+    SCOPED_TRACE(k.id);
+    Character& c = ActorIn(k.id);
+    c.Update();
+    ASSERT_EQ(c.GetCurrentActionId(), k.id);
+    const CharacterAction& action = ActionOf(c, k.id);
+    const int32_t half = c.GetAnimationStepLength() / 2;
+    ASSERT_GT(half, 1);
+    int32_t marked_at = -1;
+    for (int i = 0; i < 300 && c.GetCurrentActionId() == k.id && marked_at == -1; ++i) {
+      if ((c.actionFlags & k.flags) == k.flags) marked_at = action.stepCount;
+      c.Update();
+    }
+    EXPECT_EQ(marked_at, half);
+  }
+}
+
 TEST_F(DefeatActionsTest, TheDropFromTheDefeatActionMarksItsFlagOnlyFromItsThirdStep) {
   Character& c = ActorIn(178);
   Segments({});

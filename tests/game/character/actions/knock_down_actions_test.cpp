@@ -4,6 +4,7 @@
 
 #include "game/character/actions/knock_down_actions.h"
 #include "game/world/camera.h"
+#include "game/world/collision_map.h"
 #include "game/world/world.h"
 #include "tests/game/character/actions/action_fixture.h"
 
@@ -147,6 +148,7 @@ TEST_F(KnockDownActionsTest, AKnockDownWithAWallCloseBehindGoesOverTheEdge) {
   const std::vector<Case> cases = {
       {"no wall", {}, 1, 0},
       {"a wall close behind", {{1.7, -1, 3}}, 1, 1},
+      {"an object's wall close behind", {{1.7, -1, 3, kObjectSegmentFlags}}, 1, 1},
       {"the same wall ahead", {{1.7, -1, 3}}, 0, 0},
       {"a wall farther behind", {{1.2, -1, 3}}, 1, 0},
   };
