@@ -57,21 +57,30 @@ TEST(MeshTest, ComputeNormalsFacesTheViewerOfClockwiseTriangles) {
   ASSERT_EQ(GfxMesh::Create(1, 3, 0, position_only, nullptr, &bare.mesh), kGfxOk);
   EXPECT_EQ(GfxUtil_ComputeNormals(bare.mesh, nullptr), kGfxUtilInvalidCall);
 
-  // A tilted triangle away from the origin: (1, -1, -1) / sqrt 3 at each corner.
-  MeshPtr tilted;
-  ASSERT_EQ(GfxMesh::Create(1, 3, 0, kPositionNormal, nullptr, &tilted.mesh), kGfxOk);
-  const float corners[3][3] = {{1, 1, 1}, {2, 2, 1}, {2, 1, 2}};
-  for (uint32_t v = 0; v < 3; ++v) {
-    std::memcpy(tilted->vertex_data() + v * 24, corners[v], 12);
-    tilted->SetIndex(0, v, v);
-  }
-  ASSERT_EQ(GfxUtil_ComputeNormals(tilted.mesh, nullptr), kGfxOk);
-  const float n = 1.0f / std::sqrt(3.0f);
-  for (uint32_t v = 0; v < 3; ++v) {
-    const float* normal = Vertex(tilted.mesh, v) + 3;
-    EXPECT_NEAR(normal[0], n, 1e-6f) << v;
-    EXPECT_NEAR(normal[1], -n, 1e-6f) << v;
-    EXPECT_NEAR(normal[2], -n, 1e-6f) << v;
+  // A tilted triangle away from the origin: (1, -1, -1) / sqrt 3 at each corner, in either element order.
+  const GfxVertexElement normal_first[] = {
+      {0, 0, kGfxDeclTypeFloat3, 0, kGfxUsageNormal, 0, 0},
+      {0, 12, kGfxDeclTypeFloat3, 0, kGfxUsagePosition, 0, 0},
+      kGfxDeclEnd,
+  };
+  for (const GfxVertexElement* layout : {kPositionNormal, normal_first}) {
+    const uint32_t position_at = layout == kPositionNormal ? 0 : 12, normal_at = 12 - position_at;
+    MeshPtr tilted;
+    ASSERT_EQ(GfxMesh::Create(1, 3, 0, layout, nullptr, &tilted.mesh), kGfxOk);
+    const float corners[3][3] = {{1, 1, 1}, {2, 2, 1}, {2, 1, 2}};
+    for (uint32_t v = 0; v < 3; ++v) {
+      std::memcpy(tilted->vertex_data() + v * 24 + position_at, corners[v], 12);
+      tilted->SetIndex(0, v, v);
+    }
+    ASSERT_EQ(GfxUtil_ComputeNormals(tilted.mesh, nullptr), kGfxOk);
+    const float n = 1.0f / std::sqrt(3.0f);
+    for (uint32_t v = 0; v < 3; ++v) {
+      float normal[3];
+      std::memcpy(normal, tilted->vertex_data() + v * 24 + normal_at, 12);
+      EXPECT_NEAR(normal[0], n, 1e-6f) << v << " " << position_at;
+      EXPECT_NEAR(normal[1], -n, 1e-6f) << v << " " << position_at;
+      EXPECT_NEAR(normal[2], -n, 1e-6f) << v << " " << position_at;
+    }
   }
   EXPECT_EQ(GfxUtil_MeshAddRef(nullptr), 0u);
 }
@@ -260,6 +269,15 @@ TEST(MeshTest, CleanMeshDropsDegenerateFacesAndRemapsAdjacencyInPlace) {
   ASSERT_NE(errors, nullptr);
   EXPECT_NE(std::strstr(static_cast<const char*>(errors->GetBufferPointer()), "degenerate"), nullptr);
   errors->Release();
+
+  // The first face kept when only the last covers no area.
+  MeshPtr last;
+  MakeQuadAndTriangle(last, {0, 1, 2});
+  last->SetIndex(2, 1, 4);  // face 2 becomes (4, 4, 6)
+  MeshPtr kept;
+  ASSERT_EQ(GfxUtil_CleanMesh(last.mesh, nullptr, &kept.mesh, nullptr, nullptr), kGfxOk);
+  EXPECT_EQ(kept->attributes(), (gfxutil::Vector<uint32_t>{0, 1}));
+  EXPECT_EQ(kept->Index(0, 1), 1u);
   EXPECT_EQ(m->GetNumFaces(), 3u);  // the source is untouched
 }
 

@@ -140,6 +140,17 @@ TEST(GfxUtilTexture, JpegDecodesToItsColour) {
   Gfx_Resource_Release(t);
 }
 
+TEST(GfxUtilTexture, TheWidestDdsLoads) {
+  std::vector<uint8_t> wide = DdsHeader(8192, 1, 1, nullptr);
+  wide.resize(wide.size() + 8192 * 4, 0x7F);
+  GfxTexture* t = Load(wide);
+  ASSERT_NE(t, nullptr);
+  GfxSurfaceDesc desc;
+  ASSERT_EQ(Gfx_GetLevelDesc(t, 0, &desc), kGfxOk);
+  EXPECT_EQ(desc.width, 8192u);
+  Gfx_Resource_Release(t);
+}
+
 TEST(GfxUtilTexture, DdsBlocksAndPixels) {
   // 8 x 8 DXT5 with its 4 x 4 level: one block of 16 bytes per level after four at the top.
   std::vector<uint8_t> dxt = DdsHeader(8, 8, 2, "DXT5");
