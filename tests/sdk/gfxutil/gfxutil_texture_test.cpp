@@ -140,15 +140,18 @@ TEST(GfxUtilTexture, JpegDecodesToItsColour) {
   Gfx_Resource_Release(t);
 }
 
-TEST(GfxUtilTexture, TheWidestDdsLoads) {
-  std::vector<uint8_t> wide = DdsHeader(8192, 1, 1, nullptr);
-  wide.resize(wide.size() + 8192 * 4, 0x7F);
-  GfxTexture* t = Load(wide);
-  ASSERT_NE(t, nullptr);
-  GfxSurfaceDesc desc;
-  ASSERT_EQ(Gfx_GetLevelDesc(t, 0, &desc), kGfxOk);
-  EXPECT_EQ(desc.width, 8192u);
-  Gfx_Resource_Release(t);
+TEST(GfxUtilTexture, TheWidestAndTallestDdsLoad) {
+  for (const auto& [w, h] : {std::pair{8192u, 1u}, std::pair{1u, 8192u}}) {
+    std::vector<uint8_t> file = DdsHeader(w, h, 1, nullptr);
+    file.resize(file.size() + 8192 * 4, 0x7F);
+    GfxTexture* t = Load(file);
+    ASSERT_NE(t, nullptr) << w << "x" << h;
+    GfxSurfaceDesc desc;
+    ASSERT_EQ(Gfx_GetLevelDesc(t, 0, &desc), kGfxOk);
+    EXPECT_EQ(desc.width, w);
+    EXPECT_EQ(desc.height, h);
+    Gfx_Resource_Release(t);
+  }
 }
 
 TEST(GfxUtilTexture, DdsBlocksAndPixels) {
