@@ -108,6 +108,7 @@ TEST(KernelSync, SemaphoreCountsTimeOutsAndWakesAWaiter) {
   EXPECT_TRUE(k::ReleaseSemaphore(semaphore, 2, &previous));
   EXPECT_EQ(previous, 0);
   EXPECT_FALSE(k::ReleaseSemaphore(semaphore, 1, nullptr)) << "the maximum is 2";
+  EXPECT_FALSE(k::ReleaseSemaphore(semaphore, 0, nullptr)) << "a release of nothing";
   EXPECT_EQ(k::WaitForObject(semaphore, 0, false), k::kWaitObject0);
   EXPECT_EQ(k::WaitForObject(semaphore, 0, false), k::kWaitObject0);
   k::Handle releaser = k::CreateThread(0, &ReleaseLater, reinterpret_cast<void*>(uintptr_t{semaphore}), nullptr);

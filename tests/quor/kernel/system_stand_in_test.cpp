@@ -84,6 +84,27 @@ TEST_F(SystemStandIn, PackagesAreFoldersMountedUnderTheirRootName) {
   EXPECT_EQ(XamContentGetDeviceState(1, nullptr), kXamDeviceNotConnected);
   XamDeviceData device;
   EXPECT_EQ(XamContentGetDeviceData(1, &device), kXamDeviceNotConnected);
+
+  // A root name is a plain name of at most 16 characters; an accepted call clears the licence mask.
+  k::AddStorageDevice(1, "Hard Drive", 1 << 20);
+  std::snprintf(data_.file_name, sizeof data_.file_name, "PKG");
+  struct Root {
+    const char* name;
+    bool taken;
+  };
+  for (const Root& r : {Root{"abcdefghij012345", true}, Root{"abcdefghij0123456", false}, Root{"", false},
+                        Root{"_save", false}, Root{"sa/ve", false}}) {
+    SysOverlapped request;
+    uint32_t license = 7;
+    const uint32_t status =
+        XamContentCreateEx(0, r.name, &data_, kXamContentOpenAlways, &disposition_, &license, 0, 0, &request);
+    EXPECT_EQ(status, r.taken ? kXamIoPending : kXamInvalidParameter) << r.name;
+    EXPECT_EQ(license, r.taken ? 0u : 7u) << r.name;
+    if (r.taken) {
+      EXPECT_EQ(k::GetOverlappedResult(&request, nullptr, true), kXamSuccess) << r.name;
+      XamContentClose(r.name, nullptr);
+    }
+  }
 }
 
 TEST_F(SystemStandIn, FilesByHandleInAMountedPackage) {
@@ -184,6 +205,13 @@ TEST_F(SystemStandIn, HeldAndPresentedRequestsFinishLaterOrNotAtAll) {
   k::CompletePendingRequests();
   EXPECT_EQ(device, 0u) << "a cancelled request writes nothing";
   EXPECT_EQ(k::GetOverlappedResult(&request, nullptr, false), kXamCancelled);
+  // Only the kinds held wait: a package opened meanwhile finishes at once.
+  XamContentData data = data_;
+  SysOverlapped opened;
+  ASSERT_EQ(XamContentCreateEx(0, "save", &data, kXamContentOpenAlways, nullptr, nullptr, 0, 0, &opened), kXamIoPending);
+  EXPECT_EQ(k::GetOverlappedResult(&opened, nullptr, false), kXamSuccess);
+  EXPECT_EQ(k::PendingRequestCount(), 0u);
+  XamContentClose("save", nullptr);
   k::HoldRequests(0);
 
   // An in-window screen answers from the UI thread.
@@ -223,6 +251,7 @@ TEST_F(SystemStandIn, ProfileSettingsAndAchievements) {
   ASSERT_EQ(XamUserCreateAchievementEnumerator(0, 1, 0, 32, 0, 32, &bytes, &enumerator), 0u);
   XamAchievementDetails details[4];
   uint32_t items = 0;
+  EXPECT_EQ(XamEnumerate(enumerator, 0, nullptr, sizeof details, &items, nullptr), kXamInsufficientBuffer);
   EXPECT_EQ(XamEnumerate(enumerator, 0, details, sizeof details, &items, nullptr), 0u);
   ASSERT_EQ(items, 2u);
   EXPECT_EQ(details[0].flags & kXamAchievementAchieved, kXamAchievementAchieved);

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <optional>
+
 #include "platform/quor/kernel/clock.h"
 #include "platform/quor/kernel/objects.h"
 #include "platform/quor/kernel/kernel_control.h"
 #include "platform/quor/kernel/title_exit.h"
 #include "platform/quor/kernel/xam_control.h"
+#include "platform/quor/kernel/xam_user.h"
+#include "platform/quor/kernel/xam_user_control.h"
 #include "platform/quor/title_state.h"
 
 namespace k = quor::kernel;
@@ -37,6 +42,22 @@ TEST_F(XamTest, PadStateAdvancesThePacketOnlyOnChange) {
   k::DisconnectPad(1);
   EXPECT_EQ(XamInputGetState(1, 0, &state), kXamDeviceNotConnected);
   EXPECT_EQ(XamInputGetState(7, 0, &state), kXamDeviceNotConnected);
+
+  // A controller number past the last changes nothing.
+  k::SetPadState(0, XamGamepad{.buttons = 0x0020});
+  XamInputGetState(0, 0, &state);
+  k::SetPadState(0, XamGamepad{.buttons = 0x0040});
+  XamInputGetState(0, 0, &state);
+  const uint32_t zero = state.packet_number;
+  ASSERT_EQ(zero, 2u);
+  k::DisconnectPad(kXamMaxUsers);
+  ASSERT_EQ(XamInputGetState(0, 0, &state), kXamSuccess);
+  EXPECT_EQ(state.packet_number, zero);
+  // A reset starts the packets again.
+  k::ResetXam();
+  k::SetPadState(1, XamGamepad{.buttons = 0x3000});
+  XamInputGetState(1, 0, &state);
+  EXPECT_EQ(state.packet_number, 1u);
 }
 
 TEST_F(XamTest, KeyboardPadFeedsUserZeroWhileItAnswers) {
@@ -95,8 +116,62 @@ TEST_F(XamTest, MotorsKeepTheLastAcceptedSpeeds) {
   k::FailNextSetStates(1);
   EXPECT_EQ(XamInputSetState(0, &v), kXamDeviceNotConnected);
   EXPECT_EQ(k::GetMotorSpeeds(0).left_motor_speed, 0);
+  EXPECT_EQ(k::GetMotorSpeeds(0).right_motor_speed, 0);
   EXPECT_EQ(XamInputSetState(0, &v), kXamSuccess);
   EXPECT_EQ(k::GetMotorSpeeds(0).right_motor_speed, 2000);
+
+  // The keyboard stands in for user 0's controller only.
+  k::DisconnectPad(0);
+  k::SetKeyboardPadSource([] { return std::optional<XamGamepad>(XamGamepad{}); });
+  const XamVibration w{300, 400};
+  EXPECT_EQ(XamInputSetState(0, &w), kXamSuccess);
+  EXPECT_EQ(k::GetMotorSpeeds(0).left_motor_speed, 300);
+  EXPECT_EQ(XamInputSetState(1, &w), kXamDeviceNotConnected);
+}
+
+TEST_F(XamTest, APropertyIsRefusedForAnyBadArgument) {
+  k::ResetUsers();
+  k::SetUserSignin(0, kXamUserSignedInLocally, "A", 1);
+  const uint8_t value[65] = {1, 2, 3};
+  struct Case {
+    const char* what;
+    uint32_t user, size;
+    const void* value;
+    uint32_t status;
+  };
+  const Case cases[] = {
+      {"a good one", 0, 3, value, kXamSuccess},
+      {"the largest", 0, 64, value, kXamSuccess},
+      {"a user past the last", kXamMaxUsers, 3, value, kXamInvalidParameter},
+      {"no value", 0, 3, nullptr, kXamInvalidParameter},
+      {"no bytes", 0, 0, value, kXamInvalidParameter},
+      {"too many bytes", 0, 65, value, kXamInvalidParameter},
+      {"a user not signed in", 1, 3, value, kXamDeviceNotConnected},
+  };
+  for (const Case& c : cases) EXPECT_EQ(XamUserSetProperty(c.user, 9, c.size, c.value), c.status) << c.what;
+  EXPECT_EQ(k::UserProperty(0, 9)->size(), 64u);
+  k::ResetUsers();
+}
+
+TEST_F(XamTest, ANameIsCutToItsBufferAndASignOutForgetsTheUser) {
+  k::ResetUsers();
+  k::SetUserSignin(0, kXamUserSignedInLocally, "Alexandra", 77);
+  char name[16];
+  std::memset(name, 'x', sizeof name);
+  ASSERT_EQ(XamUserGetName(0, name, 5), kXamSuccess);
+  EXPECT_STREQ(name, "Alex");
+  EXPECT_EQ(name[5], 'x') << "nothing written past the buffer";
+
+  k::SetUserSignin(0, kXamUserNotSignedIn);
+  EXPECT_EQ(XamUserGetName(0, name, sizeof name), kXamDeviceNotConnected);
+  // Signed in again without a name or an id: the defaults, not the last user's.
+  k::SetUserSignin(0, kXamUserSignedInLocally);
+  ASSERT_EQ(XamUserGetName(0, name, sizeof name), kXamSuccess);
+  EXPECT_STREQ(name, "Player1");
+  uint64_t xuid = 0;
+  ASSERT_EQ(XamUserGetXUID(0, &xuid), kXamSuccess);
+  EXPECT_EQ(xuid, 0x0009000000000001ull);
+  k::ResetUsers();
 }
 
 TEST_F(XamTest, DevicesAndAchievements) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/quor/kernel/kernel_control.h"
 #include "platform/sdk/gfx/gfx.h"
@@ -111,6 +112,33 @@ TEST_F(GfxDeviceTest, TilingNeedsBothATileCountAndTheRects) {
   for (const auto& e : gfx::control::CurrentFrame(device_)) EXPECT_NE(e.kind, EventKind::kBeginTiling);
 }
 
+TEST_F(GfxDeviceTest, AChangedFetchConstantIsMarkedOnTheNextDrawOnly) {
+  GfxTexture* texture = Gfx_CreateTexture(4, 4, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 3);
+  Gfx_SetTexture(device_, 3, texture, 0x10);
+  const float v[3][3] = {};
+  Gfx_DrawVerticesUP(device_, kGfxTriangleList, 3, v, 12);
+  Gfx_DrawVerticesUP(device_, kGfxTriangleList, 3, v, 12);
+  const auto frame = gfx::control::CurrentFrame(device_);
+  ASSERT_EQ(frame.size(), 2u);
+  EXPECT_EQ(frame[0].draw.fetch_dirty, 0x10u);
+  EXPECT_EQ(frame[1].draw.fetch_dirty, 0u);
+  Gfx_SetTexture(device_, 3, nullptr);
+  Gfx_Resource_Release(texture);
+}
+
+TEST_F(GfxDeviceTest, ShaderRegistersAreSharedOutOf128) {
+  struct Case {
+    uint32_t vertex, pixel;
+    bool taken;
+  };
+  for (const Case& c : {Case{32, 96, true}, Case{0, 0, true}, Case{64, 65, false}, Case{100, 100, false},
+                        Case{128, 0, true}}) {
+    gfx::control::ClearErrors(device_);
+    Gfx_SetShaderGprAllocation(device_, 0, c.vertex, c.pixel);
+    EXPECT_EQ(gfx::control::Errors(device_).empty(), c.taken) << c.vertex << " " << c.pixel;
+  }
+}
+
 TEST_F(GfxDeviceTest, TargetGettersAddAReference) {
   GfxSurface* surface = Gfx_CreateEdramSurface(32, 32, 0x18280186, 0, nullptr);
   ASSERT_NE(surface, nullptr);
@@ -202,6 +230,7 @@ TEST_F(GfxDeviceTest, BadDrawsAreRefusedAndRecorded) {
   const auto frame = gfx::control::CurrentFrame(device_);
   ASSERT_EQ(frame.size(), 1u);
   EXPECT_EQ(frame[0].draw.vertex_count, 4u);
+  EXPECT_EQ(frame[0].draw.stride, 16u) << "stream 0's stride";
   EXPECT_EQ(gfx::control::Errors(device_).size(), 4u);
 }
 
@@ -237,6 +266,25 @@ TEST_F(GfxDeviceTest, ResolveCopiesTheTargetAndClearsIt) {
   header.references = 1;
   Gfx_Resolve(device_, 0, nullptr, &header, nullptr, 0, 0, nullptr, 0, 0, nullptr);
   EXPECT_EQ(gfx::control::Errors(device_).size(), 1u);
+
+  // A part of the target lands at the point given, and nothing beside it is written.
+  GfxTexture* part = Gfx_CreateTexture(64, 32, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 3);
+  const GfxRect wide{0, 0, 32, 2};
+  Gfx_Clear(device_, 1, &wide, kGfxClearTarget0, 0xFF445566, 0, 0);
+  const GfxRect from{4, 0, 8, 2};
+  const GfxPoint to{2, 1};
+  Gfx_Resolve(device_, 0, &from, part, &to, 0, 0, nullptr, 0, 0, nullptr);
+  const uint8_t* part_texels = Gfx_GetLevelData(part, 0);
+  std::vector<uint8_t> row1_blues;
+  for (int x = 0; x < 12; ++x) row1_blues.push_back(part_texels[64 * 4 + x * 4]);
+  EXPECT_EQ(row1_blues, (std::vector<uint8_t>{0, 0, 0x66, 0x66, 0x66, 0x66, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(part_texels[2 * 4], 0) << "row 0 untouched";
+  Gfx_Resource_Release(part);
+
+  // A colour clear without a colour clears to zero.
+  Gfx_Resolve(device_, kGfxResolveClearColour, nullptr, texture, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+  Gfx_Resolve(device_, 0, nullptr, texture, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(texels, texels + 4), (std::vector<uint8_t>{0, 0, 0, 0}));
   Gfx_Resource_Release(texture);
 }
 
@@ -280,6 +328,8 @@ TEST(GfxRecordingDevice, DrawsNeedARecordingBufferWithRoom) {
   EXPECT_EQ(gfx::control::Errors(device).size(), 2u);
   EXPECT_EQ(Gfx_BeginCommandBuffer(device, buffer, 0, 0, 0, nullptr, 0), kGfxFail);  // already recording
   EXPECT_EQ(Gfx_EndCommandBuffer(device, buffer), kGfxOk);
+  EXPECT_EQ(Gfx_BeginCommandBuffer(device, buffer, 0, 0, 0, nullptr, 0), kGfxOk) << "an ended buffer records again";
+  EXPECT_EQ(Gfx_EndCommandBuffer(device, buffer), kGfxOk);
   GfxDevice* display = nullptr;
   ASSERT_EQ(Gfx_CreateDevice(0, kGfxDeviceDisplay, nullptr, 0, nullptr, &display), kGfxOk);
   EXPECT_EQ(Gfx_BeginCommandBuffer(display, buffer, 0, 0, 0, nullptr, 0), kGfxFail);  // records nothing
@@ -294,6 +344,11 @@ TEST(GfxCreation, CapsAndFailures) {
   uint32_t at180;
   std::memcpy(&at180, reinterpret_cast<const uint8_t*>(&caps) + 180, 4);
   EXPECT_GT(at180, 0u);
+  EXPECT_EQ((std::vector<uint32_t>{caps.device_type, caps.max_texture_width, caps.max_texture_height,
+                                   caps.max_volume_extent, caps.max_simultaneous_textures, caps.max_user_clip_planes,
+                                   caps.max_streams, caps.max_render_targets, caps.max_vertex_index}),
+            (std::vector<uint32_t>{kGfxDeviceDisplay, 8192, 8192, 1024, kGfxSamplerCount, kGfxClipPlaneCount,
+                                   kGfxStreamCount, kGfxRenderTargetCount, 0x00FFFFFF}));
   gfx::control::FailNextCaps();
   EXPECT_LT(Gfx_GetAdapterDeviceCaps(0, kGfxDeviceDisplay, &caps), 0);
   GfxDevice* device = reinterpret_cast<GfxDevice*>(1);
@@ -302,7 +357,18 @@ TEST(GfxCreation, CapsAndFailures) {
   EXPECT_EQ(device, nullptr);
   EXPECT_LT(Gfx_CreateDevice(0, 3, nullptr, 0, nullptr, &device), 0);
 
-  EXPECT_EQ(Gfx_CreateTexture(0, 4, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 3), nullptr);
+  // Every extent from 1 to 8192, depths to 1024.
+  struct Shape {
+    uint32_t width, height, depth;
+    bool made;
+  };
+  for (const Shape& c : {Shape{8192, 1, 1, true}, Shape{1, 8192, 1, true}, Shape{4, 4, 1024, true},
+                         Shape{0, 4, 1, false}, Shape{4, 0, 1, false}, Shape{4, 4, 0, false}, Shape{8193, 1, 1, false},
+                         Shape{1, 8193, 1, false}, Shape{4, 4, 1025, false}}) {
+    GfxTexture* shaped = Gfx_CreateTexture(c.width, c.height, c.depth, 1, 0, kGfxFormatA8R8G8B8, 0, 3);
+    EXPECT_EQ(shaped != nullptr, c.made) << c.width << "x" << c.height << "x" << c.depth;
+    if (shaped != nullptr) Gfx_Resource_Release(shaped);
+  }
   EXPECT_EQ(Gfx_CreateTexture(4, 4, 1, 4, 0, kGfxFormatA8R8G8B8, 0, 3), nullptr);  // 4x4 has 3 levels
   GfxTexture* t = Gfx_CreateTexture(8, 4, 1, 0, 0, kGfxFormatDxt1, 0, 3);
   ASSERT_NE(t, nullptr);
@@ -315,6 +381,20 @@ TEST(GfxCreation, CapsAndFailures) {
   EXPECT_EQ(Gfx_GetLevelDesc(t, 4, &desc), kGfxFail);
   EXPECT_EQ(t->data_size, 16u + 8u + 8u + 8u);
   Gfx_Resource_Release(t);
+  EXPECT_EQ(Gfx_Resource_Release(nullptr), 0u);
+
+  // An index buffer needs bytes, at most 64 MB, and one of the two index formats.
+  struct Indices {
+    uint32_t length, format;
+    bool made;
+  };
+  for (const Indices& c : {Indices{16, kGfxFormatIndex16, true}, Indices{16, kGfxFormatIndex32, true},
+                           Indices{0, kGfxFormatIndex16, false}, Indices{(64u << 20) + 1, kGfxFormatIndex16, false},
+                           Indices{16, kGfxFormatA8R8G8B8, false}}) {
+    GfxIndexBuffer* ib = Gfx_CreateIndexBuffer(c.length, 0, c.format, 0);
+    EXPECT_EQ(ib != nullptr, c.made) << c.length << " " << c.format;
+    if (ib != nullptr) Gfx_Resource_Release(ib);
+  }
 }
 
 TEST(GfxBuffers, LockHandsOutTheRangeAskedAndUnlockNeedsALock) {

@@ -134,6 +134,28 @@ TEST_F(GfxEffectTest, IncludeAndMacrosGiveTheDeclaredHandles) {
   EXPECT_EQ(plain->GetParameterByName(0, "FogDensity"), 0u);
   EXPECT_NE(plain->GetParameterByName(0, "LowQuality"), 0u);
   plain->Release();
+
+  // Each type word gives its class; a string is a parameter too.
+  // A comment opened as "/*/" is not closed by its own slash.
+  GfxEffect* kinds = Create(
+      "string Note = \"plain\"; int Count; bool On; sampler S; float1x3 Row; float4x1 Column;\n"
+      "/*/ float Fake; */ technique T { pass { } }");
+  ASSERT_NE(kinds, nullptr);
+  struct Kind {
+    const char* name;
+    GfxParameterClass kind;
+    uint32_t rows, columns;
+  };
+  for (const Kind& k : {Kind{"Note", GfxParameterClass::kString, 1, 1}, Kind{"Count", GfxParameterClass::kInt, 1, 1},
+                        Kind{"On", GfxParameterClass::kBool, 1, 1}, Kind{"S", GfxParameterClass::kSampler, 1, 1},
+                        Kind{"Row", GfxParameterClass::kFloat, 1, 3}, Kind{"Column", GfxParameterClass::kFloat, 4, 1}}) {
+    ASSERT_TRUE(kinds->GetParameterDesc(kinds->GetParameterByName(0, k.name), &desc)) << k.name;
+    EXPECT_EQ(desc.parameter_class, k.kind) << k.name;
+    EXPECT_EQ(desc.rows, k.rows) << k.name;
+    EXPECT_EQ(desc.columns, k.columns) << k.name;
+  }
+  EXPECT_EQ(kinds->GetParameterByName(0, "Fake"), 0u);
+  kinds->Release();
 }
 
 TEST_F(GfxEffectTest, ValuesSetAreWhatEachDrawSees) {
@@ -154,12 +176,20 @@ TEST_F(GfxEffectTest, ValuesSetAreWhatEachDrawSees) {
   EXPECT_EQ(e->SetTexture(map, texture), kGfxOk);
   EXPECT_EQ(texture->references, 2u) << "the effect holds the texture it was given";
   EXPECT_EQ(e->SetTexture(fog, texture), kGfxFail);
+  float unread = -1.0f;
+  EXPECT_EQ(e->GetFloatArray(map, &unread, 1), kGfxFail) << "a texture has no numbers";
   EXPECT_EQ(e->SetFloat(0, 1.0f), kGfxFail);
   EXPECT_EQ(e->SetTechnique(wvp), kGfxFail);
 
   float back[6] = {};
   e->GetFloatArray(dirs, back, 6);
   EXPECT_EQ(back[5], 6.0f);
+  // A shorter array sets only its own count; the rest keeps its values.
+  const float two[3] = {9, 8, 100};
+  EXPECT_EQ(e->SetFloatArray(dirs, two, 2), kGfxOk);
+  e->GetFloatArray(dirs, back, 6);
+  EXPECT_EQ(std::vector<float>(back, back + 6), (std::vector<float>{9, 8, 3, 4, 5, 6}));
+  e->SetFloatArray(dirs, d, 6);
   EXPECT_EQ(e->GetTexture(map), texture);
 
   ASSERT_EQ(e->SetTechnique(e->GetTechniqueByName("DepthOnly")), kGfxOk);
@@ -306,6 +336,7 @@ TEST_F(GfxEffectTest, MalformedSourceIsRefused) {
       "float a = { 1, 2;",
       "#if 1 / 0\n#endif\n",
       "#error stop\n",
+      "texture T; sampler S = sampler_state { Texture = <T>;",
       // Doubling on every step: refused by the expansion limit instead of exhausting memory.
       "#define A0 x x\n#define A1 A0 A0\n#define A2 A1 A1\n#define A3 A2 A2\n#define A4 A3 A3\n#define A5 A4 A4\n"
       "#define A6 A5 A5\n#define A7 A6 A6\n#define A8 A7 A7\n#define A9 A8 A8\n#define B0 A9 A9\n#define B1 B0 B0\n"
@@ -337,6 +368,7 @@ sampler ColourSampler : register(s1) = sampler_state { Texture = <Colour>; MinFi
 sampler StateFetch : register(s17) = sampler_state { Texture = (State); };
 sampler Lost : register(s2) = sampler_state { Texture = <Missing>; };
 sampler Free = sampler_state { Texture = <Unbound>; };
+sampler Past : register(s20) = sampler_state { Texture = <Colour>; };  // past the device's samplers: no binding
 technique T { pass P0 { VertexShader = compile vs_3_0 VS(); PixelShader = compile ps_3_0 PS(); } }
 )";
 

@@ -27,6 +27,12 @@ TEST(GfxUtilMath, LookAtAndPerspectiveOfOneCamera) {
   GfxUtil_MatrixLookAtLH(&view, &eye, &at, &up);
   ExpectMatrixNear(view, {{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 10, 1}});
 
+  // Another at (3, 4, -5) looking down +z: no turn, so the last row is the eye moved to the origin.
+  const GfxVector3 eye2{3, 4, -5}, at2{3, 4, 0};
+  GfxUtil_MatrixLookAtLH(&view, &eye2, &at2, &up);
+  ExpectMatrixNear(view, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {-3, -4, 5, 1}});
+  GfxUtil_MatrixLookAtLH(&view, &eye, &at, &up);
+
   GfxMatrix projection;
   GfxUtil_MatrixPerspectiveFovLH(&projection, kPi / 2, 2.0f, 1.0f, 101.0f);
   ExpectMatrixNear(projection, {{0.5f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1.01f, 1}, {0, 0, -1.01f, 0}});
@@ -68,6 +74,25 @@ TEST(GfxUtilMath, InverseTimesMatrixIsIdentity) {
   ExpectMatrixNear(product, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}});
   GfxUtil_MatrixMultiply(&product, &m, &inverse);
   ExpectMatrixNear(product, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}});
+
+  // A projective matrix: its last column is not (0, 0, 0, 1), so every cofactor term counts.
+  GfxMatrix projection, projective;
+  GfxUtil_MatrixPerspectiveFovLH(&projection, kPi / 3, 1.5f, 1.0f, 50.0f);
+  GfxUtil_MatrixMultiply(&projective, &m, &projection);
+  ASSERT_NE(GfxUtil_MatrixInverse(&inverse, &determinant, &projective), nullptr);
+  GfxUtil_MatrixMultiply(&product, &projective, &inverse);
+  ExpectMatrixNear(product, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}, 1e-4f);
+  GfxUtil_MatrixMultiply(&product, &inverse, &projective);
+  ExpectMatrixNear(product, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}, 1e-4f);
+  EXPECT_NEAR(GfxUtil_MatrixDeterminant(&projective), determinant, 1e-6f);
+
+  GfxMatrix identity;
+  EXPECT_TRUE(GfxUtil_MatrixIsIdentity(GfxUtil_MatrixIdentity(&identity)));
+  for (int i = 0; i < 16; ++i) {
+    GfxMatrix off = identity;
+    off.m[i / 4][i % 4] += 0.5f;
+    EXPECT_FALSE(GfxUtil_MatrixIsIdentity(&off)) << i;
+  }
 
   GfxMatrix singular;
   GfxUtil_MatrixScaling(&singular, 1, 0, 1);
@@ -146,6 +171,27 @@ TEST(GfxUtilMath, NormalizeCatmullRomAndPlanes) {
   EXPECT_NEAR(moved.a, 0, 1e-6f);
   EXPECT_NEAR(moved.b, 1, 1e-6f);
   EXPECT_NEAR(moved.d, -5, 1e-6f);
+
+  // Planes through the origin moved by (3, 5, 2): each takes the move along its normal.
+  struct Case {
+    GfxPlane plane, moved;
+  };
+  const Case cases[] = {
+      {{1, 0, 0, 0}, {1, 0, 0, -3}},
+      {{0, 0, 1, 0}, {0, 0, 1, -2}},
+      {{1, 1, 1, 0}, {1, 1, 1, -10}},
+      {{2, 0, -1, 4}, {2, 0, -1, 0}},
+  };
+  GfxUtil_MatrixTranslation(&t, 3, 5, 2);
+  GfxUtil_MatrixInverse(&inverse_transpose, nullptr, &t);
+  GfxUtil_MatrixTranspose(&inverse_transpose, &inverse_transpose);
+  for (const Case& k : cases) {
+    GfxUtil_PlaneTransform(&moved, &k.plane, &inverse_transpose);
+    EXPECT_NEAR(moved.a, k.moved.a, 1e-6f);
+    EXPECT_NEAR(moved.b, k.moved.b, 1e-6f);
+    EXPECT_NEAR(moved.c, k.moved.c, 1e-6f);
+    EXPECT_NEAR(moved.d, k.moved.d, 1e-6f) << k.plane.a << " " << k.plane.b << " " << k.plane.c;
+  }
 }
 
 }  // namespace

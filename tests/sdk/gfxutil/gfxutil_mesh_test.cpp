@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -55,6 +56,33 @@ TEST(MeshTest, ComputeNormalsFacesTheViewerOfClockwiseTriangles) {
   MeshPtr bare;
   ASSERT_EQ(GfxMesh::Create(1, 3, 0, position_only, nullptr, &bare.mesh), kGfxOk);
   EXPECT_EQ(GfxUtil_ComputeNormals(bare.mesh, nullptr), kGfxUtilInvalidCall);
+
+  // A tilted triangle away from the origin: (1, -1, -1) / sqrt 3 at each corner, in either element order.
+  const GfxVertexElement normal_first[] = {
+      {0, 0, kGfxDeclTypeFloat3, 0, kGfxUsageNormal, 0, 0},
+      {0, 12, kGfxDeclTypeFloat3, 0, kGfxUsagePosition, 0, 0},
+      kGfxDeclEnd,
+  };
+  for (const GfxVertexElement* layout : {kPositionNormal, normal_first}) {
+    const uint32_t position_at = layout == kPositionNormal ? 0 : 12, normal_at = 12 - position_at;
+    MeshPtr tilted;
+    ASSERT_EQ(GfxMesh::Create(1, 3, 0, layout, nullptr, &tilted.mesh), kGfxOk);
+    const float corners[3][3] = {{1, 1, 1}, {2, 2, 1}, {2, 1, 2}};
+    for (uint32_t v = 0; v < 3; ++v) {
+      std::memcpy(tilted->vertex_data() + v * 24 + position_at, corners[v], 12);
+      tilted->SetIndex(0, v, v);
+    }
+    ASSERT_EQ(GfxUtil_ComputeNormals(tilted.mesh, nullptr), kGfxOk);
+    const float n = 1.0f / std::sqrt(3.0f);
+    for (uint32_t v = 0; v < 3; ++v) {
+      float normal[3];
+      std::memcpy(normal, tilted->vertex_data() + v * 24 + normal_at, 12);
+      EXPECT_NEAR(normal[0], n, 1e-6f) << v << " " << position_at;
+      EXPECT_NEAR(normal[1], -n, 1e-6f) << v << " " << position_at;
+      EXPECT_NEAR(normal[2], -n, 1e-6f) << v << " " << position_at;
+    }
+  }
+  EXPECT_EQ(GfxUtil_MeshAddRef(nullptr), 0u);
 }
 
 TEST(MeshTest, CloneIntoAnotherLayoutKeepsMatchingElements) {
@@ -241,6 +269,15 @@ TEST(MeshTest, CleanMeshDropsDegenerateFacesAndRemapsAdjacencyInPlace) {
   ASSERT_NE(errors, nullptr);
   EXPECT_NE(std::strstr(static_cast<const char*>(errors->GetBufferPointer()), "degenerate"), nullptr);
   errors->Release();
+
+  // The first face kept when only the last covers no area.
+  MeshPtr last;
+  MakeQuadAndTriangle(last, {0, 1, 2});
+  last->SetIndex(2, 1, 4);  // face 2 becomes (4, 4, 6)
+  MeshPtr kept;
+  ASSERT_EQ(GfxUtil_CleanMesh(last.mesh, nullptr, &kept.mesh, nullptr, nullptr), kGfxOk);
+  EXPECT_EQ(kept->attributes(), (gfxutil::Vector<uint32_t>{0, 1}));
+  EXPECT_EQ(kept->Index(0, 1), 1u);
   EXPECT_EQ(m->GetNumFaces(), 3u);  // the source is untouched
 }
 
@@ -273,6 +310,11 @@ TEST(MeshTest, LocksBalanceAndBoundingSphere) {
   EXPECT_EQ(GfxUtil_MeshUnlockVertices(m.mesh), kGfxUtilInvalidCall);
   EXPECT_EQ(GfxUtil_ComputeBoundingSphere(nullptr, 0, 0, &centre, &radius), kGfxOk);
   EXPECT_EQ(radius, 0.0f);
+  // Spread along z: the centre between, the radius half the spread.
+  const GfxVector3 deep[2] = {{1, 1, -3}, {1, 1, 5}};
+  ASSERT_EQ(GfxUtil_ComputeBoundingSphere(deep, 2, sizeof(GfxVector3), &centre, &radius), kGfxOk);
+  EXPECT_EQ(std::vector<float>({centre.x, centre.y, centre.z}), (std::vector<float>{1, 1, 1}));
+  EXPECT_EQ(radius, 4.0f);
 }
 
 // Skinned layout: position, blend weight (one float), blend indices.
@@ -298,6 +340,15 @@ TEST(SkinTest, ConvertsToBoneCombinationsWithinThePalette) {
     ASSERT_EQ(skin->SetBoneInfluence(b, 2, vertices, weights), kGfxOk);
     skin->SetBoneName(b, std::string("b").append(std::to_string(b)).c_str());
   }
+  GfxMatrix offset{};
+  offset.m[3][0] = 2.0f;
+  EXPECT_EQ(skin->SetBoneOffsetMatrix(6, &offset), kGfxUtilInvalidCall) << "no bone 6";
+  EXPECT_EQ(skin->SetBoneOffsetMatrix(5, nullptr), kGfxUtilInvalidCall);
+  ASSERT_EQ(skin->SetBoneOffsetMatrix(5, &offset), kGfxOk);
+  EXPECT_EQ(skin->GetBoneOffsetMatrix(5)->m[3][0], 2.0f);
+  GfxMatrix identity{};
+  for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
+  skin->SetBoneOffsetMatrix(5, &identity);
   const uint32_t outside = 6;
   const float one = 1.0f;
   EXPECT_EQ(skin->SetBoneInfluence(0, 1, &outside, &one), kGfxUtilInvalidCall);

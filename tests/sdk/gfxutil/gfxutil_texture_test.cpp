@@ -109,6 +109,22 @@ TEST(GfxUtilTexture, PngDecodesToBgraWithMips) {
   Gfx_Resource_Release(t);
 }
 
+// Each texel of a smaller level is the rounded mean of the 2 x 2 texels it covers.
+TEST(GfxUtilTexture, AMipLevelAveragesTheTexelsItCovers) {
+  std::vector<uint8_t> rgba;
+  for (uint32_t y = 0; y < 4; ++y)
+    for (uint32_t x = 0; x < 4; ++x) rgba.insert(rgba.end(), {static_cast<uint8_t>(x * 10 + y * 50), 0, 0, 255});
+  GfxTexture* t = Load(EncodePng(4, 4, rgba));
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->levels, 3u);
+  const uint8_t* mip = Gfx_GetLevelData(t, 1);
+  std::vector<uint8_t> reds;
+  for (uint32_t i = 0; i < 4; ++i) reds.push_back(mip[i * 4 + 2]);
+  EXPECT_EQ(reds, (std::vector<uint8_t>{30, 50, 130, 150}));
+  EXPECT_EQ(Gfx_GetLevelData(t, 2)[2], 90);
+  Gfx_Resource_Release(t);
+}
+
 TEST(GfxUtilTexture, JpegDecodesToItsColour) {
   GfxTexture* t = Load(EncodeJpeg(16, 8, 200, 100, 50));
   ASSERT_NE(t, nullptr);
@@ -122,6 +138,20 @@ TEST(GfxUtilTexture, JpegDecodesToItsColour) {
   EXPECT_NEAR(p[2], 200, 3);
   EXPECT_EQ(p[3], 255);
   Gfx_Resource_Release(t);
+}
+
+TEST(GfxUtilTexture, TheWidestAndTallestDdsLoad) {
+  for (const auto& [w, h] : {std::pair{8192u, 1u}, std::pair{1u, 8192u}}) {
+    std::vector<uint8_t> file = DdsHeader(w, h, 1, nullptr);
+    file.resize(file.size() + 8192 * 4, 0x7F);
+    GfxTexture* t = Load(file);
+    ASSERT_NE(t, nullptr) << w << "x" << h;
+    GfxSurfaceDesc desc;
+    ASSERT_EQ(Gfx_GetLevelDesc(t, 0, &desc), kGfxOk);
+    EXPECT_EQ(desc.width, w);
+    EXPECT_EQ(desc.height, h);
+    Gfx_Resource_Release(t);
+  }
 }
 
 TEST(GfxUtilTexture, DdsBlocksAndPixels) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/sdk/gfxutil/gfxutil_xfile_load.h"
 #include "tests/sdk/gfxutil/gfxutil_xfile_fixture.h"
@@ -131,6 +132,35 @@ TEST(XFileMeshReferenceTest, TwoMeshesWithoutMaterialsMergeWithoutMaterials) {
   EXPECT_EQ(mesh->GetNumFaces(), 2u);
   EXPECT_EQ(materials, 0u);
   records->Release();
+  mesh->Release();
+}
+
+// Merged meshes keep each part's texture coordinates, and a part's faces name its own materials, which
+// follow those of the parts before it. The first part's material list runs past its four faces.
+TEST(XFileMeshReferenceTest, MergedMeshesKeepTheirCoordinatesAndMaterials) {
+  const std::string corners = "3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; ";
+  const std::string material = "Material { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; } ";
+  const std::string file = "xof 0303txt 0032\nMesh A { " + corners + "4; 3;0,1,2;, 3;0,2,1;, 3;1,0,2;, 3;1,2,0;; " +
+                           "MeshTextureCoords { 3; 0.125;0.25;, 0.375;0.5;, 0.625;0.75;; } "
+                           "MeshMaterialList { 1; 5; 0, 0, 0, 0, 0;; " + material + "} }\n"
+                           "Mesh B { " + corners + "1; 3;0,1,2;; " +
+                           "MeshTextureCoords { 3; 1.0;2.0;, 3.0;4.0;, 5.0;6.0;; } "
+                           "MeshMaterialList { 2; 1; 1;; " + material + material + "} }\n";
+  GfxMesh* mesh = nullptr;
+  uint32_t materials = 0;
+  ASSERT_EQ(GfxUtil_LoadMeshFromXInMemory(file.data(), static_cast<uint32_t>(file.size()), 0, nullptr, nullptr,
+                                          nullptr, nullptr, &materials, &mesh),
+            0);
+  EXPECT_EQ(materials, 3u);
+  EXPECT_EQ(mesh->attributes(), (gfxutil::Vector<uint32_t>{0, 0, 0, 0, 2}));
+  ASSERT_EQ(mesh->GetFVF(), kGfxFvfXyz | kGfxFvfTex1);
+  ASSERT_EQ(mesh->GetNumVertices(), 6u);
+  std::vector<float> uvs;
+  for (uint32_t v = 0; v < 6; ++v) {
+    const float* at = reinterpret_cast<const float*>(mesh->vertex_data() + v * mesh->GetNumBytesPerVertex());
+    uvs.insert(uvs.end(), at + 3, at + 5);
+  }
+  EXPECT_EQ(uvs, (std::vector<float>{0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 1, 2, 3, 4, 5, 6}));
   mesh->Release();
 }
 

@@ -192,12 +192,15 @@ TEST(XFileHierarchyTest, MalformedFilesFailAndLeaveNothingBehind) {
   struct Case {
     const char* what;
     std::string file;
+    const char* message = "X file:";
   };
   const Case cases[] = {
       {"empty", ""},
-      {"short header", "xof 0303tx"},
+      {"short header", "xof 0303tx", "file shorter than its header"},
       {"not an X file", "abc 0303txt 0032 Frame A { }"},
-      {"compressed", "xof 0303tzip0032 ...."},
+      {"compressed", "xof 0303tzip0032 ....", "compressed X files are not supported"},
+      {"face count written as a decimal", mesh_head + "1.0; 3;0,1,2;; } }"},
+      {"face count written with an exponent", mesh_head + "1e0; 3;0,1,2;; } }"},
       {"unclosed frame", head + "Frame A { Frame B { }"},
       {"no frames", head + "AnimTicksPerSecond { 10; }"},
       {"face index out of range", mesh_head + "1; 3;0,1,3;; } }"},
@@ -222,6 +225,8 @@ TEST(XFileHierarchyTest, MalformedFilesFailAndLeaveNothingBehind) {
       {"binary list longer than the file", std::string("xof 0303bin 0032") + std::string("\x07\x00\xff\xff\xff\x7f", 6)},
       {"binary name cut short", std::string("xof 0303bin 0032") + std::string("\x01\x00\x10\x00\x00\x00" "ab", 8)},
       {"binary unknown token", std::string("xof 0303bin 0032") + std::string("\x63\x00", 2)},
+      {"binary token past the keywords", std::string("xof 0303bin 0032") + std::string("\x36\x00", 2),
+       "unknown binary token 54"},
   };
   for (const Case& c : cases) {
     quor::log::control::BeginCapture();
@@ -232,8 +237,15 @@ TEST(XFileHierarchyTest, MalformedFilesFailAndLeaveNothingBehind) {
     EXPECT_EQ(x.allocator.live_frames, 0) << c.what;
     EXPECT_EQ(x.allocator.live_containers, 0) << c.what;
     EXPECT_TRUE(quor::log::control::Captured("X file:")) << c.what;
+    EXPECT_TRUE(quor::log::control::Captured(c.message)) << c.what;
     quor::log::control::EndCapture();
   }
+  // The deepest nesting the format takes (65 frames) still loads.
+  std::string deep = head;
+  for (int i = 0; i < 65; ++i) deep += "Frame { ";
+  for (int i = 0; i < 65; ++i) deep += "} ";
+  Loaded deepest(deep);
+  EXPECT_EQ(deepest.result, 0);
 }
 
 TEST(XFileHierarchyTest, ARefusedContainerEndsTheLoadWithItsStatus) {

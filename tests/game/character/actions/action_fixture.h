@@ -18,6 +18,7 @@
 #include "game/render/model/animated_model.h"
 #include "game/render/model_resource.h"
 #include "game/services/sound_manager.h"
+#include "game/world/camera.h"
 #include "platform/quor/kernel/kernel_control.h"
 #include "tests/game/character/character_fixture.h"
 #include "tests/game/character/decision_fixture.h"
@@ -75,6 +76,7 @@ class ActionTest : public character_test::CharacterTest {
   }
   void TearDown() override {
     gate_.reset();
+    camera_region_.reset();
     CharacterTest::TearDown();
     quor::kernel::UseRealClock();
   }
@@ -172,12 +174,33 @@ class ActionTest : public character_test::CharacterTest {
     character_test::SetSegments(*world_->collisionMap, floors, blocks);
   }
 
+  // A fresh camera (no shake running) that follows `c` within a region round the floors, so `c` is in its
+  // sight and the shakes of its hits reach it.
+  Camera& FollowWithCamera(Character& c) {
+    delete world_->camera;
+    world_->camera = new Camera(world_.get());
+    camera_region_ = std::make_unique<Entity>(0, world_.get());
+    camera_region_->x = -20 * kUnit;
+    camera_region_->y = -20 * kUnit;
+    camera_region_->w = 40 * kUnit;
+    camera_region_->h = 40 * kUnit;
+    world_->camera->SetTarget(&c, 0);
+    world_->camera->region = camera_region_.get();
+    return *world_->camera;
+  }
+  // The shake the camera runs: sway amplitude and frequency, push amplitude and frequency, length in steps.
+  static std::vector<int32_t> ShakeOf(const Camera& camera) {
+    return {camera.swayAmplitude, camera.swayFrequency, camera.pushAmplitude, camera.pushFrequency,
+            camera.shakeLength};
+  }
+
   // Makes `id` current at the next update (as a handler's request does).
   static void Request(Character& c, int32_t id) { c.RequestAction(id); }
   CharacterAction& ActionOf(Character& c, int32_t id) { return *c.registry->GetAction(id); }
   int32_t AnimationIndex(Character& c, const char* name) { return c.FindAnimation(name); }
 
   std::unique_ptr<sound_test::Gate> gate_;
+  std::unique_ptr<Entity> camera_region_;
 };
 
 }  // namespace action_test

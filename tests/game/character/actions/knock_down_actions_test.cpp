@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/character/actions/knock_down_actions.h"
+#include "game/world/camera.h"
+#include "game/world/collision_map.h"
 #include "game/world/world.h"
 #include "tests/game/character/actions/action_fixture.h"
 
@@ -72,6 +74,96 @@ TEST_F(KnockDownActionsTest, AKnockCostsAHealthPointUntilTheLastOneKnocksTheChar
   // It lies still past its end and only then goes to the defeat action.
   trace = Trace(c, 400);
   EXPECT_EQ(SequenceHead(trace, 2), (std::vector<int32_t>{168, 178}));
+}
+
+TEST_F(KnockDownActionsTest, AHitOnTheFollowedCharacterCriesOutAndShakesTheCameraByItsStrength) {
+  struct Case {
+    int32_t id;
+    int32_t kind;
+    int32_t sound;
+    std::vector<int32_t> shake;  // sway amplitude, frequency, push amplitude, frequency, steps
+  };
+  const std::vector<Case> cases = {
+      {166, 3, 37, {-12000, 4, 4000, 4, 15}},
+      {168, 3, 42, {-16000, 4, -18000, 8, 15}},
+      {168, 4, 41, {-16000, 4, -18000, 8, 15}},
+      {170, 3, 99, {0, 0, 0, 0, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.id << " kind " << k.kind);
+    Character& c = ActorIn(k.id, {}, 1, 2 * kUnit, k.kind);
+    const Camera& camera = FollowWithCamera(c);
+    const std::vector<StepTrace> trace = Trace(c, 1);
+    ASSERT_EQ(trace[0].action, k.id);
+    EXPECT_TRUE(Has(trace[0], k.sound));
+    EXPECT_EQ(ShakeOf(camera), k.shake);
+  }
+}
+
+TEST_F(KnockDownActionsTest, APlayersFallSetsItsFallSoundAndAPlayerKnockedDownOutOfSightLiesDefeatedAtOnce) {
+  struct Case {
+    const char* what;
+    int32_t id;
+    int32_t kind;
+    bool in_sight;
+    int32_t cry;          // the sound of the first step; -1: none of 8, 41 and 42
+    int32_t timed_sound;  // pending after three steps; -1: none
+    std::vector<size_t> fall_sound_at;
+    std::vector<int32_t> actions;
+  };
+  const std::vector<Case> cases = {
+      {"a deadly fall", 165, 3, true, 8, -1, {}, {165}},
+      {"the player's deadly fall", 165, 4, true, 8, 29, {}, {165}},
+      {"a knock-down", 168, 3, true, 42, -1, {}, {168}},
+      {"the player knocked down in sight", 168, 4, true, 41, 29, {}, {168}},
+      // Its timed sound counts from step 0, on this world's step 30 just its delay ago: it plays at once.
+      {"the player knocked down out of sight", 168, 4, false, -1, -1, {0}, {168, 178}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Character& c = ActorIn(k.id, {}, 1, 2 * kUnit, k.kind);
+    if (k.in_sight) {
+      FollowWithCamera(c);
+    } else {
+      delete world_->camera;
+      world_->camera = nullptr;
+    }
+    world_->stepCount = 30;
+    const std::vector<StepTrace> trace = Trace(c, 3);
+    EXPECT_EQ(Sequence(trace), k.actions);
+    for (int32_t cry : {8, 41, 42}) EXPECT_EQ(Has(trace[0], cry), cry == k.cry) << cry;
+    EXPECT_EQ(c.timedSoundNumber, k.timed_sound);
+    EXPECT_EQ(StepsWithSound(trace, 29), k.fall_sound_at);
+  }
+}
+
+TEST_F(KnockDownActionsTest, AKnockDownWithAWallCloseBehindGoesOverTheEdge) {
+  struct Case {
+    const char* what;
+    std::vector<character_test::MapSegment> blocks;
+    uint32_t facing_word;  // 1: facing +1
+    int32_t variant;
+  };
+  // The actor stands at x 2.2, so the wall at 1.7 is within the half cell looked at behind it.
+  const std::vector<Case> cases = {
+      {"no wall", {}, 1, 0},
+      {"a wall close behind", {{1.7, -1, 3}}, 1, 1},
+      {"an object's wall close behind", {{1.7, -1, 3, kObjectSegmentFlags}}, 1, 1},
+      {"the same wall ahead", {{1.7, -1, 3}}, 0, 0},
+      {"a wall farther behind", {{1.2, -1, 3}}, 1, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Character& c = Actor({}, 2 * kUnit + kUnit / 5, 0, 3, k.facing_word);
+    c.Update();
+    Segments({{0, -10, 10}}, k.blocks);
+    Request(c, 168);
+    const std::vector<StepTrace> trace = Trace(c, 1);
+    ASSERT_EQ(trace[0].action, 168);
+    EXPECT_EQ(c.GetCurrentActionVariant(), k.variant);
+    EXPECT_EQ(trace[0].flags & 0x800u, k.variant == 1 ? 0x800u : 0u);
+    EXPECT_EQ(trace[0].facing, k.facing_word == 1 ? 1 : -1) << "the facing is turned back after the look";
+  }
 }
 
 TEST_F(KnockDownActionsTest, AKind7KnockDownIsSilentAndTheReverseKnockCostsNothing) {
