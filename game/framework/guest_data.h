@@ -1211,7 +1211,8 @@ inline constexpr const char* kTitleLocaleScreenFiles[5] = {"splash_locale_a.scr"
                                                            "splash_locale_e.scr"};
 inline constexpr const char* kTitleLogoMovieFileName = "game:\\logo_veltrass.wmv";
 inline constexpr const char* kTitleLogoMovieName = "logo_veltrass.wmv";
-inline constexpr float kTitleRevisitLoadingBarProgress = 1.0f;
+// A later visit starts the bar over, as the first prompt shows it: the centre it shows again stays visible.
+inline constexpr float kTitleRevisitLoadingBarProgress = 0.0f;
 inline constexpr float kTitleCountdownProgressStep = 1.0f / 60.0f;  // K
 inline constexpr float kTitlePulseFrequency = 0.08f;               // P
 inline constexpr float kTitlePulseScale = 0.5f;                    // H

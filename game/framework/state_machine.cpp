@@ -32,6 +32,16 @@ bool StateMachine::Register(State* state) {
   return true;
 }
 
+State* StateMachine::Unregister(int id) {
+  State* state = GetState(id);
+  if (state == nullptr) return nullptr;
+  table_[id] = nullptr;
+  if (current_ == state) current_ = nullptr;
+  for (int i = 0; i < capacity_; ++i)
+    if (table_[i] != nullptr && table_[i]->pending_ == state) table_[i]->pending_ = nullptr;
+  return state;
+}
+
 State* StateMachine::GetState(int id) const { return id >= 0 && id < capacity_ ? table_[id] : nullptr; }
 
 int StateMachine::GetCurrentStateId() const { return current_ != nullptr ? current_->GetId() : -1; }

@@ -60,6 +60,11 @@ class StateMachine {
   bool stop_flag() const { return stop_flag_; }
   void set_stop_flag(bool stop) { stop_flag_ = stop; }
 
+ protected:
+  // Empties the slot (and the current state, when it is that one) so that a state being destroyed is no
+  // longer reachable through the machine; returns the state that was there.
+  State* Unregister(int id);
+
  private:
   State** table_;
   int capacity_;

@@ -162,6 +162,31 @@ int32_t GameplayState::PopNewAchievement() {
 
 void GameplayState::RefreshAchievementBaseline() { achievementsAtStart = GetEarnedAchievementMask(); }
 
+bool GameplayState::IsPlayerInMode4() {
+  const World* world = ActiveWorld();
+  return world != nullptr && world->IsPlayerNotInState4() == 0;
+}
+
+void GameplayState::StartWorldAchievementThread() {
+  if (World* world = ActiveWorld()) world->StartAchievementThread();
+}
+
+uint32_t GameplayState::GetLevelDescriptionWord() {
+  const World* world = ActiveWorld();
+  return world != nullptr && world->levelInfo != nullptr ? world->levelInfo->headerWord : 0;
+}
+
+int32_t GameplayState::GetWorldLevelId() {
+  const World* world = ActiveWorld();
+  return world != nullptr && world->levelInfo != nullptr ? world->levelInfo->fileId : -1;
+}
+
+void GameplayState::WaitForScreenDraw() {
+  // Also while a load runs: a world kept aside is still drawn, screens and all. Without a render thread
+  // there is nothing to wait for.
+  if (activeHolder != nullptr) activeHolder->WaitForFrame(0);
+}
+
 void GameplayState::Update() {
   // The render thread draws the world and the screens; neither changes while a frame is drawn.
   if (activeHolder != nullptr) activeHolder->WaitForFrame(0);

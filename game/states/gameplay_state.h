@@ -8,7 +8,9 @@
 #include <cstdint>
 
 #include "game/character/level_end_request.h"
+#include "game/states/frontend/front_end_commands.h"
 #include "game/states/level_state_base.h"
+#include "game/states/loading_page.h"
 
 class LevelInfo;
 class MemoryStream;
@@ -37,18 +39,8 @@ class PlayFrontEnd {
   virtual StorageManager* GetStorageManager() = 0;
 };
 
-// The element of a transition screen that shows a load's progress; the loading tips implement it.
-class LoadingProgressElement {
- public:
-  virtual ~LoadingProgressElement() = default;
-  virtual bool IsLoadReady() const = 0;
-  // The load is done: the loading parts hide, the continue prompt shows and the element becomes ready.
-  virtual void OnLoadComplete() = 0;
-  // The player accepted while ready.
-  virtual bool IsStartConfirmed() const = 0;
-};
-
-class GameplayState : public LevelStateBase, public LevelEndListener {
+// The screens' commands reach the state as their GameplayCommandTarget.
+class GameplayState : public LevelStateBase, public LevelEndListener, public GameplayCommandTarget {
  public:
   GameplayState(StateMachine* owner, Engine* engine);
   ~GameplayState() override;
@@ -70,6 +62,22 @@ class GameplayState : public LevelStateBase, public LevelEndListener {
   void RefreshAchievementBaseline();
   // A character completed the level.
   void SelectArchiveFileBySetting(uint8_t mark, int32_t delay_ms, uint8_t select_next) override;
+
+  // What the pause menu and the end screens ask: the requests are carried out by the next Update.
+  void RequestExitToFrontEnd() override { exitToFrontEnd = 1; }
+  void RequestRestartLevel() override { restartLevel = 1; }
+  void RequestRestartFromCheckpoint() override { restartFromCheckpoint = 1; }
+  void RequestRestartRun() override { restartRun = 1; }
+  uint32_t GetNewAchievementBits() override { return newAchievements; }
+  void SetNewAchievementBits(uint32_t bits) override { newAchievements = bits; }
+  void SetAchievementBaseline(uint32_t mask) override { achievementsAtStart = mask; }
+  bool HoldsCheckpoint() override { return checkpoint != nullptr; }
+  bool HoldsWorldSnapshot() override { return HasWorldSnapshot(); }
+  bool IsPlayerInMode4() override;
+  void StartWorldAchievementThread() override;
+  uint32_t GetLevelDescriptionWord() override;
+  int32_t GetWorldLevelId() override;
+  void WaitForScreenDraw() override;
 
   // Fields in order.
   LevelInfo* nextLevel = nullptr;

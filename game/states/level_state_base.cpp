@@ -79,8 +79,9 @@ void LevelStateBase::PrepareEnter() {
     if (gScreenHooks.setUp != nullptr) gScreenHooks.setUp(screenManager, renderer);
   } else {
     screenManager = MakeLevelScreenManager(renderer);
-    if (screenManager != nullptr) screenManager->set_loading_bar(&DrawTitleLoadingBar);
   }
+  // Also on a manager the state was handed: its loading pages draw the title's bar.
+  if (screenManager != nullptr) screenManager->set_loading_bar(&DrawTitleLoadingBar);
   StartThread(activeHolder);
   if (renderer != nullptr) endSceneEffect = renderer->FindEffectIndex(guest_data::kLevelStateEndSceneEffectName);
 }

@@ -1,6 +1,8 @@
 #pragma once
-// What the front end asks of the loading page's owners: the title state's loading bar, and the loading
-// tips element that holds a loaded level until the player confirms it.
+// What the states ask of a loading page's owners: the title state's loading bar, and the loading tips
+// element that holds a loaded level until the player confirms it. The front end and the gameplay state
+// ask the tips the same three things under their own names: the front end through LoadingTipsControl,
+// the gameplay state's transition screen through LoadingProgressElement.
 
 class Renderer;
 
@@ -19,4 +21,14 @@ class LoadingTipsControl {
   // The level is built: the page now waits for the player.
   virtual void SetReady() = 0;
   virtual bool IsConfirmed() = 0;
+};
+
+class LoadingProgressElement {
+ public:
+  virtual ~LoadingProgressElement() = default;
+  virtual bool IsLoadReady() const = 0;
+  // The load is done: the loading parts hide, the continue prompt shows and the element becomes ready.
+  virtual void OnLoadComplete() = 0;
+  // The player accepted while ready (a page that asks twice takes the first press as its own).
+  virtual bool IsStartConfirmed() = 0;
 };

@@ -16,6 +16,7 @@
 #include "game/services/sound_manager.h"
 #include "game/services/storage_manager.h"
 #include "game/services/storage_support.h"
+#include "game/states/frontend/game_screen_manager.h"
 #include "game/states/frontend/screen.h"
 #include "game/states/frontend/screen_manager.h"
 #include "platform/quor/kernel/xam.h"
@@ -24,17 +25,6 @@
 #include "platform/sdk/sys/sys_user.h"
 
 namespace {
-
-TitleLoadingBarMaker gLoadingBarMaker = nullptr;
-
-// The splash screens' manager. Until the front end's screen factory is linked in, every element of a
-// splash screen is a plain one (its images, texts and children are drawn; no type's own fields are read).
-class SplashScreenManager : public ScreenManager {
- public:
-  Screen* CreateScreen(uint32_t type, Screen* parent) override {
-    return new Screen(static_cast<int32_t>(type), this, parent);
-  }
-};
 
 constexpr uint32_t kPromptStringId = 4352;      // text file 17, string 0
 constexpr uint32_t kSignInNoticeStringId = 1040;  // text file 4, string 16
@@ -63,8 +53,6 @@ void DropKeystroke() {
 }
 
 }  // namespace
-
-void SetTitleLoadingBarMaker(TitleLoadingBarMaker maker) { gLoadingBarMaker = maker; }
 
 int32_t FindLocaleScreenFile() {
   const uint32_t locale = Sys_GetLocale();
@@ -97,7 +85,7 @@ TitleState::~TitleState() {
     loader->Release();
     GameDelete(loader);
   }
-  delete loadingBar;
+  GameDelete(loadingBar);
   if (moviePlayer != nullptr) Movie_ReleaseObject(moviePlayer);
   // Screens still held when the state goes without having been left.
   DeleteSplashScreens();
@@ -126,11 +114,19 @@ void TitleState::Enter() {
   DropKeystroke();
   countdown = kPromptWaiting;
   if (loadingBar != nullptr) {
-    loadingBar->ShowCentre();
+    loadingBar->centreVisible = 1;
     loadingBar->SetProgress(guest_data::kTitleRevisitLoadingBarProgress);
   }
   if (!signInNoticeText) signInNoticeText = Expanded(kSignInNoticeStringId);
   if (StorageManager* storage = engine != nullptr ? engine->storage_manager() : nullptr) storage->UnloadAll();
+}
+
+void TitleState::SetLoadingBarProgress(float value) {
+  if (loadingBar != nullptr) loadingBar->SetProgress(value);
+}
+
+void TitleState::DrawLoadingBar(Renderer* renderer) {
+  if (loadingBar != nullptr) loadingBar->Draw(renderer);
 }
 
 void TitleState::Exit() {
@@ -167,7 +163,8 @@ void TitleState::AddSplash(int32_t screen_file, uint32_t argument, int32_t fade_
   GameDelete(entry.screens);
   entry.screens = nullptr;
   if (screen_file != -1) {
-    entry.screens = GameNew<SplashScreenManager>();
+    // The game's manager, without its background.
+    entry.screens = GameNew<GameScreenManager>(false);
     // A screen file that does not load is reported as the data fault it is; the entry then shows nothing.
     if (entry.screens != nullptr) entry.screens->PushScreen(static_cast<uint32_t>(screen_file), argument);
   }
@@ -288,11 +285,11 @@ void TitleState::Render(Renderer* renderer) {
             renderer->clearDepth, 0);
   if (splashIndex >= 0 && splashIndex < splashCount) DrawSplash(renderer);
   if (splashIndex == kSequenceRunning) {
-    if (loadingBar == nullptr && gLoadingBarMaker != nullptr) {
-      loadingBar = gLoadingBarMaker();
+    if (loadingBar == nullptr) {
+      loadingBar = GameNew<LoadingBar>();
       if (loadingBar != nullptr) loadingBar->Load(renderer);
     }
-    if (loadingBar != nullptr) loadingBar->Draw(renderer);
+    DrawLoadingBar(renderer);
     if (countdown == kPromptWaiting) DrawPrompt(renderer);
   }
   renderer->FinishCapturePass();

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "game/framework/state_machine.h"
+#include "game/states/loading_bar.h"
+#include "game/states/loading_page.h"
 #include "game/states/level_state_base.h"
 #include "game/states/top_state_manager.h"
 
@@ -19,29 +21,15 @@ class Renderer;
 class ScreenManager;
 struct MoviePlayer;
 
-// The loading picture the title owns and the loading screens draw. Its class is built with the loading
-// screens; the title makes it through the maker installed here, and draws none while there is no maker.
-class TitleLoadingBar {
- public:
-  virtual ~TitleLoadingBar() = default;
-  virtual void Load(Renderer* renderer) = 0;
-  virtual void SetProgress(float fraction) = 0;
-  virtual void Draw(Renderer* renderer) = 0;
-  virtual void ShowCentre() = 0;
-};
-// The maker's bar is made with new; the title deletes it.
-using TitleLoadingBarMaker = TitleLoadingBar* (*)();
-void SetTitleLoadingBarMaker(TitleLoadingBarMaker maker);
-
 struct SplashEntry {
-  ScreenManager* screens = nullptr;  // owned; null for the movie slot
+  ScreenManager* screens = nullptr;  // owned, a game screen manager; null for the movie slot
   int32_t fadeIn = 0;
   int32_t hold = 0;
   int32_t fadeOut = 0;
   uint8_t crossFadeToNext = 0;  // the next entry fades in while this one fades out
 };
 
-class TitleState : public State, public BackgroundLoaderOwner {
+class TitleState : public State, public BackgroundLoaderOwner, public LoadingBarOwner, public LoadingPageSource {
  public:
   static constexpr int kMaxSplashes = 6;
   static constexpr int32_t kPromptWaiting = 60;
@@ -56,6 +44,10 @@ class TitleState : public State, public BackgroundLoaderOwner {
   void Render(Renderer* renderer) override;
   int GetId() const override { return kTitleStateId; }
   BackgroundLoader* GetBackgroundLoader() override { return loader; }
+  // The loading bar, made by the first frame after the splash sequence; null until then.
+  LoadingBar* GetLoadingBar() override { return loadingBar; }
+  void SetLoadingBarProgress(float value) override;
+  void DrawLoadingBar(Renderer* renderer) override;
 
   void BuildSplashSequence();
   // A file id of -1 adds an entry without screens, which plays like the movie slot.
@@ -68,7 +60,7 @@ class TitleState : public State, public BackgroundLoaderOwner {
   // Fields in order.
   Engine* engine;
   BackgroundLoader* loader = nullptr;     // owned
-  TitleLoadingBar* loadingBar = nullptr;  // owned
+  LoadingBar* loadingBar = nullptr;  // owned
   int32_t splashIndex = kSequenceRunning;
   int32_t splashFrame = 0;
   int32_t splashCount = 0;

@@ -5,6 +5,7 @@
 #include "game/framework/engine.h"
 #include "game/framework/guest_data.h"
 #include "game/framework/game_operator_new.h"
+#include "game/states/frontend/game_screen_manager.h"
 #include "game/states/gameplay_state.h"
 #include "game/states/hud/game_hud.h"
 #include "game/states/front_end_state.h"
@@ -16,12 +17,16 @@ TopStateManager::TopStateManager(Engine* engine) : StateMachine(kCapacity), engi
   Adopt(GameNew<TitleState>(this, engine));
   Adopt(GameNew<GameplayState>(this, engine));
   InstallGameHud();
+  InstallGameScreenHooks();
 }
 
 TopStateManager::~TopStateManager() {
   if (current() != nullptr) current()->Exit();
-  for (int id = capacity() - 1; id >= 0; --id) GameDelete(GetState(id));
+  // A state's screens may ask the machine for the current state while they go: each state leaves the
+  // machine before it is freed.
+  for (int id = capacity() - 1; id >= 0; --id) GameDelete(Unregister(id));
   SetWorldDisplayMaker(nullptr);
+  SetLevelScreenHooks(nullptr);
 }
 
 bool TopStateManager::Adopt(State* state) {

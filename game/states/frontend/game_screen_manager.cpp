@@ -5,6 +5,7 @@
 #include "game/data/fixed_point.h"
 #include "game/data/memory_stream.h"
 #include "game/framework/engine.h"
+#include "game/framework/game_operator_new.h"
 #include "game/framework/guest_data.h"
 #include "game/render/particles/particle_engine.h"
 #include "game/render/particles/particle_system.h"
@@ -12,13 +13,34 @@
 #include "game/render/view_camera.h"
 #include "game/states/frontend/elements/menu_page.h"
 #include "game/states/frontend/front_end_commands.h"
+#include "game/states/level_state_base.h"
 #include "game/states/top_state_manager.h"
 
 namespace {
 
 constexpr float kC = guest_data::kBackgroundEmissionValue;
 
+ScreenManager* MakeLevelManager(Renderer* renderer) { return GameNew<GameScreenManager>(renderer != nullptr); }
+
+// A manager the state was handed from elsewhere may be a plain one: it has no background.
+void SetUpLevelManager(ScreenManager* manager, Renderer* renderer) {
+  if (auto* game = dynamic_cast<GameScreenManager*>(manager)) game->Init(renderer);
+}
+
+void DrawLevelBackground(ScreenManager* manager, Renderer* renderer) {
+  if (auto* game = dynamic_cast<GameScreenManager*>(manager)) game->DrawBackground(renderer);
+}
+
+void DrawLevelOverlay(ScreenManager* manager, Renderer* renderer) {
+  if (auto* game = dynamic_cast<GameScreenManager*>(manager)) game->DrawBackgroundOverlay(renderer);
+}
+
+constexpr LevelScreenHooks kLevelHooks{&MakeLevelManager, &SetUpLevelManager, &DrawLevelBackground,
+                                       &DrawLevelOverlay};
+
 }  // namespace
+
+void InstallGameScreenHooks() { SetLevelScreenHooks(&kLevelHooks); }
 
 GameScreenManager::GameScreenManager(bool with_renderer) : services_(&DefaultCommandServices()) {
   // The top page's rate comes from its menu page.
@@ -75,8 +97,13 @@ void GameScreenManager::Init(Renderer* renderer) {
   camera_ = new ViewCamera();
   camera_->Init();
 
-  MemoryStream stream =
-      MemoryStream::OpenArchiveFile(GetArchiveManager()->FindFile(guest_data::kFrontEndParticleFileName));
+  // A game without the file is told by its name, not by the id the name did not find.
+  const int32_t file = GetArchiveManager()->FindFile(guest_data::kFrontEndParticleFileName);
+  if (file < 0) {
+    QuitOnDataFault(guest_data::kFrontEndParticleFileName, "the front end's background file is not in the archives");
+    return;
+  }
+  MemoryStream stream = MemoryStream::OpenArchiveFile(file);
   uint8_t b[4] = {};
   if (stream.Read(b, 4) != 4) {
     QuitOnDataFault(stream.source_name(), "the background particle file has no system count");

@@ -71,3 +71,8 @@ class GameScreenManager : public ScreenManager {
   Renderer* renderer_ = nullptr;
   CommandServices* services_;
 };
+
+// Makes the level states' screen managers game screen managers: with the background for the states (a
+// renderer given), without it for the in-game display; a held one rebuilds its background when its state
+// is entered again, and the states draw the background before and over their contents.
+void InstallGameScreenHooks();

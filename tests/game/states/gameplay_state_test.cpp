@@ -9,6 +9,7 @@
 #include "game/framework/engine.h"
 #include "game/framework/guest_data.h"
 #include "game/framework/notification_pump.h"
+#include "game/states/frontend/game_screen_manager.h"
 #include "game/states/frontend/screen_manager.h"
 #include "tests/game/states/frontend/screen_fixture.h"
 #include "tests/game/states/level_state_fixture.h"
@@ -21,13 +22,18 @@ using namespace level_state_test;
 
 ScreenManager* MakeTestManager(Renderer*) { return GameNew<screen_test::TestManager>(); }
 
+// A state for the requests of state 1 to go to.
+class FrontEndStandIn : public State {
+ public:
+  using State::State;
+  int GetId() const override { return kFrontEndStateId; }
+};
+
 class GameplayStateTest : public world_test::WorldTest {
  protected:
   void SetUp() override {
     world_test::WorldTest::SetUp();
     gDisplaysLive = 0;
-    const LevelScreenHooks hooks{&MakeTestManager, nullptr, nullptr, nullptr};
-    SetLevelScreenHooks(&hooks);
     StartWorld([](archive_builder::ArchiveBuilder& b) {
       world_files::AddSampleRun(b, 7);
       screen_files::Element page;
@@ -38,6 +44,9 @@ class GameplayStateTest : public world_test::WorldTest {
       b.Add("level_end.scr", screen_files::ElementBytes(page), archive_builder::kStored, 7);
     });
     SetWorldDisplayMaker(&MakeDisplay);  // in place of the engine's HUD
+    // In place of the game's screen managers, which the engine installed.
+    static constexpr LevelScreenHooks hooks{&MakeTestManager, nullptr, nullptr, nullptr};
+    SetLevelScreenHooks(&hooks);
     manager_ = GetTopStateManager();
     state_ = GetGameplayState();
     ASSERT_NE(state_, nullptr);
@@ -264,6 +273,60 @@ TEST_F(GameplayStateTest, LeavingForAnotherStateDropsEveryWorldOnceAndTheCheckpo
   EXPECT_EQ(state_->loading, 0);
   EXPECT_EQ(gDisplaysLive, 0);
   EXPECT_TRUE(state_->screenManager->IsEmpty());
+}
+
+// The pause menu's and the end screens' commands reach the state through the game's screen manager, which
+// finds it as the engine's gameplay state; its next step carries the request out.
+TEST_F(GameplayStateTest, ScreenCommandsReachTheStateAndItsNextStepCarriesThemOut) {
+  ASSERT_TRUE(manager_->Adopt(GameNew<FrontEndStandIn>(manager_)));
+  GameScreenManager screens;
+  struct Case {
+    uint32_t code;
+    int32_t asked;
+    bool new_world;
+  };
+  const Case cases[] = {
+      {13, kFrontEndStateId, false}, {14, kGameplayStateId, true}, {15, kGameplayStateId, true}, {16, kGameplayStateId, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_NE(Play(world_files::kSampleRunDescriptionName), nullptr);
+    ASSERT_EQ(screens.services().GetGameplay(), static_cast<GameplayCommandTarget*>(state_));
+    EXPECT_TRUE(screens.HandleCommand(&c.code, 1, nullptr));
+    EXPECT_EQ(manager_->GetPendingStateId(), -1) << "carried out by the step, not by the command";
+    Step();
+    EXPECT_EQ(manager_->GetPendingStateId(), c.asked);
+    // The played world stepped once; a restart's new world has not stepped yet.
+    ASSERT_NE(state_->activeHolder, nullptr);
+    EXPECT_EQ(state_->activeHolder->world->stepCount, c.new_world ? 0 : 1);
+  }
+}
+
+// What the screens ask of the state: its checkpoint, its world and its achievements.
+TEST_F(GameplayStateTest, TheScreensConditionsAndTheEndOfLevelReadTheStatesWorldAndCheckpoint) {
+  GameScreenManager screens;
+  GameplayCommandTarget* target = screens.services().GetGameplay();
+  ASSERT_EQ(target, static_cast<GameplayCommandTarget*>(state_));
+  EXPECT_FALSE(target->IsPlayerInMode4()) << "no world";
+  EXPECT_EQ(target->GetWorldLevelId(), -1);
+  World* world = PlayWithKind4Player();
+  ASSERT_NE(world, nullptr);
+  EXPECT_TRUE(target->IsPlayerInMode4());
+  EXPECT_EQ(target->GetWorldLevelId(), Id(world_files::kSampleRunDescriptionName));
+  world->levelInfo->headerWord = 4;  // the level of the first notice
+  EXPECT_EQ(target->GetLevelDescriptionWord(), 4u);
+  // Restarting from the checkpoint is offered once the level holds one.
+  const uint32_t restart_from_checkpoint = 15;
+  EXPECT_FALSE(screens.IsCommandAvailable(&restart_from_checkpoint, 1));
+  state_->saveCheckpointRequested = 1;
+  Step();
+  ASSERT_NE(state_->checkpoint, nullptr);
+  EXPECT_TRUE(screens.IsCommandAvailable(&restart_from_checkpoint, 1));
+  // The end of level shows the new achievements one at a time, lowest first.
+  target->SetNewAchievementBits(0b1010);
+  EXPECT_EQ(target->GetNewAchievementBits(), 0b1010u);
+  EXPECT_EQ(state_->PopNewAchievement(), 1);
+  target->SetAchievementBaseline(0x40);
+  EXPECT_EQ(state_->achievementsAtStart, 0x40u);
 }
 
 }  // namespace

@@ -6,8 +6,15 @@
 
 #include <memory>
 
+#include "game/data/data_fault_control.h"
+#include "game/data/fixed_point.h"
 #include "game/data/memory_stream.h"
 #include "game/framework/game_operator_new.h"
+#include "game/framework/guest_data.h"
+#include "game/render/particles/particle_engine.h"
+#include "game/render/renderer.h"
+#include "game/render/view_camera.h"
+#include "game/states/frontend/game_screen_manager.h"
 #include "game/services/progress_data.h"
 #include "game/states/top_state_manager.h"
 #include "game/world/level_construction.h"
@@ -15,6 +22,8 @@
 #include "game/world/world.h"
 #include "game/world/world_holder.h"
 #include "tests/game/states/level_state_fixture.h"
+#include "tests/game/states/frontend/screen_fixture.h"
+#include "tests/support/screen_files.h"
 
 namespace {
 
@@ -185,6 +194,56 @@ TEST_F(LevelStateBaseTest, HandOverMovesTheWorldAndItsOwnership) {
   EXPECT_EQ(receiver.activeHolder->world, world);
   EXPECT_EQ(receiver.activeHolder->owner, &receiver);
   EXPECT_EQ(gDisplaysLive, 1);  // the receiver's own world went
+}
+
+// The engine's level states keep game screen managers: their own with the front end's background, the
+// in-game display's without it.
+class LevelScreenHooksTest : public world_test::WorldTest {
+ protected:
+  void SetUp() override {
+    world_test::WorldTest::SetUp();
+    StartWorld([](archive_builder::ArchiveBuilder& b) {
+      b.Add(guest_data::kFrontEndParticleFileName, screen_files::BackgroundFileBytes({particle_files::SystemRecord{}}),
+            archive_builder::kStored, 7);
+    });
+  }
+};
+
+TEST_F(LevelScreenHooksTest, TheStatesManagersAreGameScreenManagersWithTheBackgroundAndTheDisplaysWithout) {
+  ParticleEngine* shared = renderer_->particleEngines[0];
+  ASSERT_NE(shared, nullptr);
+  PlayState state(GetTopStateManager(), GetEngine());
+  state.PrepareEnter();
+  auto* screens = dynamic_cast<GameScreenManager*>(state.screenManager);
+  ASSERT_NE(screens, nullptr);
+  EXPECT_EQ(screens->shared_engine(), shared);
+  EXPECT_EQ(shared->registeredCount, 1 + GameScreenManager::kCopiedSystems);
+  // Entered again after another user emptied the shared engine: the same manager, its background anew.
+  shared->Restart();
+  state.PrepareEnter();
+  EXPECT_EQ(state.screenManager, screens);
+  EXPECT_EQ(shared->registeredCount, 1 + GameScreenManager::kCopiedSystems);
+  // The state's overlay hook draws the background once it is enabled.
+  screens->SetBackgroundEnabled(true);
+  state.DrawScreenOverlay(renderer_);
+  EXPECT_EQ(screens->camera()->target.z, IntToFloatScaleA(-0xF0000));
+
+  // The display's manager makes the game's elements but has no background.
+  ScreenManager* display = MakeLevelScreenManager(nullptr);
+  auto* display_screens = dynamic_cast<GameScreenManager*>(display);
+  ASSERT_NE(display_screens, nullptr);
+  EXPECT_EQ(display_screens->shared_engine(), nullptr);
+  GameDelete(display);
+  EXPECT_EQ(shared->registeredCount, 1 + GameScreenManager::kCopiedSystems) << "the state's background stays";
+
+  // A plain manager handed to a state is kept as it is.
+  PlayState other(GetTopStateManager(), GetEngine());
+  other.screenManager = GameNew<screen_test::TestManager>();
+  other.PrepareEnter();
+  other.DrawScreenBackground(renderer_);
+  other.DrawScreenOverlay(renderer_);
+  EXPECT_NE(dynamic_cast<screen_test::TestManager*>(other.screenManager), nullptr);
+  EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
 }
 
 }  // namespace

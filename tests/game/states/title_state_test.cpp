@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "game/framework/notification_pump.h"
 #include "game/services/background_loader.h"
 #include "game/services/live_services.h"
+#include "game/render/sprite.h"
 #include "game/states/frontend/screen_manager.h"
 #include "platform/quor/kernel/kernel_control.h"
 #include "platform/quor/kernel/system_control.h"
@@ -30,23 +32,45 @@ constexpr uint16_t kPadA = 0x1000;
 constexpr uint16_t kPadStart = 0x0010;
 constexpr uint16_t kPadB = 0x2000;
 
-// The loading bar's calls, for the countdown's progress and a later visit.
-struct BarLog {
-  std::vector<float> progress;
-  int loads = 0;
-  int draws = 0;
-  int centre_shown = 0;
+// The sprites' rectangles and the centre's colour and visibility: the state SetProgress left a bar in.
+struct BarState {
+  int32_t corners[5][2];
+  uint32_t centre_colour;
+  uint8_t centre_visible;
+  bool operator==(const BarState&) const = default;
 };
-BarLog* gBar = nullptr;
+BarState StateOf(const LoadingBar& bar) {
+  BarState state{};
+  const Sprite* sprites[5] = {bar.leftHalf, bar.rightHalf, bar.leftZoom, bar.rightZoom, bar.centre};
+  for (int i = 0; i < 5; ++i) {
+    state.corners[i][0] = sprites[i]->vertices[0].x;
+    state.corners[i][1] = sprites[i]->vertices[0].y;
+  }
+  state.centre_colour = bar.centre->colour;
+  state.centre_visible = bar.centreVisible;
+  return state;
+}
+// A bar of this game's files set to `fraction`.
+BarState BarAt(float fraction, Renderer* renderer) {
+  LoadingBar bar;
+  bar.Load(renderer);
+  bar.SetProgress(fraction);
+  return StateOf(bar);
+}
 
-class RecordingBar : public TitleLoadingBar {
- public:
-  void Load(Renderer*) override { ++gBar->loads; }
-  void SetProgress(float fraction) override { gBar->progress.push_back(fraction); }
-  void Draw(Renderer*) override { ++gBar->draws; }
-  void ShowCentre() override { ++gBar->centre_shown; }
-};
-TitleLoadingBar* MakeRecordingBar() { return new RecordingBar(); }
+// The first corner of each draw of the last presented frame, in pixels.
+std::vector<std::pair<float, float>> DrawnCorners(GfxDevice* device) {
+  std::vector<std::pair<float, float>> out;
+  const auto frames = gfx::control::CompletedFrames(device);
+  if (frames.empty()) return out;
+  for (const gfx::control::Event& event : frames.back()) {
+    if (event.kind != gfx::control::EventKind::kDraw || event.draw.vertices.size() < sizeof(ScreenVertex)) continue;
+    ScreenVertex vertex;
+    std::memcpy(&vertex, event.draw.vertices.data(), sizeof vertex);
+    out.emplace_back(vertex.x, vertex.y);
+  }
+  return out;
+}
 
 // Stands for a splash entry's screens: the opacity of every draw, in order, named by the entry.
 std::vector<std::pair<int, float>>* gDraws = nullptr;
@@ -74,14 +98,10 @@ class TitleStateTest : public render_test::ModelEngineTest {
     quor::kernel::ResetXam();
     GetNotificationPumpState() = NotificationPumpState{};
     LiveServices::gActiveUser = -1;
-    gBar = &bar_;
     gDraws = &draws_;
-    SetTitleLoadingBarMaker(&MakeRecordingBar);
   }
   void TearDown() override {
     render_test::ModelEngineTest::TearDown();
-    SetTitleLoadingBarMaker(nullptr);
-    gBar = nullptr;
     gDraws = nullptr;
     GetNotificationPumpState() = NotificationPumpState{};
     LiveServices::gActiveUser = -1;
@@ -169,7 +189,6 @@ class TitleStateTest : public render_test::ModelEngineTest {
 
   TopStateManager* manager_ = nullptr;
   TitleState* title_ = nullptr;
-  BarLog bar_;
   std::vector<std::pair<int, float>> draws_;
 };
 
@@ -278,8 +297,17 @@ TEST_F(TitleStateTest, TheSequenceFadesEachScreenPlaysTheMovieAndCrossFadesIntoT
   EXPECT_EQ(title_->splashIndex, TitleState::kSequenceRunning);
   EXPECT_TRUE(title_->promptText.has_value());
   Step();
-  EXPECT_EQ(bar_.loads, 1) << "the loading bar is made by the first prompt frame";
-  EXPECT_GE(bar_.draws, 1);
+  ASSERT_NE(title_->loadingBar, nullptr) << "the loading bar is made by the first prompt frame";
+  EXPECT_EQ(StateOf(*title_->loadingBar), BarAt(guest_data::kLoadingBarInitialProgress, renderer_));
+  // Its five sprites are the frame's first draws, in order, before the prompt's text.
+  const auto corners = DrawnCorners(renderer_->mainDevice);
+  const LoadingBar& bar = *title_->loadingBar;
+  const Sprite* sprites[5] = {bar.leftHalf, bar.rightHalf, bar.leftZoom, bar.rightZoom, bar.centre};
+  ASSERT_GE(corners.size(), 5u);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(corners[i], (std::pair<float, float>{sprites[i]->vertices[0].x - guest_data::kCentreFactor,
+                                                   sprites[i]->vertices[0].y - guest_data::kCentreFactor}))
+        << "sprite " << i;
   EXPECT_GT(title_->pulseCounter, 0);
 }
 
@@ -335,23 +363,32 @@ TEST_F(TitleStateTest, StartFromASignedInControllerCountsDownIntoTheFrontEnd) {
   Step();
   EXPECT_EQ(title_->countdown, TitleState::kPromptWaiting) << "the pending press was dropped";
   EXPECT_EQ(LiveServices::gActiveUser.load(), -1);
-  // The release of START is a keystroke too, and passes the prompt as a press would.
-  bar_.progress.clear();
+  // The release of START is a keystroke too, and passes the prompt as a press would. Each countdown step
+  // sets the bar to i times the step.
+  ASSERT_NE(title_->loadingBar, nullptr);
+  std::vector<BarState> bars;
   Press(1, 0);
   Step(false);
+  bars.push_back(StateOf(*title_->loadingBar));
   EXPECT_EQ(LiveServices::gActiveUser.load(), 1);
   EXPECT_FALSE(title_->promptText.has_value());
   EXPECT_EQ(title_->countdown, 59) << "the countdown's first step runs in the same step";
-  for (int i = 0; i < 58; ++i) Step(false);
+  for (int i = 0; i < 58; ++i) {
+    Step(false);
+    bars.push_back(StateOf(*title_->loadingBar));
+  }
   EXPECT_EQ(title_->countdown, 1);
   EXPECT_EQ(manager_->GetPendingStateId(), -1);
   EXPECT_FALSE(GetEngine()->front_end_reset());
   Step(false);
+  bars.push_back(StateOf(*title_->loadingBar));
   EXPECT_EQ(title_->countdown, 0);
   EXPECT_EQ(manager_->GetPendingStateId(), kFrontEndStateId);
   EXPECT_TRUE(GetEngine()->front_end_reset());
-  ASSERT_EQ(bar_.progress.size(), 60u);
-  for (int i = 0; i < 60; ++i) EXPECT_FLOAT_EQ(bar_.progress[i], i * guest_data::kTitleCountdownProgressStep);
+  ASSERT_EQ(bars.size(), 60u);
+  for (int i = 0; i < 60; ++i)
+    EXPECT_EQ(bars[i], BarAt(static_cast<float>(i) * guest_data::kTitleCountdownProgressStep, renderer_)) << "step " << i;
+  EXPECT_NE(bars.front(), bars.back()) << "the bar moved";
   // The next step leaves the title, whose exit sets the reset flag again and lets its screens go.
   GetEngine()->set_front_end_reset(false);
   Step(false);
@@ -418,16 +455,17 @@ TEST_F(TitleStateTest, ALaterVisitShowsThePromptAtOnceWithTheSignInNotice) {
   // A sign-in change sends the game back: the user is gone, a keystroke was left pending.
   SignIn(0, 0);
   Press(0, 0);
-  bar_ = BarLog{};
+  LoadingBar* bar = title_->loadingBar;
+  ASSERT_NE(bar, nullptr);
+  bar->centreVisible = 0;
   manager_->RequestState(kTitleStateId);
   Step();
   EXPECT_EQ(title_->countdown, TitleState::kPromptWaiting);
   EXPECT_EQ(title_->splashIndex, TitleState::kSequenceRunning) << "no splash sequence again";
   EXPECT_TRUE(title_->signInNoticeText.has_value());
-  EXPECT_EQ(bar_.centre_shown, 1);
-  ASSERT_FALSE(bar_.progress.empty());
-  EXPECT_FLOAT_EQ(bar_.progress.front(), guest_data::kTitleRevisitLoadingBarProgress);
-  EXPECT_EQ(bar_.loads, 0) << "the loading bar is the one made on the first visit";
+  EXPECT_EQ(title_->loadingBar, bar) << "the loading bar is the one made on the first visit";
+  EXPECT_EQ(bar->centreVisible, 1) << "the centre is shown again";
+  EXPECT_EQ(StateOf(*bar), BarAt(guest_data::kTitleRevisitLoadingBarProgress, renderer_));
   // The release of START was the pending keystroke: dropped, it does not pass the prompt.
   Step();
   EXPECT_EQ(title_->countdown, TitleState::kPromptWaiting);

@@ -11,7 +11,9 @@
 
 class BackgroundLoader;
 
-class LoadingTips : public Screen, public LoadingTipsControl {
+// The front end and the gameplay state's transition screen find the element by name and ask it through
+// their interfaces: OnLoadComplete is SetReady, IsStartConfirmed is IsConfirmed, IsLoadReady the ready flag.
+class LoadingTips : public Screen, public LoadingTipsControl, public LoadingProgressElement {
  public:
   LoadingTips(int32_t type_code, Screen* parent);
 
@@ -30,6 +32,9 @@ class LoadingTips : public Screen, public LoadingTipsControl {
   void SetReady() override;
   bool IsConfirmed() override;
   bool IsPreloadStopped() override;
+  bool IsLoadReady() const override { return ready; }
+  void OnLoadComplete() override { SetReady(); }
+  bool IsStartConfirmed() override { return IsConfirmed(); }
 
   // Whether a tip of that name suits the row: the common name, or a comma-separated list of rows.
   static bool TipSuitsRow(const char* name, int32_t row);

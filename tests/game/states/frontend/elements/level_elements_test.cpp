@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@
 #include "game/states/frontend/elements/progress_entry_list.h"
 #include "game/states/frontend/game_screen_manager.h"
 #include "game/states/level_order.h"
+#include "game/services/background_loader.h"
+#include "game/states/title_state.h"
 #include "game/states/top_state_manager.h"
 #include "game/world/level_info.h"
 #include "tests/game/states/frontend/elements/element_fixture.h"
@@ -436,6 +440,84 @@ TEST_F(LevelElementsTest, LoadingTipsWithoutChildrenOrWithoutSuitableOnesAndTheF
   EXPECT_FALSE(confirmed);
   EXPECT_EQ(element->shownTip, 1);  // the second tip
   StepWith({kAccept}, [&] { confirmed = element->IsConfirmed(); });
+  EXPECT_TRUE(confirmed);
+}
+
+// The page stops the title's preload run when it is shown and finishes it once the loading thread has
+// let go; only then may a level load start.
+TEST_F(LevelElementsTest, LoadingTipsStopTheTitlesPreloadAndFinishItOnceItsThreadHasStopped) {
+  TitleState* title = GetTitleState();
+  ASSERT_NE(title, nullptr);
+  title->loader = GameNew<BackgroundLoader>();
+  BackgroundLoader* loader = title->loader;
+  loader->BuildLoadList();
+  ASSERT_GT(loader->list_count(), 0);
+  loader->Start();
+  ASSERT_TRUE(loader->IsActive());
+  Element tips = screen_files::Leaf(23, "tips");
+  tips.class_fields = Words({1000});
+  auto* element = dynamic_cast<LoadingTips*>(LoadTree(Root({tips}))->child(0));
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->loader, loader);
+  EXPECT_FALSE(element->IsPreloadStopped()) << "the preload still runs";
+  element->Animate();
+  EXPECT_EQ(element->stopState, 1);
+  EXPECT_FALSE(element->IsPreloadStopped());
+  // Each frame looks again until the thread has stopped; then the run is finished with its files applied.
+  for (int i = 0; i < 2000 && element->stopState != 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    element->Animate();
+  }
+  EXPECT_EQ(element->stopState, 2);
+  EXPECT_TRUE(element->IsPreloadStopped());
+  EXPECT_EQ(loader->state(), BackgroundLoader::kFinished);
+  EXPECT_EQ(loader->thread(), kSysNullHandle) << "joined";
+  // Later frames leave the finished loader alone.
+  element->Animate();
+  EXPECT_EQ(loader->state(), BackgroundLoader::kFinished);
+
+  // A loader that was never started is not stopped: the page finds nothing to wait for.
+  title->loader->Release();
+  GameDelete(title->loader);
+  title->loader = GameNew<BackgroundLoader>();
+  auto* idle = dynamic_cast<LoadingTips*>(LoadTree(Root({tips}))->child(0));
+  ASSERT_NE(idle, nullptr);
+  idle->Animate();
+  EXPECT_TRUE(idle->IsPreloadStopped());
+  EXPECT_EQ(title->loader->state(), BackgroundLoader::kIdle);
+}
+
+// The gameplay state's transition screen asks the same element under its own names.
+TEST_F(LevelElementsTest, LoadingTipsAnswerTheTransitionScreensQuestionsAsTheFrontEndsOnes) {
+  Order(5);
+  Element tips = screen_files::Leaf(23, "tips");
+  tips.class_fields = Words({100000});
+  tips.has_children = true;
+  tips.children = {screen_files::Leaf(0, "all"), screen_files::Leaf(0, "all")};
+  Element page = Root({tips, screen_files::Leaf(0, guest_data::kLoadingTipsReadyHiddenNames[0]),
+                       screen_files::Leaf(0, guest_data::kLoadingTipsReadyShownName)});
+  Screen* root = LoadTree(page);
+  ASSERT_NE(root, nullptr);
+  auto* element = dynamic_cast<LoadingProgressElement*>(root->child(0));
+  ASSERT_NE(element, nullptr);
+  auto* as_tips = static_cast<LoadingTips*>(root->child(0));
+  root->child(2)->SetVisible(false);
+  EXPECT_FALSE(element->IsLoadReady());
+  bool confirmed = true;
+  StepWith({kAccept}, [&] { confirmed = element->IsStartConfirmed(); });
+  EXPECT_FALSE(confirmed) << "not before the load is complete";
+  element->OnLoadComplete();
+  EXPECT_TRUE(element->IsLoadReady());
+  EXPECT_FALSE(root->child(1)->visible()) << "the loading parts hide";
+  EXPECT_TRUE(root->child(2)->visible()) << "the continue prompt shows";
+  StepWith({}, [&] { confirmed = element->IsStartConfirmed(); });
+  EXPECT_FALSE(confirmed);
+  // Row 0 asks twice, whichever interface asks.
+  as_tips->levelRow = 0;
+  as_tips->tipsPicked = 2;
+  StepWith({kAccept}, [&] { confirmed = element->IsStartConfirmed(); });
+  EXPECT_FALSE(confirmed);
+  StepWith({kAccept}, [&] { confirmed = element->IsStartConfirmed(); });
   EXPECT_TRUE(confirmed);
 }
 
