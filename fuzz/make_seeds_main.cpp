@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "tests/support/archive_builder.h"
 #include "tests/support/character_files.h"
@@ -152,6 +153,20 @@ int main(int argc, char** argv) {
     page.has_children = true;
     page.children = {list(7), button, screen_files::Leaf(6, "locked"), list(10), list(11), tips};
     Seed(dir, "screen_file_fuzz", "level_choice", screen_files::ElementBytes(page));
+  }
+  // The sample game's front-end screens.
+  {
+    ArchiveBuilder front(8);
+    const screen_files::SampleFrontEnd sample = screen_files::AddSampleFrontEnd(front, 0, 7, 1);
+    const std::pair<const char*, int> screens[] = {
+        {"sample_main_menu", sample.main_menu}, {"sample_options", sample.options},
+        {"sample_levels", sample.levels},       {"sample_progress", sample.progress},
+        {"sample_loading", sample.loading},     {"sample_confirm_new_game", sample.confirm_new_game},
+        {"sample_pause", screen_files::AddSamplePauseScreen(front, sample, 7)}};
+    for (const auto& [name, id] : screens) {
+      Seed(dir, "screen_file_fuzz", name, front.file_bytes(id));
+      Seed(dir, "screen_element_fuzz", name, front.file_bytes(id));
+    }
   }
   using world_files::S;
   using world_files::W;

@@ -84,12 +84,16 @@ int main(int argc, char** argv) {
   level_order_files::AddSampleLevelOrder(builder, 7);
   // The sound manager's settings, banks and cue-name list.
   sound_files::AddSoundFiles(builder, sound_files::SampleSoundSet(), 7);
-  // The front end's screens (their texts in archive 0) and background.
-  screen_files::AddSampleFrontEnd(builder, 0, 7);
+  // The front end's screens and background; their texts in archive 0 and, for the second language, in
+  // archive 1 at the same place among its texts (so after its messages).
+  builder.Add("messages_1.txt",
+              TextFileBytes(std::vector<std::string>{"Enregistrement.", "N'\xC3\xA9teignez pas la console."}),
+              archive_builder::kStored, 1);
+  screen_files::AddSampleFrontEnd(builder, 0, 7, 1);
   builder.Add("readme.txt", Text("A synthetic sample game folder made by the build.\n"), archive_builder::kLzma, 7);
   builder.Add("empty.bin", Bytes{}, archive_builder::kStored, 8);
-  // The title's splash screens, their texts the third text file of archive 0.
-  sample_title::AddSplashScreens(builder, 2, 7);
+  // The title's splash screens, their texts the next text file of archive 0 (after the screens').
+  sample_title::AddSplashScreens(builder, builder.file_count(0), 7);
   // The background loader's weights: none, so its progress counts files.
   builder.Add(guest_data::kPreloadWeightsFileName, Bytes{0, 0, 0, 0}, archive_builder::kStored, 7);
 

@@ -47,6 +47,8 @@ class ArchiveBuilder {
   int file_count() const { return static_cast<int>(files_.size()); }
   // The files added to `archive` so far: the next one's position in it.
   int file_count(int archive) const { return static_cast<int>(blob_counts_.at(static_cast<size_t>(archive))); }
+  // The bytes given for the file of that id.
+  const Bytes& file_bytes(int id) const { return files_.at(static_cast<size_t>(id)).bytes; }
   // The id of the first file of that name added so far; -1 for none.
   int FindFile(const std::string& name) const;
 

@@ -48,13 +48,25 @@ Bytes ElementBytes(const Element& element);
 // system's record followed by three unused words.
 Bytes BackgroundFileBytes(const std::vector<particle_files::SystemRecord>& systems, int64_t count = -1);
 
-// The sample game's front end: the main menu, options, level list and progress screens (plain elements:
-// a root, a title and buttons whose press commands open the others, go back or leave the game), their
-// texts as a text file of `text_archive` (the first language's), and the background's particle file.
+// The sample game's front end, built from the element classes: menu pages whose menu lists move with the
+// pad. The main menu (its list "menu": start opens the level list, new game, continue, progress, options,
+// quit), the options (language, vibration and hints selectors, the brightness slider, done), the level
+// list (level buttons in a focus panel, the locked-level hint), the saved games (progress entries), the
+// loading page with its tips (pushed by the level choice) and the new-game confirmation;
+// their texts as a text file of `text_archive` (the first language's) and, when `second_text_archive`
+// holds as many files as `text_archive` before the call, a second language's there; the menu bar and
+// lock textures and the background's particle file.
 struct SampleFrontEnd {
-  int main_menu = -1, options = -1, levels = -1, progress = -1, background = -1;  // file ids
+  int main_menu = -1, options = -1, levels = -1, progress = -1, loading = -1, confirm_new_game = -1,
+      background = -1;  // file ids
   uint32_t first_string = 0;  // the string id of the texts file's first string ("Orvandel")
 };
-SampleFrontEnd AddSampleFrontEnd(archive_builder::ArchiveBuilder& builder, int text_archive, int archive);
+SampleFrontEnd AddSampleFrontEnd(archive_builder::ArchiveBuilder& builder, int text_archive, int archive,
+                                 int second_text_archive = -1);
+
+// The pause page in the style of the front end, with its texts (list "pause_list": resume, restart, exit
+// to the front end; B resumes). Not in the sample game: the gameplay state shows it whenever no pad is
+// connected or a system screen is open, so a headless play of the sample would halt at once.
+int AddSamplePauseScreen(archive_builder::ArchiveBuilder& builder, const SampleFrontEnd& front_end, int archive);
 
 }  // namespace screen_files

@@ -4,6 +4,7 @@
 #include "game/states/frontend/elements/level_button.h"
 #include "game/states/frontend/elements/level_element_support.h"
 #include "game/states/frontend/screen_factory.h"
+#include "game/states/frontend/screen_manager.h"
 #include "game/states/level_order.h"
 #include "game/states/top_state_manager.h"
 #include "game/world/level_info.h"
@@ -29,6 +30,9 @@ void LevelList::ReadChildren(MemoryStream& stream) {
       button->SetLevel(level->fileId);
       if (style != nullptr) button->CopyStyle(*style);
       button->FitToContent();
+      // A built button gets the element conditions a loaded one gets (a locked level's is disabled), as
+      // every button does again when the screens are reapplied.
+      if (manager_ != nullptr) manager_->OnScreenLoaded(button);
       // The file's own items and the rows share the list's places.
       if (!AddBuiltItem(*this, button, "Level list", row)) break;
     }
