@@ -1157,7 +1157,7 @@ namespace guest_data {
 // screen behind them with their fade level, and the screens' alpha.
 inline constexpr const char* kLevelDescriptionSuffix = ".lvl";
 inline constexpr const char* kLevelOrderFileName = "level_order.bin";
-inline constexpr const char* kMainMenuScreenFileName = "main.scr";
+inline constexpr const char* kMainMenuScreenFileName = "main_menu.scr";
 inline constexpr const char* kLoadingTipsElementName = "loading_tips";
 inline constexpr float kFrontEndListenerX = 0.0f;
 inline constexpr float kFrontEndListenerY = 0.0f;

@@ -81,12 +81,14 @@ FrontEndState::FrontEndState(StateMachine* owner, Engine* engine_in) : LevelStat
   SetLevelStateServices(&services_);
   SetTextTokenExpander(&ExpandServiceText);
   SetElementHost(this);
+  SetLevelFileQueries(this);
 }
 
 FrontEndState::~FrontEndState() {
   if (&GetLevelStateServices() == &services_) SetLevelStateServices(nullptr);
   SetTextTokenExpander(nullptr);
   if (GetElementHost() == this) SetElementHost(nullptr);
+  if (GetLevelFileQueries() == this) SetLevelFileQueries(nullptr);
   GameDelete(progress);
   GameDelete(progressBefore);
   progress = progressBefore = nullptr;

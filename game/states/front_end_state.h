@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "game/services/level_file_queries.h"
 #include "game/states/frontend/elements/element_host.h"
 #include "game/states/frontend/front_end_commands.h"
 #include "game/states/gameplay_state.h"
@@ -34,7 +35,8 @@ class FrontEndState : public LevelStateBase,
                       public LevelListSource,
                       public FrontEndCommandTarget,
                       public PlayFrontEnd,
-                      public ElementHost {
+                      public ElementHost,
+                      public LevelFileQueries {
  public:
   static constexpr int kMaxLevels = 32;
   static constexpr int kLevelQueueCapacity = 8;
@@ -69,8 +71,9 @@ class FrontEndState : public LevelStateBase,
   LevelInfo* FindLevel(int32_t level_id) override { return std::as_const(*this).FindLevel(level_id); }
   // 0 also for an id that names no level.
   int32_t GetLevelListIndex(int32_t level_id) const;
-  bool HasLevelWithGeometryId(int32_t file_id) const;
-  bool HasEntryWithId(int32_t file_id) const;
+  // The background loader sorts the archive's files by these two (a level's geometry and map are not models).
+  bool HasLevelWithGeometryId(int32_t file_id) const override;
+  bool HasEntryWithId(int32_t file_id) const override;
   // The level of the focused level button of the top screen, or null.
   LevelInfo* GetFocusedLevel() const;
 

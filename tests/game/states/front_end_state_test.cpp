@@ -24,6 +24,7 @@
 #include "game/world/level_construction.h"
 #include "game/world/world.h"
 #include "game/world/world_holder.h"
+#include "game/services/level_file_queries.h"
 #include "game/states/frontend/elements/element_host.h"
 #include "game/states/frontend/front_end_commands.h"
 #include "game/states/gameplay_state.h"
@@ -339,6 +340,11 @@ TEST_F(FrontEndStateTest, TheCommandsThePlayFlowAndTheElementsReachTheEnginesFro
   ASSERT_NE(fe, nullptr);
   EXPECT_EQ(DefaultCommandServices().GetFrontEnd(), static_cast<FrontEndCommandTarget*>(fe));
   EXPECT_EQ(GetElementHost(), static_cast<ElementHost*>(fe));
+  const LevelFileQueries* files = GetLevelFileQueries();
+  ASSERT_EQ(files, static_cast<const LevelFileQueries*>(fe));
+  const LevelInfo* run_level = fe->FindLevel(Id(world_files::kSampleRunDescriptionName));
+  EXPECT_TRUE(files->HasEntryWithId(run_level->mapMeshFileId));  // the level's map is not preloaded as a model
+  EXPECT_FALSE(files->HasEntryWithId(run_level->fileId));
   auto* play = dynamic_cast<PlayFrontEnd*>(GetFrontEndState());
   ASSERT_EQ(play, static_cast<PlayFrontEnd*>(fe));
   FrontEndCommandTarget& commands = *fe;
@@ -380,12 +386,15 @@ TEST_F(FrontEndStateTest, TheCommandsThePlayFlowAndTheElementsReachTheEnginesFro
     EXPECT_EQ(GetElementHost(), static_cast<ElementHost*>(&other));
   }
   EXPECT_EQ(GetElementHost(), nullptr);
+  EXPECT_EQ(GetLevelFileQueries(), nullptr);
 }
 
 // The background world is drawn by its own thread; play's loads and play itself need the device, which
 // the thread gives back while a build step runs and while the front end is not current.
 TEST_F(FrontEndStateTest, TheBackgroundWorldIsDrawnOnItsThreadAndGivesTheDeviceUpForTheLoadAndForPlay) {
-  StartFrontEnd();
+  StartFrontEnd([](archive_builder::ArchiveBuilder& b) {
+    b.Add(guest_data::kFrontEndParticleFileName, screen_files::BackgroundFileBytes({}), archive_builder::kStored, 7);
+  });
   FrontEndState* fe = MakeStates();
   TopStateManager* machine = GetTopStateManager();
   GfxDevice* device = renderer_->mainDevice;
@@ -434,6 +443,7 @@ TEST_F(FrontEndStateTest, TheBackgroundWorldIsDrawnOnItsThreadAndGivesTheDeviceU
   fe->ApplyOptions();
   fe->WaitForScreenDraw();
   for (const auto& e : gfx::control::Errors(device)) ADD_FAILURE() << e.call << ": " << e.what;
+  EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
 }
 
 TEST_F(FrontEndStateTest, LeavingPopsTheLoadingScreenOnly) {
