@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
   builder.Add("empty.bin", Bytes{}, archive_builder::kStored, 8);
   // The title's splash screens, their texts the next text file of archive 0 (after the screens').
   sample_title::AddSplashScreens(builder, builder.file_count(0), 7);
+  sample_title::AddLoadingBar(builder, 7);
   // The background loader's weights: none, so its progress counts files.
   builder.Add(guest_data::kPreloadWeightsFileName, Bytes{0, 0, 0, 0}, archive_builder::kStored, 7);
   // Each level's preload list, by its place among the level descriptions (the two levels): empty.

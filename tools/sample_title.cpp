@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/framework/guest_data.h"
+#include "tests/support/renderer_files.h"
 #include "tests/support/screen_files.h"
 
 namespace sample_title {
@@ -47,6 +48,16 @@ void AddSplashScreens(archive_builder::ArchiveBuilder& builder, int text_file_nu
     page.text_scale = 0x20000;
     builder.Add(guest_data::kTitleSplashScreenFiles[i], screen_files::ElementBytes(page), archive_builder::kStored,
                 screen_archive);
+  }
+}
+
+void AddLoadingBar(archive_builder::ArchiveBuilder& builder, int archive) {
+  const uint32_t colours[5] = {0xFF0A1428, 0xFF0A1428, 0x40385C8C, 0x40385C8C, 0xFF175719};
+  for (int i = 0; i < 5; ++i) {
+    const bool centre = i == 4;
+    builder.Add(guest_data::kLoadingBarTextureNames[i],
+                renderer_files::PlainDds(centre ? 256 : 16, centre ? 32 : 16, colours[i]), archive_builder::kStored,
+                archive);
   }
 }
 

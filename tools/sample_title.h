@@ -11,4 +11,8 @@ namespace sample_title {
 // `screen_archive`.
 void AddSplashScreens(archive_builder::ArchiveBuilder& builder, int text_file_number, int screen_archive);
 
+// The title's loading bar: its five pictures (a dark backdrop, a translucent zoom, a centre band) into
+// `archive`.
+void AddLoadingBar(archive_builder::ArchiveBuilder& builder, int archive);
+
 }  // namespace sample_title
