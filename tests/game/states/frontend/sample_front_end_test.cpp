@@ -194,6 +194,7 @@ TEST_F(SampleFrontEndTest, TheMainMenuMovesWithThePadAndIssuesItsCommands) {
     EXPECT_EQ(TopName(), c.top);
     if (std::string(c.top) == "main") {
       EXPECT_EQ(FocusedName(), c.focused);
+      EXPECT_TRUE(screens_->background_enabled());
     }
     EXPECT_EQ(screens_->handled, c.handled);
     EXPECT_EQ(services_.exit, c.handled == std::vector<Words>{{8}});
@@ -246,6 +247,7 @@ TEST_F(SampleFrontEndTest, ChoosingALevelLeadsThroughTheLoadingPageToThePendingL
   Open(sample_.main_menu);
   Press(kAccept);
   ASSERT_EQ(TopName(), "levels");
+  EXPECT_TRUE(screens_->background_enabled());
   Idle(240);  // the 23 buttons come into view
   // One button per level-order row: row 0 the sample run, the others the sample world, locked (disabled,
   // the lock drawn) until the rows before it are played.
@@ -270,6 +272,8 @@ TEST_F(SampleFrontEndTest, ChoosingALevelLeadsThroughTheLoadingPageToThePendingL
   EXPECT_EQ(screens_->handled, (std::vector<Words>{{19, 6, static_cast<uint32_t>(run_)},
                                                    {6, static_cast<uint32_t>(run_)}}));
   EXPECT_EQ(TopName(), guest_data::kScreenLoadingElementName);
+  // The menus show the particle background behind them; the loading page does not.
+  EXPECT_FALSE(screens_->background_enabled());
   ASSERT_NE(fe_->pendingLevel, nullptr);
   EXPECT_EQ(fe_->pendingLevel->fileId, run_);
   EXPECT_EQ(fe_->GetReturnLevelId(), run_);
@@ -387,7 +391,18 @@ TEST_F(SampleFrontEndTest, TheDeviceLogShowsTheFocusedItemHighlighted) {
     if (focused == 1) Press(kDown);
     const auto texts = DrawnTexts();
     ASSERT_EQ(texts.size(), 7u);  // the title, then the items in order
-    EXPECT_EQ(texts[0].vertex_count, 6u * 8);  // "Orvandel"
+    ASSERT_EQ(texts[0].vertex_count, 6u * 8);  // "Orvandel"
+    // The title is centred on the middle of the frame.
+    {
+      std::vector<ScreenVertex> glyphs(texts[0].vertices.size() / sizeof(ScreenVertex));
+      std::memcpy(glyphs.data(), texts[0].vertices.data(), glyphs.size() * sizeof(ScreenVertex));
+      float left = glyphs[0].x, right = glyphs[0].x;
+      for (const ScreenVertex& g : glyphs) {
+        left = std::min(left, g.x);
+        right = std::max(right, g.x);
+      }
+      EXPECT_NEAR((left + right) / 2, 640.0f, 2.0f);
+    }
     for (int i = 0; i < 6; ++i) {
       const Screen* item = Top()->FindByName(names[i]);
       ASSERT_NE(item, nullptr);
