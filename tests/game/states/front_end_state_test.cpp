@@ -415,14 +415,18 @@ TEST_F(FrontEndStateTest, TheBackgroundWorldIsDrawnOnItsThreadAndGivesTheDeviceU
 
   fe->StartNewRun(0, true);
   int steps = 0;
+  bool restarted = false;  // stopped and started again around the steps that load the level
   while (WorldInPlay() == nullptr && steps++ < 400) {
+    const SysHandle before = background->renderThread;
     machine->Update();
+    restarted = restarted || (before != kSysNullHandle && background->renderThread != before);
     machine->Render(renderer_);
     if (steps > 1) {
       EXPECT_NE(background->renderThread, kSysNullHandle);  // drawn again between the steps
     }
   }
   ASSERT_NE(WorldInPlay(), nullptr);
+  EXPECT_TRUE(restarted);
   EXPECT_EQ(fe->activeHolder, background);
   fe->WaitForScreenDraw();
   EXPECT_GT(gfx::control::FramesPresented(device), presented);
