@@ -255,6 +255,7 @@ TEST_F(FrontEndTest, TheCatalogueLookupsStopAtTheFirstMatch) {
   EXPECT_EQ(count, 3);
   EXPECT_EQ(out[0], 7);
   EXPECT_EQ(out[2], 9);
+  EXPECT_EQ(state_.levelQueue[3], -1);  // nothing past the count
   state_.SetLevelQueue(ids, 10);  // at most eight
   state_.GetLevelQueue(out, &count);
   EXPECT_EQ(count, 8);
