@@ -80,15 +80,21 @@ FrontEndState::FrontEndState(StateMachine* owner, Engine* engine_in) : LevelStat
   storage = engine != nullptr ? engine->storage_manager() : nullptr;
   SetLevelStateServices(&services_);
   SetTextTokenExpander(&ExpandServiceText);
+  SetElementHost(this);
+  SetLevelFileQueries(this);
 }
 
 FrontEndState::~FrontEndState() {
   if (&GetLevelStateServices() == &services_) SetLevelStateServices(nullptr);
   SetTextTokenExpander(nullptr);
+  if (GetElementHost() == this) SetElementHost(nullptr);
+  if (GetLevelFileQueries() == this) SetLevelFileQueries(nullptr);
   GameDelete(progress);
   GameDelete(progressBefore);
   progress = progressBefore = nullptr;
   DeleteLevels();
+  // The screens go while the state they ask is whole; the background world's thread first, as it draws them.
+  if (activeHolder != nullptr) activeHolder->StopRenderThread();
   GameDelete(screenManager);
   screenManager = nullptr;
 }
@@ -175,12 +181,12 @@ LevelInfo* FrontEndState::GetFocusedLevel() const {
   return button != nullptr ? FindLevel(button->GetFocusedLevelId()) : nullptr;
 }
 
-void FrontEndState::SetLevelQueue(const int32_t* ids, int32_t count) {
+void FrontEndState::SetLevelQueue(const uint32_t* ids, int32_t count) {
   // The queue holds eight ids; a longer list keeps its first eight.
   if (count < 0 || ids == nullptr) count = 0;
   if (count > kLevelQueueCapacity) count = kLevelQueueCapacity;
   levelQueueCount = count;
-  for (int32_t i = 0; i < count; ++i) levelQueue[i] = ids[i];
+  for (int32_t i = 0; i < count; ++i) levelQueue[i] = static_cast<int32_t>(ids[i]);
 }
 
 void FrontEndState::GetLevelQueue(int32_t* ids, int32_t* count) const {
@@ -211,7 +217,6 @@ void FrontEndState::ReplaceProgress(ProgressData* record) {
 }
 
 void FrontEndState::Enter() {
-  if (screenManager == nullptr) screenManager = GameNew<ScreenManager>();
   PrepareEnter();
   const bool reset = engine != nullptr && engine->front_end_reset();
   if (!reset && storage != nullptr) {
@@ -256,6 +261,8 @@ void FrontEndState::Enter() {
 }
 
 void FrontEndState::Update() {
+  // The background world's render thread draws these screens; none changes while a frame is drawn.
+  WaitForScreenDraw();
   if (screenManager != nullptr) screenManager->Update();
   if (activeHolder != nullptr) activeHolder->Step(engine != nullptr ? engine->renderer() : nullptr);
   // Leaving the last menu ends the game.
@@ -268,12 +275,7 @@ void FrontEndState::Update() {
   const bool preload_done = tips == nullptr || tips->IsPreloadStopped();
   LevelStateBase* gameplay = GetGameplayState();
   if (pendingLevel != nullptr && loadingFrameDrawn != 0 && preload_done && gameplay != nullptr) {
-    if (!gameplay->IsLoading()) {
-      SnapshotProgress();
-      gameplay->StartLoading(pendingLevel, progress);
-    }
-    if (gameplay->LoadStep()) {
-      gameplay->FinishLoading();
+    if (DriveLoad(gameplay)) {
       World* world = gameplay->activeHolder != nullptr ? gameplay->activeHolder->world : nullptr;
       if (world != nullptr && world->IsPlayerNotInState4() == 0 && progress != nullptr) {
         progress->SetHeaderWord(static_cast<uint32_t>(pendingLevel->index));
@@ -290,8 +292,30 @@ void FrontEndState::Update() {
   if (tips != nullptr && tips->IsConfirmed()) RequestOwnerState(kGameplayStateId);
 }
 
+bool FrontEndState::DriveLoad(LevelStateBase* gameplay) {
+  // The load's preload finish and build steps need the graphics device, which the background world's
+  // render thread holds while it runs: it is stopped around each step and draws again between them.
+  WorldHolder* background = activeHolder != nullptr && activeHolder->renderThread != kSysNullHandle ? activeHolder : nullptr;
+  if (background != nullptr) background->StopRenderThread();
+  if (!gameplay->IsLoading()) {
+    SnapshotProgress();
+    gameplay->StartLoading(pendingLevel, progress);
+  }
+  const bool built = gameplay->LoadStep();
+  if (built) gameplay->FinishLoading();
+  if (background != nullptr) background->StartRenderThread();
+  return built;
+}
+
+void FrontEndState::WaitForScreenDraw() {
+  if (activeHolder != nullptr) activeHolder->WaitForFrame(0);
+}
+
 void FrontEndState::Exit() {
   StopAllSounds();
+  // Play draws on a thread of its own and the device has one owner: the background world's thread stops
+  // until the front end is entered again.
+  if (activeHolder != nullptr) activeHolder->StopRenderThread();
   if (screenManager != nullptr && !screenManager->IsEmpty() &&
       screenManager->FindInTopScreen(guest_data::kScreenLoadingElementName) != nullptr)
     screenManager->Pop();
@@ -316,6 +340,8 @@ void FrontEndState::DrawContents(Renderer* renderer) {
 }
 
 void FrontEndState::ApplyOptions() {
+  // The render thread draws the texts that change here.
+  WaitForScreenDraw();
   OptionsData* options = storage != nullptr ? storage->GetOptions() : nullptr;
   if (options == nullptr || engine == nullptr) return;
   engine->string_table().Load(options->language);
@@ -339,7 +365,9 @@ void FrontEndState::SelectBackgroundLevel(int32_t level_id) {
   World* world = activeHolder->world;
   if (world != nullptr && world->player != nullptr && world->IsPlayerNotInState4() == 0)
     world->player->SetTimeOrLink(nullptr);
+  if (activeHolder->display != nullptr) activeHolder->display->SetFadeLevel(guest_data::kBackgroundDisplayParameter);
   activeHolder->SetFeedbackEnabled(0);
+  activeHolder->StartRenderThread();
 }
 
 // The world's questions, answered from the level order and the working record.

@@ -6,7 +6,12 @@
 // level into the gameplay state before it asks for play.
 
 #include <cstdint>
+#include <utility>
 
+#include "game/services/level_file_queries.h"
+#include "game/states/frontend/elements/element_host.h"
+#include "game/states/frontend/front_end_commands.h"
+#include "game/states/gameplay_state.h"
 #include "game/states/level_order.h"
 #include "game/states/level_state_base.h"
 #include "game/world/level_state_services.h"
@@ -24,7 +29,14 @@ class FocusedLevelSource {
   virtual int32_t GetFocusedLevelId() const = 0;
 };
 
-class FrontEndState : public LevelStateBase, public LevelListSource {
+// What the screens' commands, the elements and the play flow ask of it come through the interfaces of
+// those areas; each is answered by the operation of the same name.
+class FrontEndState : public LevelStateBase,
+                      public LevelListSource,
+                      public FrontEndCommandTarget,
+                      public PlayFrontEnd,
+                      public ElementHost,
+                      public LevelFileQueries {
  public:
   static constexpr int kMaxLevels = 32;
   static constexpr int kLevelQueueCapacity = 8;
@@ -32,7 +44,8 @@ class FrontEndState : public LevelStateBase, public LevelListSource {
   // The screen type of a level button.
   static constexpr int32_t kLevelButtonType = 5;
 
-  // Reads the level catalogue and the level order, and answers the world's questions from here on.
+  // Reads the level catalogue and the level order, and answers the world's and the elements' questions
+  // from here on.
   FrontEndState(StateMachine* owner, Engine* engine);
   // Deletes both progress records and every level description.
   ~FrontEndState() override;
@@ -46,27 +59,36 @@ class FrontEndState : public LevelStateBase, public LevelListSource {
   // LevelListSource: the level's position in the catalogue.
   int32_t GetLevelListIndex(const LevelInfo* level) override;
 
-  void ApplyOptions();
-  // Shows that level behind the menus; -1 removes the background world.
-  void SelectBackgroundLevel(int32_t level_id);
+  // Waits for the background world's frame, then the language, texts and vibration of the options.
+  void ApplyOptions() override;
+  // Shows that level behind the menus, drawn on its own thread; -1 removes the background world.
+  void SelectBackgroundLevel(int32_t level_id) override;
+  // Returns once the background world's render thread has finished the frame it draws.
+  void WaitForScreenDraw() override;
 
   // Lookups over the catalogue; the first match in catalogue order.
   LevelInfo* FindLevel(int32_t level_id) const;
+  LevelInfo* FindLevel(int32_t level_id) override { return std::as_const(*this).FindLevel(level_id); }
   // 0 also for an id that names no level.
   int32_t GetLevelListIndex(int32_t level_id) const;
-  bool HasLevelWithGeometryId(int32_t file_id) const;
-  bool HasEntryWithId(int32_t file_id) const;
+  // The background loader sorts the archive's files by these two (a level's geometry and map are not models).
+  bool HasLevelWithGeometryId(int32_t file_id) const override;
+  bool HasEntryWithId(int32_t file_id) const override;
   // The level of the focused level button of the top screen, or null.
   LevelInfo* GetFocusedLevel() const;
 
-  void SetLevelQueue(const int32_t* ids, int32_t count);
+  // The ids come as a command's words.
+  void SetLevelQueue(const uint32_t* ids, int32_t count) override;
   void GetLevelQueue(int32_t* ids, int32_t* count) const;
   void ClearLevelQueue();
-  int32_t GetReturnLevelId() const { return returnLevelId; }
+  int32_t GetReturnLevelId() override { return returnLevelId; }
 
   // Writes the working record to its slot; a record found corrupt queues storage message 1.
-  void SaveProgress();
-  void SaveProgressToSlot(int32_t slot);
+  void SaveProgress() override;
+  void SaveProgressToSlot(int32_t slot) override;
+  ProgressData* GetWorkingProgress() override { return progress; }
+  ProgressData* GetProgress() override { return progress; }
+  StorageManager* GetStorageManager() override { return storage; }
 
   // The level order and the time limit.
   int32_t GetTimeLimit() const { return kTimeLimit; }
@@ -75,29 +97,34 @@ class FrontEndState : public LevelStateBase, public LevelListSource {
   // The row's alternate once the time before it is used up, else the row's level; null outside the rows.
   LevelInfo* GetLevelForRow(int32_t row) const;
   // The level the run goes on with after `current`, or null.
-  LevelInfo* GetNextLevel(const LevelInfo* current) const;
-  bool IsLevelAvailable(int32_t level_id) const;
+  LevelInfo* GetNextLevel(const LevelInfo* current) override;
+  // The level of row `position` of the level order, or null.
+  LevelInfo* GetLevelOrderEntry(int32_t position) override;
+  bool IsLevelAvailable(int32_t level_id) override;
   bool IsLevelWithinTimeLimit(int32_t level_id) const;
   LevelInfo* GetAlternateLevel(int32_t level_id) const;
   int32_t GetNormalLevelId(int32_t level_id) const;
   bool IsAlternateLevelId(int32_t level_id) const;
   // Any thread: the level order does not change after construction.
   bool IsRankedRow(int32_t row) const;
-  bool HasSavedCheckpoint(int32_t level_id) const;
+  bool HasSavedCheckpoint(int32_t level_id) override;
 
   // Progress handling; each replaces the working record.
-  void LoadProgressSlot(int32_t slot);
+  void LoadProgressSlot(int32_t slot) override;
   void SnapshotProgress();
-  void StartNewRun(int32_t slot, uint8_t empty_record);
-  void ContinueRun();
-  void ContinueFromSlot(int32_t slot);
-  void SelectLevel(int32_t level_id);
+  void StartNewRun(int32_t slot, bool empty_record) override;
+  void ContinueRun() override;
+  void ContinueFromSlot(int32_t slot) override;
+  void SelectLevel(int32_t level_id) override;
+  // The play flow's names: the copy taken before a following level, and a new run's record (slot 2).
+  void PrepareFreshProgress() override { SnapshotProgress(); }
+  void ResetRunProgress() override { StartNewRun(2, false); }
 
   // Statistic values of the front-end labels (0 to 63), and the value as text in one shared buffer.
   int32_t GetStatValue(int32_t index) const;
-  const char* FormatStatText(int32_t index) const;
+  const char* FormatStatText(int32_t index) override;
 
-  // The screens of the front end (owned); made on the first Enter.
+  // The screens of the front end (the base's manager); made on the first Enter.
   ScreenManager* screens() const { return screenManager; }
 
   // Fields in order.
@@ -113,7 +140,6 @@ class FrontEndState : public LevelStateBase, public LevelListSource {
   ProgressData* progressBefore = nullptr;  // owned
   int32_t levelQueueCount = 0;
   int32_t levelQueue[kLevelQueueCapacity] = {-1, -1, -1, -1, -1, -1, -1, -1};
-  ScreenManager* screenManager = nullptr;  // owned
 
  private:
   // The world's questions about the level order and the progress record.
@@ -142,6 +168,8 @@ class FrontEndState : public LevelStateBase, public LevelListSource {
   // row is still under the limit.
   bool HasTimeLeftAfter(int32_t row) const;
   void ReplaceProgress(ProgressData* record);
+  // Drives the chosen level's load into the gameplay state, one build step per call; true once built.
+  bool DriveLoad(LevelStateBase* gameplay);
 
   Services services_{*this};
 };

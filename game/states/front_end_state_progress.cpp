@@ -46,13 +46,17 @@ LevelInfo* FrontEndState::RowChoice(int32_t row) const {
 
 LevelInfo* FrontEndState::GetLevelForRow(int32_t row) const { return IsRow(row) ? RowChoice(row) : nullptr; }
 
+LevelInfo* FrontEndState::GetLevelOrderEntry(int32_t position) {
+  return IsRow(position) ? rowLevels[position] : nullptr;
+}
+
 bool FrontEndState::HasTimeLeftAfter(int32_t row) const {
   if (World* world = GameplayWorld()) return world->HasTimeLeft() != 0;
   // From a front-end screen there is no level in play: the row's recorded time is all there is.
   return GetElapsedTimeBefore(row + 1) < kTimeLimit;
 }
 
-LevelInfo* FrontEndState::GetNextLevel(const LevelInfo* current) const {
+LevelInfo* FrontEndState::GetNextLevel(const LevelInfo* current) {
   if (current == nullptr) return nullptr;
   const int32_t row = current->index;
   if (row < 0 || row >= kLastRow) return nullptr;
@@ -74,7 +78,7 @@ bool FrontEndState::IsLevelWithinTimeLimit(int32_t level_id) const {
   return true;
 }
 
-bool FrontEndState::IsLevelAvailable(int32_t level_id) const {
+bool FrontEndState::IsLevelAvailable(int32_t level_id) {
   const LevelInfo* level = FindLevel(level_id);
   if (level == nullptr) return false;
   if (level->index == -1) return true;
@@ -109,7 +113,7 @@ bool FrontEndState::IsRankedRow(int32_t row) const {
   return IsRow(row) && rowLevels[row] != nullptr && rowLevels[row]->scoreScale > 0;
 }
 
-bool FrontEndState::HasSavedCheckpoint(int32_t level_id) const {
+bool FrontEndState::HasSavedCheckpoint(int32_t level_id) {
   if (progress == nullptr) return false;
   const LevelInfo* level = FindLevel(level_id);
   return level != nullptr && level->index != -1 && progress->RowBlob(level->index) != nullptr;
@@ -127,8 +131,8 @@ void FrontEndState::SnapshotProgress() {
   if (progressBefore != nullptr && progress != nullptr) progressBefore->CopyFrom(progress);
 }
 
-void FrontEndState::StartNewRun(int32_t slot, uint8_t empty_record) {
-  if (empty_record != 0) {
+void FrontEndState::StartNewRun(int32_t slot, bool empty_record) {
+  if (empty_record) {
     if (storage != nullptr) ReplaceProgress(storage->CreateProgress(slot));
   } else {
     LoadProgressSlot(slot);

@@ -98,7 +98,7 @@ int32_t FrontEndState::GetStatValue(int32_t index) const {
   }
 }
 
-const char* FrontEndState::FormatStatText(int32_t index) const {
+const char* FrontEndState::FormatStatText(int32_t index) {
   const int32_t value = GetStatValue(index);
   char* buffer = gStatText;
   const size_t capacity = sizeof gStatText;

@@ -6,3 +6,7 @@ endif()
 if(TARGET tests_sdk)
   target_link_libraries(tests_sdk PRIVATE sample_movie)
 endif()
+# The audio output's test asks SDL whether its audio start-up is up.
+if(TARGET tests_sdk)
+  target_link_libraries(tests_sdk PRIVATE SDL2::SDL2)
+endif()

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <mutex>
 #include <thread>
 
 namespace sdk::audio {
@@ -19,6 +20,39 @@ void OnOwnThread(F work) {
   thread.join();
 }
 
+// SDL's audio start-up runs once for the process and stays until it ends. On a machine whose sound
+// device does not open, stopping it after a failed open and starting it again for the next output (the
+// engine's, then the logo movie's) left the window without keyboard events from then on.
+class AudioStartUp {
+ public:
+  ~AudioStartUp() {
+    if (!started_) return;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // The last user of SDL lets go of what its start-up made for every subsystem (its desktop-bus link).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  }
+  bool Start(std::string* error) {
+    std::lock_guard lock(mutex_);
+    if (started_) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      *error = SDL_GetError();
+      if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+      return false;
+    }
+    started_ = true;
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  bool started_ = false;
+};
+
+AudioStartUp& StartUp() {
+  static AudioStartUp start_up;
+  return start_up;
+}
+
 }  // namespace
 
 // Under a display SDL's start-up opens a desktop-bus link whose library allocations this SDL never gives
@@ -34,11 +68,7 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(Fill fill, void* user, std::strin
 }
 
 std::unique_ptr<AudioOutput> AudioOutput::OpenHere(Fill fill, void* user, std::string* error) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    *error = SDL_GetError();
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-    return nullptr;
-  }
+  if (!StartUp().Start(error)) return nullptr;
   std::unique_ptr<AudioOutput> output(new AudioOutput());
   output->fill_ = fill;
   output->user_ = user;
@@ -54,8 +84,6 @@ std::unique_ptr<AudioOutput> AudioOutput::OpenHere(Fill fill, void* user, std::s
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) {
     *error = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     return nullptr;
   }
   output->device_ = device;
@@ -64,12 +92,7 @@ std::unique_ptr<AudioOutput> AudioOutput::OpenHere(Fill fill, void* user, std::s
 }
 
 AudioOutput::~AudioOutput() {
-  OnOwnThread([this] {
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    // The last user of SDL lets go of what its start-up made for every subsystem (its desktop-bus link).
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-  });
+  OnOwnThread([this] { SDL_CloseAudioDevice(device_); });
 }
 
 void AudioOutput::Callback(void* self, uint8_t* stream, int length) {

@@ -24,8 +24,13 @@
 #include "game/world/level_construction.h"
 #include "game/world/world.h"
 #include "game/world/world_holder.h"
+#include "game/services/level_file_queries.h"
+#include "game/states/frontend/elements/element_host.h"
+#include "game/states/frontend/front_end_commands.h"
 #include "game/states/gameplay_state.h"
+#include "game/states/hud/game_hud.h"
 #include "platform/quor/log_control.h"
+#include "platform/sdk/gfx/gfx_control.h"
 #include "tests/game/world/world_fixture.h"
 #include "tests/support/level_order_files.h"
 #include "tests/support/screen_files.h"
@@ -325,6 +330,124 @@ TEST_F(FrontEndStateTest, TheBackgroundLevelLoadsOnceMakesNoSoundAndGoesWithMinu
   EXPECT_EQ(fe->activeHolder->world, shown);  // already shown: not reloaded
   fe->SelectBackgroundLevel(-1);
   EXPECT_EQ(fe->activeHolder, nullptr);
+}
+
+// What the screens' commands, the play flow and the elements reach through their areas' interfaces is the
+// engine's front end and its own operations.
+TEST_F(FrontEndStateTest, TheCommandsThePlayFlowAndTheElementsReachTheEnginesFrontEnd) {
+  StartFrontEnd();
+  FrontEndState* fe = MakeStates();
+  ASSERT_NE(fe, nullptr);
+  EXPECT_EQ(DefaultCommandServices().GetFrontEnd(), static_cast<FrontEndCommandTarget*>(fe));
+  EXPECT_EQ(GetElementHost(), static_cast<ElementHost*>(fe));
+  const LevelFileQueries* files = GetLevelFileQueries();
+  ASSERT_EQ(files, static_cast<const LevelFileQueries*>(fe));
+  const LevelInfo* run_level = fe->FindLevel(Id(world_files::kSampleRunDescriptionName));
+  EXPECT_TRUE(files->HasEntryWithId(run_level->mapMeshFileId));  // the level's map is not preloaded as a model
+  EXPECT_FALSE(files->HasEntryWithId(run_level->fileId));
+  auto* play = dynamic_cast<PlayFrontEnd*>(GetFrontEndState());
+  ASSERT_EQ(play, static_cast<PlayFrontEnd*>(fe));
+  FrontEndCommandTarget& commands = *fe;
+  const int32_t run = Id(world_files::kSampleRunDescriptionName);
+
+  commands.StartNewRun(0, true);
+  ASSERT_NE(commands.GetWorkingProgress(), nullptr);
+  EXPECT_EQ(play->GetProgress(), commands.GetWorkingProgress());
+  EXPECT_EQ(fe->pendingLevel, fe->FindLevel(run));
+  const uint32_t words[2] = {6, static_cast<uint32_t>(run)};
+  commands.SetLevelQueue(words, 2);
+  int32_t queue[8] = {};
+  int32_t count = 0;
+  fe->GetLevelQueue(queue, &count);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(queue[1], run);
+
+  struct Entry {
+    int32_t position;
+    LevelInfo* level;
+  } entries[] = {{0, fe->rowLevels[0]}, {22, fe->rowLevels[22]}, {-1, nullptr}, {23, nullptr}};
+  for (const Entry& e : entries) EXPECT_EQ(play->GetLevelOrderEntry(e.position), e.level) << e.position;
+  EXPECT_EQ(play->FindLevel(run), fe->FindLevel(run));
+  EXPECT_EQ(play->GetStorageManager(), GetEngine()->storage_manager());
+
+  commands.GetWorkingProgress()->SetStat(0, 1, 321);
+  play->PrepareFreshProgress();
+  ASSERT_NE(fe->progressBefore, nullptr);
+  EXPECT_EQ(fe->progressBefore->GetStat(0, 1), 321u);
+  fe->pendingLevel = nullptr;
+  play->ResetRunProgress();  // the run again, in slot 2
+  EXPECT_EQ(fe->progress->slot, 2);
+  EXPECT_EQ(fe->pendingLevel, fe->rowLevels[0]);
+  EXPECT_STREQ(FrontEndStatText(57), fe->FormatStatText(57));
+
+  // A front end that goes leaves no host behind.
+  {
+    FrontEndState other(GetTopStateManager(), nullptr);
+    EXPECT_EQ(GetElementHost(), static_cast<ElementHost*>(&other));
+  }
+  EXPECT_EQ(GetElementHost(), nullptr);
+  EXPECT_EQ(GetLevelFileQueries(), nullptr);
+}
+
+// The background world is drawn by its own thread; play's loads and play itself need the device, which
+// the thread gives back while a build step runs and while the front end is not current.
+TEST_F(FrontEndStateTest, TheBackgroundWorldIsDrawnOnItsThreadAndGivesTheDeviceUpForTheLoadAndForPlay) {
+  StartFrontEnd([](archive_builder::ArchiveBuilder& b) {
+    b.Add(guest_data::kFrontEndParticleFileName, screen_files::BackgroundFileBytes({}), archive_builder::kStored, 7);
+  });
+  FrontEndState* fe = MakeStates();
+  TopStateManager* machine = GetTopStateManager();
+  GfxDevice* device = renderer_->mainDevice;
+  GetEngine()->set_front_end_reset(true);
+  machine->RequestState(kFrontEndStateId);
+  machine->Update();
+  ASSERT_EQ(machine->current(), fe);
+  const int32_t world_id = Id(level_files::kSampleDescriptionName);
+  fe->SelectBackgroundLevel(world_id);
+  ASSERT_NE(fe->activeHolder, nullptr);
+  WorldHolder* background = fe->activeHolder;
+  EXPECT_NE(background->renderThread, kSysNullHandle);
+  auto* hud = dynamic_cast<GameHud*>(background->display);
+  ASSERT_NE(hud, nullptr);
+  EXPECT_EQ(hud->fadeLevel, guest_data::kBackgroundDisplayParameter);
+  gfx::control::ClearErrors(device);
+  const uint64_t presented = gfx::control::FramesPresented(device);
+
+  fe->StartNewRun(0, true);
+  int steps = 0;
+  bool restarted = false;  // stopped and started again around the steps that load the level
+  while (WorldInPlay() == nullptr && steps++ < 400) {
+    const SysHandle before = background->renderThread;
+    machine->Update();
+    restarted = restarted || (before != kSysNullHandle && background->renderThread != before);
+    machine->Render(renderer_);
+    if (steps > 1) {
+      EXPECT_NE(background->renderThread, kSysNullHandle);  // drawn again between the steps
+    }
+  }
+  ASSERT_NE(WorldInPlay(), nullptr);
+  EXPECT_TRUE(restarted);
+  EXPECT_EQ(fe->activeHolder, background);
+  fe->WaitForScreenDraw();
+  EXPECT_GT(gfx::control::FramesPresented(device), presented);
+
+  machine->Update();  // play, asked for in the step the build completed
+  ASSERT_EQ(machine->current(), Gameplay());
+  EXPECT_EQ(background->renderThread, kSysNullHandle);
+  for (int i = 0; i < 3; ++i) {
+    machine->Update();
+    machine->Render(renderer_);
+  }
+  machine->RequestState(kFrontEndStateId);
+  machine->Update();
+  ASSERT_EQ(machine->current(), fe);
+  EXPECT_TRUE(Gameplay()->activeHolder == nullptr || Gameplay()->activeHolder->renderThread == kSysNullHandle);
+  EXPECT_NE(background->renderThread, kSysNullHandle);
+  machine->Render(renderer_);
+  fe->ApplyOptions();
+  fe->WaitForScreenDraw();
+  for (const auto& e : gfx::control::Errors(device)) ADD_FAILURE() << e.call << ": " << e.what;
+  EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
 }
 
 TEST_F(FrontEndStateTest, LeavingPopsTheLoadingScreenOnly) {

@@ -247,7 +247,7 @@ TEST_F(FrontEndTest, TheCatalogueLookupsStopAtTheFirstMatch) {
   EXPECT_EQ(state_.FindLevel(Id(0)), nullptr);
   EXPECT_EQ(state_.GetLevelListIndex(Id(1)), 1);
 
-  const int32_t ids[10] = {7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  const uint32_t ids[10] = {7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   state_.SetLevelQueue(ids, 3);
   int32_t out[8] = {};
   int32_t count = 0;
@@ -255,6 +255,7 @@ TEST_F(FrontEndTest, TheCatalogueLookupsStopAtTheFirstMatch) {
   EXPECT_EQ(count, 3);
   EXPECT_EQ(out[0], 7);
   EXPECT_EQ(out[2], 9);
+  EXPECT_EQ(state_.levelQueue[3], -1);  // nothing past the count
   state_.SetLevelQueue(ids, 10);  // at most eight
   state_.GetLevelQueue(out, &count);
   EXPECT_EQ(count, 8);

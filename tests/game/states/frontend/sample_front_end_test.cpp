@@ -42,32 +42,6 @@ namespace {
 using Words = std::vector<uint32_t>;
 enum Pad : int { kUp = 11, kLeft = 12, kDown = 13, kRight = 14, kAccept = 19, kBack = 20 };
 
-// The front end's side of the commands, carried out by the engine's front-end state.
-class FrontEndTarget : public FrontEndCommandTarget {
- public:
-  explicit FrontEndTarget(FrontEndState* state) : s_(state) {}
-  ProgressData* GetWorkingProgress() override { return s_->progress; }
-  void LoadProgressSlot(int32_t slot) override { s_->LoadProgressSlot(slot); }
-  void SelectLevel(int32_t id) override { s_->SelectLevel(id); }
-  void StartNewRun(int32_t slot, bool empty) override { s_->StartNewRun(slot, empty ? 1 : 0); }
-  void SetLevelQueue(const uint32_t* words, int32_t count) override {
-    int32_t ids[8] = {};
-    count = std::clamp(count, 0, 8);
-    for (int32_t i = 0; i < count; ++i) ids[i] = static_cast<int32_t>(words[i]);
-    s_->SetLevelQueue(ids, count);
-  }
-  void SaveProgressToSlot(int32_t slot) override { s_->SaveProgressToSlot(slot); }
-  void ContinueFromSlot(int32_t slot) override { s_->ContinueFromSlot(slot); }
-  void ContinueRun() override { s_->ContinueRun(); }
-  int32_t GetReturnLevelId() override { return s_->GetReturnLevelId(); }
-  bool IsLevelAvailable(int32_t id) override { return s_->IsLevelAvailable(id); }
-  bool HasSavedCheckpoint(int32_t id) override { return s_->HasSavedCheckpoint(id); }
-  void WaitForScreenDraw() override {}
-
- private:
-  FrontEndState* s_;
-};
-
 class Services : public CommandServices {
  public:
   FrontEndCommandTarget* GetFrontEnd() override { return front_end; }
@@ -115,8 +89,7 @@ class SampleFrontEndTest : public world_test::WorldTest {
     ASSERT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
     fe_ = GetFrontEndState();
     ASSERT_NE(fe_, nullptr);
-    target_ = std::make_unique<FrontEndTarget>(fe_);
-    services_.front_end = target_.get();
+    services_.front_end = fe_;  // the state answers the commands itself
     screens_ = GameNew<Screens>();
     screens_->set_services(&services_);
     fe_->screenManager = screens_;  // the state's, destroyed with it
@@ -179,7 +152,6 @@ class SampleFrontEndTest : public world_test::WorldTest {
   }
   screen_files::SampleFrontEnd sample_;
   FrontEndState* fe_ = nullptr;
-  std::unique_ptr<FrontEndTarget> target_;
   Services services_;
   Host host_;
   Screens* screens_ = nullptr;

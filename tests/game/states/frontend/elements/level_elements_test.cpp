@@ -363,7 +363,7 @@ TEST_F(LevelElementsTest, ThePercentageTextTakesOnlyItsNumber) {
 
 TEST_F(LevelElementsTest, LoadingTipsShowOneSuitableTipAndRunTheLevelQueue) {
   Order(5);
-  const int32_t queue[2] = {5, 7};
+  const uint32_t queue[2] = {5, 7};
   front_end_->SetLevelQueue(queue, 2);
   Element tips = screen_files::Leaf(23, "tips");
   tips.text_id = 5;
