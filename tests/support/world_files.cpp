@@ -148,11 +148,12 @@ std::map<std::string, int32_t> AddSampleRun(archive_builder::ArchiveBuilder& bui
   d.parts = {ids.at(level_files::kSamplePartNames[0]), ids.at(level_files::kSamplePartNames[1]),
              ids.at(kSampleRunPartName)};
   if (objects) {
-    // The sample game's run goes on in the second room: its regions are the sample world's without the
-    // level's end on entering room_b.
+    // The sample game's run goes on in the second room: room_b ends short of the ledge's far half, and the
+    // level ends on entering the exit beyond it (the region's flag word).
     add(kSampleRunRegionPartName,
         level_files::PartFileBytes({{1, level_files::RegionRecordBytes(level_files::kSampleRoomA)},
-                                    {1, level_files::RegionRecordBytes(level_files::kSampleRoomB)}}));
+                                    {1, level_files::RegionRecordBytes(kSampleRunRoomB)},
+                                    {1, level_files::RegionRecordBytes(kSampleRunExit, 1)}}));
     d.parts[0] = ids.at(kSampleRunRegionPartName);
     const auto id_of = [&ids](const std::string& name) { return ids.at(name); };
     add(kSampleRunObjectPartName, level_files::PartFileBytes(object_files::SampleObjects(id_of, true)));
