@@ -5,12 +5,32 @@
 #include "game/framework/engine.h"
 #include "game/framework/guest_data.h"
 #include "game/framework/game_operator_new.h"
+#include "game/services/level_file_queries.h"
 #include "game/states/frontend/game_screen_manager.h"
 #include "game/states/gameplay_state.h"
 #include "game/states/hud/game_hud.h"
 #include "game/states/front_end_state.h"
 #include "game/states/level_state_base.h"
 #include "game/states/title_state.h"
+
+namespace {
+
+// The background loader sorts the archives' files by what the front end's level list makes of them: a
+// level's map mesh preloaded as a model would be cached as the wrong kind, and the level would not load.
+class FrontEndLevelFiles : public LevelFileQueries {
+ public:
+  bool HasLevelWithGeometryId(int32_t file_id) const override {
+    const FrontEndState* front_end = GetFrontEndState();
+    return front_end != nullptr && front_end->HasLevelWithGeometryId(file_id);
+  }
+  bool HasEntryWithId(int32_t file_id) const override {
+    const FrontEndState* front_end = GetFrontEndState();
+    return front_end != nullptr && front_end->HasEntryWithId(file_id);
+  }
+};
+const FrontEndLevelFiles kFrontEndLevelFiles;
+
+}  // namespace
 
 TopStateManager::TopStateManager(Engine* engine) : StateMachine(kCapacity), engine_(engine) {
   // The front end is handed over once the game's level order is known.
@@ -27,6 +47,7 @@ TopStateManager::~TopStateManager() {
   for (int id = capacity() - 1; id >= 0; --id) GameDelete(Unregister(id));
   SetWorldDisplayMaker(nullptr);
   SetLevelScreenHooks(nullptr);
+  if (GetLevelFileQueries() == &kFrontEndLevelFiles) SetLevelFileQueries(nullptr);
 }
 
 bool TopStateManager::Adopt(State* state) {
@@ -58,7 +79,9 @@ void TopStateManager::AdoptGameStates() {
             guest_data::kLevelOrderFileName);
     return;
   }
-  Adopt(GameNew<FrontEndState>(this, engine_));
+  // Tests that install queries of their own keep them.
+  if (Adopt(GameNew<FrontEndState>(this, engine_)) && GetLevelFileQueries() == nullptr)
+    SetLevelFileQueries(&kFrontEndLevelFiles);
 }
 
 TopStateManager* GetTopStateManager() {

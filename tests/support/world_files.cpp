@@ -105,8 +105,16 @@ std::map<std::string, int32_t> AddSampleRun(archive_builder::ArchiveBuilder& bui
   // The pad's directions and A on the player's commands 0 to 4; in the sample game, a button for each
   // command the actions answer.
   std::vector<region_files::BindingEntry> bindings = {{0, {0}}, {1, {1}}, {2, {2}}, {3, {3}}, {4, {4, 64}}};
-  if (objects)
+  if (objects) {
     for (uint32_t command = 5; command <= 18; ++command) bindings.push_back({command, {command}});
+    // The controller's too, for the commands the level needs (each button code after the command's own):
+    // the left stick and the pad's directions move, up also climbs; A leaps, B jumps at a ledge and holds
+    // on, X strikes, Y uses.
+    for (const auto& [command, codes] : std::vector<std::pair<uint32_t, std::vector<uint32_t>>>{
+             {0, {87, 76}}, {9, {87, 76}}, {1, {90, 79}}, {2, {88, 77}}, {3, {89, 78}},
+             {6, {82}}, {7, {83}}, {12, {83}}, {14, {80}}, {5, {81}}})
+      for (uint32_t code : codes) bindings[command].codes.push_back(code);
+  }
   add(guest_data::kBindingFileName, region_files::BindingFileBytes(bindings));
 
   CharacterRecord player;
