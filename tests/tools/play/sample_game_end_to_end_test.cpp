@@ -125,6 +125,8 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
     ASSERT_NE(level_files, nullptr);
     EXPECT_TRUE(level_files->HasEntryWithId(GetArchiveManager()->FindFile("sample_map.m")));
     EXPECT_FALSE(level_files->HasEntryWithId(GetArchiveManager()->FindFile("actor.mdl")));
+    EXPECT_TRUE(level_files->HasLevelWithGeometryId(GetArchiveManager()->FindFile("level.lvg")));
+    EXPECT_FALSE(level_files->HasLevelWithGeometryId(GetArchiveManager()->FindFile("sample_map.m")));
     played.stage = "title";
     Frame();
     EXPECT_EQ(CurrentState(), kTitleStateId);
