@@ -57,12 +57,21 @@ std::string Units(int32_t fixed) {
 RunLevel::RunLevel() = default;
 
 RunLevel::~RunLevel() {
+  if (GetLevelEndListener() == this) SetLevelEndListener(nullptr);
   world_.reset();
   info_.reset();
   holder_.reset();
   application_.reset();
   data_fault_control::SetQuitHandler(nullptr);
   quor::app::ResetTitleState();
+}
+
+void RunLevel::SelectArchiveFileBySetting(uint8_t /*mark*/, int32_t /*delay_ms*/, uint8_t /*select_next*/) {
+  if (completed_step_ == 0) completed_step_ = step_;
+}
+
+std::string RunLevel::EndLine() const {
+  return completed_step_ != 0 ? "completed at step " + std::to_string(completed_step_) : std::string();
 }
 
 bool RunLevel::Faulted() {
@@ -117,6 +126,8 @@ bool RunLevel::Build(int level, uint32_t seed) {
   display_.reset();
   info_.reset();
   step_ = 0;
+  completed_step_ = 0;
+  SetLevelEndListener(this);  // a character completing the level tells the run, as it tells the level state
   SeedGameRand(seed);
   info_ = std::make_unique<LevelInfo>(GetArchiveManager()->FindFile(levels[static_cast<size_t>(level)].c_str()));
   if (Faulted()) return false;

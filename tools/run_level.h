@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/character/level_end_request.h"
 #include "tools/run_level_input.h"
 
 class Application;
@@ -19,10 +20,10 @@ class World;
 struct WorldHolder;
 class WorldDisplay;
 
-class RunLevel {
+class RunLevel : public LevelEndListener {
  public:
   RunLevel();
-  ~RunLevel();
+  ~RunLevel() override;
   RunLevel(const RunLevel&) = delete;
   RunLevel& operator=(const RunLevel&) = delete;
 
@@ -51,11 +52,17 @@ class RunLevel {
   // The character the player faces: its opponent when it has one, else the first character of the other
   // side that an AI controls.
   Character* Opponent() const;
+  // The step in which a character completed the level (the level's end was asked for), or 0.
+  int64_t completedStep() const { return completed_step_; }
+  // "completed at step S", or "" while the level has not been completed.
+  std::string EndLine() const;
   const std::string& error() const { return error_; }
   // True (see error()) once a data fault was reported: a game file the run read is damaged or missing.
   bool Faulted();
 
  private:
+  // A completed level is only noted: the run goes on to its last step, as the level state's end delay would.
+  void SelectArchiveFileBySetting(uint8_t mark, int32_t delay_ms, uint8_t select_next) override;
 
   std::unique_ptr<Application> application_;
   std::unique_ptr<WorldHolder> holder_;
@@ -64,5 +71,6 @@ class RunLevel {
   std::unique_ptr<World> world_;
   std::vector<int> codes_[32];  // the buttons of each command
   int64_t step_ = 0;
+  int64_t completed_step_ = 0;
   std::string error_;
 };

@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
     if (run.Faulted()) return Fail(run.error());
     if (trace || step % 60 == 0) std::printf("%s\n", run.TraceLine().c_str());
   }
+  if (run.completedStep() != 0) std::printf("%s\n", run.EndLine().c_str());
   std::printf("state %s\n", run.StateHash().c_str());
   return 0;
 }

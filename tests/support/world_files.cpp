@@ -105,8 +105,16 @@ std::map<std::string, int32_t> AddSampleRun(archive_builder::ArchiveBuilder& bui
   // The pad's directions and A on the player's commands 0 to 4; in the sample game, a button for each
   // command the actions answer.
   std::vector<region_files::BindingEntry> bindings = {{0, {0}}, {1, {1}}, {2, {2}}, {3, {3}}, {4, {4, 64}}};
-  if (objects)
+  if (objects) {
     for (uint32_t command = 5; command <= 18; ++command) bindings.push_back({command, {command}});
+    // The controller's too, for the commands the level needs (each button code after the command's own):
+    // the left stick and the pad's directions move, up also climbs; A leaps, B jumps at a ledge and holds
+    // on, X strikes, Y uses.
+    for (const auto& [command, codes] : std::vector<std::pair<uint32_t, std::vector<uint32_t>>>{
+             {0, {87, 76}}, {9, {87, 76}}, {1, {90, 79}}, {2, {88, 77}}, {3, {89, 78}},
+             {6, {82}}, {7, {83}}, {12, {83}}, {14, {80}}, {5, {81}}})
+      for (uint32_t code : codes) bindings[command].codes.push_back(code);
+  }
   add(guest_data::kBindingFileName, region_files::BindingFileBytes(bindings));
 
   CharacterRecord player;
@@ -148,11 +156,12 @@ std::map<std::string, int32_t> AddSampleRun(archive_builder::ArchiveBuilder& bui
   d.parts = {ids.at(level_files::kSamplePartNames[0]), ids.at(level_files::kSamplePartNames[1]),
              ids.at(kSampleRunPartName)};
   if (objects) {
-    // The sample game's run goes on in the second room: its regions are the sample world's without the
-    // level's end on entering room_b.
+    // The sample game's run goes on in the second room: room_b ends short of the ledge's far half, and the
+    // level ends on entering the exit beyond it (the region's flag word).
     add(kSampleRunRegionPartName,
         level_files::PartFileBytes({{1, level_files::RegionRecordBytes(level_files::kSampleRoomA)},
-                                    {1, level_files::RegionRecordBytes(level_files::kSampleRoomB)}}));
+                                    {1, level_files::RegionRecordBytes(kSampleRunRoomB)},
+                                    {1, level_files::RegionRecordBytes(kSampleRunExit, 1)}}));
     d.parts[0] = ids.at(kSampleRunRegionPartName);
     const auto id_of = [&ids](const std::string& name) { return ids.at(name); };
     add(kSampleRunObjectPartName, level_files::PartFileBytes(object_files::SampleObjects(id_of, true)));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/archive_builder.h"
+#include "tests/support/level_files.h"
 #include "tests/support/particle_files.h"
 #include "tests/support/region_files.h"
 
@@ -53,6 +54,12 @@ inline constexpr const char* kSampleRunPartName = "sample_run_characters.obj";
 inline constexpr const char* kSampleRunCommandListName = "guard.cmd";
 inline constexpr const char* kSampleRunRegionPartName = "sample_run_regions.obj";
 inline constexpr const char* kSampleRunObjectPartName = "sample_run_objects.obj";
+// The sample game's run level splits the second room: room_b from 8 to 11.5, then its exit to the wall at 16,
+// both 5 high; a character entering the exit completes the level.
+inline const level_files::Record kSampleRunRoomB = {"room_b", 39 * 0x10000 / 4, 5 * 0x10000 / 2, 0, 7 * 0x10000 / 2,
+                                                    5 * 0x10000, 0, ""};
+inline const level_files::Record kSampleRunExit = {"exit", 55 * 0x10000 / 4, 5 * 0x10000 / 2, 0, 9 * 0x10000 / 2,
+                                                   5 * 0x10000, 0, ""};
 // Adds them all (the sample world's files too, which the run's description names) to one archive and
 // gives the ids of the files added. With `objects`, the sample game's level: the sample world's
 // description names its level objects too, and the run's holds them as well (a strike trap lifted off the

@@ -5,4 +5,6 @@ if(TARGET tests_tools AND TARGET pack_archives AND TARGET make_sample_game AND T
                                                  RUN_LEVEL_PROGRAM="$<TARGET_FILE:run_level>"
                                                  RUN_LEVEL_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/tools/run_level")
   add_dependencies(tests_tools pack_archives make_sample_game run_level)
+  # The end-to-end test reads the recorded input as run_level reads it.
+  target_link_libraries(tests_tools PRIVATE run_level_lib)
 endif()

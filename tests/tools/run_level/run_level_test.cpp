@@ -147,6 +147,35 @@ TEST_F(RunLevelTest, TheSampleRunMatchesItsTraceAndRepeatsItsHash) {
   EXPECT_EQ(RunTool(SampleRun() + " --seed 7").out, RunTool(SampleRun() + " --seed 7").out);
 }
 
+// The checked-in input that plays the sample game's level to its end, holding what the controller's buttons
+// hold (a ledge jump holds on too, up climbs too): the sample run, then on from the ledge into the exit,
+// where the level is completed; the run goes on with the player done, and repeats.
+TEST_F(RunLevelTest, TheSampleGameIsPlayedToItsCompletedEnd) {
+  const std::string complete = Folder() + " --level 1 --steps 900 --input '" +
+                               (kData / "sample_complete.input").string() + "'";
+  const Ran ran = RunTool(complete + " --trace");
+  ASSERT_EQ(ran.code, 0) << ran.err;
+  const std::vector<int> actions = PlayerActions(ran.out);
+  ASSERT_GE(actions.size(), 3u);
+  EXPECT_EQ(std::vector<int>(actions.end() - 3, actions.end()), (std::vector<int>{0, 1, 189})) << ran.out;
+  EXPECT_NE(ran.out.find("step 792 player 11.4618 2.0000 action 1 "), std::string::npos) << "walking into the exit";
+  EXPECT_NE(ran.out.find("step 900 player 11.4618 2.0000 action 189 "), std::string::npos) << "done where it ended";
+  const size_t end = ran.out.find("\ncompleted at step ");
+  ASSERT_NE(end, std::string::npos) << ran.out.substr(ran.out.size() - 200);
+  EXPECT_EQ(ran.out.substr(end + 1, ran.out.find('\n', end + 1) - end - 1), "completed at step 792");
+  EXPECT_EQ(ran.out.find("\nstate ", end), ran.out.find('\n', end + 1)) << "the end line comes just before the state";
+  // Without --trace, the same end and the same state; a second run repeats it.
+  const Ran sparse = RunTool(complete);
+  ASSERT_EQ(sparse.code, 0) << sparse.err;
+  EXPECT_EQ(sparse.out.substr(sparse.out.find("completed at")), ran.out.substr(end + 1));
+  EXPECT_EQ(RunTool(complete).out, sparse.out);
+  // Stopped before the exit, the level is not completed.
+  const Ran short_of = RunTool(Folder() + " --level 1 --steps 791 --input '" +
+                               (kData / "sample_complete.input").string() + "'");
+  ASSERT_EQ(short_of.code, 0) << short_of.err;
+  EXPECT_EQ(short_of.out.find("completed"), std::string::npos) << short_of.out;
+}
+
 TEST_F(RunLevelTest, HelpListsTheCommandNamesTheInputTakes) {
   const Ran help = RunTool("--help");
   EXPECT_EQ(help.code, 0);
