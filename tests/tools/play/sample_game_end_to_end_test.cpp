@@ -37,6 +37,7 @@
 #include "platform/quor/title_state.h"
 #include "platform/sdk/gfx/gfx_control.h"
 #include "tests/game/data/game_folder.h"
+#include "tests/support/game_folder.h"
 #include "tools/run_level_input.h"
 
 namespace {
@@ -74,7 +75,7 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
   static void SetUpTestSuite() {
     folder_ = std::filesystem::temp_directory_path() / ("orvandel-end-to-end-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder_);
-    ASSERT_EQ(std::system((std::string(MAKE_SAMPLE_GAME_PROGRAM) + " '" + folder_.string() + "'").c_str()), 0);
+    ASSERT_TRUE(test_support::MakeSampleGame(MAKE_SAMPLE_GAME_PROGRAM, folder_.string()));
   }
   static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
 
@@ -82,7 +83,8 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
     data_test::GameFolderTest::SetUp();
     std::filesystem::copy(folder_, data_test::Root(), std::filesystem::copy_options::recursive);
     std::string error;
-    auto input = ParseInput(ReadText(std::string(RUN_LEVEL_TEST_DATA) + "/sample_complete.input"), &error);
+    std::string path = RUN_LEVEL_TEST_DATA;
+    auto input = ParseInput(ReadText(path.append("/sample_complete.input")), &error);
     ASSERT_TRUE(input.has_value()) << error;
     input_ = std::move(*input);
   }
