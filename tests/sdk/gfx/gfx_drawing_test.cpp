@@ -486,6 +486,45 @@ TEST_F(GfxDrawingTest, ASkinnedMeshFollowsItsBones) {
   EXPECT_TRUE(golden::Matches(image, "skinned"));
 }
 
+// A global declared twice is refused before translation (with two types it would take the translator
+// down); the sound text, with its initialiser, register, struct and overloaded functions, still translates.
+TEST(GfxShaderTextTest, AGlobalDeclaredTwiceIsRefusedByName) {
+  const std::string sound = R"(
+float4 Tint = {1, 1, 1, 1};
+sampler PictureSampler : register(s0);
+struct Out { float4 position : POSITION; float4 colour : COLOR0; };
+float4 Scale(float4 v) { return v * Tint; }
+float4 Scale(float4 v, float k) { return v * k; }
+Out PlainVS(float3 position : POSITION, float4 colour : COLOR0) {
+  Out o;
+  o.position = Scale(float4(position, 1));
+  o.colour = Scale(colour, 0.5);
+  return o;
+}
+)";
+  struct Case {
+    std::string text;
+    const char* twice;  // null: the text translates
+  };
+  const Case cases[] = {
+      {sound, nullptr},
+      {"float4 S;float S", "S"},
+      {sound + "float Tint;", "Tint"},
+      {sound + "#define SECOND float4 PictureSampler\nSECOND;", "PictureSampler"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    const auto compiled = gfx::gl::CompileShader(c.text, "PlainVS", gfx::gl::ShaderStage::kVertex, &error);
+    if (c.twice == nullptr) {
+      EXPECT_NE(compiled, nullptr) << error;
+    } else {
+      EXPECT_EQ(compiled, nullptr);
+      EXPECT_EQ(error, std::string("\"").append(c.twice).append("\" is declared twice"));
+    }
+  }
+}
+
 TEST(GfxNotDrawingTest, ADeviceMadeWithDrawingOffOnlyRecords) {
   gfx::output::SetDrawing(false);
   GfxPresentParameters p{};

@@ -53,11 +53,96 @@ int UsageOf(const std::string& name) {
 
 std::string VaryingName(const Semantic& s) { return "gfx_v_" + s.name + std::to_string(s.index); }
 
+// The first name the text declares twice as a global (a variable, a sampler, a constant), or "" for none.
+// The front end takes such a text to its end and then fails on a memory fault when the two declarations'
+// types differ, so it is refused first. The text is read as it comes from the preprocessor: no comments,
+// its macros expanded. Annotations ("<...>" after a declaration) and bodies ("{...}") are passed over.
+std::string RedeclaredGlobal(const std::string& text) {
+  std::vector<std::string> tokens;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '#') {  // a line directive
+      while (i < text.size() && text[i] != '\n') ++i;
+    } else if (std::isspace(c)) {
+      ++i;
+    } else if (std::isalpha(c) || c == '_') {
+      size_t j = i;
+      while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_')) ++j;
+      tokens.push_back(text.substr(i, j - i));
+      i = j;
+    } else if (c == '"') {
+      size_t j = i + 1;
+      while (j < text.size() && text[j] != '"' && text[j] != '\n') ++j;
+      tokens.emplace_back("\"");
+      i = j + 1;
+    } else {
+      tokens.emplace_back(1, static_cast<char>(c));
+      ++i;
+    }
+  }
+  std::vector<std::string> names;
+  int braces = 0, parens = 0, angles = 0;
+  bool named = false;  // the statement's name is known (or it has none)
+  std::string last;
+  for (const std::string& t : tokens) {
+    if (t == "{") ++braces;
+    else if (t == "}") braces = std::max(0, braces - 1);
+    if (braces > 0 || t == "}") {
+      // A body ends its statement (a function, a technique, a struct's fields).
+      if (braces == 0) named = false, parens = 0, angles = 0;
+      last.clear();
+      continue;
+    }
+    if (!named && parens == 0 && angles == 0) {
+      if (t == "(") {
+        named = true;  // a function
+      } else if (t == "=" || t == ":" || t == "[" || t == "," || t == "<") {
+        if (!last.empty()) names.push_back(last);
+        named = true;
+      } else if (std::isalpha(static_cast<unsigned char>(t[0])) || t[0] == '_') {
+        last = t;
+        continue;
+      }
+    }
+    if (t == "(") ++parens;
+    else if (t == ")") parens = std::max(0, parens - 1);
+    else if (named && t == "<") ++angles;
+    else if (angles > 0 && t == ">") --angles;
+    else if (t == ";" && parens == 0 && angles == 0) {
+      if (!named && !last.empty()) names.push_back(last);
+      named = false;
+    }
+    last.clear();
+  }
+  // A last declaration the text ends in without its ';'.
+  if (!named && braces == 0 && !last.empty()) names.push_back(last);
+  std::sort(names.begin(), names.end());
+  const auto twice = std::adjacent_find(names.begin(), names.end());
+  return twice != names.end() ? *twice : "";
+}
+
 bool ToSpirv(const std::string& text, const std::string& entry, ShaderStage stage, std::vector<uint32_t>* spirv,
              std::string* error) {
   static const bool initialised = glslang::InitializeProcess();
   (void)initialised;
   const EShLanguage language = stage == ShaderStage::kVertex ? EShLangVertex : EShLangFragment;
+  {
+    glslang::TShader reader(language);
+    const char* source = text.c_str();
+    const int length = static_cast<int>(text.size());
+    reader.setStringsWithLengths(&source, &length, 1);
+    reader.setEnvInput(glslang::EShSourceHlsl, language, glslang::EShClientOpenGL, 100);
+    glslang::TShader::ForbidIncluder includer;
+    std::string expanded;
+    if (reader.preprocess(GetDefaultResources(), 100, ENoProfile, false, false,
+                          static_cast<EShMessages>(EShMsgReadHlsl | EShMsgHlslDX9Compatible), &expanded, includer)) {
+      const std::string twice = RedeclaredGlobal(expanded);
+      if (!twice.empty()) {
+        *error = "\"" + twice + "\" is declared twice";
+        return false;
+      }
+    }
+  }
   glslang::TShader shader(language);
   const char* source = text.c_str();
   const int length = static_cast<int>(text.size());
