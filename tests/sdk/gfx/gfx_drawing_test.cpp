@@ -509,6 +509,7 @@ Out PlainVS(float3 position : POSITION, float4 colour : COLOR0) {
   const Case cases[] = {
       {sound, nullptr},
       {"float4 S;float S", "S"},
+      {"float4 A : register(c0);\nfloat B;\nfloat4 B;", "B"},
       {sound + "float Tint;", "Tint"},
       {sound + "#define SECOND float4 PictureSampler\nSECOND;", "PictureSampler"},
   };
