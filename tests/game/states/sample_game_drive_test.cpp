@@ -34,8 +34,16 @@
 #include "tests/support/screen_files.h"
 #include "tests/support/world_files.h"
 #include "tools/sample_movie.h"
+#include "tests/support/engine_driver.h"
 
 namespace {
+
+using engine_driver::CurrentState;
+using engine_driver::Frame;
+using engine_driver::Press;
+using engine_driver::RunFrames;
+using engine_driver::RunUntil;
+using engine_driver::TopName;
 
 constexpr uint16_t kPadDown = 0x0002;
 constexpr uint16_t kPadStart = 0x0010;
@@ -82,35 +90,6 @@ class SampleGameDriveTest : public world_test::WorldTest {
     quor::kernel::UseRealClock();
   }
 
-  // One engine frame; the clock moves on one step.
-  void Frame() {
-    GetEngine()->Frame();
-    quor::kernel::AdvanceVirtualClock(16);
-  }
-  // Frames until `done` holds, at most `limit`; whether it held.
-  bool RunUntil(const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) Frame();
-    return done();
-  }
-  void Run(int frames) {
-    for (int i = 0; i < frames; ++i) Frame();
-  }
-  // The controller's buttons down for two frames, then up for two.
-  void Press(uint16_t buttons) {
-    XamGamepad pad;
-    pad.buttons = buttons;
-    quor::kernel::SetPadState(0, pad);
-    Run(2);
-    quor::kernel::SetPadState(0, XamGamepad{});
-    Run(2);
-  }
-
-  static int CurrentState() { return GetTopStateManager()->GetCurrentStateId(); }
-  static std::string TopName(const ScreenManager* screens) {
-    return screens != nullptr && !screens->IsEmpty() && screens->GetTopScreen()->name() != nullptr
-               ? screens->GetTopScreen()->name()
-               : "";
-  }
   static std::string FrontEndScreen() { return TopName(GetFrontEndState()->screens()); }
   static std::string PlayScreen() { return TopName(GetGameplayState()->screenManager); }
   static World* WorldInPlay() {
@@ -145,14 +124,14 @@ TEST_F(SampleGameDriveTest, FromTheTitleThroughTheMenusIntoPlayAndBackToTheFront
   Frame();
   EXPECT_EQ(CurrentState(), kTitleStateId);
   ASSERT_TRUE(RunUntil([&] { return title->countdown == TitleState::kPromptWaiting; }, 3000));
-  Run(5);
+  RunFrames(5);
   EXPECT_EQ(CurrentState(), kTitleStateId);
   EXPECT_GT(LastFrameDraws(), 0u);
 
   // START from the signed-in player: the countdown, then the front end with only its main menu.
   Press(kPadStart);
   ASSERT_TRUE(RunUntil([] { return CurrentState() == kFrontEndStateId; }, 120));
-  Run(10);
+  RunFrames(10);
   ASSERT_NE(front_end->screens(), nullptr);
   EXPECT_EQ(front_end->screens()->screen_count(), 1);
   EXPECT_EQ(FrontEndScreen(), "main");
@@ -164,7 +143,7 @@ TEST_F(SampleGameDriveTest, FromTheTitleThroughTheMenusIntoPlayAndBackToTheFront
   Press(kPadA);
   ASSERT_TRUE(RunUntil([] { return FrontEndScreen() == "levels"; }, 30)) << FrontEndScreen();
   EXPECT_EQ(front_end->screens()->screen_count(), 2);
-  Run(10);
+  RunFrames(10);
 
   // The first level's button: its id queued for the loading page, which chooses it as the run's level.
   Press(kPadA);
@@ -178,11 +157,11 @@ TEST_F(SampleGameDriveTest, FromTheTitleThroughTheMenusIntoPlayAndBackToTheFront
   // The load runs one build step a frame behind the page, which then waits for the player.
   ASSERT_TRUE(RunUntil([&] { return WorldInPlay() != nullptr && front_end->pendingLevel == nullptr; }, 900));
   EXPECT_EQ(WorldInPlay()->levelInfo, chosen);
-  Run(30);
+  RunFrames(30);
   EXPECT_EQ(CurrentState(), kFrontEndStateId);
   // On the first level's page the first press shows the next tip; the one after it starts play.
   Press(kPadA);
-  Run(10);
+  RunFrames(10);
   EXPECT_EQ(CurrentState(), kFrontEndStateId);
   Press(kPadA);
   ASSERT_TRUE(RunUntil([] { return CurrentState() == kGameplayStateId; }, 60));
@@ -191,17 +170,17 @@ TEST_F(SampleGameDriveTest, FromTheTitleThroughTheMenusIntoPlayAndBackToTheFront
   World* world = WorldInPlay();
   ASSERT_NE(world, nullptr);
   const uint32_t started = world->stepCount;
-  Run(60);
+  RunFrames(60);
   EXPECT_GT(world->stepCount, started + 30);
   GetGameplayState()->activeHolder->WaitForFrame(0);
-  Run(2);
+  RunFrames(2);
   EXPECT_NE(LastPresentThread(), main_thread);
 
   // START pauses: the world stands still under the pause page.
   Press(kPadStart);
   ASSERT_TRUE(RunUntil([] { return PlayScreen() == "pause"; }, 30)) << PlayScreen();
   const uint32_t paused_at = world->stepCount;
-  Run(70);
+  RunFrames(70);
   EXPECT_EQ(world->stepCount, paused_at);
 
   // Its last item leaves the level: back to the front end, whose level list was kept.
@@ -209,7 +188,7 @@ TEST_F(SampleGameDriveTest, FromTheTitleThroughTheMenusIntoPlayAndBackToTheFront
   Press(kPadDown);
   Press(kPadA);
   ASSERT_TRUE(RunUntil([] { return CurrentState() == kFrontEndStateId; }, 60)) << PlayScreen();
-  Run(10);
+  RunFrames(10);
   EXPECT_EQ(FrontEndScreen(), "levels");
   EXPECT_EQ(WorldInPlay(), nullptr);
   EXPECT_EQ(LastPresentThread(), main_thread);

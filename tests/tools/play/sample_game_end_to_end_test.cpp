@@ -39,8 +39,16 @@
 #include "tests/game/data/game_folder.h"
 #include "tests/support/game_folder.h"
 #include "tools/run_level_input.h"
+#include "tests/support/engine_driver.h"
 
 namespace {
+
+using engine_driver::CurrentState;
+using engine_driver::Frame;
+using engine_driver::Press;
+using engine_driver::RunFrames;
+using engine_driver::RunUntil;
+using engine_driver::TopName;
 
 constexpr uint16_t kPadStart = 0x0010;
 constexpr uint16_t kPadA = 0x1000;
@@ -134,19 +142,19 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
     EXPECT_EQ(CurrentState(), kTitleStateId);
     ASSERT_TRUE(RunUntil([&] { return title->countdown == TitleState::kPromptWaiting; }, 3000));
     played.stage = "start prompt";
-    Run(5);
+    RunFrames(5);
     EXPECT_EQ(CurrentState(), kTitleStateId);
 
     Press(kPadStart);
     ASSERT_TRUE(RunUntil([] { return CurrentState() == kFrontEndStateId; }, 120));
-    Run(10);
+    RunFrames(10);
     ASSERT_EQ(FrontEndScreen(), "main");
     played.stage = "main menu";
 
     Press(kPadA);
     ASSERT_TRUE(RunUntil([] { return FrontEndScreen() == "levels"; }, 30)) << FrontEndScreen();
     played.stage = "level list";
-    Run(10);
+    RunFrames(10);
     Press(kPadA);
     ASSERT_TRUE(RunUntil([] { return FrontEndScreen() == guest_data::kScreenLoadingElementName; }, 30))
         << FrontEndScreen();
@@ -159,7 +167,7 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
     EXPECT_EQ(chosen->fileId, GetArchiveManager()->FindFile("sample_run.lvl"));
     // The page takes A once the level is built and its preload list is loaded.
     for (int tries = 0; tries < 30 && CurrentState() != kGameplayStateId; ++tries) {
-      Run(30);
+      RunFrames(30);
       Press(kPadA);
       RunUntil([] { return CurrentState() == kGameplayStateId; }, 30);
     }
@@ -195,33 +203,7 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
     played.world_hash = hash;
   }
 
-  // One engine frame; the clock moves on one step.
-  static void Frame() {
-    GetEngine()->Frame();
-    quor::kernel::AdvanceVirtualClock(16);
-  }
-  static bool RunUntil(const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) Frame();
-    return done();
-  }
-  static void Run(int frames) {
-    for (int i = 0; i < frames; ++i) Frame();
-  }
-  static void Press(uint16_t buttons) {
-    XamGamepad pad;
-    pad.buttons = buttons;
-    quor::kernel::SetPadState(0, pad);
-    Run(2);
-    quor::kernel::SetPadState(0, XamGamepad{});
-    Run(2);
-  }
-  static int CurrentState() { return GetTopStateManager()->GetCurrentStateId(); }
-  static std::string FrontEndScreen() {
-    const ScreenManager* screens = GetFrontEndState()->screens();
-    return screens != nullptr && !screens->IsEmpty() && screens->GetTopScreen()->name() != nullptr
-               ? screens->GetTopScreen()->name()
-               : "";
-  }
+  static std::string FrontEndScreen() { return TopName(GetFrontEndState()->screens()); }
   static World* WorldInPlay() {
     GameplayState* play = GetGameplayState();
     return play != nullptr && play->activeHolder != nullptr ? play->activeHolder->world : nullptr;
