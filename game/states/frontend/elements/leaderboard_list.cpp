@@ -162,6 +162,15 @@ uint64_t LeaderboardList::GetSelectedUserId() const {
   return page_row >= 0 ? LiveServices::GetPageRowUserId(static_cast<uint32_t>(page_row)) : 0;
 }
 
+// The wait message alone, over no rows.
+void LeaderboardList::ShowWaiting() {
+  Show(waitMessage);
+  ClearRows();
+  Hide(offlineMessage);
+  Hide(noScoreMessage);
+  Hide(friendsOnlyMessage);
+}
+
 void LeaderboardList::ClearRows() {
   for (LeaderboardRow* r : rows_)
     if (r != nullptr) r->ClearRow();
@@ -242,11 +251,7 @@ void LeaderboardList::Update() {
   if (!first_run_done_) {
     LiveServices::ReadOwnStats(nullptr);
     if (IsOnline() && uploadPending == 0 && SavedProgressBeatsRecord()) {
-      Show(waitMessage);
-      ClearRows();
-      Hide(offlineMessage);
-      Hide(noScoreMessage);
-      Hide(friendsOnlyMessage);
+      ShowWaiting();
       uploadPending = 1;
       return;
     }
@@ -265,11 +270,7 @@ void LeaderboardList::Update() {
   if (requestNeeded != 0) {
     if (LiveServices::gRequestBusy.load() != 0) {
       LiveServices::PollRequest(nullptr);
-      Show(waitMessage);
-      ClearRows();
-      Hide(offlineMessage);
-      Hide(noScoreMessage);
-      Hide(friendsOnlyMessage);
+      ShowWaiting();
       waiting = 0;
       return;
     }
@@ -319,11 +320,7 @@ void LeaderboardList::Update() {
   if (offlineShown != 0) {
     if (LiveServices::gRequestBusy.load() != 0) {
       LiveServices::PollRequest(nullptr);
-      Show(waitMessage);
-      ClearRows();
-      Hide(offlineMessage);
-      Hide(noScoreMessage);
-      Hide(friendsOnlyMessage);
+      ShowWaiting();
       return;
     }
     if (friendsMode != 0) LiveServices::EnumerateUserList();

@@ -65,6 +65,7 @@ class LeaderboardList : public MenuList {
   void FindMessages();
   static bool IsOnline();
   void ClearRows();
+  void ShowWaiting();
   void Show(Screen* element) { ShowChild(element); }
   void Hide(Screen* element) { HideChild(element); }
   // True when the saved progress beats the player's record (and the upload was set up).
