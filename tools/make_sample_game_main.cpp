@@ -97,13 +97,7 @@ int main(int argc, char** argv) {
   sample_title::AddLoadingBar(builder, 7);
   // The background loader's weights: none, so its progress counts files.
   builder.Add(guest_data::kPreloadWeightsFileName, Bytes{0, 0, 0, 0}, archive_builder::kStored, 7);
-  // Each level's preload list (by its place among the level descriptions): empty, so a level's load
-  // waits for no preloading.
-  for (int level = 0; level < 2; ++level) {
-    char name[32];
-    std::snprintf(name, sizeof name, guest_data::kPreloadListPattern, level);
-    builder.Add(name, Bytes{0, 0, 0, 0}, archive_builder::kStored, 7);
-  }
+  level_order_files::AddEmptySamplePreloadLists(builder, 7);
 
   bool ok = builder.Write(dir);
   // quor only checks that the image exists and can be read.

@@ -1,5 +1,7 @@
 #include "tests/support/level_order_files.h"
 
+#include <cstdio>
+
 #include "game/framework/guest_data.h"
 #include "tests/support/level_files.h"
 #include "tests/support/world_files.h"
@@ -35,6 +37,14 @@ void AddSampleLevelOrder(archive_builder::ArchiveBuilder& builder, int archive) 
   const int32_t world = builder.FindFile(level_files::kSampleDescriptionName);
   std::vector<Row> rows{{run, -1, 120, 1, 1000}, {world, -2, 90, 1, 500}, {world, -1, 90, 1, 500}};
   builder.Add(guest_data::kLevelOrderFileName, LevelOrderBytes(rows), archive_builder::kStored, archive);
+}
+
+void AddEmptySamplePreloadLists(archive_builder::ArchiveBuilder& builder, int archive) {
+  for (int level = 0; level < 2; ++level) {
+    char name[32];
+    std::snprintf(name, sizeof name, guest_data::kPreloadListPattern, level);
+    builder.Add(name, archive_builder::Bytes{0, 0, 0, 0}, archive_builder::kStored, archive);
+  }
 }
 
 }  // namespace level_order_files

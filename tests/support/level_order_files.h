@@ -25,5 +25,8 @@ Bytes LevelOrderBytes(const std::vector<Row>& rows);
 // The sample game's order over its two levels: row 0 the sample run (ranked and timed), rows 1 to 22 the
 // sample world (ranked, row 1 skipped after the time limit). Both descriptions must be in the builder.
 void AddSampleLevelOrder(archive_builder::ArchiveBuilder& builder, int archive);
+// Each sample level's preload list (by its place among the level descriptions), empty: a level's load then
+// waits for no preloading.
+void AddEmptySamplePreloadLists(archive_builder::ArchiveBuilder& builder, int archive);
 
 }  // namespace level_order_files

@@ -5,7 +5,6 @@
 // commands taken left behind and which thread presented the frames.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -74,11 +73,7 @@ class SampleGameDriveTest : public world_test::WorldTest {
       for (const char* name : guest_data::kTitleSplashScreenFiles)
         b.Add(name, screen_files::ElementBytes(splash), archive_builder::kStored, 7);
       b.Add(guest_data::kPreloadWeightsFileName, archive_builder::Bytes{0, 0, 0, 0}, archive_builder::kStored, 7);
-      for (int level = 0; level < 2; ++level) {  // each level's preload list: empty
-        char name[32];
-        std::snprintf(name, sizeof name, guest_data::kPreloadListPattern, level);
-        b.Add(name, archive_builder::Bytes{0, 0, 0, 0}, archive_builder::kStored, 7);
-      }
+      level_order_files::AddEmptySamplePreloadLists(b, 7);
     });
   }
   void TearDown() override {
