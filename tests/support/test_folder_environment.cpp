@@ -3,7 +3,8 @@
 // local online service's database) never lands in the checkout or the build, nor outlives the run.
 // The software rasteriser draws on the test's own thread: its worker threads keep blocks of dynamic
 // thread-local storage that the leak checker's exit-time scan can trip over once the media libraries
-// are loaded too.
+// are loaded too. Its shader cache is off for the same reason: on a machine where the cache is still
+// cold, the cache's own thread is writing new entries when the program exits.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -41,6 +42,7 @@ class TestFolderEnvironment : public ::testing::Environment {
 
 // Before any test makes a drawing context; a value set by the caller stays.
 [[maybe_unused]] const int kRasteriserThreads = setenv("LP_NUM_THREADS", "0", 0);
+[[maybe_unused]] const int kNoShaderCache = setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
 
 [[maybe_unused]] ::testing::Environment* const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new TestFolderEnvironment);
