@@ -17,6 +17,7 @@ namespace {
 
 using gfx::gl::ShaderStage;
 using testing::HasSubstr;
+using testing::MatchesRegex;
 
 constexpr const char* kSound = "float4 Plain(float4 p : POSITION) : POSITION { return p; }";
 
@@ -43,8 +44,10 @@ TEST_F(ShaderFrontEndTest, TextsTheFrontEndFaultsOnFailAloneAndTheNextOneTransla
   for (const auto& c : kFaulting) {
     SCOPED_TRACE(c.text);
     std::string error;
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(gfx::gl::CompileShader(c.text, c.entry, c.stage, &error), nullptr);
-    EXPECT_THAT(error, HasSubstr("the shader front end "));
+    EXPECT_THAT(error, MatchesRegex("the shader front end (stopped on signal|ended with status) [0-9]+ on this text"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "seen at once, not at the deadline";
     EXPECT_EQ(gfx::gl::ShaderFrontEndProcessId(), -1) << "the faulted process is gone";
     std::string next_error;
     std::string sound(kSound);
@@ -65,6 +68,36 @@ TEST_F(ShaderFrontEndTest, AFrontEndKilledBetweenTranslationsIsStartedAgain) {
   kill(first, SIGKILL);
   EXPECT_TRUE(Translates(kSound, &error)) << error;
   EXPECT_NE(gfx::gl::ShaderFrontEndProcessId(), first);
+}
+
+// A front end that writes `answer` (printf's octal escapes) in pieces, a moment apart.
+std::string FakeFrontEnd(const std::string& name, const std::vector<std::string>& pieces) {
+  const std::string path = (std::filesystem::current_path() / name).string();
+  std::ofstream script(path);
+  script << "#!/bin/sh\n";
+  for (const std::string& piece : pieces) script << "printf '" << piece << "'; sleep 0.05\n";
+  script << "exec sleep 30\n";
+  script.close();
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  return path;
+}
+
+TEST_F(ShaderFrontEndTest, AnAnswerInPiecesAndARequestLargerThanTheSocketHoldsArriveWhole) {
+  // Three words, 0x07230203, 1 and 2, split inside the count and inside a word.
+  gfx::gl::SetShaderFrontEndProgram(
+      FakeFrontEnd("pieces.sh", {"\\001\\003", "\\000\\000\\000\\003\\002", "\\043\\007\\001\\000\\000\\000\\002\\000", "\\000\\000"}));
+  std::vector<uint32_t> spirv;
+  std::string error;
+  ASSERT_TRUE(gfx::gl::ShaderTextToSpirv(kSound, "Plain", ShaderStage::kVertex, &spirv, &error)) << error;
+  EXPECT_EQ(spirv, (std::vector<uint32_t>{0x07230203, 1, 2}));
+  gfx::gl::SetShaderFrontEndProgram(FakeFrontEnd("refusal.sh", {"\\000\\006\\000", "\\000\\000no", " way"}));
+  EXPECT_FALSE(gfx::gl::ShaderTextToSpirv(kSound, "Plain", ShaderStage::kVertex, &spirv, &error));
+  EXPECT_EQ(error, "no way");
+
+  gfx::gl::SetShaderFrontEndProgram("");
+  std::string large(kSound);
+  large.append("\n// ").append(300000, 'x').append("\n");
+  EXPECT_TRUE(Translates(large, &error)) << error;
 }
 
 TEST_F(ShaderFrontEndTest, AFrontEndThatGivesNoAnswerFailsTheTranslationWithWhy) {
