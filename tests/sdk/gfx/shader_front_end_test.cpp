@@ -122,6 +122,7 @@ TEST_F(ShaderFrontEndTest, AFrontEndThatGivesNoAnswerFailsTheTranslationWithWhy)
     EXPECT_EQ(gfx::gl::ShaderFrontEndProcessId(), -1);
   }
   gfx::gl::SetShaderFrontEndProgram("");
+  gfx::gl::SetShaderFrontEndDeadline(0);  // the default again
   std::string error;
   EXPECT_TRUE(Translates(kSound, &error)) << error;
 }

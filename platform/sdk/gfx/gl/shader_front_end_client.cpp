@@ -119,8 +119,9 @@ Io Receive(int socket, void* to, size_t size, Clock::time_point deadline) {
   for (size_t got = 0; got < size;) {
     if (!Wait(socket, POLLIN, deadline)) return Io::kLate;
     const ssize_t n = recv(socket, bytes + got, size - got, MSG_DONTWAIT);
+    if (n == 0) return Io::kClosed;  // the other end is gone
     if (n > 0) got += static_cast<size_t>(n);
-    else if (n == 0 || (errno != EAGAIN && errno != EINTR)) return Io::kClosed;
+    else if (errno != EAGAIN && errno != EINTR) return Io::kClosed;
   }
   return Io::kDone;
 }
