@@ -11,7 +11,45 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then display=(xvfb-
 
 phase_names=()
 phase_seconds=()
+phase_cpu=()
 failures=()
+
+# Sets `ticks` to the processor time (user and system, in clock ticks) of the children this shell has
+# waited for. (Not through a command substitution, whose own shell has no children.)
+ticks_per_second="$(getconf CLK_TCK)"
+children_ticks() {
+  local stat fields
+  read -r stat < "/proc/$BASHPID/stat"
+  read -r -a fields <<< "${stat##*) }"
+  ticks=$((fields[13] + fields[14]))
+}
+
+# Runs a command in a shell of its own and writes its status, its seconds and the processor ticks it
+# took (its children's) to `file`.
+measured() {
+  local file="$1"
+  shift
+  (
+    start=$SECONDS
+    children_ticks
+    start_ticks=$ticks
+    result=0
+    "$@" || result=$?
+    children_ticks
+    echo "$result $((SECONDS - start)) $((ticks - start_ticks))" > "$file"
+  )
+}
+
+# Keeps a phase's time and result for the summary; returns its status.
+record_phase() {
+  local name="$1" file="$2" result=1 seconds=0 ticks=0
+  if [ -f "$file" ]; then read -r result seconds ticks < "$file"; fi
+  phase_names+=("$name")
+  phase_seconds+=("$seconds")
+  phase_cpu+=($(((ticks + ticks_per_second / 2) / ticks_per_second)))
+  if [ "$result" -ne 0 ]; then failures+=("$name"); fi
+  return "$result"
+}
 
 # Runs one phase and keeps its time. A failed phase is kept for the summary and the run goes on;
 # a phase that must stop the run says so with `|| stop`, and a build with `|| built_with_warnings ||
@@ -19,48 +57,56 @@ failures=()
 phase() {
   local name="$1"
   shift
-  local start=$SECONDS result=0
   echo "=== $name"
-  "$@" || result=$?
-  phase_names+=("$name")
-  phase_seconds+=($((SECONDS - start)))
-  if [ "$result" -ne 0 ]; then failures+=("$name"); fi
+  mkdir -p build
+  local file="build/.phase-$$-${#phase_names[@]}"
+  measured "$file" "$@"
+  local result=0
+  record_phase "$name" "$file" || result=$?
+  rm -f "$file"
   return "$result"
 }
 
 # A phase that runs beside the phases after it (a build beside a test run, which leaves processors
-# idle), its output only in `log`; `join_phase` waits for it and keeps its time and result as `phase`
-# does, returning its status.
-beside_name=""
-beside_log=""
-beside_pid=""
+# idle), its output only in `log`. Options: `--after NAME` first waits for the phase beside NAME to end
+# (one build at a time keeps the memory used in bounds, and each build's tests can start as soon as it
+# is done); `--low` runs it at a lower priority, so that the tests beside it are not slowed by it.
+# `join_phase NAME` waits for it and keeps its time and result as `phase` does, returning its status.
+declare -A beside_pids=() beside_logs=()
 phase_beside() {
-  beside_name="$1"
-  beside_log="$2"
+  local name="$1" log="$2" after_log="" after_pid="" low=0
   shift 2
-  echo "=== $beside_name, beside what follows (its output in $beside_log)"
+  while true; do
+    case "${1:-}" in
+      --after) after_log="${beside_logs[$2]}" after_pid="${beside_pids[$2]}"; shift 2 ;;
+      --low) low=1; shift ;;
+      *) break ;;
+    esac
+  done
+  echo "=== $name, beside what follows (its output in $log)"
+  mkdir -p "$(dirname "$log")"
+  rm -f "$log.result"
   (
-    start=$SECONDS
-    result=0
-    "$@" > "$beside_log" 2>&1 || result=$?
-    echo "$result $((SECONDS - start))" > "$beside_log.result"
+    if [ -n "$after_log" ]; then
+      while [ ! -f "$after_log.result" ] && kill -0 "$after_pid" 2> /dev/null; do sleep 1; done
+    fi
+    if [ "$low" -eq 1 ]; then renice -n 10 -p "$BASHPID" > /dev/null; fi
+    measured "$log.result" "$@" > "$log" 2>&1
   ) &
-  beside_pid=$!
+  beside_pids[$name]=$!
+  beside_logs[$name]=$log
 }
 
 join_phase() {
-  wait "$beside_pid" || true
-  local result=1 seconds=0
-  if [ -f "$beside_log.result" ]; then read -r result seconds < "$beside_log.result"; fi
-  rm -f "$beside_log.result"
-  phase_names+=("$beside_name")
-  phase_seconds+=("$seconds")
+  local name="$1" log="${beside_logs[$1]}"
+  wait "${beside_pids[$name]}" || true
+  local result=0
+  record_phase "$name" "$log.result" || result=$?
   if [ "$result" -eq 0 ]; then
-    echo "=== $beside_name: done in $seconds s"
+    echo "=== $name: done in ${phase_seconds[-1]} s"
   else
-    echo "=== $beside_name: failed in $seconds s; the end of $beside_log:"
-    grep -v '^\[[0-9]*/[0-9]*\]' "$beside_log" | tail -40
-    failures+=("$beside_name")
+    echo "=== $name: failed in ${phase_seconds[-1]} s; the end of $log:"
+    grep -v '^\[[0-9]*/[0-9]*\]' "$log" | tail -40
   fi
   return "$result"
 }
@@ -77,9 +123,12 @@ stop() {
 
 summary() {
   echo
-  echo "=== time of each phase (some run side by side)"
-  for i in "${!phase_names[@]}"; do printf '  %-24s %4d s\n' "${phase_names[$i]}" "${phase_seconds[$i]}"; done
-  printf '  %-24s %4d s\n' "whole run" "$SECONDS"
+  echo "=== time of each phase (some run side by side), and the processor time it took"
+  for i in "${!phase_names[@]}"; do
+    printf '  %-24s %4d s %7d processor s\n' "${phase_names[$i]}" "${phase_seconds[$i]}" "${phase_cpu[$i]}"
+  done
+  children_ticks
+  printf '  %-24s %4d s %7d processor s\n' "whole run" "$SECONDS" $(((ticks + ticks_per_second / 2) / ticks_per_second))
   if [ "${#failures[@]}" -gt 0 ]; then
     echo "=== failed: $(IFS=,; echo "${failures[*]}" | sed 's/,/, /g')"
   fi
