@@ -71,7 +71,8 @@ phase() {
 # idle), its output only in `log`. Options: `--after NAME` first waits for the phase beside NAME to end
 # (one build at a time keeps the memory used in bounds, and each build's tests can start as soon as it
 # is done); `--low` runs it at a lower priority, so that the tests beside it are not slowed by it.
-# `join_phase NAME` waits for it and keeps its time and result as `phase` does, returning its status.
+# `join_phase NAME` waits for it and keeps its time and result as `phase` does, returning its status
+# (with `--show`, after printing its whole output).
 declare -A beside_pids=() beside_logs=()
 phase_beside() {
   local name="$1" log="$2" after_log="" after_pid="" low=0
@@ -98,12 +99,19 @@ phase_beside() {
 }
 
 join_phase() {
-  local name="$1" log="${beside_logs[$1]}"
+  local name="$1" log="${beside_logs[$1]}" show=0
+  if [ "${2:-}" = "--show" ]; then show=1; fi
   wait "${beside_pids[$name]}" || true
   local result=0
   record_phase "$name" "$log.result" || result=$?
+  if [ "$show" -eq 1 ]; then
+    echo "=== $name (beside the phases before):"
+    cat "$log"
+  fi
   if [ "$result" -eq 0 ]; then
     echo "=== $name: done in ${phase_seconds[-1]} s"
+  elif [ "$show" -eq 1 ]; then
+    echo "=== $name: failed in ${phase_seconds[-1]} s"
   else
     echo "=== $name: failed in ${phase_seconds[-1]} s; the end of $log:"
     grep -v '^\[[0-9]*/[0-9]*\]' "$log" | tail -40
