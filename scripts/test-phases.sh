@@ -68,22 +68,18 @@ phase() {
 }
 
 # A phase that runs beside the phases after it (a build beside a test run, which leaves processors
-# idle), its output only in `log`. Options: `--after NAME` first waits for the phase beside NAME to end
-# (one build at a time keeps the memory used in bounds, and each build's tests can start as soon as it
-# is done); `--low` runs it at a lower priority, so that the tests beside it are not slowed by it.
+# idle), its output only in `log`. With `--after NAME`, it first waits for the phase beside NAME to end
+# (fewer builds at a time keep the memory used in bounds, and the first build's tests can start sooner).
 # `join_phase NAME` waits for it and keeps its time and result as `phase` does, returning its status
 # (with `--show`, after printing its whole output).
 declare -A beside_pids=() beside_logs=()
 phase_beside() {
-  local name="$1" log="$2" after_log="" after_pid="" low=0
+  local name="$1" log="$2" after_log="" after_pid=""
   shift 2
-  while true; do
-    case "${1:-}" in
-      --after) after_log="${beside_logs[$2]}" after_pid="${beside_pids[$2]}"; shift 2 ;;
-      --low) low=1; shift ;;
-      *) break ;;
-    esac
-  done
+  if [ "${1:-}" = "--after" ]; then
+    after_log="${beside_logs[$2]}" after_pid="${beside_pids[$2]}"
+    shift 2
+  fi
   echo "=== $name, beside what follows (its output in $log)"
   mkdir -p "$(dirname "$log")"
   rm -f "$log.result"
@@ -91,7 +87,6 @@ phase_beside() {
     if [ -n "$after_log" ]; then
       while [ ! -f "$after_log.result" ] && kill -0 "$after_pid" 2> /dev/null; do sleep 1; done
     fi
-    if [ "$low" -eq 1 ]; then renice -n 10 -p "$BASHPID" > /dev/null; fi
     measured "$log.result" "$@" > "$log" 2>&1
   ) &
   beside_pids[$name]=$!
