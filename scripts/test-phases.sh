@@ -165,24 +165,28 @@ suite() {
     tee "$dir/ctest.log"
 }
 
-# The suites' counts, from their logs; the last line sums them.
+# The suites' counts, from their logs (ctest runs each test suite as one test), with the number of tests
+# the test programs listed; the last line sums them.
 suite_counts() {
-  local passed_all=0 failed_all=0
+  local passed_all=0 failed_all=0 tests_all=0
   for dir in "$@"; do
     [ -f "$dir/ctest.log" ] || continue
     local total
     total="$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' "$dir/ctest.log" | tail -1)"
     if [ -n "$total" ]; then
-      local failed all
+      local failed all tests
       read -r failed all <<< "$total"
-      echo "$dir: $((all - failed)) tests passed, $failed failed"
-      # The names of the failed tests, so that the end of the run says which ones.
+      tests="$(cat "$dir"/tests/*.suites 2> /dev/null | grep -c '^  ' || true)"
+      echo "$dir: $((all - failed)) test suites passed, $failed failed ($tests tests)"
+      # The names of the failed suites and tests, so that the end of the run says which ones.
       sed -n '/^The following tests FAILED:/,/^$/p' "$dir/ctest.log" | sed -n 's/^[[:space:]]*[0-9]* - /  failed: /p'
+      sed -n 's/^\[  FAILED  \] \([^ ]*\) (.*/    failed test: \1/p' "$dir/ctest.log" | sort -u
       passed_all=$((passed_all + all - failed))
       failed_all=$((failed_all + failed))
+      tests_all=$((tests_all + tests))
     fi
   done
-  echo "tests: $passed_all passed, $failed_all failed"
+  echo "test suites: $passed_all passed, $failed_all failed ($tests_all tests)"
 }
 
 # --- ThreadSanitizer: the tests of tests/threaded_tests.txt ------------------------------------------
