@@ -12,6 +12,16 @@ if(ORVANDEL_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# The standard headers most files include. Parsing them is most of a typical file's compile time, so each
+# library (and test program) parses them once, into a precompiled header, rather than once per file.
+set(ORVANDEL_STD_HEADERS <algorithm> <array> <atomic> <cmath> <cstdint> <cstdio> <cstring> <functional> <map>
+    <memory> <mutex> <optional> <string> <string_view> <utility> <vector>)
+function(orvandel_precompile_std target)
+  foreach(header ${ORVANDEL_STD_HEADERS} ${ARGN})
+    target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+  endforeach()
+endfunction()
+
 # A static library from every .cpp under `dir`, except program entries (`*_main.cpp`).
 function(orvandel_library name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
@@ -20,6 +30,7 @@ function(orvandel_library name dir)
     set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name} STATIC ${sources})
+  orvandel_precompile_std(${name})
 endfunction()
 
 function(orvandel_optional_subdirectory dir)

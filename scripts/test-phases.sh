@@ -11,7 +11,45 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then display=(xvfb-
 
 phase_names=()
 phase_seconds=()
+phase_cpu=()
 failures=()
+
+# Sets `ticks` to the processor time (user and system, in clock ticks) of the children this shell has
+# waited for. (Not through a command substitution, whose own shell has no children.)
+ticks_per_second="$(getconf CLK_TCK)"
+children_ticks() {
+  local stat fields
+  read -r stat < "/proc/$BASHPID/stat"
+  read -r -a fields <<< "${stat##*) }"
+  ticks=$((fields[13] + fields[14]))
+}
+
+# Runs a command in a shell of its own and writes its status, its seconds and the processor ticks it
+# took (its children's) to `file`.
+measured() {
+  local file="$1"
+  shift
+  (
+    start=$SECONDS
+    children_ticks
+    start_ticks=$ticks
+    result=0
+    "$@" || result=$?
+    children_ticks
+    echo "$result $((SECONDS - start)) $((ticks - start_ticks))" > "$file"
+  )
+}
+
+# Keeps a phase's time and result for the summary; returns its status.
+record_phase() {
+  local name="$1" file="$2" result=1 seconds=0 ticks=0
+  if [ -f "$file" ]; then read -r result seconds ticks < "$file"; fi
+  phase_names+=("$name")
+  phase_seconds+=("$seconds")
+  phase_cpu+=($(((ticks + ticks_per_second / 2) / ticks_per_second)))
+  if [ "$result" -ne 0 ]; then failures+=("$name"); fi
+  return "$result"
+}
 
 # Runs one phase and keeps its time. A failed phase is kept for the summary and the run goes on;
 # a phase that must stop the run says so with `|| stop`, and a build with `|| built_with_warnings ||
@@ -19,48 +57,59 @@ failures=()
 phase() {
   local name="$1"
   shift
-  local start=$SECONDS result=0
   echo "=== $name"
-  "$@" || result=$?
-  phase_names+=("$name")
-  phase_seconds+=($((SECONDS - start)))
-  if [ "$result" -ne 0 ]; then failures+=("$name"); fi
+  mkdir -p build
+  local file="build/.phase-$$-${#phase_names[@]}"
+  measured "$file" "$@"
+  local result=0
+  record_phase "$name" "$file" || result=$?
+  rm -f "$file"
   return "$result"
 }
 
 # A phase that runs beside the phases after it (a build beside a test run, which leaves processors
-# idle), its output only in `log`; `join_phase` waits for it and keeps its time and result as `phase`
-# does, returning its status.
-beside_name=""
-beside_log=""
-beside_pid=""
+# idle), its output only in `log`. With `--after NAME`, it first waits for the phase beside NAME to end
+# (fewer builds at a time keep the memory used in bounds, and the first build's tests can start sooner).
+# `join_phase NAME` waits for it and keeps its time and result as `phase` does, returning its status
+# (with `--show`, after printing its whole output).
+declare -A beside_pids=() beside_logs=()
 phase_beside() {
-  beside_name="$1"
-  beside_log="$2"
+  local name="$1" log="$2" after_log="" after_pid=""
   shift 2
-  echo "=== $beside_name, beside what follows (its output in $beside_log)"
+  if [ "${1:-}" = "--after" ]; then
+    after_log="${beside_logs[$2]}" after_pid="${beside_pids[$2]}"
+    shift 2
+  fi
+  echo "=== $name, beside what follows (its output in $log)"
+  mkdir -p "$(dirname "$log")"
+  rm -f "$log.result"
   (
-    start=$SECONDS
-    result=0
-    "$@" > "$beside_log" 2>&1 || result=$?
-    echo "$result $((SECONDS - start))" > "$beside_log.result"
+    if [ -n "$after_log" ]; then
+      while [ ! -f "$after_log.result" ] && kill -0 "$after_pid" 2> /dev/null; do sleep 1; done
+    fi
+    measured "$log.result" "$@" > "$log" 2>&1
   ) &
-  beside_pid=$!
+  beside_pids[$name]=$!
+  beside_logs[$name]=$log
 }
 
 join_phase() {
-  wait "$beside_pid" || true
-  local result=1 seconds=0
-  if [ -f "$beside_log.result" ]; then read -r result seconds < "$beside_log.result"; fi
-  rm -f "$beside_log.result"
-  phase_names+=("$beside_name")
-  phase_seconds+=("$seconds")
+  local name="$1" log="${beside_logs[$1]}" show=0
+  if [ "${2:-}" = "--show" ]; then show=1; fi
+  wait "${beside_pids[$name]}" || true
+  local result=0
+  record_phase "$name" "$log.result" || result=$?
+  if [ "$show" -eq 1 ]; then
+    echo "=== $name (beside the phases before):"
+    cat "$log"
+  fi
   if [ "$result" -eq 0 ]; then
-    echo "=== $beside_name: done in $seconds s"
+    echo "=== $name: done in ${phase_seconds[-1]} s"
+  elif [ "$show" -eq 1 ]; then
+    echo "=== $name: failed in ${phase_seconds[-1]} s"
   else
-    echo "=== $beside_name: failed in $seconds s; the end of $beside_log:"
-    grep -v '^\[[0-9]*/[0-9]*\]' "$beside_log" | tail -40
-    failures+=("$beside_name")
+    echo "=== $name: failed in ${phase_seconds[-1]} s; the end of $log:"
+    grep -v '^\[[0-9]*/[0-9]*\]' "$log" | tail -40
   fi
   return "$result"
 }
@@ -77,9 +126,12 @@ stop() {
 
 summary() {
   echo
-  echo "=== time of each phase (some run side by side)"
-  for i in "${!phase_names[@]}"; do printf '  %-24s %4d s\n' "${phase_names[$i]}" "${phase_seconds[$i]}"; done
-  printf '  %-24s %4d s\n' "whole run" "$SECONDS"
+  echo "=== time of each phase (some run side by side), and the processor time it took"
+  for i in "${!phase_names[@]}"; do
+    printf '  %-24s %4d s %7d processor s\n' "${phase_names[$i]}" "${phase_seconds[$i]}" "${phase_cpu[$i]}"
+  done
+  children_ticks
+  printf '  %-24s %4d s %7d processor s\n' "whole run" "$SECONDS" $(((ticks + ticks_per_second / 2) / ticks_per_second))
   if [ "${#failures[@]}" -gt 0 ]; then
     echo "=== failed: $(IFS=,; echo "${failures[*]}" | sed 's/,/, /g')"
   fi
@@ -113,24 +165,28 @@ suite() {
     tee "$dir/ctest.log"
 }
 
-# The suites' counts, from their logs; the last line sums them.
+# The suites' counts, from their logs (ctest runs each test suite as one test), with the number of tests
+# the test programs listed; the last line sums them.
 suite_counts() {
-  local passed_all=0 failed_all=0
+  local passed_all=0 failed_all=0 tests_all=0
   for dir in "$@"; do
     [ -f "$dir/ctest.log" ] || continue
     local total
     total="$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' "$dir/ctest.log" | tail -1)"
     if [ -n "$total" ]; then
-      local failed all
+      local failed all tests
       read -r failed all <<< "$total"
-      echo "$dir: $((all - failed)) tests passed, $failed failed"
-      # The names of the failed tests, so that the end of the run says which ones.
+      tests="$(cat "$dir"/tests/*.suites 2> /dev/null | grep -c '^  ' || true)"
+      echo "$dir: $((all - failed)) test suites passed, $failed failed ($tests tests)"
+      # The names of the failed suites and tests, so that the end of the run says which ones.
       sed -n '/^The following tests FAILED:/,/^$/p' "$dir/ctest.log" | sed -n 's/^[[:space:]]*[0-9]* - /  failed: /p'
+      sed -n 's/^\[  FAILED  \] \([^ ]*\) (.*/    failed test: \1/p' "$dir/ctest.log" | sort -u
       passed_all=$((passed_all + all - failed))
       failed_all=$((failed_all + failed))
+      tests_all=$((tests_all + tests))
     fi
   done
-  echo "tests: $passed_all passed, $failed_all failed"
+  echo "test suites: $passed_all passed, $failed_all failed ($tests_all tests)"
 }
 
 # --- ThreadSanitizer: the tests of tests/threaded_tests.txt ------------------------------------------

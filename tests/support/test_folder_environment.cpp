@@ -5,6 +5,9 @@
 // thread-local storage that the leak checker's exit-time scan can trip over once the media libraries
 // are loaded too. Its shader cache is off for the same reason: on a machine where the cache is still
 // cold, the cache's own thread is writing new entries when the program exits.
+// Without a session bus, the message-bus library that SDL's audio and video start-up use would start one
+// by forking this many-threaded process, and a sanitizer's lock held by another thread at that moment
+// leaves the child spinning for ever: the bus is turned off instead (a bus the caller has stays).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -43,6 +46,7 @@ class TestFolderEnvironment : public ::testing::Environment {
 // Before any test makes a drawing context; a value set by the caller stays.
 [[maybe_unused]] const int kRasteriserThreads = setenv("LP_NUM_THREADS", "0", 0);
 [[maybe_unused]] const int kNoShaderCache = setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+[[maybe_unused]] const int kNoBusStart = setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 
 [[maybe_unused]] ::testing::Environment* const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new TestFolderEnvironment);

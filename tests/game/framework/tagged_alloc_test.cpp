@@ -103,8 +103,9 @@ TEST(LinearRegion, AFullBlockHandsRequestsToTheHeap) {
 
 namespace {
 
-// Runs in a process of its own (each test does), so the block does not exist yet.
-TEST(LinearRegion, WithoutTheBlockEveryRequestUsesTheHeap) {
+// Runs in a process of its own (ctest runs each suite in one, and this suite has only this test), so the
+// block does not exist yet.
+TEST(LinearRegionUnreserved, WithoutTheBlockEveryRequestUsesTheHeap) {
   if (GetLinearRegionInfo().base != nullptr) GTEST_SKIP() << "the block was reserved by an earlier test";
   sdk::sys::FailNextVirtualAllocs(1);
   BeginLinearAllocRegion();
