@@ -161,31 +161,33 @@ bool WrapEntry(CompiledShader* out, bool writes_depth, bool writes_point_size, s
     return false;
   }
   out->glsl.replace(at, from.size(), "void gfx_entry()");
-  std::string tail;
+  // Built by appending: g++ 12 sees a false overflow in a long chain of string additions here.
+  std::string& glsl = out->glsl;
   if (out->stage == ShaderStage::kVertex) {
-    tail = std::string("uniform vec4 ") + kPositionTransformUniform + ";\n" +
-           "void main()\n{\n    gfx_entry();\n    vec4 p = gfx_position;\n    vec4 t = " +
-           kPositionTransformUniform +
-           ";\n    gl_Position = vec4(p.x * t.x + p.w * t.z, p.y * t.y + p.w * t.w, 2.0 * p.z - p.w, p.w);\n" +
-           (writes_point_size ? "    gl_PointSize = gfx_point_size;\n" : "") + "}\n";
+    glsl.append("uniform vec4 ").append(kPositionTransformUniform).append(";\n");
+    glsl.append("void main()\n{\n    gfx_entry();\n    vec4 p = gfx_position;\n    vec4 t = ");
+    glsl.append(kPositionTransformUniform).append(";\n");
+    glsl.append("    gl_Position = vec4(p.x * t.x + p.w * t.z, p.y * t.y + p.w * t.w, 2.0 * p.z - p.w, p.w);\n");
+    if (writes_point_size) glsl.append("    gl_PointSize = gfx_point_size;\n");
+    glsl.append("}\n");
   } else {
     // x: on, y: the compare function, z: the reference (0 to 1).
-    tail = std::string("uniform vec4 ") + kAlphaTestUniform + ";\n" +
-           "bool gfx_alpha_passes(float a, vec4 t)\n{\n"
-           "    int f = int(t.y);\n"
-           "    if (f == 0) return false;\n"
-           "    if (f == 1) return a < t.z;\n"
-           "    if (f == 2) return a == t.z;\n"
-           "    if (f == 3) return a <= t.z;\n"
-           "    if (f == 4) return a > t.z;\n"
-           "    if (f == 5) return a != t.z;\n"
-           "    if (f == 6) return a >= t.z;\n"
-           "    return true;\n}\n"
-           "void main()\n{\n    gfx_entry();\n" +
-           (writes_depth ? "    gl_FragDepth = gfx_depth;\n" : "") + "    if (" + kAlphaTestUniform +
-           ".x > 0.5 && !gfx_alpha_passes(gfx_colour0.a, " + kAlphaTestUniform + ")) discard;\n}\n";
+    glsl.append("uniform vec4 ").append(kAlphaTestUniform).append(";\n");
+    glsl.append("bool gfx_alpha_passes(float a, vec4 t)\n{\n"
+                "    int f = int(t.y);\n"
+                "    if (f == 0) return false;\n"
+                "    if (f == 1) return a < t.z;\n"
+                "    if (f == 2) return a == t.z;\n"
+                "    if (f == 3) return a <= t.z;\n"
+                "    if (f == 4) return a > t.z;\n"
+                "    if (f == 5) return a != t.z;\n"
+                "    if (f == 6) return a >= t.z;\n"
+                "    return true;\n}\n"
+                "void main()\n{\n    gfx_entry();\n");
+    if (writes_depth) glsl.append("    gl_FragDepth = gfx_depth;\n");
+    glsl.append("    if (").append(kAlphaTestUniform).append(".x > 0.5 && !gfx_alpha_passes(gfx_colour0.a, ");
+    glsl.append(kAlphaTestUniform).append(")) discard;\n}\n");
   }
-  out->glsl += tail;
   return true;
 }
 
