@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
   builder.Add("messages_1.txt",
               TextFileBytes(std::vector<std::string>{"Enregistrement.", "N'\xC3\xA9teignez pas la console."}),
               archive_builder::kStored, 1);
-  screen_files::AddSampleFrontEnd(builder, 0, 7, 1);
+  const screen_files::SampleFrontEnd front_end = screen_files::AddSampleFrontEnd(builder, 0, 7, 1);
+  screen_files::AddSamplePlayScreens(builder, front_end, 7);
   builder.Add("readme.txt", Text("A synthetic sample game folder made by the build.\n"), archive_builder::kLzma, 7);
   builder.Add("empty.bin", Bytes{}, archive_builder::kStored, 8);
   // The title's splash screens, their texts the next text file of archive 0 (after the screens').
