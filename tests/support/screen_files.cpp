@@ -331,7 +331,7 @@ SampleFrontEnd AddSampleFrontEnd(archive_builder::ArchiveBuilder& builder, int t
   hint.type = kLockedHintType;
   // The focused level's best time, once it is played.
   std::vector<Element> level_page = {panel, hint};
-  for (Element& e : Value("best_time", text(kTimeLabel), 0, 660)) level_page.push_back(std::move(e));
+  for (Element& e : Value("best_time", text(kTimeLabel), 0, 200)) level_page.push_back(std::move(e));
   out.levels = add("levels.scr", Page("levels", text(kChooseLevel), std::move(level_page)));
 
   Element entry_style = Item(kPlain, "entry_style", text(kContinue));

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -247,9 +248,14 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->rivalUserId, kFirstPlayer.xuid);
     RunFrames(10);
-    Screen* rival_name = front_end->screens()->FindInTopScreen(guest_data::kRivalNameElementName);
-    ASSERT_NE(rival_name, nullptr);
-    EXPECT_STREQ(rival_name->text(), kFirstPlayer.name);
+    // The card found every element of its page by name.
+    for (Screen* found : {card->titleElement, card->labels[0], card->labels[1], card->labels[2], card->xHint,
+                          card->rivalNameElement, card->ownNameElement, card->messages[0], card->messages[1],
+                          card->messages[2], card->messages[3]})
+      EXPECT_NE(found, nullptr);
+    ASSERT_NE(card->rivalNameElement, nullptr);
+    EXPECT_STREQ(card->rivalNameElement->text(), kFirstPlayer.name);
+    EXPECT_EQ(std::set<Screen*>(std::begin(card->messages), std::end(card->messages)).size(), 4u);
     played.stage = "rival card";
     Press(kPadB);
     ASSERT_TRUE(RunUntil([] { return FrontEndScreen() == "leaderboards"; }, 30)) << FrontEndScreen();

@@ -30,6 +30,7 @@
 #include "game/states/frontend/elements/option_selector_element.h"
 #include "game/states/frontend/elements/rival_card.h"
 #include "game/states/frontend/elements/slider_element.h"
+#include "game/states/frontend/elements/value_text_element.h"
 #include "game/states/frontend/front_end_commands.h"
 #include "game/states/frontend/game_screen_manager.h"
 #include "game/states/frontend/screen.h"
@@ -244,6 +245,20 @@ TEST_F(SampleFrontEndTest, TheConfirmationProgressAndPlayPagesIssueTheirCommands
     for (int p : c.presses) Press(p);
     EXPECT_EQ(screens_->handled, c.handled);
     EXPECT_EQ(TopName(), c.top);
+  }
+  // The values the pages show: the level in play's time and score, the run's totals, the focused level's best.
+  const struct {
+    int file;
+    const char* name;
+    int32_t value;
+  } values[] = {{play_.transition, "time", 0}, {play_.transition, "score", 1}, {play_.results, "total_time", 14},
+                {play_.results, "total_score", 15}, {sample_.levels, "best_time", 0}};
+  for (const auto& v : values) {
+    screens_->PopAll();
+    Open(v.file);
+    auto* shown = dynamic_cast<ValueTextElement*>(Top()->FindByName(v.name));
+    ASSERT_NE(shown, nullptr) << v.name;
+    EXPECT_EQ(shown->value_id(), v.value) << v.name;
   }
   // The progress entry names the level the saved game goes on with and its play time.
   screens_->PopAll();
