@@ -52,3 +52,16 @@ function(orvandel_find_glslang)
   endforeach()
   target_link_libraries(orvandel_glslang INTERFACE Threads::Threads)
 endfunction()
+
+# The shader front end's program, built once, and the client in `target` that runs it by its path.
+function(orvandel_shader_front_end target)
+  if(NOT TARGET orvandel_shader_front_end)
+    add_executable(orvandel_shader_front_end ${CMAKE_SOURCE_DIR}/platform/sdk/gfx/gl/shader_front_end_main.cpp)
+    target_link_libraries(orvandel_shader_front_end PRIVATE orvandel_glslang)
+    # glslang is built without type information, which the sanitizer's virtual-call check needs.
+    target_compile_options(orvandel_shader_front_end PRIVATE $<$<BOOL:${ORVANDEL_SANITIZE}>:-fno-sanitize=vptr>)
+  endif()
+  add_dependencies(${target} orvandel_shader_front_end)
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/sdk/gfx/gl/shader_front_end_client.cpp APPEND PROPERTY
+               COMPILE_DEFINITIONS "ORVANDEL_SHADER_FRONT_END=\"$<TARGET_FILE:orvandel_shader_front_end>\"")
+endfunction()

@@ -14,9 +14,7 @@ set(gfx_fuzz_sources
   ${CMAKE_SOURCE_DIR}/platform/quor/log.cpp ${CMAKE_SOURCE_DIR}/platform/quor/kernel/clock.cpp
   ${CMAKE_SOURCE_DIR}/platform/quor/kernel/video_mode.cpp)
 file(GLOB gfx_fuzz_gl_sources ${CMAKE_SOURCE_DIR}/platform/sdk/gfx/gl/*.cpp)
-# glslang is built without type information, which the sanitizer's virtual-call check needs.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/sdk/gfx/gl/shader_compiler.cpp PROPERTIES
-                            COMPILE_OPTIONS -fno-sanitize=vptr)
+list(FILTER gfx_fuzz_gl_sources EXCLUDE REGEX "_main\\.cpp$")
 file(GLOB gfx_fuzz_model_sources
   ${CMAKE_SOURCE_DIR}/platform/sdk/gfxutil/gfxutil_xfile*.cpp ${CMAKE_SOURCE_DIR}/platform/sdk/gfxutil/gfxutil_mesh*.cpp
   ${CMAKE_SOURCE_DIR}/platform/sdk/gfxutil/gfxutil_skin*.cpp ${CMAKE_SOURCE_DIR}/platform/sdk/gfxutil/gfxutil_anim*.cpp
@@ -29,7 +27,8 @@ if(NOT TARGET fuzz_gfx)
                          -fno-sanitize-recover=undefined)
   target_link_options(fuzz_gfx PUBLIC -fsanitize=address,undefined)
   target_link_libraries(fuzz_gfx PUBLIC PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads PkgConfig::EPOXY
-                        PkgConfig::SPIRV_CROSS orvandel_glslang)
+                        PkgConfig::SPIRV_CROSS)
+  orvandel_shader_front_end(fuzz_gfx)
 endif()
 
 foreach(target gfx_effect_fuzz gfx_image_fuzz gfx_xfile_fuzz gfx_shader_fuzz)

@@ -344,8 +344,8 @@ SampleFrontEnd AddSampleFrontEnd(archive_builder::ArchiveBuilder& builder, int t
                              Label(guest_data::kLoadingTipsCommonName, text(kTipAll2), 0, 80),
                              Label("0", text(kTipFirstLevel), 0, 80), Label("1,2,3", text(kTipLaterLevels), 0, 80)});
   const Element loading = Page(guest_data::kScreenLoadingElementName, text(kLoading),
-                               {Label(guest_data::kLoadingTipsReadyHiddenNames[0], text(kLoading), 640, 360), tips,
-                                Label(guest_data::kLoadingTipsReadyShownName, text(kPressA), 640, 660)},
+                               {Label(guest_data::kLoadingTipsReadyHiddenNames[0], text(kLoading), 640, 360),
+                                Label(guest_data::kLoadingTipsReadyShownName, text(kPressA), 640, 660), tips},
                                false, {0});
   out.loading = add(guest_data::kScreenFileAfterExit, loading);
   add(guest_data::kScreenFileSavedCheckpoint, loading);

@@ -1,8 +1,5 @@
 #include "platform/sdk/gfx/gl/shader_compiler.h"
 
-#include <glslang/Public/ResourceLimits.h>
-#include <glslang/Public/ShaderLang.h>
-#include <glslang/SPIRV/GlslangToSpv.h>
 #include <spirv_cross/spirv_cross_c.h>
 
 #include <algorithm>
@@ -12,10 +9,12 @@
 #include <mutex>
 #include <tuple>
 
+#include "platform/sdk/gfx/gl/shader_front_end.h"
+
 namespace gfx::gl {
 namespace {
 
-std::mutex g_mutex;  // glslang's front end keeps process-wide tables; one translation at a time
+std::mutex g_mutex;  // the cache's
 struct CacheEntry {
   std::shared_ptr<const CompiledShader> compiled;
   std::string error;
@@ -52,126 +51,6 @@ int UsageOf(const std::string& name) {
 }
 
 std::string VaryingName(const Semantic& s) { return "gfx_v_" + s.name + std::to_string(s.index); }
-
-// The first name the text declares twice as a global (a variable, a sampler, a constant), or "" for none.
-// The front end takes such a text to its end and then fails on a memory fault when the two declarations'
-// types differ, so it is refused first. The text is read as it comes from the preprocessor: no comments,
-// its macros expanded. Annotations ("<...>" after a declaration) and bodies ("{...}") are passed over.
-std::string RedeclaredGlobal(const std::string& text) {
-  std::vector<std::string> tokens;
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '#') {  // a line directive
-      while (i < text.size() && text[i] != '\n') ++i;
-    } else if (std::isspace(c)) {
-      ++i;
-    } else if (std::isalpha(c) || c == '_') {
-      size_t j = i;
-      while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_')) ++j;
-      tokens.push_back(text.substr(i, j - i));
-      i = j;
-    } else if (c == '"') {
-      size_t j = i + 1;
-      while (j < text.size() && text[j] != '"' && text[j] != '\n') ++j;
-      tokens.emplace_back("\"");
-      i = j + 1;
-    } else {
-      tokens.emplace_back(1, static_cast<char>(c));
-      ++i;
-    }
-  }
-  std::vector<std::string> names;
-  int braces = 0, parens = 0, angles = 0;
-  bool named = false;  // the statement's name is known (or it has none)
-  std::string last;
-  for (const std::string& t : tokens) {
-    if (t == "{") ++braces;
-    else if (t == "}") braces = std::max(0, braces - 1);
-    if (braces > 0 || t == "}") {
-      // A body ends its statement (a function, a technique, a struct's fields).
-      if (braces == 0) named = false, parens = 0, angles = 0;
-      last.clear();
-      continue;
-    }
-    if (!named && parens == 0 && angles == 0) {
-      if (t == "(") {
-        named = true;  // a function
-      } else if (t == "=" || t == ":" || t == "[" || t == "," || t == "<") {
-        if (!last.empty()) names.push_back(last);
-        named = true;
-      } else if (std::isalpha(static_cast<unsigned char>(t[0])) || t[0] == '_') {
-        last = t;
-        continue;
-      }
-    }
-    if (t == "(") ++parens;
-    else if (t == ")") parens = std::max(0, parens - 1);
-    else if (named && t == "<") ++angles;
-    else if (angles > 0 && t == ">") --angles;
-    else if (t == ";" && parens == 0 && angles == 0) {
-      if (!named && !last.empty()) names.push_back(last);
-      named = false;
-    }
-    last.clear();
-  }
-  // A last declaration the text ends in without its ';'.
-  if (!named && braces == 0 && !last.empty()) names.push_back(last);
-  std::sort(names.begin(), names.end());
-  const auto twice = std::adjacent_find(names.begin(), names.end());
-  return twice != names.end() ? *twice : "";
-}
-
-bool ToSpirv(const std::string& text, const std::string& entry, ShaderStage stage, std::vector<uint32_t>* spirv,
-             std::string* error) {
-  static const bool initialised = glslang::InitializeProcess();
-  (void)initialised;
-  const EShLanguage language = stage == ShaderStage::kVertex ? EShLangVertex : EShLangFragment;
-  {
-    glslang::TShader reader(language);
-    const char* source = text.c_str();
-    const int length = static_cast<int>(text.size());
-    reader.setStringsWithLengths(&source, &length, 1);
-    reader.setEnvInput(glslang::EShSourceHlsl, language, glslang::EShClientOpenGL, 100);
-    glslang::TShader::ForbidIncluder includer;
-    std::string expanded;
-    if (reader.preprocess(GetDefaultResources(), 100, ENoProfile, false, false,
-                          static_cast<EShMessages>(EShMsgReadHlsl | EShMsgHlslDX9Compatible), &expanded, includer)) {
-      const std::string twice = RedeclaredGlobal(expanded);
-      if (!twice.empty()) {
-        *error = "\"" + twice + "\" is declared twice";
-        return false;
-      }
-    }
-  }
-  glslang::TShader shader(language);
-  const char* source = text.c_str();
-  const int length = static_cast<int>(text.size());
-  shader.setStringsWithLengths(&source, &length, 1);
-  shader.setEntryPoint(entry.c_str());
-  shader.setEnvInput(glslang::EShSourceHlsl, language, glslang::EShClientOpenGL, 100);
-  shader.setEnvClient(glslang::EShClientOpenGL, glslang::EShTargetOpenGL_450);
-  shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
-  shader.setEnvTargetHlslFunctionality1();  // keeps the semantics on the stage variables
-  shader.setHlslIoMapping(true);            // register(sN) becomes sampler binding N
-  shader.setAutoMapBindings(true);
-  shader.setAutoMapLocations(true);
-  const auto messages =
-      static_cast<EShMessages>(EShMsgReadHlsl | EShMsgHlslDX9Compatible | EShMsgHlslLegalization | EShMsgSpvRules);
-  if (!shader.parse(GetDefaultResources(), 100, false, messages)) {
-    *error = shader.getInfoLog();
-    return false;
-  }
-  glslang::TProgram program;
-  program.addShader(&shader);
-  if (!program.link(messages) || !program.mapIO()) {
-    *error = program.getInfoLog();
-    return false;
-  }
-  glslang::SpvOptions options;
-  options.disableOptimizer = false;
-  glslang::GlslangToSpv(*program.getIntermediate(language), *spirv, &options);
-  return true;
-}
 
 std::vector<spvc_reflected_resource> Resources(spvc_resources resources, spvc_resource_type type) {
   const spvc_reflected_resource* list = nullptr;
@@ -265,7 +144,10 @@ void ReflectSamplers(spvc_compiler compiler, spvc_resources resources, CompiledS
     b.unit = spvc_compiler_get_decoration(compiler, r.id, SpvDecorationBinding);
     // A vertex shader's samplers are the device's vertex samplers whatever register they name.
     if (out->stage == ShaderStage::kVertex && b.unit < 16) b.unit += 16;
-    b.name = "gfx_sampler" + std::to_string(out->samplers.size());
+    // Each stage names its own: a program's two stages share one namespace of uniforms, and the same name
+    // bound to two units does not link.
+    b.name = std::string(out->stage == ShaderStage::kVertex ? "gfx_vs_sampler" : "gfx_sampler") +
+             std::to_string(out->samplers.size());
     spvc_compiler_set_name(compiler, r.id, b.name.c_str());
     spvc_compiler_set_decoration(compiler, r.id, SpvDecorationBinding, b.unit);
     out->samplers.push_back(std::move(b));
@@ -313,7 +195,7 @@ bool WrapEntry(CompiledShader* out, bool writes_depth, bool writes_point_size, s
 std::shared_ptr<const CompiledShader> Translate(const std::string& text, const std::string& entry, ShaderStage stage,
                                                 std::string* error) {
   std::vector<uint32_t> spirv;
-  if (!ToSpirv(text, entry, stage, &spirv, error)) return nullptr;
+  if (!ShaderTextToSpirv(text, entry, stage, &spirv, error)) return nullptr;
   auto out = std::make_shared<CompiledShader>();
   out->stage = stage;
   out->entry = entry;

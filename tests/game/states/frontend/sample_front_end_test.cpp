@@ -301,6 +301,7 @@ TEST_F(SampleFrontEndTest, ChoosingALevelLeadsThroughTheLoadingPageToThePendingL
   EXPECT_EQ(screens_->handled, (std::vector<Words>{{19, 6, static_cast<uint32_t>(run_)},
                                                    {6, static_cast<uint32_t>(run_)}}));
   EXPECT_EQ(TopName(), guest_data::kScreenLoadingElementName);
+  EXPECT_FALSE(Top()->FindByName(guest_data::kLoadingTipsReadyShownName)->visible()) << "no prompt while loading";
   // The menus show the particle background behind them; the loading page does not.
   EXPECT_FALSE(screens_->background_enabled());
   ASSERT_NE(fe_->pendingLevel, nullptr);
