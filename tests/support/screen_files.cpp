@@ -408,10 +408,11 @@ SamplePlayScreens AddSamplePlayScreens(archive_builder::ArchiveBuilder& builder,
   // the front end. The gameplay state finds the tips by the loading element's name.
   std::vector<Element> results = Value("time", text(kTimeLabel), 0, 240);
   for (Element& e : Value("score", text(kScoreLabel), 1, 290)) results.push_back(std::move(e));
-  results.push_back(Tips(guest_data::kScreenLoadingElementName, text(kLoadingPercent), 480,
-                         {Label(guest_data::kLoadingTipsCommonName, text(kTipAll1), 0, 60)}));
+  // The prompt precedes the tips, which hide it until the next level is ready.
   results.push_back(Label(guest_data::kLoadingTipsReadyHiddenNames[0], text(kLoading), 640, 420));
   results.push_back(Label(guest_data::kLoadingTipsReadyShownName, text(kNextLevel), 640, 620));
+  results.push_back(Tips(guest_data::kScreenLoadingElementName, text(kLoadingPercent), 480,
+                         {Label(guest_data::kLoadingTipsCommonName, text(kTipAll1), 0, 60)}));
   results.push_back(Label("to_main_menu", text(kToMainMenu), 640, 660));
   out.transition = add(guest_data::kTransitionScreenName,
                        Page("transition", text(kLevelComplete), std::move(results), false, {kPop, kExitToFrontEnd}));

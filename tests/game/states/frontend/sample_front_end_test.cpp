@@ -260,6 +260,11 @@ TEST_F(SampleFrontEndTest, TheConfirmationProgressAndPlayPagesIssueTheirCommands
     ASSERT_NE(shown, nullptr) << v.name;
     EXPECT_EQ(shown->value_id(), v.value) << v.name;
   }
+  // The results page asks for A only once the next level is ready.
+  screens_->PopAll();
+  Open(play_.transition);
+  EXPECT_FALSE(Top()->FindByName(guest_data::kLoadingTipsReadyShownName)->visible());
+  EXPECT_TRUE(Top()->FindByName(guest_data::kLoadingTipsReadyHiddenNames[0])->visible());
   // The progress entry names the level the saved game goes on with and its play time.
   screens_->PopAll();
   Open(sample_.progress);
