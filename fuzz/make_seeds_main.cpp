@@ -158,11 +158,14 @@ int main(int argc, char** argv) {
   {
     ArchiveBuilder front(8);
     const screen_files::SampleFrontEnd sample = screen_files::AddSampleFrontEnd(front, 0, 7, 1);
+    const screen_files::SamplePlayScreens play = screen_files::AddSamplePlayScreens(front, sample, 7);
     const std::pair<const char*, int> screens[] = {
         {"sample_main_menu", sample.main_menu}, {"sample_options", sample.options},
         {"sample_levels", sample.levels},       {"sample_progress", sample.progress},
         {"sample_loading", sample.loading},     {"sample_confirm_new_game", sample.confirm_new_game},
-        {"sample_pause", screen_files::AddSamplePauseScreen(front, sample, 7)}};
+        {"sample_pause", play.pause},           {"sample_transition", play.transition},
+        {"sample_level_end", play.level_end},   {"sample_results", play.results},
+        {"sample_leaderboards", sample.leaderboards}, {"sample_rival_card", sample.rival_card}};
     for (const auto& [name, id] : screens) {
       Seed(dir, "screen_file_fuzz", name, front.file_bytes(id));
       Seed(dir, "screen_element_fuzz", name, front.file_bytes(id));

@@ -6,6 +6,7 @@
 //   make_sample_game DIR
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,14 +65,18 @@ int main(int argc, char** argv) {
   builder.SetStorageKind(6, archive_builder::kLzmaArchive);
 
   // Archive 0: the first language's texts; archives 1 to 5 the others.
-  builder.Add("menu.txt", TextFileBytes(std::vector<std::string>{"Start", "Options", "Quit", "Loading..."}),
-              archive_builder::kStored, 0);
+  // The menu texts end with the sample levels' names.
+  std::vector<std::string> menu = {"Start", "Options", "Quit", "Loading..."};
+  menu.insert(menu.end(), std::begin(level_files::kSampleLevelNames), std::end(level_files::kSampleLevelNames));
+  builder.Add("menu.txt", TextFileBytes(menu), archive_builder::kStored, 0);
   builder.Add("messages.txt", TextFileBytes(std::vector<std::string>{"Saving.", "Do not switch off the console."}),
               archive_builder::kLzma, 0);
   const char16_t* starts[] = {u"D\u00e9marrer", u"Starten", u"Iniciar", u"Avvia", u"Start"};
   for (int a = 1; a <= 5; ++a) {
-    builder.Add("menu_" + std::to_string(a) + ".txt", TextFileBytes(std::vector<Bytes>{Utf16(starts[a - 1])}),
-                archive_builder::kStored, a);
+    // The other menu strings stay untranslated; the level names keep their ids.
+    std::vector<Bytes> texts = {Utf16(starts[a - 1])};
+    for (size_t i = 1; i < menu.size(); ++i) texts.push_back(Utf16(std::u16string(menu[i].begin(), menu[i].end())));
+    builder.Add("menu_" + std::to_string(a) + ".txt", TextFileBytes(texts), archive_builder::kStored, a);
   }
   builder.Add("startup.cfg", Text("sample game\n"), archive_builder::kStored, 6);
   // The renderer's configuration (one 1280 x 720 entry) and effects.
@@ -89,7 +94,8 @@ int main(int argc, char** argv) {
   builder.Add("messages_1.txt",
               TextFileBytes(std::vector<std::string>{"Enregistrement.", "N'\xC3\xA9teignez pas la console."}),
               archive_builder::kStored, 1);
-  screen_files::AddSampleFrontEnd(builder, 0, 7, 1);
+  const screen_files::SampleFrontEnd front_end = screen_files::AddSampleFrontEnd(builder, 0, 7, 1);
+  screen_files::AddSamplePlayScreens(builder, front_end, 7);
   builder.Add("readme.txt", Text("A synthetic sample game folder made by the build.\n"), archive_builder::kLzma, 7);
   builder.Add("empty.bin", Bytes{}, archive_builder::kStored, 8);
   // The title's splash screens, their texts the next text file of archive 0 (after the screens').

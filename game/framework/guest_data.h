@@ -1293,9 +1293,11 @@ inline constexpr const char* kProgressEntryScreenFileName = "progress_entry.scr"
 inline constexpr int kProgressEntryTextBytes = 256;
 inline constexpr const char* kProgressEntryFormat = "%s  %d:%02d";
 inline constexpr const char* kLoadingTipsCommonName = "all";
-inline constexpr const char* kLoadingTipsHiddenElementName = "back";
 inline constexpr const char* kLoadingTipsReadyHiddenNames[2] = {"loading_text", "loading_percent"};
 inline constexpr const char* kLoadingTipsReadyShownName = "press_a";
+// The page's continue prompt, hidden when the tips are read (it precedes them on the page) until the level is
+// ready; a prompt shown from the start would ask for A while A does nothing.
+inline constexpr const char* kLoadingTipsHiddenElementName = kLoadingTipsReadyShownName;
 inline constexpr const char* kLoadingTipsNoTipLevelFileName = "intro.lvl";
 inline constexpr int kLoadingTipsTextBytes = 128;
 

@@ -141,13 +141,18 @@ void BackgroundLoader::BuildLoadList() {
   next_index_.store(0);
 }
 
-void BackgroundLoader::LoadListFromFile(int32_t file_id) {
+void BackgroundLoader::LoadListFromFile(int32_t file_id, const char* name) {
   if (!CheckNoRun("LoadListFromFile") || !list_) return;
   built_list_ = false;
   list_count_ = 0;
   next_index_.store(0);
   if (file_id < 0 || file_id >= file_count_) {
-    QuitOnDataFault(guest_data::kIndexFileName, "the preload list's file id %d is not a file of the archives", file_id);
+    if (name != nullptr)
+      QuitOnDataFault(name, "the level's preload list is not in the archives (the index \"%s\" names no such file)",
+                      GameFolderPath(guest_data::kIndexFileName).c_str());
+    else
+      QuitOnDataFault(guest_data::kIndexFileName, "the preload list's file id %d is not a file of the archives",
+                      file_id);
     return;
   }
   MemoryStream stream = MemoryStream::OpenArchiveFile(file_id);

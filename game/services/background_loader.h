@@ -49,7 +49,8 @@ class BackgroundLoader {
 
   // The fixed files, then every level geometry, texture, map and model of the archive, each group by id.
   void BuildLoadList();
-  void LoadListFromFile(int32_t file_id);
+  // `name`, when given, is the list's file name, for the fault of a list the archives do not hold.
+  void LoadListFromFile(int32_t file_id, const char* name = nullptr);
   // Loads the list on the loading thread; an empty list finishes at once without one.
   void Start();
   // The thread stops after its current file; with no thread running nothing changes.

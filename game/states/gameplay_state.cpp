@@ -119,6 +119,9 @@ void GameplayState::Exit() {
     // A load still running (the time-up level behind its screen) is dropped with the kept world restored:
     // each world is destroyed once, and no pending world or loading flag stays behind.
     if (keptHolder != nullptr) RestoreKeptWorld();
+    // A world loaded behind the transition page frees its resources on this thread: the played world's
+    // render thread gives the device back first.
+    if (activeHolder != nullptr) activeHolder->StopRenderThread();
     CancelLoad();
     DestroyWorld();
     if (GetCheckpointRequest() == &saveCheckpointRequested) SetCheckpointRequest(nullptr);

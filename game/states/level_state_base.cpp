@@ -143,7 +143,7 @@ void LevelStateBase::StartLoading(LevelInfo* level, ProgressData* progress_recor
   if (loader != nullptr && archives != nullptr) {
     char name[64];
     std::snprintf(name, sizeof name, guest_data::kPreloadListPattern, levelListIndex);
-    loader->LoadListFromFile(archives->FindFile(name));
+    loader->LoadListFromFile(archives->FindFile(name), name);
     loader->Start();
   }
   waitingForPreload = 1;

@@ -149,6 +149,7 @@ std::vector<std::pair<std::string, Bytes>> SampleWorldFiles(const std::function<
   d.lights[0].outer = 10 * kUnit;
   d.bands[1] = {{0, 0, 255}, 0, 4 * kUnit, 10, 90};
   d.backdrop_scale = 3;
+  d.settings[1] = kSampleWorldNameText;
   d.overlays = {{"none", 0, 0, 0}};
   files.emplace_back(kSampleDescriptionName, DescriptionBytes(d));
   return files;

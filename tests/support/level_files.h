@@ -89,6 +89,12 @@ Bytes DescriptionBytes(const Description& description);
 // `objects`, a third part holds one object of every level object class, with the files they use
 // (object_files.h): the sample game's level.
 inline constexpr const char* kSampleDescriptionName = "sample.lvl";
+// The sample levels' names: strings of the first text file of each language's archive, after its four menu
+// strings; the descriptions' name text ids (the file at position 0, so the ids are the indices).
+inline constexpr uint32_t kSampleLevelNameTexts = 4;
+inline constexpr const char* kSampleLevelNames[2] = {"Sample world", "Sample run"};
+inline constexpr uint32_t kSampleWorldNameText = kSampleLevelNameTexts;
+inline constexpr uint32_t kSampleRunNameText = kSampleLevelNameTexts + 1;
 // The two regions' records (room_b's flag word, 1, ends the level for whoever enters it).
 inline const Record kSampleRoomA = {"room_a", 5 * 0x10000 / 2, 5 * 0x10000 / 2, 0, 5 * 0x10000, 5 * 0x10000, 0, ""};
 inline const Record kSampleRoomB = {"room_b", 12 * 0x10000, 5 * 0x10000 / 2, 0, 8 * 0x10000, 5 * 0x10000, 0, ""};

@@ -14,6 +14,16 @@ float4x4 WorldViewProjection;
 float Time;
 float Setting;
 float4 Colour;
+// Each point of the frame glows in the colour, pulsing with the time from its own phase.
+struct ShimmerPoint { float4 position : POSITION; float size : PSIZE; float4 colour : COLOR0; };
+ShimmerPoint ShimmerVS(float4 at : POSITION) {
+  ShimmerPoint o;
+  o.position = mul(float4(at.xyz, 1), WorldViewProjection);
+  o.size = 2 + 2 * Setting;
+  o.colour = Colour * (0.75 + 0.25 * sin(Time * 6.2831853 + at.w));
+  return o;
+}
+float4 ShimmerPS(float4 colour : COLOR0) : COLOR0 { return colour; }
 technique Shimmer { pass P0 { VertexShader = compile vs_3_0 ShimmerVS(); PixelShader = compile ps_3_0 ShimmerPS(); } }
 )";
 

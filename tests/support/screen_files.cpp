@@ -80,7 +80,11 @@ enum SampleText : uint32_t {
   kTitle, kStart, kNewGame, kContinue, kProgress, kOptions, kQuit, kBack, kLanguage, kVibration, kHints,
   kBrightness, kOn, kOff, kFirstLanguage, kSecondLanguage, kDone, kChooseLevel, kLocked, kSavedGames,
   kLoadingPercent, kTipAll1, kTipAll2, kTipFirstLevel, kTipLaterLevels, kPressA, kConfirmNew, kYes, kNo,
-  kPaused, kResume, kRestart, kExitLevel, kLoading, kTextCount
+  kPaused, kResume, kRestart, kExitLevel, kLoading,
+  // The play pages and the leaderboards.
+  kLevelComplete, kTimeLabel, kScoreLabel, kNextLevel, kToMainMenu, kLevelOver, kTryAgain, kRunOver,
+  kLeaderboards, kOwnTab, kTopTab, kFriendsTab, kBoardOffline, kBoardWait, kNoScore, kFriendsOnly, kRivalHint,
+  kRival, kRivalUnavailable, kRivalDownloading, kRivalFailed, kTextCount
 };
 const std::vector<std::string> kSampleTexts = {
     "Orvandel", "Start", "New game", "Continue", "Progress", "Options", "Quit", "Back", "Language: ",
@@ -89,7 +93,11 @@ const std::vector<std::string> kSampleTexts = {
     "Tip: a running start carries you over a gap", "Tip: cross the gap, then take the ledge",
     "Tip: an opponent that engages you can be struck down", "Press A to start",
     "Start a new game? The progress of the saved game is replaced.", "Yes", "No", "Paused", "Resume",
-    "Restart level", "Leave level", "Loading..."};
+    "Restart level", "Leave level", "Loading...",
+    "Level complete", "Time", "Score", "Press A for the next level", "B: main menu", "The level is over",
+    "Try again", "The run is over", "Leaderboards", "My rank", "Top", "Friends", "The leaderboards are offline",
+    "Waiting for the leaderboards...", "No score yet", "None of your friends has a score", "X: rival card", "Rival",
+    "No checkpoint to download", "Downloading...", "The download failed"};
 const std::vector<std::string> kSampleTextsFr = {
     "Orvandel", "Jouer", "Nouvelle partie", "Continuer", "Progression", "Options", "Quitter", "Retour",
     "Langue : ", "Vibration : ", "Astuces : ", "Luminosit\xC3\xA9", "Oui", "Non", "English",
@@ -98,14 +106,19 @@ const std::vector<std::string> kSampleTextsFr = {
     "Astuce : prenez de l'\xC3\xA9lan pour franchir un vide", "Astuce : franchissez le vide, puis prenez la corniche",
     "Astuce : un adversaire qui vous attaque peut \xC3\xAAtre abattu", "Appuyez sur A pour commencer",
     "Commencer une nouvelle partie ? La progression sauvegard\xC3\xA9" "e est remplac\xC3\xA9" "e.", "Oui", "Non",
-    "Pause", "Reprendre", "Recommencer le niveau", "Quitter le niveau", "Chargement..."};
+    "Pause", "Reprendre", "Recommencer le niveau", "Quitter le niveau", "Chargement...",
+    "Niveau termin\xC3\xA9", "Temps", "Score", "Appuyez sur A pour le niveau suivant", "B : menu principal",
+    "Le niveau est fini", "R\xC3\xA9" "essayer", "La partie est finie", "Classements", "Mon rang", "Meilleurs",
+    "Amis", "Les classements sont hors ligne", "Attente des classements...", "Pas encore de score",
+    "Aucun de vos amis n'a de score", "X : fiche du rival", "Rival", "Aucune sauvegarde \xC3\xA0 t\xC3\xA9l\xC3\xA9" "charger",
+    "T\xC3\xA9l\xC3\xA9" "chargement...", "Le t\xC3\xA9l\xC3\xA9" "chargement a \xC3\xA9" "chou\xC3\xA9"};
 
 constexpr uint32_t kPush = 1, kPop = 3, kQuitGame = 8, kConfirmSlot0 = 10, kLevelQueue = 19, kNewRun = 7,
-                   kContinueRun = 23, kExitToFrontEnd = 13, kRestartLevel = 14;
+                   kContinueRun = 23, kExitToFrontEnd = 13, kRestartLevel = 14, kRestartRun = 16;
 
 // The element kinds the sample screens use.
 constexpr uint32_t kPlain = 0, kPageType = 1, kListType = 3, kLockedHintType = 6, kLevelListType = 7,
-                   kProgressListType = 11, kLanguageType = 15, kVibrationType = 16, kHintsType = 17,
+                   kLeaderboardListType = 8, kRivalCardType = 9, kProgressListType = 11, kValueTextType = 19, kLanguageType = 15, kVibrationType = 16, kHintsType = 17,
                    kFocusPanelType = 22, kLoadingTipsType = 23, kSliderType = 26;
 
 Element Label(const std::string& name, uint32_t text_id, int32_t x, int32_t y) {
@@ -163,6 +176,110 @@ Element Page(const std::string& name, uint32_t title_id, std::vector<Element> ch
   return page;
 }
 
+// A loading page's tips panel (each tip shown 5 s), its text the preload's percentage, centred at y.
+Element Tips(const std::string& name, uint32_t percent_text, int32_t y, std::vector<Element> tips) {
+  Element e = Leaf(kLoadingTipsType, name);
+  e.text_id = static_cast<int32_t>(percent_text);
+  e.x = 640;
+  e.y = y;
+  e.alignment = 0x04;
+  e.width = 0;
+  Words(e.class_fields, {5000});
+  e.has_children = true;
+  e.children = std::move(tips);
+  return e;
+}
+
+// A statistic of the game (its index: in the front end the focused level's best, in play the level's own)
+// beside its label.
+std::vector<Element> Value(const std::string& name, uint32_t label, int32_t index, int32_t y) {
+  Element value = Leaf(kValueTextType, name);
+  value.x = 700;
+  value.y = y;
+  U32(value.class_fields, static_cast<uint32_t>(index));
+  return {Label(name + "_label", label, 560, y), value};
+}
+
+// A text cell at x in its row.
+Element Cell(const std::string& name, int32_t x, int32_t width) {
+  Element e = Leaf(kPlain, name);
+  e.x = x;
+  e.width = width;
+  e.height = 36;
+  return e;
+}
+
+// A page whose heading is not named "title": the leaderboard elements set the text of their own "title".
+Element HeadedPage(const std::string& name, uint32_t heading, std::vector<Element> children, std::vector<uint32_t> back) {
+  Element page = Page(name, heading, std::move(children), false, std::move(back));
+  page.children[0].name = "heading";
+  return page;
+}
+
+// A page's panel that the elements show and hide by name.
+Element Panel(const std::string& name, uint32_t text_id, int32_t y) { return Label(name, text_id, 640, y); }
+
+// The leaderboards page (the list of ten rows from its template, the three tabs, the messages; X on another
+// player's row opens the rival card) and the rival card page (the fifteen rows of the ranked levels and
+// their total, the rival's value beside the player's). Their view titles and page labels are the game's own
+// text ids. Their file ids go into `out`.
+template <typename Text>
+void AddLeaderboardPages(archive_builder::ArchiveBuilder& builder, Text text, int archive, SampleFrontEnd& out) {
+  std::vector<Element> rows;
+  for (int i = 0; i < 15; ++i) {
+    Element row = Item(kPlain, "row" + std::to_string(i), text(kStart));
+    row.text_id = -1;
+    row.height = 24;
+    row.has_children = true;
+    row.children = {Cell(guest_data::kRivalColumnName, 0, 200), Cell(guest_data::kRivalOwnColumnName, 240, 200)};
+    rows.push_back(std::move(row));
+  }
+  Element card = List(kRivalCardType, "card", 440, 200, std::move(rows));
+  card.class_fields.clear();
+  Words(card.class_fields, {0, 26});
+  Element rival = HeadedPage("rival_card", text(kRival),
+                              {card, Label(guest_data::kRivalTitleName, text(kRival), 640, 130),
+                         Label(guest_data::kRivalLabelNames[0], text(kScoreLabel), 440, 170),
+                         Label(guest_data::kRivalLabelNames[1], text(kRival), 540, 170),
+                         Label(guest_data::kRivalLabelNames[2], text(kScoreLabel), 780, 170),
+                         Label(guest_data::kRivalXHintName, text(kRivalHint), 640, 640),
+                         Label(guest_data::kRivalNameElementName, text(kRival), 540, 600),
+                         Label(guest_data::kRivalOwnNameElementName, text(kRival), 780, 600),
+                         Panel(guest_data::kRivalMessageNames[0], text(kRivalUnavailable), 680),
+                         Panel(guest_data::kRivalMessageNames[1], text(kRivalDownloading), 680),
+                         Panel(guest_data::kRivalMessageNames[2], text(kRivalFailed), 680),
+                         Panel(guest_data::kRivalMessageNames[3], text(kRivalDownloading), 680)},
+                        {0});
+  out.rival_card = builder.Add("rival.scr", ElementBytes(rival), archive_builder::kStored, archive);
+
+  Element row = Leaf(kPlain, "row");
+  row.width = 800;
+  row.height = 36;
+  row.has_children = true;
+  row.children = {Cell("rank", 0, 80), Cell("name", 100, 300), Cell("time", 420, 160), Cell("rating", 600, 200)};
+  Element list = List(kLeaderboardListType, guest_data::kRivalSourceElementName, 240, 200, {row});
+  list.class_fields.clear();
+  Words(list.class_fields, {0xFFFFFFFF, 36});
+  list.commands[2] = {kPush, static_cast<uint32_t>(out.rival_card), 0};
+  Element tabs = Leaf(kPlain, guest_data::kLeaderboardTabBarName);
+  tabs.has_children = true;
+  tabs.children = {Cell(guest_data::kLeaderboardOwnTabName, 340, 180), Cell(guest_data::kLeaderboardTopTabName, 560, 180),
+                   Cell(guest_data::kLeaderboardFriendsTabName, 780, 180)};
+  tabs.children[0].text_id = static_cast<int32_t>(text(kOwnTab));
+  tabs.children[1].text_id = static_cast<int32_t>(text(kTopTab));
+  tabs.children[2].text_id = static_cast<int32_t>(text(kFriendsTab));
+  for (Element& tab : tabs.children) tab.y = 140;
+  Element board = HeadedPage("leaderboards", text(kLeaderboards),
+                        {list, tabs, Label(guest_data::kLeaderboardTitleName, text(kLeaderboards), 640, 110),
+                         Label(guest_data::kLeaderboardXHintName, text(kRivalHint), 640, 640),
+                         Panel(guest_data::kLeaderboardOfflineName, text(kBoardOffline), 360),
+                         Panel(guest_data::kLeaderboardWaitName, text(kBoardWait), 360),
+                         Panel(guest_data::kLeaderboardNoScoreName, text(kNoScore), 600),
+                         Panel(guest_data::kLeaderboardFriendsOnlyName, text(kFriendsOnly), 600)},
+                        {});
+  out.leaderboards = builder.Add("leaderboards.scr", ElementBytes(board), archive_builder::kStored, archive);
+}
+
 }  // namespace
 
 SampleFrontEnd AddSampleFrontEnd(archive_builder::ArchiveBuilder& builder, int text_archive, int archive,
@@ -212,27 +329,23 @@ SampleFrontEnd AddSampleFrontEnd(archive_builder::ArchiveBuilder& builder, int t
   // The hint is shown only while a locked level has the focus.
   Element hint = Label("locked", text(kLocked), 640, 620);
   hint.type = kLockedHintType;
-  out.levels = add("levels.scr", Page("levels", text(kChooseLevel), {panel, hint}));
+  // The focused level's best time, once it is played.
+  std::vector<Element> level_page = {panel, hint};
+  for (Element& e : Value("best_time", text(kTimeLabel), 0, 200)) level_page.push_back(std::move(e));
+  out.levels = add("levels.scr", Page("levels", text(kChooseLevel), std::move(level_page)));
 
   Element entry_style = Item(kPlain, "entry_style", text(kContinue));
   out.progress = add("progress.scr", Page("progress", text(kSavedGames),
                                           {List(kProgressListType, "entries", 440, 200, {entry_style})}));
 
   // The loading page: the tips and the level queue's commands; A once the level is built.
-  Element tips = Leaf(kLoadingTipsType, guest_data::kLoadingTipsElementName);
-  tips.text_id = static_cast<int32_t>(text(kLoadingPercent));
-  tips.x = 640;
-  tips.y = 560;
-  tips.alignment = 0x04;
-  tips.width = 0;
-  Words(tips.class_fields, {5000});
-  tips.has_children = true;
-  tips.children = {Label(guest_data::kLoadingTipsCommonName, text(kTipAll1), 0, 80),
-                   Label(guest_data::kLoadingTipsCommonName, text(kTipAll2), 0, 80),
-                   Label("0", text(kTipFirstLevel), 0, 80), Label("1,2,3", text(kTipLaterLevels), 0, 80)};
+  const Element tips = Tips(guest_data::kLoadingTipsElementName, text(kLoadingPercent), 560,
+                            {Label(guest_data::kLoadingTipsCommonName, text(kTipAll1), 0, 80),
+                             Label(guest_data::kLoadingTipsCommonName, text(kTipAll2), 0, 80),
+                             Label("0", text(kTipFirstLevel), 0, 80), Label("1,2,3", text(kTipLaterLevels), 0, 80)});
   const Element loading = Page(guest_data::kScreenLoadingElementName, text(kLoading),
-                               {Label(guest_data::kLoadingTipsReadyHiddenNames[0], text(kLoading), 640, 360), tips,
-                                Label(guest_data::kLoadingTipsReadyShownName, text(kPressA), 640, 660)},
+                               {Label(guest_data::kLoadingTipsReadyHiddenNames[0], text(kLoading), 640, 360),
+                                Label(guest_data::kLoadingTipsReadyShownName, text(kPressA), 640, 660), tips},
                                false, {0});
   out.loading = add(guest_data::kScreenFileAfterExit, loading);
   add(guest_data::kScreenFileSavedCheckpoint, loading);
@@ -245,8 +358,10 @@ SampleFrontEnd AddSampleFrontEnd(archive_builder::ArchiveBuilder& builder, int t
                      {Item(kPlain, "yes", text(kYes), {kPop, kLevelQueue, kNewRun, 0}),
                       Item(kPlain, "no", text(kNo), {kPop})})}));
 
+  AddLeaderboardPages(builder, text, archive, out);
   const uint32_t to_levels = static_cast<uint32_t>(out.levels), to_progress = static_cast<uint32_t>(out.progress),
-                 to_options = static_cast<uint32_t>(out.options);
+                 to_options = static_cast<uint32_t>(out.options),
+                 to_leaderboards = static_cast<uint32_t>(out.leaderboards);
   out.main_menu =
       add(guest_data::kMainMenuScreenFileName,
           Page("main", text(kTitle),
@@ -255,6 +370,7 @@ SampleFrontEnd AddSampleFrontEnd(archive_builder::ArchiveBuilder& builder, int t
                       Item(kPlain, "new_game", text(kNewGame), {kConfirmSlot0, kLevelQueue, kNewRun, 0}),
                       Item(kPlain, "continue", text(kContinue), {kLevelQueue, kContinueRun, 0}),
                       Item(kPlain, "progress", text(kProgress), {kPush, to_progress, 0}),
+                      Item(kPlain, "leaderboards", text(kLeaderboards), {kPush, to_leaderboards, 0}),
                       Item(kPlain, "options", text(kOptions), {kPush, to_options, 0}),
                       Item(kPlain, "quit", text(kQuit), {kQuitGame})})},
                true, {0}));
@@ -277,6 +393,44 @@ int AddSamplePauseScreen(archive_builder::ArchiveBuilder& builder, const SampleF
                                    Item(kPlain, "exit_level", text(kExitLevel), {kPop, kExitToFrontEnd})})},
                             false);
   return builder.Add(guest_data::kPauseScreenName, ElementBytes(page), archive_builder::kStored, archive);
+}
+
+SamplePlayScreens AddSamplePlayScreens(archive_builder::ArchiveBuilder& builder, const SampleFrontEnd& front_end,
+                                       int archive) {
+  auto text = [&](SampleText t) { return front_end.first_string + t; };
+  auto add = [&](const char* name, const Element& page) {
+    return builder.Add(name, ElementBytes(page), archive_builder::kStored, archive);
+  };
+  SamplePlayScreens out;
+  out.pause = AddSamplePauseScreen(builder, front_end, archive);
+
+  // The results of the completed level over the next level's load: A plays it once it is built, B leaves to
+  // the front end. The gameplay state finds the tips by the loading element's name.
+  std::vector<Element> results = Value("time", text(kTimeLabel), 0, 240);
+  for (Element& e : Value("score", text(kScoreLabel), 1, 290)) results.push_back(std::move(e));
+  // The prompt precedes the tips, which hide it until the next level is ready.
+  results.push_back(Label(guest_data::kLoadingTipsReadyHiddenNames[0], text(kLoading), 640, 420));
+  results.push_back(Label(guest_data::kLoadingTipsReadyShownName, text(kNextLevel), 640, 620));
+  results.push_back(Tips(guest_data::kScreenLoadingElementName, text(kLoadingPercent), 480,
+                         {Label(guest_data::kLoadingTipsCommonName, text(kTipAll1), 0, 60)}));
+  results.push_back(Label("to_main_menu", text(kToMainMenu), 640, 660));
+  out.transition = add(guest_data::kTransitionScreenName,
+                       Page("transition", text(kLevelComplete), std::move(results), false, {kPop, kExitToFrontEnd}));
+
+  // The ends of a lost level: the level again or the front end; in a timed run its totals and the run again.
+  out.level_end = add(guest_data::kLevelEndScreenName,
+                      Page("level_end", text(kLevelOver),
+                           {List(kListType, "level_end_list", 440, 240,
+                                 {Item(kPlain, "try_again", text(kTryAgain), {kPop, kRestartLevel}),
+                                  Item(kPlain, "leave", text(kExitLevel), {kPop, kExitToFrontEnd})})},
+                           false, {0}));
+  std::vector<Element> run = Value("total_time", text(kTimeLabel), 14, 200);
+  for (Element& e : Value("total_score", text(kScoreLabel), 15, 250)) run.push_back(std::move(e));
+  run.push_back(List(kListType, "results_list", 440, 340,
+                     {Item(kPlain, "try_again", text(kTryAgain), {kPop, kRestartRun}),
+                      Item(kPlain, "leave", text(kExitLevel), {kPop, kExitToFrontEnd})}));
+  out.results = add(guest_data::kModeTwoResultsScreenName, Page("results_run", text(kRunOver), std::move(run), false, {0}));
+  return out;
 }
 
 }  // namespace screen_files

@@ -49,8 +49,9 @@ Bytes ElementBytes(const Element& element);
 Bytes BackgroundFileBytes(const std::vector<particle_files::SystemRecord>& systems, int64_t count = -1);
 
 // The sample game's front end, built from the element classes: menu pages whose menu lists move with the
-// pad. The main menu (its list "menu": start opens the level list, new game, continue, progress, options,
-// quit), the options (language, vibration and hints selectors, the brightness slider, done), the level
+// pad. The main menu (its list "menu": start opens the level list, new game, continue, progress,
+// leaderboards, options, quit), the leaderboards (the board's list, tabs and messages; X on another
+// player's row opens the rival card), the options (language, vibration and hints selectors, the brightness slider, done), the level
 // list (level buttons in a focus panel, the locked-level hint), the saved games (progress entries), the
 // loading page with its tips (pushed by the level choice) and the new-game confirmation;
 // their texts as a text file of `text_archive` (the first language's) and, when `second_text_archive`
@@ -58,15 +59,25 @@ Bytes BackgroundFileBytes(const std::vector<particle_files::SystemRecord>& syste
 // lock textures and the background's particle file.
 struct SampleFrontEnd {
   int main_menu = -1, options = -1, levels = -1, progress = -1, loading = -1, confirm_new_game = -1,
-      background = -1;  // file ids
+      background = -1, leaderboards = -1, rival_card = -1;  // file ids
   uint32_t first_string = 0;  // the string id of the texts file's first string ("Orvandel")
 };
 SampleFrontEnd AddSampleFrontEnd(archive_builder::ArchiveBuilder& builder, int text_archive, int archive,
                                  int second_text_archive = -1);
 
 // The pause page in the style of the front end, with its texts (list "pause_list": resume, restart, exit
-// to the front end; B resumes). Not in the sample game: the gameplay state shows it whenever no pad is
-// connected or a system screen is open, so a headless play of the sample would halt at once.
+// to the front end; B resumes). The gameplay state shows it whenever no pad is connected or a system
+// screen is open.
 int AddSamplePauseScreen(archive_builder::ArchiveBuilder& builder, const SampleFrontEnd& front_end, int archive);
+
+// The pages the gameplay state shows: the pause page; after a completed level the transition page (the
+// level's time and score, the next level loaded behind it: A plays it once built, B leaves to the front
+// end); after a lost level the level-end page (try again, leave) and in a timed run the results page (the
+// run's totals, the run again, leave).
+struct SamplePlayScreens {
+  int pause = -1, transition = -1, level_end = -1, results = -1;  // file ids
+};
+SamplePlayScreens AddSamplePlayScreens(archive_builder::ArchiveBuilder& builder, const SampleFrontEnd& front_end,
+                                       int archive);
 
 }  // namespace screen_files

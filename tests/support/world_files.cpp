@@ -173,6 +173,7 @@ std::map<std::string, int32_t> AddSampleRun(archive_builder::ArchiveBuilder& bui
   d.lights[0].inner = kUnit;
   d.lights[0].outer = 10 * kUnit;
   d.backdrop_scale = 3;
+  d.settings[1] = level_files::kSampleRunNameText;
   add(kSampleRunDescriptionName, level_files::DescriptionBytes(d));
   return ids;
 }

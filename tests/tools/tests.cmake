@@ -8,3 +8,8 @@ if(TARGET tests_tools AND TARGET pack_archives AND TARGET make_sample_game AND T
   # The end-to-end test reads the recorded input as run_level reads it.
   target_link_libraries(tests_tools PRIVATE run_level_lib)
 endif()
+# The sample game's pictures are compared as the drawing tests compare theirs, with PNGs beside the test.
+if(TARGET tests_tools)
+  target_sources(tests_tools PRIVATE ${CMAKE_SOURCE_DIR}/tests/sdk/gfx/golden_image.cpp)
+  target_compile_definitions(tests_tools PRIVATE ORVANDEL_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/tools/play/golden")
+endif()

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "game/data/data_support.h"
 #include "game/data/string_table.h"
+#include "game/framework/guest_data.h"
 #include "game/render/texture_record.h"
 #include "platform/quor/log_control.h"
 #include "tests/game/services/loader_test_fixture.h"
@@ -173,6 +175,18 @@ TEST_F(BackgroundLoaderTest, APreloadListNamingNoFileOfTheArchiveIsADataFault) {
   BackgroundLoader& loader = MakeLoader();
   loader.LoadListFromFile(Id("bad.pre"));
   ExpectFault("bad.pre", "names file 4000");
+  EXPECT_EQ(loader.list_count(), 0);
+  loader.Start();
+  EXPECT_EQ(loader.state(), BackgroundLoader::kFinished);
+}
+
+TEST_F(BackgroundLoaderTest, APreloadListTheArchivesDoNotHoldIsADataFaultNamingItAndTheIndex) {
+  StartLevel();
+  BackgroundLoader& loader = MakeLoader();
+  loader.LoadListFromFile(-1, "level07.pre");
+  ExpectFault("level07.pre", "the level's preload list is not in the archives");
+  EXPECT_NE(data_fault_control::LastFault().find(GameFolderPath(guest_data::kIndexFileName)), std::string::npos)
+      << data_fault_control::LastFault();
   EXPECT_EQ(loader.list_count(), 0);
   loader.Start();
   EXPECT_EQ(loader.state(), BackgroundLoader::kFinished);

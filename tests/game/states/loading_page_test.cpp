@@ -45,9 +45,10 @@ screen_files::Element Page() {
                    screen_files::Leaf(0, guest_data::kLoadingTipsCommonName)};
   screen_files::Element page = screen_files::Leaf(0, "page");
   page.has_children = true;
-  page.children = {screen_files::Leaf(0, guest_data::kScreenLoadingElementName), tips, screen_files::Leaf(0, guest_data::kLoadingTipsReadyHiddenNames[0]),
-                   screen_files::Leaf(0, guest_data::kLoadingTipsReadyHiddenNames[1]),
-                   screen_files::Leaf(0, guest_data::kLoadingTipsReadyShownName)};
+  page.children = {screen_files::Leaf(0, guest_data::kScreenLoadingElementName),
+                   screen_files::Leaf(0, guest_data::kLoadingTipsReadyShownName), tips,
+                   screen_files::Leaf(0, guest_data::kLoadingTipsReadyHiddenNames[0]),
+                   screen_files::Leaf(0, guest_data::kLoadingTipsReadyHiddenNames[1])};
   return page;
 }
 
@@ -109,7 +110,7 @@ TEST_F(LoadingPageTest, TheTipsTurnReadyWhenTheLevelIsBuiltAndTheConfirmationAsk
   ASSERT_NE(tips, nullptr) << "the front end finds the page's tips by their name";
   EXPECT_EQ(tips->levelRow, chosen->index) << "the row of the level being loaded";
   EXPECT_TRUE(tips->IsPreloadStopped()) << "the title has no preload running";
-  Named(guest_data::kLoadingTipsReadyShownName)->SetVisible(false);
+  EXPECT_FALSE(Named(guest_data::kLoadingTipsReadyShownName)->visible()) << "no prompt while the level loads";
   front_end_->DrawContents(renderer_);
 
   int steps = 0;

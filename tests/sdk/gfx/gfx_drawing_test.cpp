@@ -354,6 +354,42 @@ TEST_F(GfxDrawingTest, ARenderTargetResolvedIntoATextureDrawsAsThatTexture) {
   Gfx_Resource_Release(texture);
 }
 
+TEST_F(GfxDrawingTest, APassSamplingInBothStagesReadsEachStagesOwnTexture) {
+  // The vertex stage fetches cyan from vertex sampler 0, the pixel stage yellow from pixel sampler 0: the
+  // product is green only when each stage reads its own texture (cyan or yellow if they swapped, the clear
+  // colour if the pass did not draw).
+  const std::string text = std::string(kEffectText) + R"(
+sampler VertexFetch : register(s16);
+Out FetchVS(float3 position : POSITION, float4 colour : COLOR0, float2 uv : TEXCOORD0) {
+  Out o;
+  o.position = float4(position, 1);
+  o.colour = tex2Dlod(VertexFetch, float4(0.5, 0.5, 0, 0));
+  o.uv = uv;
+  return o;
+}
+technique Fetch { pass P0 { VertexShader = compile vs_3_0 FetchVS(); PixelShader = compile ps_3_0 TexturedPS(); } }
+)";
+  auto one_texel = [](uint32_t argb) {
+    GfxTexture* texture = Gfx_CreateTexture(1, 1, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 0);
+    if (texture) *reinterpret_cast<uint32_t*>(Gfx_GetLevelData(texture, 0)) = argb;
+    return texture;
+  };
+  GfxTexture* cyan = one_texel(0xFF00FFFF);
+  GfxTexture* yellow = one_texel(0xFFFFFF00);
+  ASSERT_NE(cyan, nullptr);
+  ASSERT_NE(yellow, nullptr);
+  effect_ = MakeEffect(text, "fetch.fx");
+  ASSERT_NE(effect_, nullptr);
+  Gfx_SetTexture(device_, kGfxFirstVertexSampler, cyan);
+  ClearTo(0xFF000000);
+  PointSampling();
+  Draw("Fetch", Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF), yellow);
+  Gfx_SetTexture(device_, kGfxFirstVertexSampler, nullptr);
+  EXPECT_EQ(golden::Pixel(Present(), 16, 16), 0x00FF00FFu);
+  Gfx_Resource_Release(cyan);
+  Gfx_Resource_Release(yellow);
+}
+
 TEST_F(GfxDrawingTest, AShaderThatDoesNotCompileIsLoggedAndItsPassDrawsNothing) {
   quor::log::control::BeginCapture();
   // The pass names a pixel shader the text does not hold; the effect's other techniques are sound.

@@ -1,18 +1,24 @@
 // The engine on the sample game folder the build makes, played as a player plays it: only the controller
-// stand-in (its buttons, frame by frame) and the kernel's virtual clock drive it. The title's splash pages
-// and logo movie, the start prompt, the main menu, the level list, the loading page, then the level played
-// by the checked-in input to its completed end; the same input played again gives the same world.
+// stand-in (its buttons, frame by frame) and the kernel's virtual clock drive it, with a storage device and
+// the local online service under one user data root. The title's splash pages and logo movie, the start
+// prompt, the main menu, the level list, the loading page, the level played by the checked-in input to its
+// completed end, its results, the save on the device, the row on the local leaderboard and the way back to
+// the front end. A second engine over the same folders finds the save and shows the row in the leaderboard
+// page with a rival card, and the same input played again gives the same world and the same save.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "game/character/character.h"
 #include "game/data/archive_manager.h"
+#include "game/data/string_table.h"
 #include "game/data/data_fault_control.h"
 #include "game/data/memory_stream.h"
 #include "game/framework/engine.h"
@@ -22,6 +28,11 @@
 #include "game/render/renderer.h"
 #include "game/services/level_file_queries.h"
 #include "game/services/live_services.h"
+#include "game/services/progress_data.h"
+#include "game/services/storage_manager.h"
+#include "game/states/frontend/elements/leaderboard_list.h"
+#include "game/states/frontend/elements/leaderboard_row.h"
+#include "game/states/frontend/elements/rival_card.h"
 #include "game/states/front_end_state.h"
 #include "game/states/frontend/screen.h"
 #include "game/states/frontend/screen_manager.h"
@@ -32,14 +43,17 @@
 #include "game/world/world.h"
 #include "game/world/world_holder.h"
 #include "platform/quor/kernel/kernel_control.h"
+#include "platform/quor/kernel/system_control.h"
 #include "platform/quor/kernel/xam_control.h"
 #include "platform/quor/kernel/xam_user_control.h"
 #include "platform/quor/title_state.h"
 #include "platform/sdk/gfx/gfx_control.h"
+#include "platform/sdk/online/online_control.h"
 #include "tests/game/data/game_folder.h"
 #include "tests/support/game_folder.h"
 #include "tools/run_level_input.h"
 #include "tests/support/engine_driver.h"
+#include "tests/support/storage_folder.h"
 
 namespace {
 
@@ -50,8 +64,23 @@ using engine_driver::RunFrames;
 using engine_driver::RunUntil;
 using engine_driver::TopName;
 
+constexpr uint16_t kPadDown = 0x0002;
+constexpr uint16_t kPadRight = 0x0008;
 constexpr uint16_t kPadStart = 0x0010;
 constexpr uint16_t kPadA = 0x1000;
+constexpr uint16_t kPadB = 0x2000;
+constexpr uint16_t kPadX = 0x4000;
+constexpr uint32_t kBoardView = 2;  // the view of the results of a run in slot 0
+// A progress file's header words and its results table, before the rows' stored recordings.
+constexpr size_t kSavedTableBytes = 12 + 4 * ProgressData::kRows * ProgressData::kColumns;
+
+// The two profiles that play on this machine, one after the other.
+struct Profile {
+  const char* name;
+  uint64_t xuid;
+};
+constexpr Profile kFirstPlayer = {"Player", 0x0009000000000A01ull};
+constexpr Profile kSecondPlayer = {"Second", 0x0009000000000B02ull};
 
 // The controller's buttons that give each command in the sample game's binding file.
 const std::map<uint32_t, uint16_t> kCommandButtons = {
@@ -71,11 +100,13 @@ std::string ReadText(const std::string& path) {
 }
 
 // What one run of the engine left: the stage it reached, the step the level was completed in (counted
-// from the first step of play) and the hash of the world's snapshot at the end.
+// from the first step of play), the hash of the world's snapshot at the end and the saved progress file.
 struct Played {
   std::string stage;
   int64_t completed_step = 0;
   uint64_t world_hash = 0;
+  std::string save;
+  uint32_t time = 0;  // the level's time as saved
 };
 
 class SampleGameEndToEndTest : public data_test::GameFolderTest {
@@ -95,28 +126,42 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
     auto input = ParseInput(ReadText(path.append("/sample_complete.input")), &error);
     ASSERT_TRUE(input.has_value()) << error;
     input_ = std::move(*input);
+    storage_ = std::make_unique<test_support::StorageFolder>();
+  }
+  void TearDown() override {
+    storage_.reset();
+    data_test::GameFolderTest::TearDown();
   }
 
-  // One engine on the folder from the title to the level's end, the clock starting at 1 s.
-  Played PlayThrough() {
+  // One engine on the folder, the clock starting at 1 s, the profile signed in and the storage device there
+  // (the program's own user data root: the saves and the online store outlive the engine).
+  // `first_time`: the time the first run saved, which a second run (not 0) finds instead of playing.
+  Played Run(const Profile& profile, uint32_t first_time = 0) {
     Played played;
     quor::kernel::UseVirtualClock(1000);
     quor::kernel::ResetXam();
     quor::kernel::ResetUsers();
+    sdk::online::ResetOnline();
     GetNotificationPumpState() = NotificationPumpState{};
-    LiveServices::gActiveUser = -1;
-    quor::kernel::SignInLocalProfile("Player");
+    LiveServices::ResetLiveServices();
+    quor::kernel::SetUserDataRoot(storage_->root());
+    quor::kernel::AddStorageDevice(1, "Hard Drive", 64ull << 20);
+    quor::kernel::SetUserSignin(0, kXamUserSignedInOnline, profile.name, profile.xuid);
     quor::kernel::SetPadState(0, XamGamepad{});
     {
       Application application;
       if (!application.Init()) return played;
-      Stages(played);
+      ToTheMainMenu(played);
+      if (played.stage == "main menu" && first_time != 0) SavedGameAndLeaderboard(played, first_time);
+      if (played.stage == "main menu" && first_time == 0) PlayTheLevel(played);
+      if (played.stage == "level completed") Results(played, profile);
       for (const auto& e : gfx::control::Errors(GetEngine()->renderer()->mainDevice))
         ADD_FAILURE() << e.call << ": " << e.what;
     }
     quor::app::ResetTitleState();
     GetNotificationPumpState() = NotificationPumpState{};
-    LiveServices::gActiveUser = -1;
+    LiveServices::ResetLiveServices();
+    sdk::online::ResetOnline();
     quor::kernel::ResetXam();
     quor::kernel::ResetUsers();
     quor::kernel::UseRealClock();
@@ -124,8 +169,8 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
     return played;
   }
 
-  // The stages in order; `played.stage` names the last one reached.
-  void Stages(Played& played) {
+  // The title to the main menu; `played.stage` names the last stage reached.
+  void ToTheMainMenu(Played& played) {
     FrontEndState* front_end = GetFrontEndState();
     TitleState* title = GetTitleState();
     ASSERT_NE(front_end, nullptr);
@@ -149,8 +194,79 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
     ASSERT_TRUE(RunUntil([] { return CurrentState() == kFrontEndStateId; }, 120));
     RunFrames(10);
     ASSERT_EQ(FrontEndScreen(), "main");
+    // The storage device is taken as the only one.
+    ASSERT_TRUE(RunUntil([] { return GetEngine()->storage_manager()->device_id() != 0; }, 60));
     played.stage = "main menu";
+  }
 
+  // What the first run left, seen by the second: the saved game (the played level's best time in the level
+  // list) and the first player's row on the leaderboard, with a rival card.
+  void SavedGameAndLeaderboard(Played& played, uint32_t first_time) {
+    FrontEndState* front_end = GetFrontEndState();
+    // The storage manager read the saved game from the device: the first player's time on the played row.
+    const ProgressData* saved = GetEngine()->storage_manager()->GetProgress(0);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->GetStat(0, 0), first_time);
+    // The level list shows the played level's best time.
+    Press(kPadA);
+    ASSERT_TRUE(RunUntil([] { return FrontEndScreen() == "levels"; }, 30)) << FrontEndScreen();
+    RunFrames(10);
+    ASSERT_NE(front_end->progress, nullptr);
+    EXPECT_EQ(front_end->progress->GetStat(0, 0), first_time);
+    char best[64];
+    FormatTime(best, sizeof best, static_cast<int32_t>(first_time));
+    Screen* shown = front_end->screens()->FindInTopScreen("best_time");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(shown->text(), best);
+    Press(kPadB);
+    ASSERT_TRUE(RunUntil([] { return FrontEndScreen() == "main"; }, 30)) << FrontEndScreen();
+
+    for (int i = 0; i < 4; ++i) Press(kPadDown);
+    Press(kPadA);
+    ASSERT_TRUE(RunUntil([] { return FrontEndScreen() == "leaderboards"; }, 30)) << FrontEndScreen();
+    auto* board = dynamic_cast<LeaderboardList*>(
+        front_end->screens()->FindInTopScreen(guest_data::kRivalSourceElementName));
+    ASSERT_NE(board, nullptr);
+    played.stage = "leaderboards";
+    // From the friends' page (only the player) to the top of the board, where the first player's row is.
+    ASSERT_TRUE(RunUntil([&] { return board->waiting == 0; }, 600));
+    Press(kPadRight);
+    ASSERT_TRUE(RunUntil([&] { return board->friendsMode == 0 && board->waiting == 0; }, 600));
+    int first_row = -1;
+    for (int i = 0; i < board->child_count() && first_row == -1; ++i)
+      if (auto* row = dynamic_cast<LeaderboardRow*>(board->child(i)); row != nullptr && !row->disabled() &&
+                                                                      row->CellText(1) != nullptr &&
+                                                                      std::string(row->CellText(1)) == kFirstPlayer.name)
+        first_row = i;
+    ASSERT_NE(first_row, -1) << "the first player's row is not on the board";
+    while (board->selected() < first_row) Press(kPadDown);
+    ASSERT_EQ(board->selected(), first_row);
+    EXPECT_EQ(board->GetSelectedUserId(), kFirstPlayer.xuid);
+    Press(kPadX);
+    ASSERT_TRUE(RunUntil([] { return FrontEndScreen() == "rival_card"; }, 30)) << FrontEndScreen();
+    auto* card = dynamic_cast<RivalCard*>(front_end->screens()->FindInTopScreen("card"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->rivalUserId, kFirstPlayer.xuid);
+    RunFrames(10);
+    // The card found every element of its page by name.
+    for (Screen* found : {card->titleElement, card->labels[0], card->labels[1], card->labels[2], card->xHint,
+                          card->rivalNameElement, card->ownNameElement, card->messages[0], card->messages[1],
+                          card->messages[2], card->messages[3]})
+      EXPECT_NE(found, nullptr);
+    ASSERT_NE(card->rivalNameElement, nullptr);
+    EXPECT_STREQ(card->rivalNameElement->text(), kFirstPlayer.name);
+    EXPECT_EQ(std::set<Screen*>(std::begin(card->messages), std::end(card->messages)).size(), 4u);
+    played.stage = "rival card";
+    Press(kPadB);
+    ASSERT_TRUE(RunUntil([] { return FrontEndScreen() == "leaderboards"; }, 30)) << FrontEndScreen();
+    Press(kPadB);
+    ASSERT_TRUE(RunUntil([] { return FrontEndScreen() == "main"; }, 30)) << FrontEndScreen();
+    played.stage = "saved game and leaderboard";
+  }
+
+  // The main menu, the level list, the loading page and the level played to its completed end.
+  void PlayTheLevel(Played& played) {
+    FrontEndState* front_end = GetFrontEndState();
     Press(kPadA);
     ASSERT_TRUE(RunUntil([] { return FrontEndScreen() == "levels"; }, 30)) << FrontEndScreen();
     played.stage = "level list";
@@ -187,12 +303,14 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
       for (uint32_t command : held) pad.buttons |= kCommandButtons.at(command);
       quor::kernel::SetPadState(0, pad);
       Frame();
-      if (played.completed_step == 0 && world->player != nullptr && world->player->GetCurrentActionId() == 189)
+      // The level's end listener scheduled the exit: the world stands still under the results from then on.
+      if (played.completed_step == 0 && GetGameplayState()->exitCountdown != -1)
         played.completed_step = static_cast<int64_t>(world->stepCount - first);
       if (played.completed_step != 0) break;
     }
     quor::kernel::SetPadState(0, XamGamepad{});
-    ASSERT_NE(played.completed_step, 0) << "the level was not completed";
+    ASSERT_NE(played.completed_step, 0) << "the level was not completed: at step " << world->stepCount - first
+                                        << ", screen \"" << TopName(GetGameplayState()->screenManager) << "\"";
     played.stage = "level completed";
     MemoryStream out;
     out.Open(kStreamReadWrite, 0, nullptr);
@@ -203,6 +321,49 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
     played.world_hash = hash;
   }
 
+  // After the completion: the results page over the next level's load, the progress saved to the device,
+  // the statistics on the local leaderboard, and B back to the front end.
+  void Results(Played& played, const Profile& profile) {
+    GameplayState* play = GetGameplayState();
+    FrontEndState* front_end = GetFrontEndState();
+    ASSERT_TRUE(RunUntil([&] { return TopName(play->screenManager) == "transition"; }, 60))
+        << TopName(play->screenManager);
+    RunFrames(2);
+    // The level's time and score as the results page shows them, and as the progress record now holds them.
+    const ProgressData* record = front_end->progress;
+    ASSERT_NE(record, nullptr);
+    const uint32_t time = record->GetStat(0, 0);
+    EXPECT_NE(time, 0u);
+    EXPECT_EQ(time, WorldInPlay()->stats->words[0]);
+    char text[64];
+    FormatTime(text, sizeof text, static_cast<int32_t>(time));
+    Screen* shown = play->screenManager->FindInTopScreen("time");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(shown->text(), text);
+    played.stage = "results";
+
+    // The save worker writes the slot's file; the session thread the statistics.
+    const std::string save = storage_->PackageFile("progress0.dat");
+    ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(save) && !GetEngine()->storage_manager()->save_busy(); },
+                         600))
+        << save;
+    played.save = test_support::ReadHostFile(save);
+    played.time = time;
+    EXPECT_FALSE(played.save.empty());
+    played.stage = "saved";
+    ASSERT_TRUE(RunUntil([&] { return sdk::online::LeaderboardRow(kBoardView, profile.xuid).has_value(); }, 600));
+    const auto row = sdk::online::LeaderboardRow(kBoardView, profile.xuid);
+    EXPECT_EQ(row->name, profile.name);
+    played.stage = "on the leaderboard";
+
+    Press(kPadB);
+    ASSERT_TRUE(RunUntil([] { return CurrentState() == kFrontEndStateId; }, 60));
+    RunFrames(5);
+    EXPECT_EQ(FrontEndScreen(), "levels");
+    EXPECT_EQ(WorldInPlay(), nullptr);
+    played.stage = "front end";
+  }
+
   static std::string FrontEndScreen() { return TopName(GetFrontEndState()->screens()); }
   static World* WorldInPlay() {
     GameplayState* play = GetGameplayState();
@@ -211,17 +372,29 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
 
   static std::filesystem::path folder_;
   std::vector<HeldCommands> input_;
+  std::unique_ptr<test_support::StorageFolder> storage_;
 };
 std::filesystem::path SampleGameEndToEndTest::folder_;
 
-TEST_F(SampleGameEndToEndTest, FromTheTitleThroughTheFrontEndTheLevelIsPlayedToItsEndTheSameEachTime) {
-  const Played first = PlayThrough();
-  ASSERT_EQ(first.stage, "level completed");
+TEST_F(SampleGameEndToEndTest, APlayedLevelIsSavedAndRankedAndFoundByTheNextRunTheSameEachTime) {
+  const Played first = Run(kFirstPlayer);
+  ASSERT_EQ(first.stage, "front end");
   EXPECT_GT(first.completed_step, 700);  // not before the player reaches the exit
-  const Played second = PlayThrough();
-  EXPECT_EQ(second.stage, first.stage);
-  EXPECT_EQ(second.completed_step, first.completed_step);
-  EXPECT_EQ(second.world_hash, first.world_hash);
+  // Another profile on the same machine: the saved game, and the first player's row with its rival card.
+  const Played second = Run(kSecondPlayer, first.time);
+  EXPECT_EQ(second.stage, "saved game and leaderboard");
+  // The same input from the same start: the same world and the same save.
+  storage_ = std::make_unique<test_support::StorageFolder>();
+  const Played again = Run(kFirstPlayer);
+  EXPECT_EQ(again.stage, "front end");
+  EXPECT_EQ(again.completed_step, first.completed_step);
+  EXPECT_EQ(again.world_hash, first.world_hash);
+  // The saved results are the same bytes. The row's stored recording of the player's motion keeps the
+  // model's animation times, which move on by the steps since the world was last drawn, and the draws
+  // run on the world's render thread at its own pace: only the recording's size is the same.
+  ASSERT_GE(first.save.size(), kSavedTableBytes);
+  EXPECT_EQ(again.save.substr(0, kSavedTableBytes), first.save.substr(0, kSavedTableBytes));
+  EXPECT_EQ(again.save.size(), first.save.size());
 }
 
 }  // namespace

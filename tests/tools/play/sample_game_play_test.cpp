@@ -18,6 +18,8 @@
 #include "game/world/level_info.h"
 #include "game/world/world.h"
 #include "game/world/world_holder.h"
+#include "platform/quor/kernel/xam_control.h"
+#include "platform/quor/kernel/xam_user_control.h"
 #include "platform/quor/title_state.h"
 #include "platform/sdk/gfx/gfx_control.h"
 #include "tests/game/data/game_folder.h"
@@ -29,6 +31,9 @@ class SamplePlayTest : public data_test::GameFolderTest {};
 
 TEST_F(SamplePlayTest, TheSampleRunIsPlayedAndDrawnInTheGameplayState) {
   ASSERT_TRUE(test_support::MakeSampleGame(MAKE_SAMPLE_GAME_PROGRAM, data_test::Root()));
+  // A player signed in with a pad connected: without them the level pauses at once.
+  quor::kernel::SignInLocalProfile("Player");
+  quor::kernel::SetPadState(0, XamGamepad{});
   {
     Application application;
     ASSERT_TRUE(application.Init());
@@ -59,6 +64,8 @@ TEST_F(SamplePlayTest, TheSampleRunIsPlayedAndDrawnInTheGameplayState) {
     for (const auto& e : gfx::control::Errors(device)) ADD_FAILURE() << e.call << ": " << e.what;
   }
   quor::app::ResetTitleState();
+  quor::kernel::ResetUsers();
+  quor::kernel::ResetXam();
   EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
 }
 

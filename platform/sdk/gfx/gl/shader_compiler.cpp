@@ -144,7 +144,10 @@ void ReflectSamplers(spvc_compiler compiler, spvc_resources resources, CompiledS
     b.unit = spvc_compiler_get_decoration(compiler, r.id, SpvDecorationBinding);
     // A vertex shader's samplers are the device's vertex samplers whatever register they name.
     if (out->stage == ShaderStage::kVertex && b.unit < 16) b.unit += 16;
-    b.name = "gfx_sampler" + std::to_string(out->samplers.size());
+    // Each stage names its own: a program's two stages share one namespace of uniforms, and the same name
+    // bound to two units does not link.
+    b.name = std::string(out->stage == ShaderStage::kVertex ? "gfx_vs_sampler" : "gfx_sampler") +
+             std::to_string(out->samplers.size());
     spvc_compiler_set_name(compiler, r.id, b.name.c_str());
     spvc_compiler_set_decoration(compiler, r.id, SpvDecorationBinding, b.unit);
     out->samplers.push_back(std::move(b));

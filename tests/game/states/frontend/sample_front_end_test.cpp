@@ -23,10 +23,14 @@
 #include "game/states/front_end_state.h"
 #include "game/states/top_state_manager.h"
 #include "game/states/frontend/elements/element_host.h"
+#include "game/states/frontend/elements/leaderboard_list.h"
+#include "game/states/frontend/elements/leaderboard_row.h"
 #include "game/states/frontend/elements/level_button.h"
 #include "game/states/frontend/elements/menu_list.h"
 #include "game/states/frontend/elements/option_selector_element.h"
+#include "game/states/frontend/elements/rival_card.h"
 #include "game/states/frontend/elements/slider_element.h"
+#include "game/states/frontend/elements/value_text_element.h"
 #include "game/states/frontend/front_end_commands.h"
 #include "game/states/frontend/game_screen_manager.h"
 #include "game/states/frontend/screen.h"
@@ -84,7 +88,7 @@ class SampleFrontEndTest : public world_test::WorldTest {
       world_files::AddSampleRun(b, 7);
       level_order_files::AddSampleLevelOrder(b, 7);
       sample_ = screen_files::AddSampleFrontEnd(b, 0, 7, 1);
-      pause_ = screen_files::AddSamplePauseScreen(b, sample_, 7);
+      play_ = screen_files::AddSamplePlayScreens(b, sample_, 7);
     });
     ASSERT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
     fe_ = GetFrontEndState();
@@ -156,7 +160,7 @@ class SampleFrontEndTest : public world_test::WorldTest {
   Host host_;
   Screens* screens_ = nullptr;
   int32_t run_ = -1, world_ = -1;
-  int pause_ = -1;
+  screen_files::SamplePlayScreens play_;
 };
 
 // From the main menu, pad presses in order: where the focus is, the command lists handed over and the
@@ -177,7 +181,8 @@ TEST_F(SampleFrontEndTest, TheMainMenuMovesWithThePadAndIssuesItsCommands) {
       {{kBack}, "start", {}, "main"},                       // B on the main menu does nothing
       {{kAccept}, "", {Push(sample_.levels)}, "levels"},
       {{kDown, kDown, kDown, kAccept}, "", {Push(sample_.progress)}, "progress"},
-      {{kDown, kDown, kDown, kDown, kAccept}, "", {Push(sample_.options)}, "options"},
+      {{kDown, kDown, kDown, kDown, kAccept}, "", {Push(sample_.leaderboards)}, "leaderboards"},
+      {{kDown, kDown, kDown, kDown, kDown, kAccept}, "", {Push(sample_.options)}, "options"},
       {{kUp, kAccept}, "quit", {{8}}, "main"},
       // New game with no saved progress: no confirmation; the loading page runs the queued new run.
       {{kDown, kAccept}, "", {{10, 19, 7, 0}, {19, 7, 0}, {7, 0}}, "loading"},
@@ -202,7 +207,7 @@ TEST_F(SampleFrontEndTest, TheMainMenuMovesWithThePadAndIssuesItsCommands) {
 }
 
 // The other pages: presses from where each opens, the command lists handed over and the top afterwards.
-TEST_F(SampleFrontEndTest, TheConfirmationProgressAndPausePagesIssueTheirCommands) {
+TEST_F(SampleFrontEndTest, TheConfirmationProgressAndPlayPagesIssueTheirCommands) {
   struct Case {
     int file;
     std::vector<int> presses;
@@ -216,10 +221,20 @@ TEST_F(SampleFrontEndTest, TheConfirmationProgressAndPausePagesIssueTheirCommand
       // One saved game without a storage device: its entry continues slot 0.
       {sample_.progress, {kAccept}, {{22, 0}}, "progress"},
       {sample_.progress, {kBack}, {{3}}, ""},
-      {pause_, {kAccept}, {{3}}, ""},
-      {pause_, {kDown, kAccept}, {{3, 14}, {14}}, ""},
-      {pause_, {kUp, kAccept}, {{3, 13}, {13}}, ""},
-      {pause_, {kBack}, {{3}}, ""},
+      {play_.pause, {kAccept}, {{3}}, ""},
+      {play_.pause, {kDown, kAccept}, {{3, 14}, {14}}, ""},
+      {play_.pause, {kUp, kAccept}, {{3, 13}, {13}}, ""},
+      {play_.pause, {kBack}, {{3}}, ""},
+      // After a completed level: A is the loading tips' own (nothing is loaded here), B leaves.
+      {play_.transition, {kAccept}, {}, "transition"},
+      {play_.transition, {kBack}, {{3, 13}, {13}}, ""},
+      // After a lost level: the level again or the front end; B does nothing.
+      {play_.level_end, {kAccept}, {{3, 14}, {14}}, ""},
+      {play_.level_end, {kDown, kAccept}, {{3, 13}, {13}}, ""},
+      {play_.level_end, {kBack}, {}, "level_end"},
+      {play_.results, {kAccept}, {{3, 16}, {16}}, ""},
+      {play_.results, {kUp, kAccept}, {{3, 13}, {13}}, ""},
+      {play_.results, {kBack}, {}, "results_run"},
   };
   for (const Case& c : cases) {
     std::string presses;
@@ -231,6 +246,25 @@ TEST_F(SampleFrontEndTest, TheConfirmationProgressAndPausePagesIssueTheirCommand
     EXPECT_EQ(screens_->handled, c.handled);
     EXPECT_EQ(TopName(), c.top);
   }
+  // The values the pages show: the level in play's time and score, the run's totals, the focused level's best.
+  const struct {
+    int file;
+    const char* name;
+    int32_t value;
+  } values[] = {{play_.transition, "time", 0}, {play_.transition, "score", 1}, {play_.results, "total_time", 14},
+                {play_.results, "total_score", 15}, {sample_.levels, "best_time", 0}};
+  for (const auto& v : values) {
+    screens_->PopAll();
+    Open(v.file);
+    auto* shown = dynamic_cast<ValueTextElement*>(Top()->FindByName(v.name));
+    ASSERT_NE(shown, nullptr) << v.name;
+    EXPECT_EQ(shown->value_id(), v.value) << v.name;
+  }
+  // The results page asks for A only once the next level is ready.
+  screens_->PopAll();
+  Open(play_.transition);
+  EXPECT_FALSE(Top()->FindByName(guest_data::kLoadingTipsReadyShownName)->visible());
+  EXPECT_TRUE(Top()->FindByName(guest_data::kLoadingTipsReadyHiddenNames[0])->visible());
   // The progress entry names the level the saved game goes on with and its play time.
   screens_->PopAll();
   Open(sample_.progress);
@@ -272,6 +306,7 @@ TEST_F(SampleFrontEndTest, ChoosingALevelLeadsThroughTheLoadingPageToThePendingL
   EXPECT_EQ(screens_->handled, (std::vector<Words>{{19, 6, static_cast<uint32_t>(run_)},
                                                    {6, static_cast<uint32_t>(run_)}}));
   EXPECT_EQ(TopName(), guest_data::kScreenLoadingElementName);
+  EXPECT_FALSE(Top()->FindByName(guest_data::kLoadingTipsReadyShownName)->visible()) << "no prompt while loading";
   // The menus show the particle background behind them; the loading page does not.
   EXPECT_FALSE(screens_->background_enabled());
   ASSERT_NE(fe_->pendingLevel, nullptr);
@@ -300,6 +335,44 @@ TEST_F(SampleFrontEndTest, ChoosingALevelLeadsThroughTheLoadingPageToThePendingL
   Press(kAccept);
   Press(kBack);
   EXPECT_EQ(TopName(), "main");
+}
+
+// The leaderboards page: the board's ten rows made from its template, every page element it shows found,
+// the offline message up while no one is online, B back; the rival card page with its fifteen rows of two
+// columns. (A board's rows and the card opened from one, online, are played end to end.)
+TEST_F(SampleFrontEndTest, TheLeaderboardAndRivalCardPagesHoldWhatTheirElementsFind) {
+  Open(sample_.leaderboards);
+  ASSERT_EQ(TopName(), "leaderboards");
+  auto* board = dynamic_cast<LeaderboardList*>(Top()->FindByName(guest_data::kRivalSourceElementName));
+  ASSERT_NE(board, nullptr);
+  ASSERT_EQ(board->child_count(), LeaderboardList::kRows);
+  for (int i = 0; i < LeaderboardList::kRows; ++i) {
+    ASSERT_NE(board->row(i), nullptr) << i;
+    EXPECT_EQ(board->row(i)->child_count(), 4) << i;  // rank, name, time, rating
+  }
+  for (Screen* found : {board->offlineMessage, board->waitMessage, board->tabBar, board->titleLabel,
+                        board->noScoreMessage, board->friendsOnlyMessage, board->xHint})
+    EXPECT_NE(found, nullptr);
+  ASSERT_NE(board->tabBar, nullptr);
+  EXPECT_EQ(board->tabBar->child_count(), 3);
+  ASSERT_NE(board->offlineMessage, nullptr);
+  EXPECT_TRUE(board->offlineMessage->visible());
+  EXPECT_STREQ(Top()->FindByName("heading")->text(), "Leaderboards");
+  Press(kBack);
+  EXPECT_TRUE(screens_->IsEmpty());
+
+  // The card is looked at as it is pushed: with no one online it leaves at its first updates.
+  ASSERT_TRUE(screens_->PushScreen(static_cast<uint32_t>(sample_.rival_card), 0));
+  ASSERT_EQ(TopName(), "rival_card");
+  auto* card = dynamic_cast<RivalCard*>(Top()->FindByName("card"));
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->child_count(), RivalCard::kRows);
+  for (int i = 0; i < RivalCard::kRows; ++i) {
+    EXPECT_NE(card->child(i)->FindByName(guest_data::kRivalColumnName), nullptr) << i;
+    EXPECT_NE(card->child(i)->FindByName(guest_data::kRivalOwnColumnName), nullptr) << i;
+  }
+  Idle(2);
+  EXPECT_TRUE(screens_->IsEmpty());
 }
 
 // The options page: up and down move between the settings, left and right change the one with the focus,
@@ -385,12 +458,12 @@ TEST_F(SampleFrontEndTest, TheDeviceLogShowsTheFocusedItemHighlighted) {
   Open(sample_.main_menu);
   Screen* menu = Top()->FindByName("menu");
   ASSERT_NE(menu, nullptr);
-  const char* names[] = {"start", "new_game", "continue", "progress", "options", "quit"};
+  const char* names[] = {"start", "new_game", "continue", "progress", "leaderboards", "options", "quit"};
   for (int focused : {0, 1}) {
     SCOPED_TRACE(focused);
     if (focused == 1) Press(kDown);
     const auto texts = DrawnTexts();
-    ASSERT_EQ(texts.size(), 7u);  // the title, then the items in order
+    ASSERT_EQ(texts.size(), 8u);  // the title, then the items in order
     ASSERT_EQ(texts[0].vertex_count, 6u * 8);  // "Orvandel"
     // The title is centred on the middle of the frame.
     {
@@ -403,7 +476,7 @@ TEST_F(SampleFrontEndTest, TheDeviceLogShowsTheFocusedItemHighlighted) {
       }
       EXPECT_NEAR((left + right) / 2, 640.0f, 2.0f);
     }
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
       const Screen* item = Top()->FindByName(names[i]);
       ASSERT_NE(item, nullptr);
       const std::string text = item->text();

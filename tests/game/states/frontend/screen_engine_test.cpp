@@ -85,18 +85,18 @@ TEST_F(ScreenEngineTest, TheSampleScreensLoadAndDrawTheirTextsFromTheStringTable
   EXPECT_STREQ(main->FindByName("quit")->text(), "Quit");
 
   // The list's items come into view one every 9 updates; after that every element with a text draws it
-  // once, in tree order (the title, then the six items); the root has none.
-  for (int i = 0; i < 63; ++i) manager.Update();
+  // once, in tree order (the title, then the seven items); the root has none.
+  for (int i = 0; i < 72; ++i) manager.Update();
   const size_t mark = Mark();
   manager.Draw(r_, 1.0f);
   std::vector<DrawRecord> texts;
   for (const DrawRecord& d : DrawsSince(mark))
     if (Technique(d) == "Text") texts.push_back(d);
-  ASSERT_EQ(texts.size(), 7u);
+  ASSERT_EQ(texts.size(), 8u);
   // Glyph quads: six vertices a glyph, so each draw's size follows its text ("Orvandel", then "Start").
   EXPECT_EQ(texts[0].vertex_count, 6u * 8);
   EXPECT_EQ(texts[1].vertex_count, 6u * 5);
-  EXPECT_EQ(texts[6].vertex_count, 6u * 4);
+  EXPECT_EQ(texts[7].vertex_count, 6u * 4);
 
   // Hidden elements draw nothing; the opacity scales the text's alpha.
   main->FindByName("quit")->SetVisible(false);
@@ -105,7 +105,7 @@ TEST_F(ScreenEngineTest, TheSampleScreensLoadAndDrawTheirTextsFromTheStringTable
   std::vector<DrawRecord> faded_texts;
   for (const DrawRecord& d : DrawsSince(faded))
     if (Technique(d) == "Text") faded_texts.push_back(d);
-  ASSERT_EQ(faded_texts.size(), 6u);
+  ASSERT_EQ(faded_texts.size(), 7u);
   const uint32_t full = FirstColour(texts[0]), half = FirstColour(faded_texts[0]);
   EXPECT_EQ(full & 0x00FFFFFF, half & 0x00FFFFFF);
   EXPECT_EQ(half >> 24, Screen::ScaleAlpha(full, 0.5f) >> 24);
