@@ -1,6 +1,7 @@
 # The drawing tests compare their pictures with the PNGs checked in beside them.
 if(TARGET tests_sdk)
-  target_compile_definitions(tests_sdk PRIVATE ORVANDEL_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/sdk/gfx/golden")
+  target_compile_definitions(tests_sdk PRIVATE ORVANDEL_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/sdk/gfx/golden"
+                             ORVANDEL_GOLDEN_OUTPUT_DIR="${CMAKE_BINARY_DIR}/golden-output")
 endif()
 # The movie player's tests play the sample logo movie.
 if(TARGET tests_sdk)

@@ -11,5 +11,6 @@ endif()
 # The sample game's pictures are compared as the drawing tests compare theirs, with PNGs beside the test.
 if(TARGET tests_tools)
   target_sources(tests_tools PRIVATE ${CMAKE_SOURCE_DIR}/tests/sdk/gfx/golden_image.cpp)
-  target_compile_definitions(tests_tools PRIVATE ORVANDEL_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/tools/play/golden")
+  target_compile_definitions(tests_tools PRIVATE ORVANDEL_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/tools/play/golden"
+                             ORVANDEL_GOLDEN_OUTPUT_DIR="${CMAKE_BINARY_DIR}/golden-output")
 endif()

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace golden {
@@ -56,15 +57,20 @@ testing::AssertionResult Matches(const Image& image, const std::string& name, in
     diff.rgba[i + 3] = 255;
   }
   if (same_size && differing == 0) return testing::AssertionSuccess();
-  WritePng(name + ".actual.png", image);
-  if (same_size) WritePng(name + ".diff.png", diff);
+  // Into the build tree, which outlives the test program's own temporary folder.
+  std::error_code made;
+  std::filesystem::create_directories(ORVANDEL_GOLDEN_OUTPUT_DIR, made);
+  const std::string actual = std::string(ORVANDEL_GOLDEN_OUTPUT_DIR) + "/" + name + ".actual.png";
+  const std::string difference = std::string(ORVANDEL_GOLDEN_OUTPUT_DIR) + "/" + name + ".diff.png";
+  WritePng(actual, image);
+  if (same_size) WritePng(difference, diff);
   auto failure = testing::AssertionFailure();
-  if (!read) return failure << "no golden picture " << golden << "; wrote " << name << ".actual.png";
+  if (!read) return failure << "no golden picture " << golden << "; wrote " << actual;
   if (!same_size)
     return failure << "picture is " << image.width << "x" << image.height << ", " << golden << " is "
-                   << expected.width << "x" << expected.height;
+                   << expected.width << "x" << expected.height << "; wrote " << actual;
   return failure << differing << " pixels differ from " << golden << " by more than " << tolerance
-                 << " (largest " << largest << "); wrote " << name << ".actual.png and " << name << ".diff.png";
+                 << " (largest " << largest << "); wrote " << actual << " and " << difference;
 }
 
 Image Crop(const Image& image, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {

@@ -1,7 +1,7 @@
 #pragma once
 // Pictures a drawing device presented, compared with checked-in PNGs (tests/sdk/gfx/golden). A mismatch, or
-// a missing PNG, writes "<name>.actual.png" and "<name>.diff.png" into the working directory (beside the
-// build) and fails; ORVANDEL_UPDATE_GOLDEN=1 writes the checked-in PNG instead.
+// a missing PNG, writes "<name>.actual.png" and "<name>.diff.png" into the build tree's "golden-output"
+// folder and fails (naming both); ORVANDEL_UPDATE_GOLDEN=1 writes the checked-in PNG instead.
 
 #include <gtest/gtest.h>
 
