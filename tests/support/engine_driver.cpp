@@ -1,12 +1,17 @@
 #include "tests/support/engine_driver.h"
 
 #include "game/framework/engine.h"
+#include "game/framework/notification_pump.h"
+#include "game/services/live_services.h"
 #include "game/states/frontend/screen.h"
 #include "game/states/frontend/screen_manager.h"
 #include "game/states/top_state_manager.h"
 #include "platform/quor/kernel/kernel_control.h"
 #include "platform/quor/kernel/xam.h"
 #include "platform/quor/kernel/xam_control.h"
+#include "platform/quor/kernel/xam_user_control.h"
+#include "platform/quor/title_state.h"
+#include "platform/sdk/online/online_control.h"
 
 namespace engine_driver {
 
@@ -39,6 +44,26 @@ std::string TopName(const ScreenManager* screens) {
   return screens != nullptr && !screens->IsEmpty() && screens->GetTopScreen()->name() != nullptr
              ? screens->GetTopScreen()->name()
              : "";
+}
+
+void BeginConsole() {
+  quor::kernel::UseVirtualClock(1000);
+  quor::kernel::ResetXam();
+  quor::kernel::ResetUsers();
+  sdk::online::ResetOnline();
+  GetNotificationPumpState() = NotificationPumpState{};
+  LiveServices::ResetLiveServices();
+  quor::kernel::SetPadState(0, XamGamepad{});
+}
+
+void EndConsole() {
+  quor::app::ResetTitleState();
+  GetNotificationPumpState() = NotificationPumpState{};
+  LiveServices::ResetLiveServices();
+  sdk::online::ResetOnline();
+  quor::kernel::ResetXam();
+  quor::kernel::ResetUsers();
+  quor::kernel::UseRealClock();
 }
 
 }  // namespace engine_driver

@@ -10,6 +10,21 @@ class ScreenManager;
 
 namespace engine_driver {
 
+// The controller's buttons the drives press.
+inline constexpr uint16_t kPadDown = 0x0002;
+inline constexpr uint16_t kPadRight = 0x0008;
+inline constexpr uint16_t kPadStart = 0x0010;
+inline constexpr uint16_t kPadA = 0x1000;
+inline constexpr uint16_t kPadB = 0x2000;
+inline constexpr uint16_t kPadX = 0x4000;
+
+// The console as an engine finds it when it starts: the virtual clock at 1 s, no users, notifications,
+// live session nor online rows, and controller 0 connected with nothing held. The caller then signs its
+// profile in (and offers its storage).
+void BeginConsole();
+// The title's state and what BeginConsole set, back as the other tests expect them, once the engine is gone.
+void EndConsole();
+
 // One engine frame; the clock moves on one step.
 void Frame();
 void RunFrames(int frames);

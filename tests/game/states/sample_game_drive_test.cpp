@@ -44,22 +44,17 @@ using engine_driver::RunFrames;
 using engine_driver::RunUntil;
 using engine_driver::TopName;
 
-constexpr uint16_t kPadDown = 0x0002;
-constexpr uint16_t kPadStart = 0x0010;
-constexpr uint16_t kPadA = 0x1000;
+using engine_driver::kPadA;
+using engine_driver::kPadDown;
+using engine_driver::kPadStart;
 
 class SampleGameDriveTest : public world_test::WorldTest {
  protected:
   void SetUp() override {
     world_test::WorldTest::SetUp();
-    quor::kernel::UseVirtualClock(1000);
-    quor::kernel::ResetXam();
-    quor::kernel::ResetUsers();
-    GetNotificationPumpState() = NotificationPumpState{};
-    LiveServices::gActiveUser = -1;
+    engine_driver::BeginConsole();
     quor::kernel::SignInLocalProfile("Player");
     quor::kernel::AddDefaultStorageDevice();  // the program's hard drive
-    quor::kernel::SetPadState(0, XamGamepad{});
     std::string error;
     ASSERT_TRUE(sample_movie::WriteSampleMovie(data_test::Root() + "/logo_veltrass.wmv", &error)) << error;
     // The sample game's level, level order, front end with the pause page, and the title's splash pages.
@@ -78,11 +73,7 @@ class SampleGameDriveTest : public world_test::WorldTest {
   }
   void TearDown() override {
     world_test::WorldTest::TearDown();
-    GetNotificationPumpState() = NotificationPumpState{};
-    LiveServices::gActiveUser = -1;
-    quor::kernel::ResetXam();
-    quor::kernel::ResetUsers();
-    quor::kernel::UseRealClock();
+    engine_driver::EndConsole();
   }
 
   static std::string FrontEndScreen() { return TopName(GetFrontEndState()->screens()); }

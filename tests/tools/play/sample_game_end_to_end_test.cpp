@@ -64,12 +64,12 @@ using engine_driver::RunFrames;
 using engine_driver::RunUntil;
 using engine_driver::TopName;
 
-constexpr uint16_t kPadDown = 0x0002;
-constexpr uint16_t kPadRight = 0x0008;
-constexpr uint16_t kPadStart = 0x0010;
-constexpr uint16_t kPadA = 0x1000;
-constexpr uint16_t kPadB = 0x2000;
-constexpr uint16_t kPadX = 0x4000;
+using engine_driver::kPadA;
+using engine_driver::kPadB;
+using engine_driver::kPadDown;
+using engine_driver::kPadRight;
+using engine_driver::kPadStart;
+using engine_driver::kPadX;
 constexpr uint32_t kBoardView = 2;  // the view of the results of a run in slot 0
 // A progress file's header words and its results table, before the rows' stored recordings.
 constexpr size_t kSavedTableBytes = 12 + 4 * ProgressData::kRows * ProgressData::kColumns;
@@ -138,16 +138,10 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
   // `first_time`: the time the first run saved, which a second run (not 0) finds instead of playing.
   Played Run(const Profile& profile, uint32_t first_time = 0) {
     Played played;
-    quor::kernel::UseVirtualClock(1000);
-    quor::kernel::ResetXam();
-    quor::kernel::ResetUsers();
-    sdk::online::ResetOnline();
-    GetNotificationPumpState() = NotificationPumpState{};
-    LiveServices::ResetLiveServices();
+    engine_driver::BeginConsole();
     quor::kernel::SetUserDataRoot(storage_->root());
     quor::kernel::AddStorageDevice(1, "Hard Drive", 64ull << 20);
     quor::kernel::SetUserSignin(0, kXamUserSignedInOnline, profile.name, profile.xuid);
-    quor::kernel::SetPadState(0, XamGamepad{});
     {
       Application application;
       if (!application.Init()) return played;
@@ -158,13 +152,7 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
       for (const auto& e : gfx::control::Errors(GetEngine()->renderer()->mainDevice))
         ADD_FAILURE() << e.call << ": " << e.what;
     }
-    quor::app::ResetTitleState();
-    GetNotificationPumpState() = NotificationPumpState{};
-    LiveServices::ResetLiveServices();
-    sdk::online::ResetOnline();
-    quor::kernel::ResetXam();
-    quor::kernel::ResetUsers();
-    quor::kernel::UseRealClock();
+    engine_driver::EndConsole();
     EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
     return played;
   }

@@ -43,8 +43,8 @@ using engine_driver::RunFrames;
 using engine_driver::RunUntil;
 using engine_driver::TopName;
 
-constexpr uint16_t kPadStart = 0x0010;
-constexpr uint16_t kPadA = 0x1000;
+using engine_driver::kPadA;
+using engine_driver::kPadStart;
 
 class SampleGamePicturesTest : public data_test::GameFolderTest {
  protected:
@@ -52,22 +52,12 @@ class SampleGamePicturesTest : public data_test::GameFolderTest {
     data_test::GameFolderTest::SetUp();
     ASSERT_TRUE(test_support::MakeSampleGame(MAKE_SAMPLE_GAME_PROGRAM, data_test::Root()));
     gfx::output::SetDrawing(true);
-    quor::kernel::UseVirtualClock(1000);
-    quor::kernel::ResetXam();
-    quor::kernel::ResetUsers();
-    GetNotificationPumpState() = NotificationPumpState{};
-    LiveServices::gActiveUser = -1;
+    engine_driver::BeginConsole();
     quor::kernel::SignInLocalProfile("Player");
-    quor::kernel::SetPadState(0, XamGamepad{});
   }
   void TearDown() override {
     quor::log::control::EndCapture();
-    quor::app::ResetTitleState();
-    GetNotificationPumpState() = NotificationPumpState{};
-    LiveServices::gActiveUser = -1;
-    quor::kernel::ResetXam();
-    quor::kernel::ResetUsers();
-    quor::kernel::UseRealClock();
+    engine_driver::EndConsole();
     gfx::output::SetDrawing(false);
     data_test::GameFolderTest::TearDown();
   }
