@@ -157,11 +157,12 @@ build() {
 }
 
 # Runs the suite of build `dir` under ctest (extra arguments pass on), its output also in
-# `dir`/ctest.log.
+# `dir`/ctest.log. A test suite may take minutes under the sanitizers beside the other builds (the sample
+# game's pictures draw every frame from the title into play on the software rasteriser).
 suite() {
   local dir="$1"
   shift
-  "${display[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 "$@" 2>&1 |
+  "${display[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 "$@" 2>&1 |
     tee "$dir/ctest.log"
 }
 
