@@ -16,7 +16,12 @@ endif()
 # library (and test program) parses them once, into a precompiled header, rather than once per file.
 set(ORVANDEL_STD_HEADERS <algorithm> <array> <atomic> <cmath> <cstdint> <cstdio> <cstring> <functional> <map>
     <memory> <mutex> <optional> <string> <string_view> <utility> <vector>)
+# A compiler cache cannot reuse objects built through a precompiled header (it misses, and the files it
+# hashes first are the whole headers): with one, the headers are parsed per file and the cache serves them.
 function(orvandel_precompile_std target)
+  if(CMAKE_CXX_COMPILER_LAUNCHER)
+    return()
+  endif()
   foreach(header ${ORVANDEL_STD_HEADERS} ${ARGN})
     target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
   endforeach()
