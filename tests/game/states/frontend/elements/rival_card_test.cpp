@@ -139,6 +139,13 @@ class RivalCardTest : public OnlineElementTest {
     card_ = page_ != nullptr ? dynamic_cast<RivalCard*>(page_->FindByName("card")) : nullptr;
     return card_;
   }
+  // The card opened and refreshed for the rival's rows.
+  RivalCard* OpenOnRival() {
+    if (Open() == nullptr) return nullptr;
+    card_->rivalUserId = kRivalXuid;
+    card_->Refresh();
+    return card_;
+  }
   std::string Text(int row, const char* column) {
     const char* text = card_->child(row)->FindByName(column)->text();
     return text != nullptr ? text : "";
@@ -179,9 +186,7 @@ TEST_F(RivalCardTest, RankedLevelsMapToTheirRowsAndTheRowsTheirPairIsStoredUnder
 
 TEST_F(RivalCardTest, BackLeavesTheCardExceptDuringADownload) {
   RivalRun(GoodItem());
-  ASSERT_NE(Open(), nullptr);
-  card_->rivalUserId = kRivalXuid;
-  card_->Refresh();
+  ASSERT_NE(OpenOnRival(), nullptr);
   Select(3);
   sdk::online::StallRequests(true);
   StepCard({kX});
@@ -272,9 +277,7 @@ TEST_F(RivalCardTest, ACardOpenedFromTheBoardComparesWithTheSelectedRow) {
 
 TEST_F(RivalCardTest, TheRivalsCheckpointIsDownloadedAndStartsTheLevel) {
   RivalRun(GoodItem());
-  ASSERT_NE(Open(), nullptr);
-  card_->rivalUserId = kRivalXuid;
-  card_->Refresh();
+  ASSERT_NE(OpenOnRival(), nullptr);
   // Ranked level 3 is row 6, kept in the pair item of row 4 as its higher part.
   EXPECT_EQ(RivalCard::RankedRow(3), 6);
   EXPECT_EQ(RivalCard::StorageRow(6), 4);
@@ -337,9 +340,7 @@ TEST_F(RivalCardTest, ADamagedItemIsRefusedAndTheCardShowsNoRival) {
 
   // Through the card: the failure message, and no snapshot for play.
   RivalRun(with(higher_at, 899));
-  ASSERT_NE(Open(), nullptr);
-  card_->rivalUserId = kRivalXuid;
-  card_->Refresh();
+  ASSERT_NE(OpenOnRival(), nullptr);
   Select(3);
   StepCard({kX});
   WaitForDownload();
@@ -356,9 +357,7 @@ TEST_F(RivalCardTest, ADamagedItemIsRefusedAndTheCardShowsNoRival) {
 
 TEST_F(RivalCardTest, AFailedOrStalledTransferGivesUp) {
   RivalRun(GoodItem());
-  ASSERT_NE(Open(), nullptr);
-  card_->rivalUserId = kRivalXuid;
-  card_->Refresh();
+  ASSERT_NE(OpenOnRival(), nullptr);
   Select(3);
   // The transfer fails once it runs.
   sdk::online::StallRequests(true);
@@ -393,9 +392,7 @@ TEST_F(RivalCardTest, AFailedOrStalledTransferGivesUp) {
 
 TEST_F(RivalCardTest, AStoredBitWithoutItsItemEndsInTheFailureMessage) {
   RivalRun({});
-  ASSERT_NE(Open(), nullptr);
-  card_->rivalUserId = kRivalXuid;
-  card_->Refresh();
+  ASSERT_NE(OpenOnRival(), nullptr);
   Select(2);
   StepCard({kX});
   WaitForDownload();
@@ -407,9 +404,7 @@ TEST_F(RivalCardTest, AStoredBitWithoutItsItemEndsInTheFailureMessage) {
 
 TEST_F(RivalCardTest, PoppingTheCardMidDownloadWaitsForItsThread) {
   RivalRun(GoodItem());
-  ASSERT_NE(Open(), nullptr);
-  card_->rivalUserId = kRivalXuid;
-  card_->Refresh();
+  ASSERT_NE(OpenOnRival(), nullptr);
   Select(3);
   sdk::online::StallRequests(true);
   StepCard({kX});
