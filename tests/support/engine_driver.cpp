@@ -1,6 +1,7 @@
 #include "tests/support/engine_driver.h"
 
 #include "game/framework/engine.h"
+#include "game/framework/game_rand.h"
 #include "game/framework/notification_pump.h"
 #include "game/services/live_services.h"
 #include "game/states/frontend/screen.h"
@@ -47,6 +48,9 @@ std::string TopName(const ScreenManager* screens) {
 }
 
 void BeginConsole() {
+  // A title starts with the runtime's generator at its first seed, as each run of the program does; an
+  // earlier engine of this process must not pick the chance rolls of this one.
+  SeedGameRand(1);
   quor::kernel::UseVirtualClock(1000);
   quor::kernel::ResetXam();
   quor::kernel::ResetUsers();

@@ -18,8 +18,9 @@ inline constexpr uint16_t kPadA = 0x1000;
 inline constexpr uint16_t kPadB = 0x2000;
 inline constexpr uint16_t kPadX = 0x4000;
 
-// The console as an engine finds it when it starts: the virtual clock at 1 s, no users, notifications,
-// live session nor online rows, and controller 0 connected with nothing held. The caller then signs its
+// The console as an engine finds it when it starts: the game's generator at its first seed, the virtual
+// clock at 1 s, no users, notifications, live session nor online rows, and controller 0 connected with
+// nothing held. The caller then signs its
 // profile in (and offers its storage).
 void BeginConsole();
 // The title's state and what BeginConsole set, back as the other tests expect them, once the engine is gone.

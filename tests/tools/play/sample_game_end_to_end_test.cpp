@@ -7,6 +7,7 @@
 // page with a rival card, and the same input played again gives the same world and the same save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -71,8 +72,6 @@ using engine_driver::kPadRight;
 using engine_driver::kPadStart;
 using engine_driver::kPadX;
 constexpr uint32_t kBoardView = 2;  // the view of the results of a run in slot 0
-// A progress file's header words and its results table, before the rows' stored recordings.
-constexpr size_t kSavedTableBytes = 12 + 4 * ProgressData::kRows * ProgressData::kColumns;
 
 // The two profiles that play on this machine, one after the other.
 struct Profile {
@@ -377,12 +376,12 @@ TEST_F(SampleGameEndToEndTest, APlayedLevelIsSavedAndRankedAndFoundByTheNextRunT
   EXPECT_EQ(again.stage, "front end");
   EXPECT_EQ(again.completed_step, first.completed_step);
   EXPECT_EQ(again.world_hash, first.world_hash);
-  // The saved results are the same bytes. The row's stored recording of the player's motion keeps the
-  // model's animation times, which move on by the steps since the world was last drawn, and the draws
-  // run on the world's render thread at its own pace: only the recording's size is the same.
-  ASSERT_GE(first.save.size(), kSavedTableBytes);
-  EXPECT_EQ(again.save.substr(0, kSavedTableBytes), first.save.substr(0, kSavedTableBytes));
-  EXPECT_EQ(again.save.size(), first.save.size());
+  // The whole file: the results table and the row's recording of the player's motion, whose animations
+  // are the variants the game's chance rolls picked.
+  ASSERT_FALSE(first.save.empty());
+  const auto differs = std::mismatch(first.save.begin(), first.save.end(), again.save.begin(), again.save.end());
+  EXPECT_TRUE(again.save == first.save) << "the saves of " << first.save.size() << " and " << again.save.size()
+                                        << " bytes differ from byte " << differs.first - first.save.begin();
 }
 
 }  // namespace
