@@ -126,7 +126,7 @@ std::vector<std::pair<std::string, Bytes>> SampleLevelFiles() {
   return {{"level_stone.dds", model_files::OpaqueDds()},
           {"level_glass.dds", model_files::TranslucentDds()},
           {"level.x", Bytes(x.begin(), x.end())},
-          {"level.lvg", model_files::DescriptorBytes("level.x", {})},
+          {kLevelGeometryName, model_files::DescriptorBytes("level.x", {})},
           {"regions.bin", RegionFileBytes({{"floor_01"}, {"wall_02"}}, {smoke},
                                           {LightRecord{1, 2, 2, 1, {1, 0, 0}}, LightRecord{1, 12, 2, 1, {0, 0, 1}}})},
           {guest_data::kRegionNamesFileName, NamesFileBytes({{"wall_", 0x100000}})}};
