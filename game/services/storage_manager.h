@@ -41,6 +41,7 @@ class StorageManager {
   // A new record the caller owns.
   ProgressData* CloneProgress(int slot);
   ProgressData* CreateProgress(int slot);
+  // Reads the slot's file from the chosen device again (its load count 1 when the file is there).
   void LoadProgress(int slot);
   // Copies the source into the slot's record and saves; a save asked for while one runs follows it.
   void SaveProgress(const ProgressData* source, int slot);
@@ -86,6 +87,8 @@ class StorageManager {
   void ClosePackage(SysOverlapped* request);
   void StartLoadWorker();
   void WaitForLoad();
+  // The slot's record from its file, with the package already open (or none when no device is chosen).
+  void ReadProgressSlot(int slot);
   void RunButton(uint32_t message, uint32_t button);
   void ResetSavedData();
   void EmptyMessages();

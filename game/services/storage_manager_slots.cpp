@@ -104,6 +104,20 @@ ProgressData* StorageManager::CreateProgress(int slot) {
 
 void StorageManager::LoadProgress(int slot) {
   if (!ValidSlot(slot)) return;
+  // Read again from the device: the package is open only while a worker runs, so it is opened for
+  // this read; a save still writing is waited for, so that the read never brings back older data
+  // than the slot holds (nor the save then writes the older data).
+  WaitForLoad();
+  if (save_busy_ != 0 && save_thread_ != kSysNullHandle) Sys_WaitForSingleObject(save_thread_, kSysInfinite);
+  const uint32_t device = device_id_;
+  SysOverlapped request{};
+  const bool opened = device != 0 && OpenPackage(device, &request);
+  ReadProgressSlot(slot);
+  if (opened) ClosePackage(&request);
+  if (request.event != kSysNullHandle) Sys_CloseHandle(request.event);
+}
+
+void StorageManager::ReadProgressSlot(int slot) {
   StorageLock lock(&lock_);
   current_slot_ = slot;
   if (slots_[slot] == nullptr) slots_[slot] = NewProgress(slot);
@@ -219,7 +233,7 @@ void StorageManager::LoadAllOnWorker(uint32_t device) {
   SysOverlapped request{};
   if (OpenPackage(device, &request)) {
     LoadOptions();
-    for (int slot = 0; slot < kSlotCount; ++slot) LoadProgress(slot);
+    for (int slot = 0; slot < kSlotCount; ++slot) ReadProgressSlot(slot);
     if (AnyRecordCorrupt() && IsStorageDeviceConnected(device)) QueueMessage(2);
     ClosePackage(&request);
   } else if (IsStorageDeviceConnected(device)) {

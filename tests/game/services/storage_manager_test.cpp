@@ -391,6 +391,27 @@ TEST_F(StorageManagerTest, SavedProgressIsReadBackTheSameByTheNextRun) {
   EXPECT_EQ(clone->GetStat(4, 2), 0xDEADBEEFu);
 }
 
+// The saved games page reads its slot again on the main thread, while no worker has the package open.
+TEST_F(StorageManagerTest, ReadingASlotAgainFindsItsFileOnTheChosenDevice) {
+  StorageGame game(folder_);
+  game.StartUp();
+  StorageManager* storage = game.storage();
+  ProgressData* record = storage->CreateProgress(0);
+  record->SetStat(3, 1, 1234);
+  storage->SaveProgress(record, 0);
+  GameDelete(record);
+  // Read at once, while the save may still be writing: the read is of the saved data.
+  storage->LoadProgress(0);
+  EXPECT_EQ(storage->GetProgressLoadCount(0), 1);
+  EXPECT_EQ(storage->GetProgress(0)->GetStat(3, 1), 1234u);
+  // What the slot holds comes back from its file.
+  storage->GetProgress(0)->SetStat(3, 1, 99);
+  storage->LoadProgress(0);
+  EXPECT_EQ(storage->GetProgressLoadCount(0), 1);
+  EXPECT_EQ(storage->GetProgress(0)->GetStat(3, 1), 1234u);
+  EXPECT_TRUE(k::MountedRoots().empty()) << "the package is closed again after the read";
+}
+
 TEST_F(StorageManagerTest, ASaveIntoASlotKeepsTheSlotsOwnFile) {
   StorageGame game(folder_);
   game.StartUp();
