@@ -197,6 +197,7 @@ TEST_F(RivalCardTest, BackLeavesTheCardExceptDuringADownload) {
   sdk::online::StallRequests(false);
   sdk::online::CompleteRequests();
   WaitForDownload();
+  StepCard();  // the card sees the download end: its message's time runs from here
   quor::kernel::AdvanceVirtualClock(RivalCard::kMessageMs + 1);
   StepCard();  // play starts: the card's own command
   ASSERT_EQ(card_->downloadState.load(), RivalCard::kIdle);
