@@ -59,7 +59,7 @@ void AddFullLevel(archive_builder::ArchiveBuilder& builder, const std::map<std::
       const std::string name = CharacterName(pair * 2 + member);
       characters.push_back({static_cast<uint32_t>(pair == 0 && member == 0 ? 4 : 3),
                             character_files::CharacterRecordBytes(
-                                {name, x + member * kUnit, 0, 0, kUnit, 2 * kUnit, kUnit, ""}, ids.at("actor.mdl"),
+                                {name, x + member * kUnit, 0, 0, kUnit, 2 * kUnit, kUnit, ""}, ids.at(character_files::kActorModelName),
                                 record)});
     }
   }
@@ -73,7 +73,7 @@ void AddFullLevel(archive_builder::ArchiveBuilder& builder, const std::map<std::
   const int32_t objects_id =
       builder.Add("full_objects.obj", level_files::PartFileBytes(objects), archive_builder::kStored, 7);
   level_files::Description d;
-  d.geometry = ids.at("level.lvg");
+  d.geometry = ids.at(region_files::kLevelGeometryName);
   d.region = ids.at("regions.bin");
   d.map = ids.at(level_files::kSampleMapName);
   d.parts = {ids.at(world_files::kSampleRunRegionPartName), characters_id, objects_id};

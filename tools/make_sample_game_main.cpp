@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   sample_title::AddLoadingBar(builder, 7);
   // The background loader's weights: none, so its progress counts files.
   builder.Add(guest_data::kPreloadWeightsFileName, Bytes{0, 0, 0, 0}, archive_builder::kStored, 7);
-  level_order_files::AddEmptySamplePreloadLists(builder, 7);
+  level_order_files::AddSamplePreloadLists(builder, 7, true);
 
   bool ok = builder.Write(dir);
   // quor only checks that the image exists and can be read.

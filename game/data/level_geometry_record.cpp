@@ -162,6 +162,7 @@ void LevelGeometryRecord::PrepareMeshes() {
   Renderer* renderer = engine != nullptr ? engine->renderer() : nullptr;
   if (renderer == nullptr) return;
   PrepareFrameMeshes(frameRoot, renderer);
+  prepared = 1;
 }
 
 // In the order of the recursive form (the frame, its sibling chain, then its children): every frame of a

@@ -71,6 +71,8 @@ class LevelGeometryRecord : public LevelGeometryBase, public ResourceRecord {
                      const ModelDescriptor* descriptor);
   // Once, on the main device's owner: clones, optimisation, attribute tables and pass flags.
   void PrepareMeshes();
+  // Set by PrepareMeshes: geometry never prepared (no preload list named it) is in neither draw list.
+  uint8_t prepared = 0;
   void PrepareFrameMeshes(LevelFrame* frame, Renderer* renderer);
 };
 

@@ -607,7 +607,7 @@ inline constexpr const char* kFrameEffectFileName = "frame_effect.fx";
 inline constexpr const char* kFrameEffectParameterNames[4] = {"WorldViewProjection", "Time", "Setting", "Colour"};
 // A point and its phase.
 inline constexpr GfxVertexElement kFrameEffectElements[2] = {{0, 0, kDeclFloat4, 0, kUsePosition, 0, 0}, kDeclEnd};
-inline constexpr const char* kReflectionGateModelName = "gate.mdl";
+inline constexpr const char* kReflectionGateModelName = "gate.m";
 inline constexpr const char* kReflectionGateAnimationName = "Vanish";
 inline constexpr float kAnimationStepsPerSecond = 60.0f;  // L
 // The camera shot's blend into its animation.

@@ -160,6 +160,7 @@ void ModelResource::Prepare(Renderer* renderer) {
   LinkBones(this, frameRoot, frameRoot);
   if (frameRoot != nullptr) GfxUtil_FrameCalculateBoundingSphere(frameRoot, &boundingCentre, &boundingRadius);
   DisableTracks(controller);
+  prepared = 1;
 }
 
 // Every container of a frame's chain is moved, as drawing walks every one of them.

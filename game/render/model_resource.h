@@ -42,6 +42,8 @@ class ModelResource : public ResourceRecord {
   float boundingRadius = 0.0f;
   uint8_t hasOpaque = 0;
   uint8_t hasTranslucent = 0;
+  // Set by Prepare: a model never prepared (one no preload list named) is in neither draw list.
+  uint8_t prepared = 0;
   Frame* frameRoot = nullptr;
   GfxAnimController* controller = nullptr;
   GfxMatrix palette[kModelPaletteCapacity] = {};

@@ -1,16 +1,25 @@
 #include "game/states/level_state_base.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "game/data/archive_manager.h"
 #include "game/data/data_support.h"
+#include "game/data/level_geometry_record.h"
 #include "game/data/memory_stream.h"
+#include "game/data/region_table.h"
 #include "game/framework/engine.h"
 #include "game/framework/game_globals.h"
 #include "game/framework/game_operator_new.h"
 #include "game/framework/guest_data.h"
+#include "game/render/model/animated_model.h"
+#include "game/render/model/static_model.h"
+#include "game/render/model_resource.h"
 #include "game/render/renderer.h"
+#include "game/render/scene/scene_renderer.h"
+#include "game/render/variant_file_id.h"
 #include "game/services/background_loader.h"
 #include "game/services/progress_data.h"
 #include "game/services/sound_manager.h"
@@ -36,6 +45,40 @@ void StopThread(WorldHolder* holder) {
 
 void StartThread(WorldHolder* holder) {
   if (holder != nullptr) holder->StartRenderThread();
+}
+
+// Only what the level's preload list names is prepared for the main device: a model or level geometry it
+// left out is never drawn. That is a fault of the level's files, said once per file when the level is built.
+void ReportUnpreparedResources(World* world, int32_t list_index) {
+  ArchiveManager* archives = GetArchiveManager();
+  SceneRenderer* scene = world != nullptr ? world->GetDrawList() : nullptr;
+  if (archives == nullptr || scene == nullptr) return;
+  char list[64];
+  std::snprintf(list, sizeof list, guest_data::kPreloadListPattern, list_index);
+  auto report = [&](const char* what, int32_t file_id) {
+    const char* name = file_id >= 0 && static_cast<uint32_t>(file_id) < archives->GetFileCount()
+                           ? archives->GetFileName(file_id)
+                           : "";
+    DataLog("Level: the %s \"%s\" (file %d) is not in the preload list \"%s\", so it is not drawn", what, name,
+            file_id, list);
+  };
+  if (world->regionTable != nullptr) {
+    const int32_t geometry_id = world->regionTable->geometryFileId;
+    auto* geometry = dynamic_cast<LevelGeometryRecord*>(archives->FindRecord(ResolveVariantFileId(geometry_id)));
+    if (geometry != nullptr && geometry->prepared == 0) report("level geometry", geometry_id);
+  }
+  std::vector<const ModelResource*> reported;
+  for (int32_t i = 0; i < scene->drawableCount; ++i) {
+    const ModelResource* model = nullptr;
+    if (auto* animated = dynamic_cast<AnimatedModel*>(scene->drawables[i]))
+      model = animated->model;
+    else if (auto* still = dynamic_cast<StaticModel*>(scene->drawables[i]))
+      model = still->model;
+    if (model == nullptr || model->prepared != 0) continue;
+    if (std::find(reported.begin(), reported.end(), model) != reported.end()) continue;
+    reported.push_back(model);
+    report("model", model->file_id);
+  }
 }
 
 }  // namespace
@@ -208,6 +251,8 @@ void LevelStateBase::FinishLoading() {
     DestroyWorld();
   activeHolder = pendingHolder;
   pendingHolder = nullptr;
+  // Without a loader nothing is preloaded, whatever the lists say.
+  if (activeHolder != nullptr && Loader() != nullptr) ReportUnpreparedResources(activeHolder->world, levelListIndex);
   loading = 0;
   GameDelete(worldStream);
   worldStream = nullptr;

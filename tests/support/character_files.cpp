@@ -86,7 +86,7 @@ std::vector<std::pair<std::string, Bytes>> RunnerModelFiles() {
   body.name = "runner";
   body.textures[0] = "runner.dds";
   const std::string model = kRunnerModelText;
-  return {{"runner.mdl", model_files::DescriptorBytes("runner.x", {body})},
+  return {{kRunnerModelName, model_files::DescriptorBytes("runner.x", {body})},
           {"runner.x", Bytes(model.begin(), model.end())},
           {"runner.dds", model_files::OpaqueDds()}};
 }
@@ -142,7 +142,7 @@ std::vector<std::pair<std::string, Bytes>> ActorModelFiles() {
   body.name = "actor";
   body.textures[0] = "actor.dds";
   const std::string model = ActorModelText();
-  return {{"actor.mdl", model_files::DescriptorBytes("actor.x", {body})},
+  return {{kActorModelName, model_files::DescriptorBytes("actor.x", {body})},
           {"actor.x", Bytes(model.begin(), model.end())},
           {"actor.dds", model_files::OpaqueDds()}};
 }

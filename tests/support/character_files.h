@@ -28,7 +28,8 @@ Bytes CharacterRecordBytes(const level_files::Record& entity, int32_t model_id, 
 // "Turn" (0.5 s, still), "Hidden" (0.2 s, still), "Step" (0.5 s, Motion moves 0.25 along z and
 // 0.5 along -y: the model's motion vector has y the other way, so the character rises 0.5).
 extern const char kRunnerModelText[];
-// "runner.mdl", "runner.x" and "runner.dds".
+// The descriptor `kRunnerModelName`, "runner.x" and "runner.dds".
+inline constexpr const char* kRunnerModelName = "runner.m";
 std::vector<std::pair<std::string, Bytes>> RunnerModelFiles();
 
 // The actor: the runner's frames with an animation set for every own animation of the game's data (the
@@ -44,7 +45,8 @@ struct ActorAnimation {
 const std::vector<ActorAnimation>& ActorAnimationOverrides();
 ActorAnimation ActorAnimationOf(const char* name);
 std::string ActorModelText();
-// "actor.mdl", "actor.x" and "actor.dds".
+// The descriptor `kActorModelName`, "actor.x" and "actor.dds".
+inline constexpr const char* kActorModelName = "actor.m";
 std::vector<std::pair<std::string, Bytes>> ActorModelFiles();
 
 // The sample world's character part: the player on the first region's floor at x = 1, facing +1.

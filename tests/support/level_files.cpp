@@ -137,7 +137,7 @@ std::vector<std::pair<std::string, Bytes>> SampleWorldFiles(const std::function<
                      HintFileBytes({0x0100, 0x0101, 0x0102, 0x0103, 0x0104, 0x0105, 0x0106}));
 
   Description d;
-  d.geometry = id_of("level.lvg");
+  d.geometry = id_of(region_files::kLevelGeometryName);
   d.region = id_of("regions.bin");
   d.map = id_of(kSampleMapName);
   d.parts = {id_of(kSamplePartNames[0]), id_of(kSamplePartNames[1])};

@@ -1,9 +1,14 @@
 #include "tests/support/level_order_files.h"
 
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 
 #include "game/framework/guest_data.h"
+#include "tests/support/character_files.h"
 #include "tests/support/level_files.h"
+#include "tests/support/object_files.h"
+#include "tests/support/region_files.h"
 #include "tests/support/world_files.h"
 
 namespace level_order_files {
@@ -39,12 +44,44 @@ void AddSampleLevelOrder(archive_builder::ArchiveBuilder& builder, int archive) 
   builder.Add(guest_data::kLevelOrderFileName, LevelOrderBytes(rows), archive_builder::kStored, archive);
 }
 
-void AddEmptySamplePreloadLists(archive_builder::ArchiveBuilder& builder, int archive) {
-  for (int level = 0; level < 2; ++level) {
-    char name[32];
-    std::snprintf(name, sizeof name, guest_data::kPreloadListPattern, level);
-    builder.Add(name, archive_builder::Bytes{0, 0, 0, 0}, archive_builder::kStored, archive);
+void AddPreloadList(archive_builder::ArchiveBuilder& builder, int archive, int level,
+                    const std::vector<std::string>& names) {
+  Bytes list;
+  PutU32(list, static_cast<uint32_t>(names.size()));
+  for (const std::string& name : names) {
+    const int32_t id = builder.FindFile(name);
+    if (id < 0) throw std::logic_error("the preload list names \"" + name + "\", which is not added yet");
+    PutU32(list, static_cast<uint32_t>(id));
   }
+  char file[32];
+  std::snprintf(file, sizeof file, guest_data::kPreloadListPattern, level);
+  builder.Add(file, list, archive_builder::kStored, archive);
+}
+
+std::vector<std::vector<std::string>> SamplePreloadNames(const archive_builder::ArchiveBuilder& builder, bool objects) {
+  std::vector<std::string> world = {region_files::kLevelGeometryName, "level_stone.dds", "level_glass.dds",
+                                    level_files::kSampleMapName};
+  if (objects)
+    world.insert(world.end(), {object_files::kSlabModelName, object_files::kBlockModelName,
+                               object_files::kTrapModelName, object_files::kShotModelName,
+                               guest_data::kReflectionGateModelName, "object_a.dds", "object_b.dds"});
+  std::vector<std::string> run = world;
+  if (objects)
+    run.insert(run.end(), {character_files::kActorModelName, "actor.dds"});
+  else
+    run.insert(run.end(), {character_files::kRunnerModelName, "runner.dds"});
+  const int32_t world_id = builder.FindFile(level_files::kSampleDescriptionName);
+  const int32_t run_id = builder.FindFile(world_files::kSampleRunDescriptionName);
+  if (world_id < 0 || run_id < 0) throw std::logic_error("the sample levels' descriptions are not added yet");
+  // The front end numbers the levels in the descriptions' order in the archives.
+  if (run_id < world_id) return {run, world};
+  return {world, run};
+}
+
+void AddSamplePreloadLists(archive_builder::ArchiveBuilder& builder, int archive, bool objects) {
+  const std::vector<std::vector<std::string>> lists = SamplePreloadNames(builder, objects);
+  for (size_t level = 0; level < lists.size(); ++level)
+    AddPreloadList(builder, archive, static_cast<int>(level), lists[level]);
 }
 
 }  // namespace level_order_files

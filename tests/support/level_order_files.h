@@ -3,6 +3,7 @@
 // and skipped after the time limit), word B, ranking word and word D.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tests/support/archive_builder.h"
@@ -25,8 +26,15 @@ Bytes LevelOrderBytes(const std::vector<Row>& rows);
 // The sample game's order over its two levels: row 0 the sample run (ranked and timed), rows 1 to 22 the
 // sample world (ranked, row 1 skipped after the time limit). Both descriptions must be in the builder.
 void AddSampleLevelOrder(archive_builder::ArchiveBuilder& builder, int archive);
-// Each sample level's preload list (by its place among the level descriptions), empty: a level's load then
-// waits for no preloading.
-void AddEmptySamplePreloadLists(archive_builder::ArchiveBuilder& builder, int archive);
+// The preload list of the level at `level` among the level descriptions: the files of these names, which
+// must be in the builder already.
+void AddPreloadList(archive_builder::ArchiveBuilder& builder, int archive, int level,
+                    const std::vector<std::string>& names);
+// The files each sample level's preload list names, in the descriptions' order.
+std::vector<std::vector<std::string>> SamplePreloadNames(const archive_builder::ArchiveBuilder& builder, bool objects);
+// Each sample level's preload list (by its place among the level descriptions): the level's geometry with its
+// textures, its map mesh and the models its objects and characters use with their textures. `objects` as
+// world_files::AddSampleRun was given; the files listed must be in the builder already.
+void AddSamplePreloadLists(archive_builder::ArchiveBuilder& builder, int archive, bool objects);
 
 }  // namespace level_order_files

@@ -220,7 +220,7 @@ std::vector<std::pair<std::string, archive_builder::Bytes>> WalkerModelFiles() {
   body.name = "walker";
   body.textures[0] = "walker.dds";
   const std::string model = kWalkerModelText;
-  return {{"walker.mdl", DescriptorBytes("walker.x", {body})},
+  return {{kWalkerModelName, DescriptorBytes("walker.x", {body})},
           {"walker.x", Bytes(model.begin(), model.end())},
           {"walker.dds", OpaqueDds()}};
 }

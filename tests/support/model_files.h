@@ -42,7 +42,8 @@ void AddSampleModel(archive_builder::ArchiveBuilder& builder, int archive);
 // with two animation sets at 100 ticks a second: "Walk" (2 s: Motion moves by (1, 1, 0) a second, Arm's
 // y by 1 a second) and "Turn" (1 s: Arm's x from 1 to 3).
 extern const char kWalkerModelText[];
-// "walker.mdl", "walker.x" and "walker.dds".
+// The descriptor `kWalkerModelName`, "walker.x" and "walker.dds".
+inline constexpr const char* kWalkerModelName = "walker.m";
 std::vector<std::pair<std::string, archive_builder::Bytes>> WalkerModelFiles();
 void AddWalkerModel(archive_builder::ArchiveBuilder& builder, int archive);
 

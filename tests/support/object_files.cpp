@@ -44,14 +44,15 @@ std::string Quad(const char* name, float size) {
   return q.str();
 }
 
-std::vector<std::pair<std::string, Bytes>> Model(const std::string& base, const std::vector<Animation>& animations) {
+// The descriptor `name` and its X file, named after the descriptor without its suffix.
+std::vector<std::pair<std::string, Bytes>> Model(const std::string& name, const std::vector<Animation>& animations) {
+  const std::string base = name.substr(0, name.rfind('.'));
   model_files::DescriptorEntry entry;
   entry.material_number = 1;
   entry.name = base;
   entry.textures[0] = "object_a.dds";
   const std::string text = ObjectModelText(animations);
-  return {{base + ".mdl", model_files::DescriptorBytes(base + ".x", {entry})},
-          {base + ".x", Bytes(text.begin(), text.end())}};
+  return {{name, model_files::DescriptorBytes(base + ".x", {entry})}, {base + ".x", Bytes(text.begin(), text.end())}};
 }
 
 }  // namespace
@@ -95,14 +96,12 @@ std::vector<std::pair<std::string, Bytes>> ObjectFiles() {
   };
   const auto& block = guest_data::kFallingBlockAnimationNames;
   const auto& trap = guest_data::kStrikeTrapAnimationNames;
-  std::string gate = guest_data::kReflectionGateModelName;
-  gate = gate.substr(0, gate.rfind('.'));
-  add(Model("slab", {}));
-  add(Model("block", {{block[0], 100, false}, {block[1], 50, false}, {block[2], 30}}));
-  add(Model("trap", {{trap[0], 100, false}, {trap[1], 30}, {trap[2], 20},
+  add(Model(kSlabModelName, {}));
+  add(Model(kBlockModelName, {{block[0], 100, false}, {block[1], 50, false}, {block[2], 30}}));
+  add(Model(kTrapModelName, {{trap[0], 100, false}, {trap[1], 30}, {trap[2], 20},
                      {guest_data::kTrapDoorActiveAnimationName, 100, false}}));
-  add(Model("shot", {{"Pan", 50}}));
-  add(Model(gate, {{guest_data::kReflectionGateAnimationName, 50}}));
+  add(Model(kShotModelName, {{"Pan", 50}}));
+  add(Model(guest_data::kReflectionGateModelName, {{guest_data::kReflectionGateAnimationName, 50}}));
   files.push_back({"object_a.dds", model_files::OpaqueDds()});
   files.push_back({"object_b.dds", model_files::TranslucentDds()});
   const std::string effect = kFrameEffectText;
@@ -135,7 +134,7 @@ Bytes Light() { return LightRecordBytes(0, 0, 0, 0x10000, 0xC000, 0x8000); }
 std::vector<level_files::Object> SampleObjects(const std::function<int32_t(const std::string&)>& id_of, bool run) {
   using level_files::DrawableRecordBytes;
   using level_files::RecordBytes;
-  const int32_t slab = id_of("slab.mdl"), block = id_of("block.mdl"), trap = id_of("trap.mdl");
+  const int32_t slab = id_of(kSlabModelName), block = id_of(kBlockModelName), trap = id_of(kTrapModelName);
   const int32_t texture_a = id_of("object_a.dds"), texture_b = id_of("object_b.dds");
   std::vector<level_files::Object> objects;
   auto add = [&objects](uint32_t type, Bytes record) { objects.push_back({type, std::move(record)}); };
@@ -224,7 +223,7 @@ std::vector<level_files::Object> SampleObjects(const std::function<int32_t(const
     add(37, spirit);
   }
 
-  Bytes shot = DrawableRecordBytes(At("shot_a", 2, 2), id_of("shot.mdl"));
+  Bytes shot = DrawableRecordBytes(At("shot_a", 2, 2), id_of(kShotModelName));
   PutWord(shot, 1);
   PutName(shot, "Pan");
   PutName(shot, "");
@@ -237,14 +236,14 @@ std::vector<level_files::Object> DecorationObjects(const std::function<int32_t(c
   using level_files::DrawableRecordBytes;
   const int32_t a = id_of("object_a.dds"), b = id_of("object_b.dds");
   std::vector<level_files::Object> objects;
-  Bytes statue = DrawableRecordBytes(At("statue_a", 1, 0), id_of("block.mdl"));
+  Bytes statue = DrawableRecordBytes(At("statue_a", 1, 0), id_of(kBlockModelName));
   PutName(statue, guest_data::kFallingBlockAnimationNames[0]);
   for (int32_t v : {kUnit, 1, 1}) PutSigned(statue, v);  // speed 1.0, looping, visible
   objects.push_back({25, statue});
-  Bytes banner = DrawableRecordBytes(At("banner_a", 2, 1), id_of("slab.mdl"));
+  Bytes banner = DrawableRecordBytes(At("banner_a", 2, 1), id_of(kSlabModelName));
   for (int32_t v : {10, 3, a, b, a}) PutSigned(banner, v);  // 10 frames a second, three frames
   objects.push_back({26, banner});
-  Bytes flame = DrawableRecordBytes(At("flame_a", 3, 1), id_of("slab.mdl"));
+  Bytes flame = DrawableRecordBytes(At("flame_a", 3, 1), id_of(kSlabModelName));
   for (int32_t v : {10, 2, a, b}) PutSigned(flame, v);
   Append(flame, Light());
   objects.push_back({27, flame});

@@ -37,13 +37,18 @@ struct Animation {
 // animations, each moving Body.
 std::string ObjectModelText(const std::vector<Animation>& animations);
 
-// Model files by name, each with its descriptor (".mdl"), X file and texture:
-//   "slab.mdl"  no animation (the static meshes of gates, barriers, pickups, plates, frame effects);
-//   "block.mdl" the falling blocks' rest (looping), shake (looping) and landed animations;
-//   "trap.mdl"  the strike trap's and trap door's rest (looping), strike, hold and active animations;
-//   "shot.mdl"  one camera move "Pan" of 0.5 s;
+// Model files by name, each with its descriptor (named with the mesh suffix the background loader files
+// models by), X file and texture:
+//   slab   no animation (the static meshes of gates, barriers, pickups, plates, frame effects);
+//   block  the falling blocks' rest (looping), shake (looping) and landed animations;
+//   trap   the strike trap's and trap door's rest (looping), strike, hold and active animations;
+//   shot   one camera move "Pan" of 0.5 s;
 //   the reflection gate's model, with its vanishing animation of 0.5 s;
 // and the textures "object_a.dds", "object_b.dds", and the frame effect's effect file.
+inline constexpr const char* kSlabModelName = "slab.m";
+inline constexpr const char* kBlockModelName = "block.m";
+inline constexpr const char* kTrapModelName = "trap.m";
+inline constexpr const char* kShotModelName = "shot.m";
 std::vector<std::pair<std::string, Bytes>> ObjectFiles();
 void AddObjectFiles(archive_builder::ArchiveBuilder& builder, int archive);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "game/framework/guest_data.h"
+#include "game/render/model/drawable.h"
 #include "tests/support/model_files.h"
 
 namespace region_files {
@@ -126,8 +127,9 @@ std::vector<std::pair<std::string, Bytes>> SampleLevelFiles() {
   return {{"level_stone.dds", model_files::OpaqueDds()},
           {"level_glass.dds", model_files::TranslucentDds()},
           {"level.x", Bytes(x.begin(), x.end())},
-          {"level.lvg", model_files::DescriptorBytes("level.x", {})},
-          {"regions.bin", RegionFileBytes({{"floor_01"}, {"wall_02"}}, {smoke},
+          {kLevelGeometryName, model_files::DescriptorBytes("level.x", {})},
+          // The glass wall is drawn in the blended pass: its entry carries the translucent drawable flag.
+          {"regions.bin", RegionFileBytes({{"floor_01"}, {"wall_02", 0, 0, 0, {}, kDrawableTranslucent}}, {smoke},
                                           {LightRecord{1, 2, 2, 1, {1, 0, 0}}, LightRecord{1, 12, 2, 1, {0, 0, 1}}})},
           {guest_data::kRegionNamesFileName, NamesFileBytes({{"wall_", 0x100000}})}};
 }

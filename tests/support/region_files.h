@@ -54,10 +54,11 @@ FrameSpec Quad(const std::string& name, float x0, float y0, float x1, float y1, 
 FrameSpec Group(const std::string& name, std::vector<FrameSpec> children = {});
 std::string LevelXText(const std::vector<FrameSpec>& roots);
 
-// The level of the sample game: the geometry "level.lvg" (descriptor) naming "level.x" with frames
-// "floor_" and "wall_" (quads at x 0..4 and 10..14, y 0..4), "regions.bin" placing both, with a red light
+// The level of the sample game: the geometry `kLevelGeometryName` (descriptor) naming "level.x" with frames
+// "floor_" and "wall_" (quads at x 0..4 and 10..14, y 0..4), "regions.bin" placing both (the glass wall with the translucent drawable flag), with a red light
 // at (2, 2) and a blue one at (12, 2), reaching 2, and one particle system at (2, 2), and the names file,
 // which gives "wall_" the value 0x100000.
+inline constexpr const char* kLevelGeometryName = "level_geometry.m";
 std::vector<std::pair<std::string, Bytes>> SampleLevelFiles();
 void AddSampleLevel(archive_builder::ArchiveBuilder& builder, int archive);
 

@@ -129,7 +129,7 @@ std::map<std::string, int32_t> AddSampleRun(archive_builder::ArchiveBuilder& bui
   guard.visibility = 1;
   guard.attachment = 0xFFFFFFFF;
   guard.commandList = ids.at(kSampleRunCommandListName);
-  const int32_t model = ids.at(objects ? "actor.mdl" : "runner.mdl");
+  const int32_t model = ids.at(objects ? character_files::kActorModelName : character_files::kRunnerModelName);
   std::vector<level_files::Object> characters = {
       {4, character_files::CharacterRecordBytes({"hero", kUnit, 0, 0, kUnit, 2 * kUnit, kUnit, ""}, model, player)},
       {5, character_files::CharacterRecordBytes({"guard", 3 * kUnit, 0, 0, kUnit, 2 * kUnit, kUnit, ""}, model,
@@ -150,7 +150,7 @@ std::map<std::string, int32_t> AddSampleRun(archive_builder::ArchiveBuilder& bui
   add(kSampleRunPartName, level_files::PartFileBytes(characters));
 
   level_files::Description d;
-  d.geometry = ids.at("level.lvg");
+  d.geometry = ids.at(region_files::kLevelGeometryName);
   d.region = ids.at("regions.bin");
   d.map = ids.at(level_files::kSampleMapName);
   d.parts = {ids.at(level_files::kSamplePartNames[0]), ids.at(level_files::kSamplePartNames[1]),

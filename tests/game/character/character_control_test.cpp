@@ -17,7 +17,7 @@ class CharacterControlTest : public CharacterTest {
   // An object of the type code with the runner model as its first render object, added to the level.
   Entity& Object(int32_t type_code) {
     auto* e = new Entity(type_code, world_.get());
-    EXPECT_NE(e->AddModelObject(Id("runner.mdl")), nullptr);
+    EXPECT_NE(e->AddModelObject(Id(character_files::kRunnerModelName)), nullptr);
     e->flags = kEntityInteractionTarget;
     EXPECT_TRUE(world_->level->AddEntity(e));
     return *e;

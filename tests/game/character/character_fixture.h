@@ -128,7 +128,7 @@ class CharacterTest : public world_test::WorldTest {
     StartWorld([&](archive_builder::ArchiveBuilder& b) {
       for (const auto& [name, bytes] : character_files::RunnerModelFiles()) {
         const int id = b.Add(name, bytes, archive_builder::kStored, 7);
-        if (name == "runner.mdl") runner_id_ = id;
+        if (name == character_files::kRunnerModelName) runner_id_ = id;
       }
       if (more) more(b);
     });
@@ -161,7 +161,7 @@ class CharacterTest : public world_test::WorldTest {
 
   // A character of the kind read from the record bytes, added to the level.
   Character* AddCharacter(World& world, int32_t kind, const CharacterRecord& record, const level_files::Record& entity) {
-    const character_files::Bytes bytes = character_files::CharacterRecordBytes(entity, Id("runner.mdl"), record);
+    const character_files::Bytes bytes = character_files::CharacterRecordBytes(entity, Id(character_files::kRunnerModelName), record);
     auto* c = new Character(kind, &world);
     MemoryStream stream(kStreamRead, static_cast<int>(bytes.size()), bytes.data());
     EXPECT_TRUE(c->Read(stream));

@@ -77,7 +77,7 @@ TEST_F(CharacterQueriesTest, SidesFacingLevelAndTheSpecialModels) {
   StartCharacters([this](archive_builder::ArchiveBuilder& b) {
     // The special model files: the runner under the first special name only.
     for (const auto& [name, bytes] : character_files::RunnerModelFiles())
-      if (name == "runner.mdl") b.Add(guest_data::kSpecialModelFileNames[0], bytes, archive_builder::kStored, 7);
+      if (name == character_files::kRunnerModelName) b.Add(guest_data::kSpecialModelFileNames[0], bytes, archive_builder::kStored, 7);
     (void)this;
   });
   FinishLevel(*world_);

@@ -243,7 +243,7 @@ TEST_F(CharacterRecordTest, ASideBeyondTheTableOrACutRecordIsADataFaultNamingThe
     SCOPED_TRACE(c.what);
     data_fault_control::ResetFaults();
     character_files::Bytes bytes =
-        character_files::CharacterRecordBytes({"bad", 0, 0, 0, kUnit, kUnit, kUnit, ""}, Id("runner.mdl"), c.record);
+        character_files::CharacterRecordBytes({"bad", 0, 0, 0, kUnit, kUnit, kUnit, ""}, Id(character_files::kRunnerModelName), c.record);
     bytes.resize(bytes.size() - c.cut);
     MemoryStream stream(kStreamRead, static_cast<int>(bytes.size()), bytes.data());
     stream.set_source_name("level.obj");

@@ -14,7 +14,7 @@ constexpr int32_t kImpactSlot = 17;
 class ImpactEffectTest : public ObjectWorldTest {};
 
 TEST_F(ImpactEffectTest, TheEffectStartsAtThePointOfTheModelThroughItsMatrix) {
-  Bytes record = level_files::DrawableRecordBytes(Box("block", 2 * kUnit, 3 * kUnit), Id("block.mdl"));
+  Bytes record = level_files::DrawableRecordBytes(Box("block", 2 * kUnit, 3 * kUnit), Id(object_files::kBlockModelName));
   object_files::PutSigned(record, -1);
   object_files::PutSigned(record, -1);
   object_files::Append(record, object_files::LightRecordBytes(0, 0, 0, 0x10000, 0x8000, 0));

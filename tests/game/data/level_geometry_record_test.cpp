@@ -26,22 +26,22 @@ LevelFrame* Find(LevelGeometryRecord* record, const char* name) {
 
 TEST_F(LevelGeometryTest, OneSharedRecordPerDescriptorUntilAForcedRelease) {
   StartLevel();
-  LevelGeometryRecord* first = AcquireGeometry("level.lvg");
+  LevelGeometryRecord* first = AcquireGeometry(region_files::kLevelGeometryName);
   ASSERT_NE(first, nullptr);
-  LevelGeometryRecord* second = AcquireGeometry("level.lvg");
+  LevelGeometryRecord* second = AcquireGeometry(region_files::kLevelGeometryName);
   EXPECT_EQ(second, first);
   EXPECT_EQ(first->reference_count, 2);
-  EXPECT_EQ(first->file_id, Id("level.lvg"));
+  EXPECT_EQ(first->file_id, Id(region_files::kLevelGeometryName));
   EXPECT_EQ(first->stream, nullptr);
   EXPECT_EQ(first->loaderBuffer, renderer_->GetLoaderBuffer());
   ASSERT_NE(Find(first, "floor_"), nullptr);
 
   LevelGeometryCache::Release(manager_, first, 0);
-  EXPECT_EQ(manager_->FindRecord(Id("level.lvg")), first);
+  EXPECT_EQ(manager_->FindRecord(Id(region_files::kLevelGeometryName)), first);
   LevelGeometryCache::Release(manager_, first, 1);
-  EXPECT_EQ(manager_->FindRecord(Id("level.lvg")), nullptr);
+  EXPECT_EQ(manager_->FindRecord(Id(region_files::kLevelGeometryName)), nullptr);
   // The next request loads a new record.
-  LevelGeometryRecord* again = AcquireGeometry("level.lvg");
+  LevelGeometryRecord* again = AcquireGeometry(region_files::kLevelGeometryName);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->reference_count, 1);
   LevelGeometryCache::Release(manager_, again, 1);
@@ -91,7 +91,7 @@ TEST_F(LevelGeometryTest, AShortDescriptorIsADataFaultNamingIt) {
 
 TEST_F(LevelGeometryTest, ContainersKeepHeapMeshesMaterialsAndBounds) {
   StartLevel();
-  LevelGeometryRecord* record = AcquireGeometry("level.lvg");
+  LevelGeometryRecord* record = AcquireGeometry(region_files::kLevelGeometryName);
   ASSERT_NE(record, nullptr);
   LevelMeshContainer* floor = Find(record, "floor_")->Container();
   ASSERT_NE(floor, nullptr);
@@ -118,7 +118,7 @@ TEST_F(LevelGeometryTest, AnAllocationThatFailsDuringALoadFailsItOrLosesNoMateri
   for (int skip = 0; skip < 200; ++skip) {
     SCOPED_TRACE(skip);
     framework_control::FailGameAllocations(skip, 1);
-    LevelGeometryRecord* record = AcquireGeometry("level.lvg");
+    LevelGeometryRecord* record = AcquireGeometry(region_files::kLevelGeometryName);
     const bool reached = !framework_control::GameAllocationsFailing();
     framework_control::FailGameAllocations(0, 0);
     if (record == nullptr) {
@@ -142,7 +142,7 @@ TEST_F(LevelGeometryTest, PreparationClonesMeshesAndSetsPassFlagsFromTheFirstTex
   });
   LevelGeometryRecord* record = AcquireGeometry("mixed.lvg");
   ASSERT_NE(record, nullptr);
-  LevelGeometryRecord* level = AcquireGeometry("level.lvg");
+  LevelGeometryRecord* level = AcquireGeometry(region_files::kLevelGeometryName);
   ASSERT_NE(level, nullptr);
   record->PrepareMeshes();
   level->PrepareMeshes();

@@ -24,11 +24,11 @@ class RegionDrawTest : public data_test::RegionTableTest {
   // The sample level, prepared as the background loader does before the table is built.
   void LoadSample() {
     StartLevel();
-    LevelGeometryRecord* geometry = AcquireGeometry("level.lvg");
+    LevelGeometryRecord* geometry = AcquireGeometry(region_files::kLevelGeometryName);
     ASSERT_NE(geometry, nullptr);
     geometry->PrepareMeshes();
     SetSolids({{0, 0, 5, 5}, {8, 0, 16, 5}});
-    LoadTable("level", "regions.bin");
+    LoadTable(region_files::kLevelGeometryName, "regions.bin");
     ASSERT_EQ(load_result_, 1);
   }
   std::vector<gfx::control::DrawRecord> Draws() {

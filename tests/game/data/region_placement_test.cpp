@@ -43,7 +43,7 @@ class RegionPlacementTest : public data_test::RegionTableTest {
             archive_builder::kStored, 7);
     });
     SetSolids({{0, 0, 5, 5}, {5, 0, 11, 5}, {20, 0, 25, 5}});
-    LoadTable("place", "place.bin", "place.names");
+    LoadTable("place.lvg", "place.bin", "place.names");
     ASSERT_EQ(load_result_, 1);
   }
   LevelMeshContainer* Container(const char* name) {
@@ -132,7 +132,7 @@ class RegionPlacementDetailTest : public data_test::RegionTableTest {
       b.Add("detail.names", region_files::NamesFileBytes(names), archive_builder::kStored, 7);
     });
   }
-  RegionTable& Load() { return LoadTable("detail", "detail.bin", "detail.names"); }
+  RegionTable& Load() { return LoadTable("detail.lvg", "detail.bin", "detail.names"); }
 };
 
 void ExpectMatrix(const GfxMatrix& actual, const GfxMatrix& expected) {

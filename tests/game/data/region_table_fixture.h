@@ -27,10 +27,10 @@ class RegionTableTest : public LevelEngineTest {
     list_.count = static_cast<uint32_t>(pointers_.size());
     list_.solids = pointers_.data();
   }
-  // A table over "<geometry>.lvg" and the region file `regions`, with the sample names file.
+  // A table over the geometry descriptor `geometry` and the region file `regions`, with the sample names file.
   RegionTable& LoadTable(const std::string& geometry, const std::string& regions,
                          const std::string& names = guest_data::kRegionNamesFileName) {
-    table_ = std::make_unique<RegionTable>(Id((geometry + ".lvg").c_str()));
+    table_ = std::make_unique<RegionTable>(Id(geometry.c_str()));
     table_->LoadNames(Id(names.c_str()));
     table_->collisionMap = &list_;
     load_result_ = table_->Load(Id(regions.c_str()), renderer_);

@@ -25,7 +25,7 @@ TEST_F(RegionTableLoadTest, AnEmptyRegionFileGivesEmptyRegions) {
     b.Add("empty.bin", RegionFileBytes({}, {}, {}), archive_builder::kStored, 7);
   });
   SetSolids({{0, 0, 5, 5}, {5, 0, 10, 5}});
-  RegionTable& t = LoadTable("level", "empty.bin");
+  RegionTable& t = LoadTable(region_files::kLevelGeometryName, "empty.bin");
   EXPECT_EQ(load_result_, 1);
   ASSERT_EQ(t.regionCount, 2);
   for (int i = 0; i < 2; ++i) {
@@ -59,7 +59,7 @@ TEST_F(RegionTableLoadTest, EntryNamesAreCutAfterTheirLastUnderscore) {
           archive_builder::kStored, 7);
   });
   SetSolids({{-100, -100, 100, 100}});
-  RegionTable& t = LoadTable("level", "names.bin");
+  RegionTable& t = LoadTable(region_files::kLevelGeometryName, "names.bin");
   // "floor" has no '_' and is dropped; "wall_x_" names no frame and places nothing.
   ASSERT_EQ(Region(0).meshCount, 2);
   const RegionMesh& floor = Region(0).meshes[0];
@@ -110,7 +110,7 @@ TEST_F(RegionTableLoadTest, MalformedRegionFilesAreFaultsNamingTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     data_fault_control::ResetFaults();
-    RegionTable& t = LoadTable("level", c.file);
+    RegionTable& t = LoadTable(region_files::kLevelGeometryName, c.file);
     EXPECT_EQ(load_result_, 0);
     ExpectFault(c.file, c.fault);
     EXPECT_EQ(t.regionCount, 1);
@@ -126,7 +126,7 @@ TEST_F(RegionTableLoadTest, AParticleCountBeyondTheLeastRecordsIsRefusedBeforeAn
   bytes.resize(bytes.size() + 200, 0);
   StartLevel([&](archive_builder::ArchiveBuilder& b) { b.Add("crowd.bin", bytes, archive_builder::kStored, 7); });
   SetSolids({{-100, -100, 100, 100}});
-  RegionTable& t = LoadTable("level", "crowd.bin");
+  RegionTable& t = LoadTable(region_files::kLevelGeometryName, "crowd.bin");
   EXPECT_EQ(load_result_, 0);
   ExpectFault("crowd.bin", "particle-system count does not fit");
   EXPECT_EQ(t.particleSystems, nullptr);
@@ -141,8 +141,8 @@ TEST_F(RegionTableLoadTest, NothingIsReadAfterTheSystemsFoundNoMemory) {
   });
   SetSolids({{-100, -100, 100, 100}});
   // The table's own allocations up to the systems' array: the geometry is cached already.
-  AcquireGeometry("level.lvg");
-  table_ = std::make_unique<RegionTable>(Id("level.lvg"));
+  AcquireGeometry(region_files::kLevelGeometryName);
+  table_ = std::make_unique<RegionTable>(Id(region_files::kLevelGeometryName));
   table_->LoadNames(Id(guest_data::kRegionNamesFileName));
   table_->collisionMap = &list_;
   framework_control::FailGameAllocations(0, 1);
@@ -165,7 +165,7 @@ TEST_F(RegionTableLoadTest, NothingIsReadAfterTheSystemsFoundNoMemory) {
 TEST_F(RegionTableLoadTest, SelectingARegionResetsTheEngineAndRegistersItsSystems) {
   StartLevel();
   SetSolids({{0, 0, 5, 5}, {5, 0, 11, 5}});
-  RegionTable& t = LoadTable("level", "regions.bin");
+  RegionTable& t = LoadTable(region_files::kLevelGeometryName, "regions.bin");
   ParticleEngine* engine = renderer_->particleEngines[0];
   ASSERT_NE(engine, nullptr);
   ASSERT_EQ(t.particleSystemCount, 1);
@@ -192,7 +192,7 @@ TEST_F(RegionTableLoadTest, SelectingARegionResetsTheEngineAndRegistersItsSystem
 TEST_F(RegionTableLoadTest, CurrentRegionLightsFitTheCallersArray) {
   StartLevel();
   SetSolids({{0, 0, 5, 5}, {5, 0, 11, 5}});
-  RegionTable& t = LoadTable("level", "regions.bin");
+  RegionTable& t = LoadTable(region_files::kLevelGeometryName, "regions.bin");
   ASSERT_EQ(t.lightCount, 2);
   t.SelectRegion(renderer_, 0, -1);
   Light extra;

@@ -68,7 +68,7 @@ class SampleGameDriveTest : public world_test::WorldTest {
       for (const char* name : guest_data::kTitleSplashScreenFiles)
         b.Add(name, screen_files::ElementBytes(splash), archive_builder::kStored, 7);
       b.Add(guest_data::kPreloadWeightsFileName, archive_builder::Bytes{0, 0, 0, 0}, archive_builder::kStored, 7);
-      level_order_files::AddEmptySamplePreloadLists(b, 7);
+      level_order_files::AddSamplePreloadLists(b, 7, false);
     });
   }
   void TearDown() override {

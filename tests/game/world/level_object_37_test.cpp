@@ -343,7 +343,7 @@ TEST_F(LevelObject37Test, TheDrawnModelIsAtThePositionPlusTheBob) {
   World& world = StartCharacters();
   FinishLevel(world);
   LevelObject37 o(37, &world);
-  o.model = static_cast<AnimatedModel*>(o.AddModelObject(Id("runner.mdl")));
+  o.model = static_cast<AnimatedModel*>(o.AddModelObject(Id(character_files::kRunnerModelName)));
   ASSERT_NE(o.model, nullptr);
   o.x = 2 * kUnit;
   o.y = kUnit;

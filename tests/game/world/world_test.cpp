@@ -29,6 +29,7 @@
 #include "platform/sdk/sys/sys.h"
 #include "tests/game/services/sound_test_fixture.h"
 #include "tests/game/world/world_fixture.h"
+#include "tests/support/region_files.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST_F(WorldLifeTest, CreationMakesTheSceneMapAndRegionTableOverTheDescription) 
   EXPECT_EQ(world.GetDrawList(), world.scene);
   EXPECT_EQ(world.scene->regionTable, world.regionTable);
   EXPECT_EQ(world.GetSceneCamera(), nullptr);  // the level construction makes it
-  EXPECT_EQ(world.regionTable->geometryFileId, Id("level.lvg"));
+  EXPECT_EQ(world.regionTable->geometryFileId, Id(region_files::kLevelGeometryName));
   EXPECT_EQ(world.regionTable->FindNameValue("wall_"), 0x100000u);
   // The sample map: floors -1..5, 8..16 and the ledge 10..12, walls at -1 and 16.
   EXPECT_EQ(world.collisionMap->floorCount, 3);

@@ -45,7 +45,7 @@ TEST_F(LevelPackTest, APackedLevelLoadsIntoRegionsThatDrawTheirMeshesAndLights) 
     ASSERT_TRUE(application.Init());
     Renderer* renderer = GetEngine()->renderer();
     ArchiveManager* manager = GetArchiveManager();
-    const int geometry_id = manager->FindFile("level.lvg");
+    const int geometry_id = manager->FindFile(region_files::kLevelGeometryName);
     LevelGeometryRecord* geometry = LevelGeometryCache::Acquire(manager, geometry_id, __FILE__, __LINE__, renderer);
     ASSERT_NE(geometry, nullptr);
     geometry->PrepareMeshes();

@@ -42,7 +42,7 @@ TEST_F(AnimatedModelPackTest, APackedAnimatedModelPlaysTwoAnimationsWithACrossFa
     ASSERT_TRUE(application.Init());
     Renderer* renderer = GetEngine()->renderer();
     ArchiveManager* manager = GetArchiveManager();
-    const int id = manager->FindFile("walker.mdl");
+    const int id = manager->FindFile(model_files::kWalkerModelName);
     ModelResource* resource = AcquireModel(manager, id, __FILE__, __LINE__, renderer);
     ASSERT_NE(resource, nullptr);
     resource->Prepare(renderer);

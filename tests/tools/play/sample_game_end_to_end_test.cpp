@@ -51,6 +51,8 @@
 #include "platform/sdk/online/online_control.h"
 #include "tests/game/data/game_folder.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/character_files.h"
+#include "tests/support/region_files.h"
 #include "tools/run_level_input.h"
 #include "tests/support/engine_driver.h"
 #include "tests/support/storage_folder.h"
@@ -167,8 +169,8 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
     const LevelFileQueries* level_files = GetLevelFileQueries();
     ASSERT_NE(level_files, nullptr);
     EXPECT_TRUE(level_files->HasEntryWithId(GetArchiveManager()->FindFile("sample_map.m")));
-    EXPECT_FALSE(level_files->HasEntryWithId(GetArchiveManager()->FindFile("actor.mdl")));
-    EXPECT_TRUE(level_files->HasLevelWithGeometryId(GetArchiveManager()->FindFile("level.lvg")));
+    EXPECT_FALSE(level_files->HasEntryWithId(GetArchiveManager()->FindFile(character_files::kActorModelName)));
+    EXPECT_TRUE(level_files->HasLevelWithGeometryId(GetArchiveManager()->FindFile(region_files::kLevelGeometryName)));
     EXPECT_FALSE(level_files->HasLevelWithGeometryId(GetArchiveManager()->FindFile("sample_map.m")));
     played.stage = "title";
     Frame();

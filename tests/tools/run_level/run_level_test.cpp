@@ -229,7 +229,7 @@ std::string DamagedFolder(const std::string& name, const archive_builder::Bytes&
   if (bytes.empty()) {
     const std::map<std::string, int32_t> ids = world_files::AddSampleRun(builder, 7, true);
     level_files::Description d;
-    d.geometry = ids.at("level.lvg");
+    d.geometry = ids.at(region_files::kLevelGeometryName);
     d.region = ids.at("regions.bin");
     d.map = name == "broken.m" ? part_id : ids.at(level_files::kSampleMapName);
     d.parts = {ids.at(world_files::kSampleRunRegionPartName), part_id};

@@ -90,7 +90,7 @@ class ActionTest : public character_test::CharacterTest {
         for (const auto& [name, bytes] : ActorModelFiles()) b.Add(name, bytes, archive_builder::kStored, 7);
         sound_files::AddSoundFiles(b, sound_files::SampleSoundSet(), 7);
       }));
-      ModelResource* actor = AcquireModel(manager_, Id("actor.mdl"), __FILE__, __LINE__, renderer_);
+      ModelResource* actor = AcquireModel(manager_, Id(character_files::kActorModelName), __FILE__, __LINE__, renderer_);
       EXPECT_NE(actor, nullptr);
       if (actor != nullptr) actor->Prepare(renderer_);
       sound_test::Drain(GetEngine()->sound_manager()->audio_thread());
@@ -100,7 +100,7 @@ class ActionTest : public character_test::CharacterTest {
     std::string name = "a";
     name += std::to_string(world_->level->entityCount);
     const level_files::Record entity{name, x, y, 0, kUnit, kUnit, kUnit, ""};
-    const character_files::Bytes bytes = character_files::CharacterRecordBytes(entity, Id("actor.mdl"), record);
+    const character_files::Bytes bytes = character_files::CharacterRecordBytes(entity, Id(character_files::kActorModelName), record);
     auto* c = new Character(kind, world_.get());
     MemoryStream stream(kStreamRead, static_cast<int>(bytes.size()), bytes.data());
     EXPECT_TRUE(c->Read(stream));

@@ -89,7 +89,7 @@ class AnimatedModelTest : public render_test::WalkerEngineTest {
  protected:
   void SetUpWalker() {
     StartWalker();
-    ASSERT_TRUE(model_.SetModel(Id("walker.mdl"), renderer_));
+    ASSERT_TRUE(model_.SetModel(Id(model_files::kWalkerModelName), renderer_));
     ASSERT_NE(model_.controller, nullptr);
     walk_ = model_.FindAnimation("Walk");
     turn_ = model_.FindAnimation("Turn");
@@ -127,7 +127,7 @@ TEST_F(AnimatedModelTest, SetModelCopiesFramesClonesTheControllerAndFindsTheMoti
   EXPECT_EQ(model_.model, nullptr);
   EXPECT_EQ(model_.frameRoot, nullptr);
   EXPECT_EQ(model_.controller, nullptr);
-  EXPECT_EQ(manager_->FindRecord(Id("walker.mdl")), shared);
+  EXPECT_EQ(manager_->FindRecord(Id(model_files::kWalkerModelName)), shared);
   EXPECT_EQ(shared->reference_count, references);
 }
 

@@ -15,7 +15,7 @@ class WalkerEngineTest : public ModelEngineTest {
       if (more) more(b);
     });
     // The background loader's hand-over: the model reaches the main device before instances draw it.
-    ModelResource* walker = AcquireModel(manager_, Id("walker.mdl"), __FILE__, __LINE__, renderer_);
+    ModelResource* walker = AcquireModel(manager_, Id(model_files::kWalkerModelName), __FILE__, __LINE__, renderer_);
     ASSERT_NE(walker, nullptr);
     walker->Prepare(renderer_);
     ModelResource* sample = AcquireModel(manager_, Id("sample.mdl"), __FILE__, __LINE__, renderer_);

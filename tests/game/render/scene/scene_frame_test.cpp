@@ -54,7 +54,7 @@ class SceneFrameTest : public render_test::WalkerEngineTest {
     scene_->viewCamera = new ViewCamera;
     scene_->viewCamera->Init();
     auto* animated = new AnimatedModel;
-    ASSERT_TRUE(animated->SetModel(Id("walker.mdl"), renderer_));
+    ASSERT_TRUE(animated->SetModel(Id(model_files::kWalkerModelName), renderer_));
     scene_->AddDrawable(animated);
     auto* still = new StaticModel;
     ASSERT_TRUE(still->SetModel(Id("sample.mdl"), renderer_));

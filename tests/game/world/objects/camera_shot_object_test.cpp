@@ -20,7 +20,7 @@ struct ShotRecord {
 class CameraShotTest : public ObjectWorldTest {
  protected:
   CameraShotObject* MakeShot(const ShotRecord& r) {
-    Bytes record = level_files::DrawableRecordBytes(Box("shot", 2 * kUnit, 2 * kUnit), r.model ? Id("shot.mdl") : -1);
+    Bytes record = level_files::DrawableRecordBytes(Box("shot", 2 * kUnit, 2 * kUnit), r.model ? Id(object_files::kShotModelName) : -1);
     object_files::PutWord(record, r.on_at_start);
     object_files::PutName(record, r.animation);
     object_files::PutName(record, r.target);

@@ -32,7 +32,7 @@ class DecorationTest : public ObjectWorldTest {
     return r;
   }
   Bytes FramesRecord(int32_t rate, const std::vector<int32_t>& ids, int32_t count) {
-    Bytes r = level_files::DrawableRecordBytes(Box("banner", 3 * kUnit, kUnit), Id("slab.mdl"));
+    Bytes r = level_files::DrawableRecordBytes(Box("banner", 3 * kUnit, kUnit), Id(object_files::kSlabModelName));
     PutSigned(r, rate);
     PutSigned(r, count);
     for (int32_t id : ids) PutSigned(r, id);
@@ -122,7 +122,7 @@ TEST_F(DecorationTest, AnAnimatedModelPlaysItsAnimationOnceOrLoopingAndNotWhileH
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.speed << " " << c.loops << " " << c.shown);
-    auto* o = Add<LevelObject25>(25, AnimatedRecord("block.mdl", rest, c.speed, c.loops, c.shown));
+    auto* o = Add<LevelObject25>(25, AnimatedRecord(object_files::kBlockModelName, rest, c.speed, c.loops, c.shown));
     ASSERT_NE(o, nullptr);
     ASSERT_NE(o->model, nullptr);
     EXPECT_EQ(o->visible, c.shown);
@@ -139,7 +139,7 @@ TEST_F(DecorationTest, AnAnimatedModelPlaysItsAnimationOnceOrLoopingAndNotWhileH
     }
   }
   // A name the model does not have starts nothing; a record without a model reads and updates.
-  auto* unknown = Add<LevelObject25>(25, AnimatedRecord("block.mdl", "NoSuchAnimation", kUnit, 1, 1));
+  auto* unknown = Add<LevelObject25>(25, AnimatedRecord(object_files::kBlockModelName, "NoSuchAnimation", kUnit, 1, 1));
   ASSERT_NE(unknown, nullptr);
   EXPECT_EQ(unknown->model->activeTrack, 0);  // a played animation goes to the other track
   unknown->Update();

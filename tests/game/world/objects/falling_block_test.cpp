@@ -20,9 +20,9 @@ class FallingBlockTest : public ObjectWorldTest {
   template <class T = FallingBlock>
   T* MakeBlock(int32_t code, int32_t bx, int32_t by, int32_t countdown = -1, bool ground = false,
                const char* name = "block") {
-    Bytes record = level_files::DrawableRecordBytes(Box(name, bx, by), Id("block.mdl"));
+    Bytes record = level_files::DrawableRecordBytes(Box(name, bx, by), Id(object_files::kBlockModelName));
     object_files::PutSigned(record, countdown);
-    object_files::PutSigned(record, ground ? Id("slab.mdl") : -1);
+    object_files::PutSigned(record, ground ? Id(object_files::kSlabModelName) : -1);
     object_files::Append(record, object_files::LightRecordBytes(0, 0, 0, 0x10000, 0x8000, 0x4000));
     return Add<T>(code, record);
   }

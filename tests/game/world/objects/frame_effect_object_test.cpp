@@ -36,7 +36,7 @@ TEST_F(FrameEffectObjectTest, TheEffectIsBoundToTheMeshFrameAndSpreadOverItsVert
   } cases[] = {{kFrameEffectObjectTypeCode, 1, guest_data::kFrameEffectSettingObject},
                {kFrameEffectObjectTypeCodeB, 1, guest_data::kFrameEffectSettingObject}};
   for (const auto& c : cases) {
-    FrameEffectObject* object = MakeObject(c.code, "slab.mdl");
+    FrameEffectObject* object = MakeObject(c.code, object_files::kSlabModelName);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->typeCode, c.code);
     EXPECT_EQ(object->flags, 0u);
@@ -72,11 +72,11 @@ TEST_F(FrameEffectObjectTest, AMeshWithoutTheFrameCarriesNoEffect) {
 }
 
 TEST_F(FrameEffectObjectTest, TheModelPassHandsTheEffectsToTheSceneOnce) {
-  FrameEffectObject* a = MakeObject(kFrameEffectObjectTypeCode, "slab.mdl");
-  FrameEffectObject* b = MakeObject(kFrameEffectObjectTypeCodeB, "slab.mdl");
+  FrameEffectObject* a = MakeObject(kFrameEffectObjectTypeCode, object_files::kSlabModelName);
+  FrameEffectObject* b = MakeObject(kFrameEffectObjectTypeCodeB, object_files::kSlabModelName);
   // One that is never handed over goes with its object.
   auto* lone = new FrameEffectObject(kFrameEffectObjectTypeCode, world_.get());
-  const Bytes record = level_files::DrawableRecordBytes(Box("lone", 0, 0), Id("slab.mdl"));
+  const Bytes record = level_files::DrawableRecordBytes(Box("lone", 0, 0), Id(object_files::kSlabModelName));
   MemoryStream stream(kStreamRead, static_cast<int>(record.size()), record.data());
   ASSERT_TRUE(lone->Read(stream));
   ASSERT_NE(lone->effect, nullptr);
@@ -92,7 +92,7 @@ TEST_F(FrameEffectObjectTest, TheModelPassHandsTheEffectsToTheSceneOnce) {
 }
 
 TEST_F(FrameEffectObjectTest, TheEffectDrawsItsPointsBlendedAndRestoresTheDevice) {
-  FrameEffectObject* object = MakeObject(kFrameEffectObjectTypeCode, "slab.mdl");
+  FrameEffectObject* object = MakeObject(kFrameEffectObjectTypeCode, object_files::kSlabModelName);
   FrameEffect* effect = object->effect;
   Renderer* renderer = GetEngine()->renderer();
   GfxDevice* device = renderer->mainDevice;

@@ -22,7 +22,7 @@ class GlowingPickupTest : public ObjectWorldTest {
   T* MakePickup(int32_t code, int32_t kind = 0, const char* link = "") {
     Record box = Box("pickup", 2 * kUnit, kUnit);
     box.link = link;
-    Bytes record = level_files::DrawableRecordBytes(box, Id("slab.mdl"));
+    Bytes record = level_files::DrawableRecordBytes(box, Id(object_files::kSlabModelName));
     object_files::Append(record, object_files::LightRecordBytes(0, 0, 0, 0x10000, 0x8000, 0));
     object_files::PutSigned(record, 2);  // brightness
     if (code == kPickupItemTypeCode) object_files::PutSigned(record, kind);

@@ -15,7 +15,7 @@ class ReflectionGateTest : public ObjectWorldTest {
  protected:
   ReflectionGate* MakeGate() {
     return Add<ReflectionGate>(kReflectionGateTypeCode,
-                               level_files::DrawableRecordBytes(Box("gate", kGateX, kUnit), Id("slab.mdl")));
+                               level_files::DrawableRecordBytes(Box("gate", kGateX, kUnit), Id(object_files::kSlabModelName)));
   }
   bool Blocking() { return map().IsBlockEnabled(gate_->collisionBlock) != 0; }
   // The gate in room_a and the player to its right.
@@ -85,7 +85,7 @@ TEST_F(ReflectionGateTest, BeforeTheSummonOnlyCertainPlayerActionsPass) {
   gate_->SetOn(1);
   EXPECT_EQ(gate_->switchedOffOnce, 1);
   // In action 24 the way is open for the first three quarters of its animation only.
-  auto* model = world_->CreateModelObject(Id("trap.mdl"));
+  auto* model = world_->CreateModelObject(Id(object_files::kTrapModelName));
   player_->model = model;
   SetAction(player_, 24);
   model->PlayAnimation(model->FindAnimation(guest_data::kTrapDoorActiveAnimationName), 0.0f, true);

@@ -15,7 +15,7 @@ namespace {
 class RisingBarrierTest : public ObjectWorldTest {
  protected:
   RisingBarrier* MakeBarrier(uint32_t starts_raised, int32_t bx = 2 * kUnit) {
-    Bytes record = level_files::DrawableRecordBytes(Box("barrier", bx, kUnit, 5 * kUnit, 5 * kUnit), Id("slab.mdl"));
+    Bytes record = level_files::DrawableRecordBytes(Box("barrier", bx, kUnit, 5 * kUnit, 5 * kUnit), Id(object_files::kSlabModelName));
     object_files::PutWord(record, starts_raised);
     return Add<RisingBarrier>(kRisingBarrierTypeCode, record);
   }

@@ -12,8 +12,8 @@ namespace {
 class StrikeTrapTest : public ObjectWorldTest {
  protected:
   StrikeTrap* MakeTrap(int32_t bx, int32_t phase_ms = 0, const char* name = "trap") {
-    Bytes record = level_files::DrawableRecordBytes(Box(name, bx, kUnit), Id("trap.mdl"));
-    object_files::PutSigned(record, Id("slab.mdl"));
+    Bytes record = level_files::DrawableRecordBytes(Box(name, bx, kUnit), Id(object_files::kTrapModelName));
+    object_files::PutSigned(record, Id(object_files::kSlabModelName));
     object_files::PutSigned(record, phase_ms);
     object_files::Append(record, object_files::LightRecordBytes(0, 0, 0));
     object_files::PutSigned(record, Id("object_a.dds"));

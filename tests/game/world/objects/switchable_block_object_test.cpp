@@ -15,7 +15,7 @@ class SwitchableBlockTest : public ObjectWorldTest {
   // A gate at (4, 2) in room_a; `open_time` in ms (-1 none).
   SwitchableBlockObject* MakeGate(int32_t open_time, uint32_t closed_at_start = 1) {
     Bytes record = level_files::DrawableRecordBytes(Box("gate", 4 * kUnit, 2 * kUnit, 3 * kUnit, 5 * kUnit),
-                                                    Id("slab.mdl"));
+                                                    Id(object_files::kSlabModelName));
     object_files::PutSigned(record, open_time);
     object_files::PutWord(record, closed_at_start);
     auto* gate = Add<SwitchableBlockObject>(kSwitchableBlockTypeCode, record);

@@ -18,7 +18,7 @@ constexpr uint32_t kStanding = 0x10;
 class TrapDoorTest : public ObjectWorldTest {
  protected:
   TrapDoor* MakeDoor(int32_t bx, int32_t by) {
-    Bytes record = level_files::DrawableRecordBytes(Box("door", bx, by), Id("trap.mdl"));
+    Bytes record = level_files::DrawableRecordBytes(Box("door", bx, by), Id(object_files::kTrapModelName));
     object_files::PutSigned(record, -1);
     object_files::Append(record, object_files::LightRecordBytes(0, 0, 0));
     object_files::PutSigned(record, Id("object_a.dds"));
@@ -129,7 +129,7 @@ TEST_F(TrapDoorTest, AStandingCharacterFallsThroughAndAJumpingOneOnlyWhileItOpen
 
 TEST_F(TrapDoorTest, AFallingBlockComeToRestOnTheDoorDisablesIt) {
   door_ = MakeDoor(2 * kUnit, kUnit);
-  Bytes record = level_files::DrawableRecordBytes(Box("block", 2 * kUnit, kUnit + 0x8000), Id("block.mdl"));
+  Bytes record = level_files::DrawableRecordBytes(Box("block", 2 * kUnit, kUnit + 0x8000), Id(object_files::kBlockModelName));
   object_files::PutSigned(record, -1);
   object_files::PutSigned(record, -1);
   object_files::Append(record, object_files::LightRecordBytes(0, 0, 0));

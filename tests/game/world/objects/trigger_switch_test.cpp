@@ -31,13 +31,13 @@ class TriggerSwitchTest : public ObjectWorldTest {
   TriggerSwitch* MakeSwitch(const SwitchRecord& r, int32_t bx = 2 * kUnit, int32_t by = kUnit) {
     Record box = Box("switch", bx, by, kUnit, 2 * kUnit);
     box.link = r.link;
-    Bytes record = level_files::DrawableRecordBytes(box, r.kind == kSwitchPlate ? Id("slab.mdl") : -1);
+    Bytes record = level_files::DrawableRecordBytes(box, r.kind == kSwitchPlate ? Id(object_files::kSlabModelName) : -1);
     object_files::PutSigned(record, r.kind);
     object_files::PutName(record, r.targets);
     for (uint32_t v : {r.target_word, r.on, r.conditions}) object_files::PutWord(record, v);
     object_files::PutSigned(record, r.hint);
     if (r.kind == kSwitchPlate) {
-      object_files::PutSigned(record, Id("slab.mdl"));
+      object_files::PutSigned(record, Id(object_files::kSlabModelName));
       object_files::PutSigned(record, 0x8000);
       object_files::PutSigned(record, Id("object_a.dds"));
       object_files::PutSigned(record, Id("object_b.dds"));
@@ -199,7 +199,7 @@ TEST_F(TriggerSwitchTest, APlatePressedByACharacterHoldsForFiveStepsAndItsIndica
 TEST_F(TriggerSwitchTest, AFallingBlockOnAClosingPlatePressesItAndSwitchesItOff) {
   TriggerSwitch* plate = MakeSwitch({kSwitchPlate, "gate", 1, 1, 0, -1, ""});
   RecordingEntity* gate = MakeTarget("gate");
-  Bytes record = level_files::DrawableRecordBytes(Box("block", 2 * kUnit, kUnit), Id("block.mdl"));
+  Bytes record = level_files::DrawableRecordBytes(Box("block", 2 * kUnit, kUnit), Id(object_files::kBlockModelName));
   object_files::PutSigned(record, -1);
   object_files::PutSigned(record, -1);
   object_files::Append(record, object_files::LightRecordBytes(0, 0, 0));
