@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/sdk/gfx/gl/rectangle_list.h"
@@ -47,32 +48,38 @@ TEST(RectangleListTest, TheFourthCornerIsSecondPlusThirdLessFirstForEveryType) {
       {"half floats keep the second corner's", kGfxDeclTypeFloat16x2, {1, 2}, {3, 4}, {5, 6}, {3, 4}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    // Each vertex: four bytes no element reads (they come from the second corner), then the element,
-    // which ends where the vertex does.
-    const std::vector<uint8_t> element = Bytes(c.type, c.first);
-    const auto stride = static_cast<uint32_t>(4 + element.size());
-    const std::vector<GfxVertexElement> elements = {{0, 4, c.type, 0, kGfxUsagePosition, 0, 0}};
-    std::vector<uint8_t> in;
-    uint8_t mark = 0x11;
-    for (const auto* values : {&c.first, &c.second, &c.third}) {
-      in.insert(in.end(), 4, mark);
-      mark = static_cast<uint8_t>(mark + 0x11);
-      const std::vector<uint8_t> b = Bytes(c.type, *values);
-      in.insert(in.end(), b.begin(), b.end());
-    }
-    const std::vector<uint8_t> out = ExpandRectangleList(in.data(), in.size(), stride, elements);
-    ASSERT_EQ(out.size(), 6u * stride);
-    // The given corners, then second, fourth, third.
-    const int given[6] = {0, 1, 2, 1, -1, 2};
-    for (int v = 0; v < 6; ++v) {
-      const uint8_t* got = out.data() + v * stride;
-      if (given[v] >= 0) {
-        EXPECT_EQ(std::memcmp(got, in.data() + given[v] * stride, stride), 0) << "vertex " << v;
-        continue;
+    // Each vertex: four bytes no element reads, then the element, ending where the vertex does or followed
+    // by four more bytes no element reads (those come from the second corner).
+    for (const uint32_t tail : {0u, 4u}) {
+      SCOPED_TRACE(std::string(c.name) + (tail != 0 ? ", bytes after it" : ", at the vertex's end"));
+      const std::vector<uint8_t> element = Bytes(c.type, c.first);
+      const auto stride = static_cast<uint32_t>(4 + element.size() + tail);
+      const std::vector<GfxVertexElement> elements = {{0, 4, c.type, 0, kGfxUsagePosition, 0, 0}};
+      std::vector<uint8_t> in;
+      uint8_t mark = 0x11;
+      for (const auto* values : {&c.first, &c.second, &c.third}) {
+        in.insert(in.end(), 4, mark);
+        const std::vector<uint8_t> b = Bytes(c.type, *values);
+        in.insert(in.end(), b.begin(), b.end());
+        in.insert(in.end(), tail, mark);
+        mark = static_cast<uint8_t>(mark + 0x11);
       }
-      EXPECT_EQ(std::vector<uint8_t>(got, got + 4), std::vector<uint8_t>(4, 0x22));
-      EXPECT_EQ(std::vector<uint8_t>(got + 4, got + stride), Bytes(c.type, c.fourth));
+      const std::vector<uint8_t> out = ExpandRectangleList(in.data(), in.size(), stride, elements);
+      ASSERT_EQ(out.size(), 6u * stride);
+      // The given corners, then second, fourth, third.
+      const int given[6] = {0, 1, 2, 1, -1, 2};
+      for (int v = 0; v < 6; ++v) {
+        const uint8_t* got = out.data() + v * stride;
+        if (given[v] >= 0) {
+          EXPECT_EQ(std::memcmp(got, in.data() + given[v] * stride, stride), 0) << "vertex " << v;
+          continue;
+        }
+        std::vector<uint8_t> want(4, 0x22);
+        const std::vector<uint8_t> fourth = Bytes(c.type, c.fourth);
+        want.insert(want.end(), fourth.begin(), fourth.end());
+        want.insert(want.end(), tail, 0x22);
+        EXPECT_EQ(std::vector<uint8_t>(got, got + stride), want);
+      }
     }
   }
 }
