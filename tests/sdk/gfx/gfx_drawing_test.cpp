@@ -422,8 +422,9 @@ TEST_F(GfxDrawingTest, ATiledSceneResolvesWholeThoughItsTileSurfaceHoldsOneTile)
   // Drawn into untiled first, as a surface of its own size; the tiles then need it larger.
   Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0, 0xFFFF0000, 1.0f, 0);
   const auto rows = static_cast<int32_t>(kSize / 4), width = static_cast<int32_t>(kSize);
-  const GfxRect tiles[4] = {{0, 0, width, rows}, {0, rows, width, 2 * rows}, {0, 2 * rows, width, 3 * rows},
-                            {0, 3 * rows, width, 4 * rows}};
+  // The tiles in any order: the last one given need not reach farthest.
+  const GfxRect tiles[4] = {{0, 3 * rows, width, 4 * rows}, {0, 0, width, rows}, {0, rows, width, 2 * rows},
+                            {0, 2 * rows, width, 3 * rows}};
   const float blue[4] = {0, 0, 1, 1};
   Gfx_BeginTiling(device_, 0, 4, tiles, blue, 1.0f, 0);
   Draw("Colour", Quad(0, -1, 1, 0, 0.5f, 0xFF00FF00));
