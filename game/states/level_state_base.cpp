@@ -56,11 +56,8 @@ void ReportUnpreparedResources(World* world, int32_t list_index) {
   char list[64];
   std::snprintf(list, sizeof list, guest_data::kPreloadListPattern, list_index);
   auto report = [&](const char* what, int32_t file_id) {
-    const char* name = file_id >= 0 && static_cast<uint32_t>(file_id) < archives->GetFileCount()
-                           ? archives->GetFileName(file_id)
-                           : "";
-    DataLog("Level: the %s \"%s\" (file %d) is not in the preload list \"%s\", so it is not drawn", what, name,
-            file_id, list);
+    DataLog("Level: the %s \"%s\" (file %d) is not in the preload list \"%s\", so it is not drawn", what,
+            archives->GetFileName(file_id), file_id, list);
   };
   if (world->regionTable != nullptr) {
     const int32_t geometry_id = world->regionTable->geometryFileId;

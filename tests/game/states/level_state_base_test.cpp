@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "game/data/data_fault_control.h"
 #include "game/data/fixed_point.h"
@@ -21,6 +22,7 @@
 #include "game/world/level_info.h"
 #include "game/world/world.h"
 #include "game/world/world_holder.h"
+#include "platform/quor/log_control.h"
 #include "tests/game/states/level_state_fixture.h"
 #include "tests/game/states/frontend/screen_fixture.h"
 #include "tests/support/screen_files.h"
@@ -80,6 +82,17 @@ TEST_F(LevelStateBaseTest, FinishLoadingRunsTheWholeLoadAndReplacesTheActiveWorl
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->IsLevelBuilt(), 1);
   EXPECT_EQ(gDisplaysLive, 1);  // the first world's display went with it
+}
+
+// With no background loader nothing is preloaded whatever the lists say, so the unprepared geometry is no
+// fault of the level's list and is not reported as one.
+TEST_F(LevelStateBaseTest, WithoutALoaderTheUnpreparedGeometryIsNotReported) {
+  quor::log::control::BeginCapture();
+  World* world = Load(*state_);
+  ASSERT_NE(world, nullptr);
+  for (const auto& line : quor::log::control::CapturedLines())
+    EXPECT_EQ(line.text.find("preload list"), std::string::npos) << line.text;
+  quor::log::control::EndCapture();
 }
 
 TEST_F(LevelStateBaseTest, TheSnapshotWinsOverTheRowBlobWhichWinsOverAFreshStart) {
