@@ -95,6 +95,13 @@ TEST(RectangleListTest, EachWholeThreeVerticesIsOneRectangleAndOtherStreamsAreLe
   std::memcpy(got.data(), out.data(), out.size());
   EXPECT_EQ(got, (std::vector<float>{0, 1, 2, 1, 3, 2, 10, 20, 40, 20, 50, 40}));
   EXPECT_TRUE(ExpandRectangleList(reinterpret_cast<const uint8_t*>(in), sizeof in, 0, elements).empty());
+  // An element reaching past the vertex is not read: the fourth corner is the second's.
+  const std::vector<GfxVertexElement> past = {{0, 0, kGfxDeclTypeFloat2, 0, kGfxUsagePosition, 0, 0}};
+  const std::vector<uint8_t> kept = ExpandRectangleList(reinterpret_cast<const uint8_t*>(in), 12, 4, past);
+  ASSERT_EQ(kept.size(), 6u * 4);
+  float fourth = 0;
+  std::memcpy(&fourth, kept.data() + 4 * 4, 4);
+  EXPECT_EQ(fourth, 1.0f);
 }
 
 }  // namespace
