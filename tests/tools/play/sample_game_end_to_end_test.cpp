@@ -33,6 +33,7 @@
 #include "game/services/storage_manager.h"
 #include "game/states/frontend/elements/leaderboard_list.h"
 #include "game/states/frontend/elements/leaderboard_row.h"
+#include "game/states/frontend/elements/progress_entry.h"
 #include "game/states/frontend/elements/rival_card.h"
 #include "game/states/front_end_state.h"
 #include "game/states/frontend/screen.h"
@@ -210,7 +211,22 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
     Press(kPadB);
     ASSERT_TRUE(RunUntil([] { return FrontEndScreen() == "main"; }, 30)) << FrontEndScreen();
 
-    for (int i = 0; i < 4; ++i) Press(kPadDown);
+    // The saved games page lists the saved game: the level it goes on with and the time played.
+    for (int i = 0; i < 3; ++i) Press(kPadDown);
+    Press(kPadA);
+    ASSERT_TRUE(RunUntil([] { return FrontEndScreen() == "progress"; }, 30)) << FrontEndScreen();
+    RunFrames(5);
+    Screen* entries = front_end->screens()->FindInTopScreen("entries");
+    ASSERT_NE(entries, nullptr);
+    ASSERT_EQ(entries->child_count(), 1);
+    auto* entry = dynamic_cast<ProgressEntry*>(entries->child(0));
+    ASSERT_NE(entry, nullptr) << "no entry for the saved game";
+    ASSERT_NE(entry->text(), nullptr);
+    EXPECT_NE(std::string(entry->text()).find(GetString(static_cast<uint32_t>(front_end->GetLevelForRow(1)->NameTextId()))), std::string::npos) << entry->text();
+    Press(kPadB);
+    ASSERT_TRUE(RunUntil([] { return FrontEndScreen() == "main"; }, 30)) << FrontEndScreen();
+
+    Press(kPadDown);
     Press(kPadA);
     ASSERT_TRUE(RunUntil([] { return FrontEndScreen() == "leaderboards"; }, 30)) << FrontEndScreen();
     auto* board = dynamic_cast<LeaderboardList*>(
