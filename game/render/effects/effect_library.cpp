@@ -127,7 +127,11 @@ void EffectLibrary::DrawScreenPass(Renderer* renderer, uint32_t format, int32_t 
   const uint32_t z_write = Gfx_GetZWriteEnable(d);
   const uint32_t z_enable = Gfx_GetZEnable(d);
   const uint32_t cull = Gfx_GetCullMode(d);
+  // The steps replace what they draw over: blending left on by the last material drawn would mix the
+  // frame's copy with what the target held, by whatever alpha the frame was left with.
+  const uint32_t blend = Gfx_GetAlphaBlendEnable(d);
   GfxSurface* depth = Gfx_GetDepthStencilSurface(d);
+  Gfx_SetAlphaBlendEnable(d, 0);
   Gfx_SetAlphaTestEnable(d, 0);
   Gfx_SetHiZEnable(d, 0);
   Gfx_SetHiZWriteEnable(d, 0);
@@ -169,6 +173,7 @@ void EffectLibrary::DrawScreenPass(Renderer* renderer, uint32_t format, int32_t 
   }
 
   Gfx_SetAlphaTestEnable(d, alpha_test);
+  Gfx_SetAlphaBlendEnable(d, blend);
   Gfx_SetHiZEnable(d, hiz);
   Gfx_SetHiZWriteEnable(d, hiz_write);
   Gfx_SetZWriteEnable(d, z_write);

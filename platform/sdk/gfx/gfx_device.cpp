@@ -745,6 +745,11 @@ void Gfx_BeginTiling(GfxDevice* device, uint32_t flags, uint32_t tile_count, con
   if (tile_count == 0 || !tile_rects) return RecordError(device, "Gfx_BeginTiling", "no tiles");
   if (!Record(device, "Gfx_BeginTiling", kCommandBytes)) return;
   d->tiling = true;
+  d->tiled_width = d->tiled_height = 0;
+  for (uint32_t i = 0; i < tile_count; ++i) {
+    d->tiled_width = std::max<uint32_t>(d->tiled_width, static_cast<uint32_t>(std::max(tile_rects[i].right, 0)));
+    d->tiled_height = std::max<uint32_t>(d->tiled_height, static_cast<uint32_t>(std::max(tile_rects[i].bottom, 0)));
+  }
   Event e{EventKind::kBeginTiling};
   e.resolve.flags = flags;
   e.resolve.tile_count = tile_count;
@@ -765,9 +770,10 @@ void Gfx_EndTiling(GfxDevice* device, uint32_t resolve_flags, const GfxRect* rec
   if (!device) return;
   Access d(device, "Gfx_EndTiling");
   if (!d->tiling) return RecordError(device, "Gfx_EndTiling", "not tiling");
-  d->tiling = false;
+  // The resolve still belongs to the tiles: it gathers them all into the destination.
   DoResolve(device, "Gfx_EndTiling", EventKind::kEndTiling, resolve_flags, rects, destination, nullptr, 0,
             clear_colour, clear_depth, clear_stencil);
+  d->tiling = false;
 }
 
 void Gfx_Resolve(GfxDevice* device, uint32_t flags, const GfxRect* source, GfxTexture* destination,

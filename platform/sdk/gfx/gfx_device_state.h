@@ -43,6 +43,8 @@ struct GfxDevice {
   std::shared_ptr<const GfxShaderConstants> constants;
 
   bool tiling = false;
+  // While tiling: how far right and down the tiles reach, the screen the tiles make up together.
+  uint32_t tiled_width = 0, tiled_height = 0;
   bool flushed = false;
   GfxCommandBuffer* recording = nullptr;
 

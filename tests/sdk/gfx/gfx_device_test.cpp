@@ -112,6 +112,25 @@ TEST_F(GfxDeviceTest, TilingNeedsBothATileCountAndTheRects) {
   for (const auto& e : gfx::control::CurrentFrame(device_)) EXPECT_NE(e.kind, EventKind::kBeginTiling);
 }
 
+TEST_F(GfxDeviceTest, TilingEndsWithItsResolveSoTheNextDrawIsUntiledAndTilingMayBeginAgain) {
+  const GfxRect tiles[2] = {{0, 0, 64, 16}, {0, 16, 64, 32}};
+  const float colour[4] = {};
+  GfxTexture* texture = Gfx_CreateTexture(64, 32, 1, 1, 0, 0x18280186, 0, 0);
+  const float v[3][3] = {};
+  Gfx_BeginTiling(device_, 0, 2, tiles, colour, 1.0f, 0);
+  Gfx_DrawVerticesUP(device_, kGfxTriangleList, 3, v, 12);
+  Gfx_EndTiling(device_, 0, nullptr, texture, nullptr, 1.0f, 0, nullptr);
+  Gfx_DrawVerticesUP(device_, kGfxTriangleList, 3, v, 12);
+  Gfx_BeginTiling(device_, 0, 2, tiles, colour, 1.0f, 0);
+  Gfx_EndTiling(device_, 0, nullptr, texture, nullptr, 1.0f, 0, nullptr);
+  EXPECT_TRUE(gfx::control::Errors(device_).empty());
+  const auto draws = gfx::control::CurrentFrameDraws(device_);
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_TRUE(draws[0].tiling);
+  EXPECT_FALSE(draws[1].tiling);
+  Gfx_Resource_Release(texture);
+}
+
 TEST_F(GfxDeviceTest, AChangedFetchConstantIsMarkedOnTheNextDrawOnly) {
   GfxTexture* texture = Gfx_CreateTexture(4, 4, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 3);
   Gfx_SetTexture(device_, 3, texture, 0x10);

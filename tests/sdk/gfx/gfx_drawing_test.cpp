@@ -81,8 +81,9 @@ class GfxDrawingTest : public testing::Test {
     return effect;
   }
 
-  // Draws `vertices` (a triangle list) with the technique of the test effect, sampling `picture`.
-  void Draw(const char* technique, const std::vector<Vertex>& vertices, GfxTexture* picture = nullptr) {
+  // Draws `vertices` (a triangle list unless said) with the technique of the test effect, sampling `picture`.
+  void Draw(const char* technique, const std::vector<Vertex>& vertices, GfxTexture* picture = nullptr,
+            uint32_t primitive = kGfxTriangleList) {
     if (!effect_) effect_ = MakeEffect(kEffectText);
     ASSERT_NE(effect_, nullptr);
     effect_->SetTexture(effect_->GetParameterByName(0, "Picture"), picture);
@@ -92,8 +93,7 @@ class GfxDrawingTest : public testing::Test {
     ASSERT_EQ(effect_->Begin(&passes, 0), kGfxOk);
     for (uint32_t p = 0; p < passes; ++p) {
       effect_->BeginPass(p);
-      Gfx_DrawVerticesUP(device_, kGfxTriangleList, static_cast<uint32_t>(vertices.size()), vertices.data(),
-                         sizeof(Vertex));
+      Gfx_DrawVerticesUP(device_, primitive, static_cast<uint32_t>(vertices.size()), vertices.data(), sizeof(Vertex));
       effect_->EndPass();
     }
     effect_->End();
@@ -109,6 +109,28 @@ class GfxDrawingTest : public testing::Test {
     Gfx_SetSamplerMinFilter(device_, 0, 0);
     Gfx_SetSamplerMagFilter(device_, 0, 0);
     Gfx_SetSamplerMipFilter(device_, 0, 1);
+  }
+
+  // Draws go to `target`, without depth, from now on; the back buffer and its depth surface are handed back
+  // (held) for ShowOnTheFrame.
+  void DrawInto(GfxSurface* target, GfxSurface** back, GfxSurface** depth) {
+    *back = Gfx_GetRenderTarget(device_, 0);
+    *depth = Gfx_GetDepthStencilSurface(device_);
+    Gfx_SetRenderTarget(device_, 0, target);
+    Gfx_SetDepthStencilSurface(device_, nullptr);
+  }
+
+  // `texture` point sampled over the whole frame, on the back buffer and depth surface put back, presented.
+  golden::Image ShowOnTheFrame(GfxTexture* texture, GfxSurface* back, GfxSurface* depth) {
+    Gfx_SetRenderTarget(device_, 0, back);
+    Gfx_SetDepthStencilSurface(device_, depth);
+    GfxViewport whole{0, 0, kSize, kSize, 0, 1};
+    Gfx_SetViewport(device_, &whole);
+    ClearTo(0xFF000000);
+    PointSampling();
+    Draw("Textured", Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF), texture);
+    Gfx_SetTexture(device_, 0, nullptr);
+    return Present();
   }
 
   void ClearTo(uint32_t argb) { Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0 | kGfxClearDepth, argb, 1.0f, 0); }
@@ -164,6 +186,47 @@ TEST_F(GfxDrawingTest, ATexturedQuadShowsItsTextureTheRightWayUp) {
   EXPECT_EQ(golden::Pixel(image, 10, 21), 0x0000FFFFu);
   EXPECT_EQ(golden::Pixel(image, 2, 2), 0x000000FFu);
   EXPECT_TRUE(golden::Matches(image, "textured_quad"));
+}
+
+TEST_F(GfxDrawingTest, ARectangleListFillsEachRectangleFromItsThreeCorners) {
+  // One draw of two rectangles, each given by its top-left, top-right and bottom-left corners; the fourth
+  // corner's colour and texture coordinate are worked out as well as its place. 2 x 2 texels: a white
+  // column, then red over blue. The left half of the frame is a grey darkening downwards (white texels),
+  // the right half red over blue.
+  GfxTexture* texture = Gfx_CreateTexture(2, 2, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 0);
+  ASSERT_NE(texture, nullptr);
+  uint32_t* texels = reinterpret_cast<uint32_t*>(Gfx_GetLevelData(texture, 0));
+  texels[0] = texels[2] = 0xFFFFFFFF;
+  texels[1] = 0xFFFF0000;
+  texels[3] = 0xFF0000FF;
+  const std::vector<Vertex> rectangles = {
+      {-1, 1, 0.5f, 0xFFF0F0F0, 0.25f, 0.25f}, {0, 1, 0.5f, 0xFFF0F0F0, 0.25f, 0.25f},
+      {-1, -1, 0.5f, 0xFF101010, 0.25f, 0.25f},
+      {0, 1, 0.5f, 0xFFFFFFFF, 0.5f, 0}, {1, 1, 0.5f, 0xFFFFFFFF, 1, 0}, {0, -1, 0.5f, 0xFFFFFFFF, 0.5f, 1}};
+  ClearTo(0xFF00FF00);
+  PointSampling();
+  Draw("Textured", rectangles, texture, kGfxRectList);
+  Gfx_SetTexture(device_, 0, nullptr);
+  Gfx_Resource_Release(texture);
+  const golden::Image image = Present();
+  // Grey at a row's centre: 240 at the top edge to 16 at the bottom.
+  auto grey = [](uint32_t y) {
+    const auto v = static_cast<uint32_t>(240.0f - 224.0f * (static_cast<float>(y) + 0.5f) / 32.0f + 0.5f);
+    return v << 24 | v << 16 | v << 8 | 0xFF;
+  };
+  struct Case {
+    uint32_t x, y, rgba;
+  };
+  const Case cases[] = {
+      {1, 1, grey(1)},       {14, 1, grey(1)},      {1, 30, grey(30)},     {14, 30, grey(30)},
+      {17, 1, 0xFF0000FFu},  {30, 1, 0xFF0000FFu},  {17, 30, 0x0000FFFFu}, {30, 30, 0x0000FFFFu},
+  };
+  for (const Case& c : cases) {
+    const uint32_t got = golden::Pixel(image, c.x, c.y);
+    for (int shift = 8; shift < 32; shift += 8)
+      EXPECT_NEAR(static_cast<int>(got >> shift & 0xFF), static_cast<int>(c.rgba >> shift & 0xFF), 3)
+          << "at " << c.x << ", " << c.y << ": " << std::hex << got;
+  }
 }
 
 TEST_F(GfxDrawingTest, BlockCompressedTexturesDecodeTheirColoursAndAlpha) {
@@ -326,31 +389,56 @@ TEST_F(GfxDrawingTest, ARenderTargetResolvedIntoATextureDrawsAsThatTexture) {
   GfxTexture* texture = Gfx_CreateTexture(16, 16, 1, 1, 0, kColourFormat, 0, 0);
   ASSERT_NE(target, nullptr);
   ASSERT_NE(texture, nullptr);
-  GfxSurface* back = Gfx_GetRenderTarget(device_, 0);
-  GfxSurface* depth = Gfx_GetDepthStencilSurface(device_);
-  Gfx_SetRenderTarget(device_, 0, target);
-  Gfx_SetDepthStencilSurface(device_, nullptr);
+  GfxSurface* back = nullptr;
+  GfxSurface* depth = nullptr;
+  DrawInto(target, &back, &depth);
   GfxViewport small{0, 0, 16, 16, 0, 1};
   Gfx_SetViewport(device_, &small);
   Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0, 0xFF0000FF, 1.0f, 0);
   Draw("Colour", Quad(-1, 0, 0, 1, 0.5f, 0xFF00FF00));  // the top-left quarter
   Gfx_Resolve(device_, 0, nullptr, texture, nullptr, 0, 0, nullptr, 0, 0, nullptr);
 
-  Gfx_SetRenderTarget(device_, 0, back);
-  Gfx_SetDepthStencilSurface(device_, depth);
-  GfxViewport whole{0, 0, kSize, kSize, 0, 1};
-  Gfx_SetViewport(device_, &whole);
-  ClearTo(0xFF000000);
-  PointSampling();
-  Draw("Textured", Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF), texture);
-  Gfx_SetTexture(device_, 0, nullptr);
-  const golden::Image image = Present();
+  const golden::Image image = ShowOnTheFrame(texture, back, depth);
   EXPECT_EQ(golden::Pixel(image, 4, 4), 0x00FF00FFu);
   EXPECT_EQ(golden::Pixel(image, 28, 28), 0x0000FFFFu);
   EXPECT_TRUE(golden::Matches(image, "resolved_target"));
   Gfx_Resource_Release(back);
   Gfx_Resource_Release(depth);
   Gfx_Resource_Release(target);
+  Gfx_Resource_Release(texture);
+}
+
+TEST_F(GfxDrawingTest, ATiledSceneResolvesWholeThoughItsTileSurfaceHoldsOneTile) {
+  // Four tiles of eight rows over the frame, drawn through a surface one tile high: blue, with a green
+  // bottom-right quarter that lies in the last two tiles only. The tiles gathered into a texture fill the frame.
+  const GfxSurfaceParameters at{0, 0, 0};
+  GfxSurface* tile = Gfx_CreateEdramSurface(kSize, kSize / 4, kColourFormat, 0, &at);
+  GfxTexture* texture = Gfx_CreateTexture(kSize, kSize, 1, 1, 0, kColourFormat, 0, 0);
+  ASSERT_NE(tile, nullptr);
+  ASSERT_NE(texture, nullptr);
+  GfxSurface* back = nullptr;
+  GfxSurface* depth = nullptr;
+  DrawInto(tile, &back, &depth);
+  // Drawn into untiled first, as a surface of its own size; the tiles then need it larger.
+  Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0, 0xFFFF0000, 1.0f, 0);
+  const auto rows = static_cast<int32_t>(kSize / 4), width = static_cast<int32_t>(kSize);
+  // The tiles in any order: the last one given need not reach farthest.
+  const GfxRect tiles[4] = {{0, 3 * rows, width, 4 * rows}, {0, 0, width, rows}, {0, rows, width, 2 * rows},
+                            {0, 2 * rows, width, 3 * rows}};
+  const float blue[4] = {0, 0, 1, 1};
+  Gfx_BeginTiling(device_, 0, 4, tiles, blue, 1.0f, 0);
+  Draw("Colour", Quad(0, -1, 1, 0, 0.5f, 0xFF00FF00));
+  Gfx_EndTiling(device_, 0, nullptr, texture, nullptr, 1.0f, 0, nullptr);
+
+  const golden::Image image = ShowOnTheFrame(texture, back, depth);
+  EXPECT_EQ(golden::Pixel(image, 4, 4), 0x0000FFFFu);
+  EXPECT_EQ(golden::Pixel(image, 28, 4), 0x0000FFFFu);
+  EXPECT_EQ(golden::Pixel(image, 4, 28), 0x0000FFFFu);
+  EXPECT_EQ(golden::Pixel(image, 20, 20), 0x00FF00FFu);
+  EXPECT_EQ(golden::Pixel(image, 28, 28), 0x00FF00FFu);
+  Gfx_Resource_Release(back);
+  Gfx_Resource_Release(depth);
+  Gfx_Resource_Release(tile);
   Gfx_Resource_Release(texture);
 }
 

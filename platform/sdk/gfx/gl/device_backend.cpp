@@ -121,6 +121,10 @@ DeviceBackend::BufferUse DeviceBackend::UseBuffer(GfxResource* buffer, const std
 void DeviceBackend::TakeTargets(const GfxDevice& d, Command* c) {
   c->targets = d.targets;
   c->depth_stencil = d.depth_stencil;
+  if (d.tiling) {
+    c->tiled_width = d.tiled_width;
+    c->tiled_height = d.tiled_height;
+  }
   for (GfxSurface* s : c->targets) Hold(s);
   Hold(c->depth_stencil);
 }

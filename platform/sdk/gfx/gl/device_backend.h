@@ -89,18 +89,22 @@ class DeviceBackend final : private gfx::internal::ResourceWatcher {
   // Replay (context current).
   bool StartGl();
   void DropGone();
+  void DropFramebuffersOf(uint64_t serial);
   void Replay(const Command& c);
   void ReplayClear(const Command& c);
   void ReplayDraw(const Command& c);
   void ReplayResolve(const Command& c);
   uint32_t BindTargets(const Command& c, uint32_t* width, uint32_t* height);
   GlTexture* TextureFor(const TextureUse& use);
-  GlTexture* SurfaceTexture(const GfxSurface* surface);
+  // A surface's GL texture, at least `width` x `height` (a surface tiled over a larger screen holds all of
+  // it, as the tiles resolved one by one would).
+  GlTexture* SurfaceTexture(const GfxSurface* surface, uint32_t width = 0, uint32_t height = 0);
   uint32_t BufferFor(const BufferUse& use, uint32_t target);
   const GlProgram* ProgramFor(const GfxVertexShader* vs, const GfxPixelShader* ps);
   uint32_t ShaderObject(const std::shared_ptr<const CompiledShader>& shader);
   void ApplyStates(const Command& c, bool has_depth);
-  bool BindVertices(const Command& c, const GlProgram& program, uint32_t* user_buffer_base);
+  bool BindVertices(const Command& c, const GlProgram& program, const std::vector<uint8_t>& user_vertices,
+                    uint32_t* user_buffer_base);
   void FillUniforms(const Command& c, const GlProgram& program);
   void BindTextures(const Command& c, const GlProgram& program);
   void ReadBack(const GfxDevice& d, GfxTexture* front);

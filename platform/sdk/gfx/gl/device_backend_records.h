@@ -32,6 +32,8 @@ struct DeviceBackend::Command {
   Kind kind = Kind::kClear;
   std::array<GfxSurface*, kGfxRenderTargetCount> targets{};
   GfxSurface* depth_stencil = nullptr;
+  // Recorded while tiling: the screen the tiles make up, which the targets stand for (0 when not tiling).
+  uint32_t tiled_width = 0, tiled_height = 0;
 
   // Clears (and the clears a resolve asks for).
   uint32_t flags = 0;

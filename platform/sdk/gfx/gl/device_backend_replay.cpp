@@ -13,6 +13,7 @@
 #include "platform/sdk/gfx/gl/device_backend_records.h"
 #include "platform/sdk/gfx/gl/gl_context.h"
 #include "platform/sdk/gfx/gl/gl_states.h"
+#include "platform/sdk/gfx/gl/rectangle_list.h"
 #include "platform/sdk/gfx/gl/texture_formats.h"
 
 namespace gfx::gl {
@@ -181,13 +182,17 @@ void DeviceBackend::DropGone() {
         ++p;
       }
     }
-    for (auto f = framebuffers_.begin(); f != framebuffers_.end();) {
-      if (std::find(f->first.begin(), f->first.end(), serial) != f->first.end()) {
-        glDeleteFramebuffers(1, &f->second.first);
-        f = framebuffers_.erase(f);
-      } else {
-        ++f;
-      }
+    DropFramebuffersOf(serial);
+  }
+}
+
+void DeviceBackend::DropFramebuffersOf(uint64_t serial) {
+  for (auto f = framebuffers_.begin(); f != framebuffers_.end();) {
+    if (std::find(f->first.begin(), f->first.end(), serial) != f->first.end()) {
+      glDeleteFramebuffers(1, &f->second.first);
+      f = framebuffers_.erase(f);
+    } else {
+      ++f;
     }
   }
 }
@@ -262,17 +267,25 @@ DeviceBackend::GlTexture* DeviceBackend::TextureFor(const TextureUse& use) {
   return slot.get();
 }
 
-DeviceBackend::GlTexture* DeviceBackend::SurfaceTexture(const GfxSurface* surface) {
+DeviceBackend::GlTexture* DeviceBackend::SurfaceTexture(const GfxSurface* surface, uint32_t width, uint32_t height) {
   if (!surface || surface->width == 0 || surface->height == 0) return nullptr;
+  width = std::max(width, surface->width);
+  height = std::max(height, surface->height);
   std::unique_ptr<GlTexture>& slot = textures_[surface->serial];
   if (!slot) {
     slot = std::make_unique<GlTexture>();
     glGenTextures(1, &slot->name);
-    slot->width = surface->width;
-    slot->height = surface->height;
-    slot->format = surface->format;
-    MakeStorage(slot->name, surface->width, surface->height, 1, surface->format);
+  } else if (slot->width >= width && slot->height >= height) {
+    return slot.get();
+  } else {
+    // Grown: the framebuffers made with it are made again, so their completeness is checked anew.
+    DropFramebuffersOf(surface->serial);
+    bound_framebuffer_ = 0;
   }
+  slot->width = std::max(slot->width, width);
+  slot->height = std::max(slot->height, height);
+  slot->format = surface->format;
+  MakeStorage(slot->name, slot->width, slot->height, 1, surface->format);
   return slot.get();
 }
 
@@ -304,8 +317,13 @@ uint32_t DeviceBackend::BindTargets(const Command& c, uint32_t* width, uint32_t*
   if (c.depth_stencil) key[4] = c.depth_stencil->serial;
   if (!first && !c.depth_stencil) return 0;
   if (!first) first = c.depth_stencil;
-  *width = first->width;
-  *height = first->height;
+  *width = std::max(first->width, c.tiled_width);
+  *height = std::max(first->height, c.tiled_height);
+  // Storage for the tiled screen first: growing a texture drops the framebuffers made with it.
+  if (c.tiled_width != 0) {
+    for (const GfxSurface* t : c.targets) SurfaceTexture(t, c.tiled_width, c.tiled_height);
+    SurfaceTexture(c.depth_stencil, c.tiled_width, c.tiled_height);
+  }
   // Without a depth target the one bound may stay, depth and all: a change of framebuffer makes the
   // rasteriser finish its work so far, and text and sprites unbind depth around every draw.
   if (!c.depth_stencil && bound_framebuffer_ && std::equal(key.begin(), key.begin() + 4, bound_key_.begin())) {
@@ -469,13 +487,14 @@ void DeviceBackend::ApplyStates(const Command& c, bool has_depth) {
               mask & 8 ? GL_TRUE : GL_FALSE);
 }
 
-bool DeviceBackend::BindVertices(const Command& c, const GlProgram& program, uint32_t* first_vertex) {
+bool DeviceBackend::BindVertices(const Command& c, const GlProgram& program, const std::vector<uint8_t>& user_vertices,
+                                 uint32_t* first_vertex) {
   glBindVertexArray(vertex_array_);
   *first_vertex = c.call.indexed ? 0 : c.call.start;
   uint32_t user = 0;
-  if (!c.user_vertices.empty()) {
+  if (!user_vertices.empty()) {
     glBindBuffer(GL_ARRAY_BUFFER, user_buffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.user_vertices.size()), c.user_vertices.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(user_vertices.size()), user_vertices.data(),
                  GL_STREAM_DRAW);
     user = user_buffer_;
     *first_vertex = 0;
@@ -593,13 +612,18 @@ void DeviceBackend::ReplayDraw(const Command& c) {
   glUniform4f(program->alpha_test, c.states[kGfxRsAlphaTestEnable] ? 1.0f : 0.0f,
               static_cast<float>(std::min<uint32_t>(c.states[kGfxRsAlphaFunc], 7)),
               static_cast<float>(c.states[kGfxRsAlphaRef] & 0xFF) / 255.0f, 0.0f);
+  // A rectangle list of the caller's vertices gets its fourth corners here; GL has no such primitive.
+  const bool rectangles = c.call.primitive == kGfxRectList && !c.user_vertices.empty();
+  const std::vector<uint8_t> expanded =
+      rectangles ? ExpandRectangleList(c.user_vertices.data(), c.user_vertices.size(), c.call.user_stride, c.elements)
+                 : std::vector<uint8_t>{};
   uint32_t first = 0;
-  BindVertices(c, *program, &first);
+  BindVertices(c, *program, rectangles ? expanded : c.user_vertices, &first);
   FillUniforms(c, *program);
   BindTextures(c, *program);
 
   const GLenum mode = PrimitiveMode(c.call.primitive);
-  const uint32_t count = c.call.count;
+  const uint32_t count = rectangles ? c.call.count / 3 * 6 : c.call.count;
   if (c.call.indexed) {
     const uint32_t indices = BufferFor(c.indices, GL_ELEMENT_ARRAY_BUFFER);
     if (!indices) return;
@@ -630,13 +654,14 @@ void DeviceBackend::ReplayDraw(const Command& c) {
 
 void DeviceBackend::ReplayResolve(const Command& c) {
   bound_framebuffer_ = 0;  // the copy binds framebuffers of its own
-  const GlTexture* source = SurfaceTexture(c.source);
+  const GlTexture* source = SurfaceTexture(c.source, c.tiled_width, c.tiled_height);
   if (source && c.destination.texture) {
     GfxTexture* t = c.destination.texture;
     const TexelKind kind = KindOf(t->format);
     GlTexture* dest = TextureFor(TextureUse{t, 0, nullptr});
     gfx::internal::LevelInfo li;
-    const GfxRect whole{0, 0, static_cast<int32_t>(c.source->width), static_cast<int32_t>(c.source->height)};
+    const GfxRect whole{0, 0, static_cast<int32_t>(std::max(c.source->width, c.tiled_width)),
+                        static_cast<int32_t>(std::max(c.source->height, c.tiled_height))};
     GfxRect r = c.whole_source ? whole : c.source_rect;
     r.left = std::max(r.left, 0);
     r.top = std::max(r.top, 0);
@@ -709,6 +734,8 @@ void DeviceBackend::ReplayResolve(const Command& c) {
   Command clear;
   clear.targets = c.targets;
   clear.depth_stencil = c.depth_stencil;
+  clear.tiled_width = c.tiled_width;
+  clear.tiled_height = c.tiled_height;
   clear.colour = c.colour;
   clear.depth = c.depth;
   clear.stencil = c.stencil;
@@ -740,8 +767,8 @@ void DeviceBackend::ReadBack(const GfxDevice& d, GfxTexture* front) {
     }
   } else if (const GlTexture* t = SurfaceTexture(d.targets[0])) {
     name = t->name;
-    width = t->width;
-    height = t->height;
+    width = d.targets[0]->width;  // the surface's own size, should its texture have held a tiled screen
+    height = d.targets[0]->height;
   }
   if (!name) return;
   glBindFramebuffer(GL_FRAMEBUFFER, read_framebuffer_);

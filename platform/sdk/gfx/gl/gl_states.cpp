@@ -65,7 +65,7 @@ uint32_t PrimitiveMode(uint32_t primitive) {
     case kGfxLineStrip: return GL_LINE_STRIP;
     case kGfxTriangleFan: return GL_TRIANGLE_FAN;
     case kGfxTriangleStrip: return GL_TRIANGLE_STRIP;
-    default: return GL_TRIANGLES;  // lists, and rectangles as their first triangle
+    default: return GL_TRIANGLES;  // lists; rectangles from buffers as their first triangle
   }
 }
 

@@ -202,6 +202,7 @@ TEST_F(EffectLibraryEngineTest, ScreenPassRestoresEveryStateItChanges) {
   Start();
   GfxDevice* d = Device();
   Gfx_SetAlphaTestEnable(d, 1);
+  Gfx_SetAlphaBlendEnable(d, 1);  // as the last blended material leaves it
   Gfx_SetHiZEnable(d, 2);
   Gfx_SetHiZWriteEnable(d, 1);
   Gfx_SetZWriteEnable(d, 1);
@@ -216,10 +217,12 @@ TEST_F(EffectLibraryEngineTest, ScreenPassRestoresEveryStateItChanges) {
   const DrawRecord* draw = render_test::LastDraw(frame);
   ASSERT_NE(draw, nullptr);
   EXPECT_EQ(draw->render_states[kGfxRsAlphaTestEnable], 0u);
+  EXPECT_EQ(draw->render_states[kGfxRsAlphaBlendEnable], 0u);
   EXPECT_EQ(draw->render_states[kGfxRsZEnable], 0u);
   EXPECT_EQ(draw->render_states[kGfxRsCullMode], 0u);
 
   EXPECT_EQ(Gfx_GetAlphaTestEnable(d), 1u);
+  EXPECT_EQ(Gfx_GetAlphaBlendEnable(d), 1u);
   EXPECT_EQ(Gfx_GetHiZEnable(d), 2u);
   EXPECT_EQ(Gfx_GetHiZWriteEnable(d), 1u);
   EXPECT_EQ(Gfx_GetZWriteEnable(d), 1u);

@@ -1,0 +1,99 @@
+#include "platform/sdk/gfx/gl/rectangle_list.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gfx::gl {
+namespace {
+
+template <typename T>
+T Load(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <typename T>
+void Store(uint8_t* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// The fourth corner's components of one element: floats added as they are, integers saturated to their type.
+void OppositeCorner(uint32_t type, const uint8_t* first, const uint8_t* second, const uint8_t* third, uint8_t* out) {
+  auto floats = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      const size_t at = static_cast<size_t>(i) * 4;
+      Store(out + at, Load<float>(second + at) + Load<float>(third + at) - Load<float>(first + at));
+    }
+  };
+  auto bytes = [&] {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(std::clamp(second[i] + third[i] - first[i], 0, 255));
+  };
+  auto shorts = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      const size_t at = static_cast<size_t>(i) * 2;
+      const int32_t v = int32_t{Load<int16_t>(second + at)} + Load<int16_t>(third + at) - Load<int16_t>(first + at);
+      Store(out + at, static_cast<int16_t>(std::clamp(v, -32768, 32767)));
+    }
+  };
+  switch (type) {
+    case kGfxDeclTypeFloat1: return floats(1);
+    case kGfxDeclTypeFloat2: return floats(2);
+    case kGfxDeclTypeFloat3: return floats(3);
+    case kGfxDeclTypeFloat4: return floats(4);
+    case kGfxDeclTypeColor:
+    case kGfxDeclTypeUByte4:
+    case kGfxDeclTypeUByte4N: return bytes();
+    case kGfxDeclTypeShort2: return shorts(2);
+    case kGfxDeclTypeShort4: return shorts(4);
+    default: return;  // half floats and others keep the second corner's value
+  }
+}
+
+uint32_t ElementBytes(uint32_t type) {
+  switch (type) {
+    case kGfxDeclTypeFloat1: return 4;
+    case kGfxDeclTypeFloat2: return 8;
+    case kGfxDeclTypeFloat3: return 12;
+    case kGfxDeclTypeFloat4: return 16;
+    case kGfxDeclTypeColor:
+    case kGfxDeclTypeUByte4:
+    case kGfxDeclTypeUByte4N:
+    case kGfxDeclTypeShort2: return 4;
+    case kGfxDeclTypeShort4: return 8;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> ExpandRectangleList(const uint8_t* vertices, size_t bytes, uint32_t stride,
+                                         const std::vector<GfxVertexElement>& elements) {
+  std::vector<uint8_t> out;
+  if (!vertices || stride == 0) return out;
+  const size_t rectangles = bytes / stride / 3;
+  out.resize(rectangles * 6 * stride);
+  std::vector<uint8_t> fourth(stride);
+  for (size_t r = 0; r < rectangles; ++r) {
+    const uint8_t* a = vertices + r * 3 * stride;
+    const uint8_t* b = a + stride;
+    const uint8_t* c = b + stride;
+    std::memcpy(fourth.data(), b, stride);
+    for (const GfxVertexElement& e : elements) {
+      if (e.stream != 0) continue;
+      const uint32_t size = ElementBytes(e.type);
+      if (size == 0 || e.offset + size > stride) continue;
+      OppositeCorner(e.type, a + e.offset, b + e.offset, c + e.offset, fourth.data() + e.offset);
+    }
+    // The given corners, then second, fourth, third: the same turn as the first triangle.
+    const uint8_t* order[6] = {a, b, c, b, fourth.data(), c};
+    uint8_t* at = out.data() + r * 6 * stride;
+    for (const uint8_t* v : order) {
+      std::memcpy(at, v, stride);
+      at += stride;
+    }
+  }
+  return out;
+}
+
+}  // namespace gfx::gl
