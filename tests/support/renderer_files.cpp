@@ -82,9 +82,10 @@ LitVertex MainVS(float3 position : POSITION, float3 normal : NORMAL, float2 uv :
   o.uv = uv;
   return o;
 }
-// The scene's colour as ambient light, and the first three lights as points, each falling off over its scale.
+// The level's ambient colour (its intensity applied, as the world sets it each frame), and the first three
+// lights as points, each falling off over its scale.
 float3 Lighting(float3 world, float3 normal) {
-  float3 light = SceneColour.rgb;
+  float3 light = WorldVector2.rgb;
   for (int i = 0; i < 3; ++i) {
     float3 to = LightPositions[i].xyz - world;
     float reach = saturate(1 - length(to) * LightScales[i].x);

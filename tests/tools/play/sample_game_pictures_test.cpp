@@ -1,6 +1,6 @@
 // What the player sees of the sample game, drawn: the engine on the folder the build makes, driven by the
 // controller stand-in and the virtual clock, its pictures compared with the checked-in ones at the start
-// prompt and the main menu; on through the level list into play, where no effect fails to translate or link.
+// prompt, the main menu and play; on through the level list into play, where no effect fails to translate or link.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +18,7 @@
 #include "game/states/gameplay_state.h"
 #include "game/states/title_state.h"
 #include "game/states/top_state_manager.h"
+#include "game/world/camera.h"
 #include "game/world/world.h"
 #include "game/world/world_holder.h"
 #include "game/states/frontend/screen.h"
@@ -111,6 +112,13 @@ TEST_F(SampleGamePicturesTest, TheStartPromptAndTheMainMenuLookAsCheckedAndEvery
   const uint32_t first = world->stepCount;
   ASSERT_TRUE(RunUntil([&] { return world->stepCount - first >= 60; }, 200));
   GetGameplayState()->activeHolder->WaitForFrame(0);
+  // Once the camera has opened the picture and come to the player, one frame of play: the floor, the models
+  // and the HUD.
+  const Camera* camera = world->camera;
+  ASSERT_TRUE(RunUntil([&] { return camera->fadeLength != 0 && camera->fadeCounter == camera->fadeLength; }, 300));
+  RunFrames(100);
+  GetGameplayState()->activeHolder->WaitForFrame(0);
+  EXPECT_TRUE(golden::Matches(gfx::control::LastPresentedImage(Device()), "sample_play"));
 
   // Every effect of the sample game, the level's too, translates and links.
   for (const auto& line : quor::log::control::CapturedLines())
