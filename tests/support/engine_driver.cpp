@@ -41,6 +41,16 @@ void Press(uint16_t buttons) {
 
 int CurrentState() { return GetTopStateManager()->GetCurrentStateId(); }
 
+bool StartPlay() {
+  // The page takes A once the level's preload list is loaded too.
+  for (int tries = 0; tries < 30 && CurrentState() != kGameplayStateId; ++tries) {
+    RunFrames(30);
+    Press(kPadA);
+    RunUntil([] { return CurrentState() == kGameplayStateId; }, 30);
+  }
+  return CurrentState() == kGameplayStateId;
+}
+
 std::string TopName(const ScreenManager* screens) {
   return screens != nullptr && !screens->IsEmpty() && screens->GetTopScreen()->name() != nullptr
              ? screens->GetTopScreen()->name()

@@ -35,6 +35,9 @@ bool RunUntil(const std::function<bool()>& done, int limit);
 void Press(uint16_t buttons);
 // The top state's id.
 int CurrentState();
+// On the loading page of a built level: A, every half second, until play starts (at most 30 times);
+// whether it did.
+bool StartPlay();
 // The name of the top screen of `screens`; "" for none.
 std::string TopName(const ScreenManager* screens);
 

@@ -66,6 +66,7 @@ using engine_driver::Frame;
 using engine_driver::Press;
 using engine_driver::RunFrames;
 using engine_driver::RunUntil;
+using engine_driver::StartPlay;
 using engine_driver::TopName;
 
 using engine_driver::kPadA;
@@ -286,13 +287,7 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
     played.stage = "loading page";
     EXPECT_EQ(WorldInPlay()->levelInfo, chosen);
     EXPECT_EQ(chosen->fileId, GetArchiveManager()->FindFile("sample_run.lvl"));
-    // The page takes A once the level is built and its preload list is loaded.
-    for (int tries = 0; tries < 30 && CurrentState() != kGameplayStateId; ++tries) {
-      RunFrames(30);
-      Press(kPadA);
-      RunUntil([] { return CurrentState() == kGameplayStateId; }, 30);
-    }
-    ASSERT_EQ(CurrentState(), kGameplayStateId) << FrontEndScreen();
+    ASSERT_TRUE(StartPlay()) << FrontEndScreen();
     played.stage = "play";
 
     // The level: before each frame the controller holds what the input holds for the world's next step.

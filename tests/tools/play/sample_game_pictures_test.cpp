@@ -42,6 +42,7 @@ using engine_driver::CurrentState;
 using engine_driver::Press;
 using engine_driver::RunFrames;
 using engine_driver::RunUntil;
+using engine_driver::StartPlay;
 using engine_driver::TopName;
 
 using engine_driver::kPadA;
@@ -102,12 +103,7 @@ TEST_F(SampleGamePicturesTest, TheStartPromptAndTheMainMenuLookAsCheckedAndEvery
   EXPECT_STREQ(list->child(1)->text(), level_files::kSampleLevelNames[0]);
   Press(kPadA);
   ASSERT_TRUE(RunUntil([&] { return WorldInPlay() != nullptr && front_end->pendingLevel == nullptr; }, 900));
-  for (int tries = 0; tries < 30 && CurrentState() != kGameplayStateId; ++tries) {
-    RunFrames(30);
-    Press(kPadA);
-    RunUntil([] { return CurrentState() == kGameplayStateId; }, 30);
-  }
-  ASSERT_EQ(CurrentState(), kGameplayStateId) << FrontEndScreen();
+  ASSERT_TRUE(StartPlay()) << FrontEndScreen();
   World* world = WorldInPlay();
   const uint32_t first = world->stepCount;
   ASSERT_TRUE(RunUntil([&] { return world->stepCount - first >= 60; }, 200));

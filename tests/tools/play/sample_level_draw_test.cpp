@@ -54,6 +54,7 @@ using engine_driver::CurrentState;
 using engine_driver::Press;
 using engine_driver::RunFrames;
 using engine_driver::RunUntil;
+using engine_driver::StartPlay;
 using engine_driver::TopName;
 
 using engine_driver::kPadA;
@@ -245,12 +246,7 @@ TEST_F(SampleLevelDrawTest, PlayDrawsTheLevelsModelsAndGeometry) {
   RunFrames(10);
   Press(kPadA);  // the first button: the run level
   ASSERT_TRUE(RunUntil([&] { return WorldInPlay() != nullptr && front_end->pendingLevel == nullptr; }, 900));
-  for (int tries = 0; tries < 30 && CurrentState() != kGameplayStateId; ++tries) {
-    RunFrames(30);
-    Press(kPadA);
-    RunUntil([] { return CurrentState() == kGameplayStateId; }, 30);
-  }
-  ASSERT_EQ(CurrentState(), kGameplayStateId) << FrontEndScreen();
+  ASSERT_TRUE(StartPlay()) << FrontEndScreen();
   World* world = WorldInPlay();
   EXPECT_EQ(world->levelInfo->fileId, GetArchiveManager()->FindFile(world_files::kSampleRunDescriptionName));
   const uint32_t first = world->stepCount;
