@@ -27,7 +27,9 @@
 #include "game/render/model/static_model.h"
 #include "game/render/model_resource.h"
 #include "game/render/renderer.h"
+#include "game/character/character.h"
 #include "game/render/scene/scene_renderer.h"
+#include "platform/quor/kernel/xam_control.h"
 #include "game/services/background_loader.h"
 #include "game/states/front_end_state.h"
 #include "game/states/gameplay_state.h"
@@ -280,6 +282,18 @@ TEST_F(SampleLevelDrawTest, PlayDrawsTheLevelsModelsAndGeometry) {
   EXPECT_GT(drawn_models.size(), 1u);
   EXPECT_GT(geometry_draws, 0);
   EXPECT_FALSE(SaidNotPreloaded());
+
+  // The left stick (the keyboard's movement keys) moves the player once the opening shot lets it go.
+  ASSERT_NE(world->player, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return world->stepCount - first >= 190; }, 400));
+  const int32_t from = world->player->x;  // 1 unit is 65536
+  XamGamepad right;
+  right.left_x = 32767;
+  quor::kernel::SetPadState(0, right);
+  RunFrames(40);
+  quor::kernel::SetPadState(0, XamGamepad{});
+  EXPECT_GT(world->player->x, from + 32768) << "from " << from;
+
   for (const auto& e : gfx::control::Errors(GetEngine()->renderer()->mainDevice)) ADD_FAILURE() << e.call << ": " << e.what;
   EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
 }
