@@ -14,8 +14,7 @@
 #include "game/framework/game_globals.h"
 #include "game/framework/game_operator_new.h"
 #include "game/framework/guest_data.h"
-#include "game/render/model/animated_model.h"
-#include "game/render/model/static_model.h"
+#include "game/render/model/drawn_model.h"
 #include "game/render/model_resource.h"
 #include "game/render/renderer.h"
 #include "game/render/scene/scene_renderer.h"
@@ -47,6 +46,11 @@ void StartThread(WorldHolder* holder) {
   if (holder != nullptr) holder->StartRenderThread();
 }
 
+// The name of the preload list of the level list's entry `index`.
+void PreloadListName(int32_t index, char* name, size_t size) {
+  std::snprintf(name, size, guest_data::kPreloadListPattern, index);
+}
+
 // Only what the level's preload list names is prepared for the main device: a model or level geometry it
 // left out is never drawn. That is a fault of the level's files, said once per file when the level is built.
 void ReportUnpreparedResources(World* world, int32_t list_index) {
@@ -54,7 +58,7 @@ void ReportUnpreparedResources(World* world, int32_t list_index) {
   SceneRenderer* scene = world != nullptr ? world->GetDrawList() : nullptr;
   if (archives == nullptr || scene == nullptr) return;
   char list[64];
-  std::snprintf(list, sizeof list, guest_data::kPreloadListPattern, list_index);
+  PreloadListName(list_index, list, sizeof list);
   auto report = [&](const char* what, int32_t file_id) {
     DataLog("Level: the %s \"%s\" (file %d) is not in the preload list \"%s\", so it is not drawn", what,
             archives->GetFileName(file_id), file_id, list);
@@ -66,11 +70,7 @@ void ReportUnpreparedResources(World* world, int32_t list_index) {
   }
   std::vector<const ModelResource*> reported;
   for (int32_t i = 0; i < scene->drawableCount; ++i) {
-    const ModelResource* model = nullptr;
-    if (auto* animated = dynamic_cast<AnimatedModel*>(scene->drawables[i]))
-      model = animated->model;
-    else if (auto* still = dynamic_cast<StaticModel*>(scene->drawables[i]))
-      model = still->model;
+    const ModelResource* model = DrawnModel(scene->drawables[i]);
     if (model == nullptr || model->prepared != 0) continue;
     if (std::find(reported.begin(), reported.end(), model) != reported.end()) continue;
     reported.push_back(model);
@@ -182,7 +182,7 @@ void LevelStateBase::StartLoading(LevelInfo* level, ProgressData* progress_recor
   ArchiveManager* archives = engine != nullptr ? engine->archive_manager() : nullptr;
   if (loader != nullptr && archives != nullptr) {
     char name[64];
-    std::snprintf(name, sizeof name, guest_data::kPreloadListPattern, levelListIndex);
+    PreloadListName(levelListIndex, name, sizeof name);
     loader->LoadListFromFile(archives->FindFile(name), name);
     loader->Start();
   }

@@ -4,9 +4,12 @@
 #include "game/framework/game_rand.h"
 #include "game/framework/notification_pump.h"
 #include "game/services/live_services.h"
+#include "game/states/front_end_state.h"
 #include "game/states/frontend/screen.h"
+#include "game/states/gameplay_state.h"
 #include "game/states/frontend/screen_manager.h"
 #include "game/states/top_state_manager.h"
+#include "game/world/world_holder.h"
 #include "platform/quor/kernel/kernel_control.h"
 #include "platform/quor/kernel/xam.h"
 #include "platform/quor/kernel/xam_control.h"
@@ -40,6 +43,13 @@ void Press(uint16_t buttons) {
 }
 
 int CurrentState() { return GetTopStateManager()->GetCurrentStateId(); }
+
+std::string FrontEndScreen() { return TopName(GetFrontEndState()->screens()); }
+
+World* WorldInPlay() {
+  GameplayState* play = GetGameplayState();
+  return play != nullptr && play->activeHolder != nullptr ? play->activeHolder->world : nullptr;
+}
 
 bool StartPlay() {
   // The page takes A once the level's preload list is loaded too.

@@ -7,6 +7,7 @@
 #include <string>
 
 class ScreenManager;
+class World;
 
 namespace engine_driver {
 
@@ -40,5 +41,9 @@ int CurrentState();
 bool StartPlay();
 // The name of the top screen of `screens`; "" for none.
 std::string TopName(const ScreenManager* screens);
+// The name of the front end's top screen.
+std::string FrontEndScreen();
+// The gameplay state's world; null when there is none.
+World* WorldInPlay();
 
 }  // namespace engine_driver

@@ -38,11 +38,13 @@
 namespace {
 
 using engine_driver::CurrentState;
+using engine_driver::FrontEndScreen;
 using engine_driver::Frame;
 using engine_driver::Press;
 using engine_driver::RunFrames;
 using engine_driver::RunUntil;
 using engine_driver::TopName;
+using engine_driver::WorldInPlay;
 
 using engine_driver::kPadA;
 using engine_driver::kPadDown;
@@ -76,12 +78,7 @@ class SampleGameDriveTest : public world_test::WorldTest {
     engine_driver::EndConsole();
   }
 
-  static std::string FrontEndScreen() { return TopName(GetFrontEndState()->screens()); }
   static std::string PlayScreen() { return TopName(GetGameplayState()->screenManager); }
-  static World* WorldInPlay() {
-    GameplayState* play = GetGameplayState();
-    return play != nullptr && play->activeHolder != nullptr ? play->activeHolder->world : nullptr;
-  }
   // The thread that presented the last completed frame, and that frame's draws.
   uint32_t LastPresentThread() const {
     auto frames = gfx::control::CompletedFrames(renderer_->mainDevice);

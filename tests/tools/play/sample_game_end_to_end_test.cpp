@@ -62,12 +62,14 @@
 namespace {
 
 using engine_driver::CurrentState;
+using engine_driver::FrontEndScreen;
 using engine_driver::Frame;
 using engine_driver::Press;
 using engine_driver::RunFrames;
 using engine_driver::RunUntil;
 using engine_driver::StartPlay;
 using engine_driver::TopName;
+using engine_driver::WorldInPlay;
 
 using engine_driver::kPadA;
 using engine_driver::kPadB;
@@ -364,11 +366,6 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
     played.stage = "front end";
   }
 
-  static std::string FrontEndScreen() { return TopName(GetFrontEndState()->screens()); }
-  static World* WorldInPlay() {
-    GameplayState* play = GetGameplayState();
-    return play != nullptr && play->activeHolder != nullptr ? play->activeHolder->world : nullptr;
-  }
 
   static std::filesystem::path folder_;
   std::vector<HeldCommands> input_;

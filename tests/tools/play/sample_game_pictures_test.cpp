@@ -39,11 +39,13 @@
 namespace {
 
 using engine_driver::CurrentState;
+using engine_driver::FrontEndScreen;
 using engine_driver::Press;
 using engine_driver::RunFrames;
 using engine_driver::RunUntil;
 using engine_driver::StartPlay;
 using engine_driver::TopName;
+using engine_driver::WorldInPlay;
 
 using engine_driver::kPadA;
 using engine_driver::kPadStart;
@@ -65,11 +67,6 @@ class SampleGamePicturesTest : public data_test::GameFolderTest {
   }
 
   static GfxDevice* Device() { return GetEngine()->renderer()->mainDevice; }
-  static std::string FrontEndScreen() { return TopName(GetFrontEndState()->screens()); }
-  static World* WorldInPlay() {
-    GameplayState* play = GetGameplayState();
-    return play != nullptr && play->activeHolder != nullptr ? play->activeHolder->world : nullptr;
-  }
 };
 
 TEST_F(SampleGamePicturesTest, TheStartPromptAndTheMainMenuLookAsCheckedAndEveryEffectDraws) {

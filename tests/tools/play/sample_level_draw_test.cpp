@@ -23,8 +23,7 @@
 #include "game/framework/guest_data.h"
 #include "game/render/frame_tree.h"
 #include "game/render/mesh_container.h"
-#include "game/render/model/animated_model.h"
-#include "game/render/model/static_model.h"
+#include "game/render/model/drawn_model.h"
 #include "game/render/model_resource.h"
 #include "game/render/renderer.h"
 #include "game/character/character.h"
@@ -53,22 +52,18 @@
 namespace {
 
 using engine_driver::CurrentState;
+using engine_driver::FrontEndScreen;
 using engine_driver::Press;
 using engine_driver::RunFrames;
 using engine_driver::RunUntil;
 using engine_driver::StartPlay;
 using engine_driver::TopName;
+using engine_driver::WorldInPlay;
 
 using engine_driver::kPadA;
 using engine_driver::kPadStart;
 
 using Buffers = std::set<const GfxVertexBuffer*>;
-
-const ModelResource* ModelOf(Drawable* drawable) {
-  if (auto* animated = dynamic_cast<AnimatedModel*>(drawable)) return animated->model;
-  if (auto* still = dynamic_cast<StaticModel*>(drawable)) return still->model;
-  return nullptr;
-}
 
 void AddBuffers(const Frame* frame, Buffers* out) {
   for (; frame != nullptr; frame = frame->Sibling()) {
@@ -93,7 +88,7 @@ SceneContents CheckPrepared(World* world) {
   SceneRenderer* scene = world->GetDrawList();
   ArchiveManager* archives = GetArchiveManager();
   for (int32_t i = 0; i < scene->drawableCount; ++i) {
-    if (const ModelResource* model = ModelOf(scene->drawables[i])) {
+    if (const ModelResource* model = DrawnModel(scene->drawables[i])) {
       const std::string name = archives->GetFileName(model->file_id);
       EXPECT_EQ(model->prepared, 1) << name;
       EXPECT_TRUE(model->hasOpaque != 0 || model->hasTranslucent != 0) << name;
@@ -140,11 +135,6 @@ class SampleLevelDrawTest : public data_test::GameFolderTest {
     engine_driver::EndConsole();
     data_test::GameFolderTest::TearDown();
   }
-  static World* WorldInPlay() {
-    GameplayState* play = GetGameplayState();
-    return play != nullptr && play->activeHolder != nullptr ? play->activeHolder->world : nullptr;
-  }
-  static std::string FrontEndScreen() { return TopName(GetFrontEndState()->screens()); }
   // The level of `description` loaded by the gameplay state before the title has run, through a loader
   // given to the title (which deletes it): its built list, which preloads every file of a preload kind, never
   // ran, so what is prepared is what the level's own list named. `before` runs once the engine is up.
@@ -261,7 +251,7 @@ TEST_F(SampleLevelDrawTest, PlayDrawsTheLevelsModelsAndGeometry) {
   int listed_models = 0, listed_geometry = 0;
   for (const auto& [list, count] : {std::pair{scene->listA, scene->listACount}, {scene->listB, scene->listBCount}})
     for (int32_t i = 0; i < count; ++i) {
-      listed_models += ModelOf(list[i]) != nullptr ? 1 : 0;
+      listed_models += DrawnModel(list[i]) != nullptr ? 1 : 0;
       listed_geometry += dynamic_cast<RegionMesh*>(list[i]) != nullptr ? 1 : 0;
     }
   EXPECT_GT(listed_models, 0);

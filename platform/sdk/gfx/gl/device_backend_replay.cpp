@@ -623,7 +623,9 @@ void DeviceBackend::ReplayDraw(const Command& c) {
   BindTextures(c, *program);
 
   const GLenum mode = PrimitiveMode(c.call.primitive);
-  const uint32_t count = rectangles ? c.call.count / 3 * 6 : c.call.count;
+  const uint32_t count =
+      rectangles ? (c.call.user_stride != 0 ? static_cast<uint32_t>(expanded.size() / c.call.user_stride) : 0)
+                 : c.call.count;
   if (c.call.indexed) {
     const uint32_t indices = BufferFor(c.indices, GL_ELEMENT_ARRAY_BUFFER);
     if (!indices) return;

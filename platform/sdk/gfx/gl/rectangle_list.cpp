@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/sdk/gfxutil/gfxutil_mesh.h"
+
 namespace gfx::gl {
 namespace {
 
@@ -50,21 +52,6 @@ void OppositeCorner(uint32_t type, const uint8_t* first, const uint8_t* second, 
   }
 }
 
-uint32_t ElementBytes(uint32_t type) {
-  switch (type) {
-    case kGfxDeclTypeFloat1: return 4;
-    case kGfxDeclTypeFloat2: return 8;
-    case kGfxDeclTypeFloat3: return 12;
-    case kGfxDeclTypeFloat4: return 16;
-    case kGfxDeclTypeColor:
-    case kGfxDeclTypeUByte4:
-    case kGfxDeclTypeUByte4N:
-    case kGfxDeclTypeShort2: return 4;
-    case kGfxDeclTypeShort4: return 8;
-    default: return 0;
-  }
-}
-
 }  // namespace
 
 std::vector<uint8_t> ExpandRectangleList(const uint8_t* vertices, size_t bytes, uint32_t stride,
@@ -81,7 +68,7 @@ std::vector<uint8_t> ExpandRectangleList(const uint8_t* vertices, size_t bytes, 
     std::memcpy(fourth.data(), b, stride);
     for (const GfxVertexElement& e : elements) {
       if (e.stream != 0) continue;
-      const uint32_t size = ElementBytes(e.type);
+      const uint32_t size = GfxUtil_GetDeclTypeSize(e.type);
       if (size == 0 || e.offset + size > stride) continue;
       OppositeCorner(e.type, a + e.offset, b + e.offset, c + e.offset, fourth.data() + e.offset);
     }
