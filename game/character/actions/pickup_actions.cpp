@@ -18,6 +18,11 @@ GlowingPickup* HeldPickup(const Character& c) { return dynamic_cast<GlowingPicku
 
 }  // namespace
 
+void Action171::Init() {
+  TableAction::Init();
+  if (character->IsKind4()) endTransition.target = 0;
+}
+
 void Action173::Enter() {
   CharacterAction::Enter();
   character->AttachHeldObject();

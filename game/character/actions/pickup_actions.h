@@ -6,7 +6,15 @@
 #include "game/character/actions/table_action.h"
 #include "game/character/scripted_animation_action.h"
 
-using Action171 = ActionClass<171>;
+// The idle after five seconds of standing. It ends in the hold of 190, where an opponent within reach
+// is what moves a character on; the player's character stands again instead, as the hold answers no
+// command and the player could never move again.
+class Action171 final : public ActionClass<171> {
+ public:
+  using ActionClass::ActionClass;
+  void Init() override;
+};
+
 using Action172 = ActionClass<172>;
 using Action174 = ActionClass<174>;
 

@@ -17,9 +17,6 @@ bool IsStepOrAlignment(int32_t id) { return id == 16 || id == 17 || id == 5 || i
 
 void Action0::Init() {
   TableAction::Init();
-  // The timer runs from the set-up until the first entry from another action: the first Enter comes
-  // from no action, and a character built long after the clock started must not go idle at once.
-  idleTimestamp = static_cast<uint32_t>(Sys_Clock());
   const Character& c = *character;
   if (c.IsKind7()) SetAnimation(AnimationName(Anim(0)), 0x4000);
   if (c.IsKind4() || c.IsKind6()) {
@@ -48,7 +45,11 @@ void Action0::Enter() {
     UseVariant(1);
   }
   const auto now = static_cast<uint32_t>(Sys_Clock());
-  if (previous != 0) idleTimestamp = now;
+  // The timer also starts at the first entry, which comes from no action at the character's first step:
+  // neither the time since the clock started nor the wait between building the level and playing it
+  // (the loading page) is time spent standing.
+  if (previous != 0 || timerStarted == 0) idleTimestamp = now;
+  timerStarted = 1;
   if (now - idleTimestamp > kIdleMilliseconds) c.RequestAction(kIdleAction);
   CharacterAction::Enter();
   if (previous != 0) {

@@ -14,7 +14,8 @@ class Action0 final : public ActionClass<0> {
   void Update() override;
   void Exit() override;
 
-  uint32_t idleTimestamp = 0;  // the clock (ms) when Action0 was entered from another action (or set up)
+  uint32_t idleTimestamp = 0;  // the clock (ms) when Action0 was entered from another action (or first)
+  uint8_t timerStarted = 0;
   uint8_t entryFlag = 0;       // entered from a step or an alignment move
 };
 

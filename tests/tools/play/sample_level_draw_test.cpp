@@ -273,9 +273,10 @@ TEST_F(SampleLevelDrawTest, PlayDrawsTheLevelsModelsAndGeometry) {
   EXPECT_GT(geometry_draws, 0);
   EXPECT_FALSE(SaidNotPreloaded());
 
-  // The left stick (the keyboard's movement keys) moves the player once the opening shot lets it go.
+  // The left stick (the keyboard's movement keys) moves the player once the opening shot lets it go, also
+  // after the player has stood still long enough to go idle (six seconds).
   ASSERT_NE(world->player, nullptr);
-  ASSERT_TRUE(RunUntil([&] { return world->stepCount - first >= 190; }, 400));
+  ASSERT_TRUE(RunUntil([&] { return world->stepCount - first >= 190 + 6 * 60; }, 800));
   const int32_t from = world->player->x;  // 1 unit is 65536
   XamGamepad right;
   right.left_x = 32767;

@@ -205,6 +205,43 @@ TEST_F(StandingActionsTest, EnteringStandingFromAnotherActionRestartsTheIdleTime
   EXPECT_NE(std::find(standing.begin(), standing.end(), 171), standing.end());
 }
 
+TEST_F(StandingActionsTest, TheIdleTimerStartsAtTheFirstStepNotWhenTheLevelWasBuilt) {
+  Character& c = Actor();
+  quor::kernel::AdvanceVirtualClock(6000);  // the loading page waits for the player
+  std::vector<int32_t> standing = ActionsOf(Trace(c, 60));
+  EXPECT_EQ(std::find(standing.begin(), standing.end(), 171), standing.end());
+  quor::kernel::AdvanceVirtualClock(5001);
+  standing = ActionsOf(Trace(c, 60));
+  EXPECT_NE(std::find(standing.begin(), standing.end(), 171), standing.end());
+}
+
+TEST_F(StandingActionsTest, AfterTheIdleThePlayerStandsAndMovesAgainWhileOthersWaitInTheHold) {
+  struct Case {
+    const char* what;
+    int32_t kind;
+    std::vector<int32_t> after_idle;  // the actions from the idle on
+    bool moves;                       // the direction ahead then takes it away from where it stood
+  };
+  const Case cases[] = {
+      {"the player's kind", 4, {171, 0}, true},
+      {"any other kind", 3, {171, 190}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Character& c = Actor(Commands({{{}, 260}, {{1}, 60}}), 2 * kUnit, 0, k.kind);
+    Trace(c, 60);
+    quor::kernel::AdvanceVirtualClock(5001);
+    const std::vector<int32_t> idle = Sequence(Trace(c, 200));
+    const auto from = std::find(idle.begin(), idle.end(), 171);
+    ASSERT_NE(from, idle.end());
+    EXPECT_EQ(std::vector<int32_t>(from, idle.end()), k.after_idle);
+    const int32_t stood = c.x;
+    const std::vector<int32_t> moving = Sequence(Trace(c, 60));
+    EXPECT_EQ(c.x > stood, k.moves) << "from " << stood << " to " << c.x;
+    if (!k.moves) EXPECT_EQ(moving, std::vector<int32_t>{190});
+  }
+}
+
 TEST_F(StandingActionsTest, TheSecondStandingActionDropsItsFlag10000000After17Steps) {
   Character& c = Actor();
   c.Update();
