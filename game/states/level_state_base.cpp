@@ -89,6 +89,9 @@ ScreenManager* MakeLevelScreenManager(Renderer* renderer) {
 LevelStateBase::LevelStateBase(StateMachine* owner, Engine* engine_in) : State(owner), engine(engine_in) {}
 
 LevelStateBase::~LevelStateBase() {
+  // A load still running frees its world on this thread, which takes the device for it: the drawn
+  // world's render thread gives the device back first, or it would lose it in the middle of a frame.
+  StopThread(activeHolder);
   CancelLoad();
   // A kept world that is not the active one is destroyed with it.
   if (keptHolder != activeHolder) DeleteHolder(keptHolder);

@@ -4,7 +4,10 @@
 // progress.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "game/data/memory_stream.h"
 #include "game/framework/game_operator_new.h"
@@ -124,6 +127,47 @@ TEST_F(WorldRenderThreadTest, ALoadStepsBesideTheDrawnWorldAndTheNewWorldStartsA
   state_->PrepareEnter();
   EXPECT_NE(state_->activeHolder->renderThread, kSysNullHandle);
   state_->DestroyWorld();
+  EXPECT_EQ(Owner(), Gfx_CurrentThreadId());
+}
+
+// A state whose armed frame waits on the render thread, inside its drawing, until the device is taken from
+// the thread (or a second has passed).
+class HeldFrameState : public PlayState {
+ public:
+  using PlayState::PlayState;
+  void DrawContents(Renderer* renderer) override {
+    PlayState::DrawContents(renderer);
+    if (!hold.exchange(false)) return;
+    inside.store(true);
+    GfxDevice* device = renderer->mainDevice;
+    for (int i = 0; i < 1000 && Gfx_QueryThreadOwnership(device) == Gfx_CurrentThreadId(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::atomic<bool> hold{false};
+  std::atomic<bool> inside{false};
+};
+
+// The program ends on the results page, the next level loading behind it: the state goes while its
+// world is drawn and the load's world is freed.
+TEST_F(WorldRenderThreadTest, AStateDestroyedDuringALoadLetsTheFrameBeingDrawnFinishFirst) {
+  auto owned = std::make_unique<HeldFrameState>(GetTopStateManager(), GetEngine());
+  HeldFrameState* state = owned.get();
+  state_ = std::move(owned);
+  ASSERT_NE(Load(*state), nullptr);
+  state->PrepareEnter();
+  state->StartLoading(info_.get(), nullptr);
+  state->LoadStep();
+  ASSERT_NE(state->pendingHolder, nullptr);
+  ASSERT_NE(state->activeHolder->renderThread, kSysNullHandle);
+  state->Render(renderer_);  // the first frame of the world is skipped
+  state->activeHolder->WaitForFrame(0);
+  gfx::control::ClearErrors(Device());
+  state->hold.store(true);
+  state->Render(renderer_);
+  for (int i = 0; i < 5000 && !state->inside.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(state->inside.load());
+  state_.reset();
+  ExpectNoDeviceErrors();
   EXPECT_EQ(Owner(), Gfx_CurrentThreadId());
 }
 
