@@ -238,7 +238,9 @@ TEST_F(StandingActionsTest, AfterTheIdleThePlayerStandsAndMovesAgainWhileOthersW
     const int32_t stood = c.x;
     const std::vector<int32_t> moving = Sequence(Trace(c, 60));
     EXPECT_EQ(c.x > stood, k.moves) << "from " << stood << " to " << c.x;
-    if (!k.moves) EXPECT_EQ(moving, std::vector<int32_t>{190});
+    if (!k.moves) {
+      EXPECT_EQ(moving, std::vector<int32_t>{190});
+    }
   }
 }
 
