@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <set>
 
 #include "platform/sdk/sys/sys.h"
 
@@ -267,6 +268,9 @@ class World {
   int32_t flashCount = 0;
   FlashLightSlot** flashes = nullptr;
   int32_t* flashTimers = nullptr;
+  // The slots outside the effect pool (false) and the flash-light pool (true) asked for so far: each is
+  // said in the log once, not at every step that asks for it.
+  std::set<std::pair<bool, int32_t>> refusedPoolSlots;
   int32_t hintCount = 0;
   int32_t* hints = nullptr;
   int32_t buildPhase = -1;

@@ -104,16 +104,17 @@ bool IsShown(const World& world, int32_t px, int32_t py) {
   return region != nullptr && region->OverlapsRange(px, px, py, py, kShownMargin);
 }
 
-bool IsPoolSlot(int32_t slot, int32_t count, const char* pool) {
+bool IsPoolSlot(World& world, int32_t slot, int32_t count, bool flash) {
   if (slot >= 0 && slot < count) return true;
-  DataLog("World: %s slot %d is not one of the pool's %d", pool, slot, count);
+  if (world.refusedPoolSlots.insert({flash, slot}).second)
+    DataLog("World: %s slot %d is not one of the pool's %d", flash ? "flash-light" : "effect", slot, count);
   return false;
 }
 
 }  // namespace
 
 EffectSlot* World::StartEffectAt(int32_t slot, int32_t duration, int32_t px, int32_t py, int32_t pz) {
-  if (!IsPoolSlot(slot, effectCount, "effect") || !IsShown(*this, px, py)) return nullptr;
+  if (!IsPoolSlot(*this, slot, effectCount, false) || !IsShown(*this, px, py)) return nullptr;
   EffectSlot* e = effects[slot];
   IntsToVector3ScaleA(e->position, px, py, pz);
   // The previous position stays, so the system spreads from where it was.
@@ -126,7 +127,7 @@ EffectSlot* World::StartEffectAt(int32_t slot, int32_t duration, int32_t px, int
 }
 
 FlashLightSlot* World::StartFlashLightAt(int32_t slot, int32_t px, int32_t py, int32_t pz) {
-  if (!IsPoolSlot(slot, flashCount, "flash-light") || !IsShown(*this, px, py)) return nullptr;
+  if (!IsPoolSlot(*this, slot, flashCount, true) || !IsShown(*this, px, py)) return nullptr;
   FlashLightSlot* f = flashes[slot];
   float position[3];
   IntsToVector3ScaleA(position, px, py, pz);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "game/data/region_table.h"
 #include "game/framework/guest_data.h"
@@ -11,6 +13,7 @@
 #include "game/render/particles/particle_system.h"
 #include "game/world/camera.h"
 #include "game/world/world.h"
+#include "platform/quor/log_control.h"
 #include "tests/game/world/world_fixture.h"
 #include "tests/support/world_files.h"
 
@@ -113,13 +116,28 @@ TEST_F(WorldPoolsTest, OnlyPointsNearTheCameraRegionStartAnything) {
   EXPECT_EQ(world.flashTimers[0], -1);
 }
 
-TEST_F(WorldPoolsTest, SlotsOutsideThePoolsAreRefused) {
+// A refused slot is said in the log once per pool, however many steps ask for it.
+TEST_F(WorldPoolsTest, SlotsOutsideThePoolsAreRefusedAndSaidOnce) {
   World& world = Build({Effect(1000)}, {Flash(0, 100, 0)});
-  for (int32_t slot : {-1, 1, 40}) {
-    SCOPED_TRACE(slot);
-    EXPECT_EQ(world.StartEffectAt(slot, -1, 2 * U, 2 * U, 0), nullptr);
-    EXPECT_EQ(world.StartFlashLightAt(slot, 2 * U, 2 * U, 0), nullptr);
-  }
+  quor::log::control::BeginCapture();
+  for (int step = 0; step < 3; ++step)
+    for (int32_t slot : {-1, 1, 40}) {
+      SCOPED_TRACE(slot);
+      EXPECT_EQ(world.StartEffectAt(slot, -1, 2 * U, 2 * U, 0), nullptr);
+      EXPECT_EQ(world.StartFlashLightAt(slot, 2 * U, 2 * U, 0), nullptr);
+    }
+  std::vector<std::string> said;
+  for (const auto& line : quor::log::control::CapturedLines())
+    if (line.text.find("is not one of the pool") != std::string::npos) said.push_back(line.text);
+  quor::log::control::EndCapture();
+  EXPECT_EQ(said, (std::vector<std::string>{
+                      "World: effect slot -1 is not one of the pool's 1",
+                      "World: flash-light slot -1 is not one of the pool's 1",
+                      "World: effect slot 1 is not one of the pool's 1",
+                      "World: flash-light slot 1 is not one of the pool's 1",
+                      "World: effect slot 40 is not one of the pool's 1",
+                      "World: flash-light slot 40 is not one of the pool's 1",
+                  }));
   EXPECT_EQ(world.effectTimers[0], -1);
   EXPECT_EQ(world.flashTimers[0], -1);
 }
