@@ -15,7 +15,7 @@ class Action0 final : public ActionClass<0> {
   void Exit() override;
 
   uint32_t idleTimestamp = 0;  // the clock (ms) when Action0 was entered from another action (or first)
-  uint8_t timerStarted = 0;   // set by the first entry
+  uint8_t timerStarted = 0;    // set by the first entry
   uint8_t entryFlag = 0;       // entered from a step or an alignment move
 };
 
