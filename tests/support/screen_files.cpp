@@ -82,7 +82,7 @@ enum SampleText : uint32_t {
   kLoadingPercent, kTipAll1, kTipAll2, kTipFirstLevel, kTipLaterLevels, kPressA, kConfirmNew, kYes, kNo,
   kPaused, kResume, kRestart, kExitLevel, kLoading,
   // The play pages and the leaderboards.
-  kLevelComplete, kTimeLabel, kScoreLabel, kNextLevel, kToMainMenu, kLevelOver, kTryAgain, kRunOver,
+  kLevelComplete, kTimeLabel, kScoreLabel, kNextLevel, kToLevelList, kLevelOver, kTryAgain, kRunOver,
   kLeaderboards, kOwnTab, kTopTab, kFriendsTab, kBoardOffline, kBoardWait, kNoScore, kFriendsOnly, kRivalHint,
   kRival, kRivalUnavailable, kRivalDownloading, kRivalFailed, kTextCount
 };
@@ -94,7 +94,7 @@ const std::vector<std::string> kSampleTexts = {
     "Tip: an opponent that engages you can be struck down", "Press A to start",
     "Start a new game? The progress of the saved game is replaced.", "Yes", "No", "Paused", "Resume",
     "Restart level", "Leave level", "Loading...",
-    "Level complete", "Time", "Score", "Press A for the next level", "B: main menu", "The level is over",
+    "Level complete", "Time", "Score", "Press A for the next level", "B: level list", "The level is over",
     "Try again", "The run is over", "Leaderboards", "My rank", "Top", "Friends", "The leaderboards are offline",
     "Waiting for the leaderboards...", "No score yet", "None of your friends has a score", "X: rival card", "Rival",
     "No checkpoint to download", "Downloading...", "The download failed"};
@@ -107,7 +107,7 @@ const std::vector<std::string> kSampleTextsFr = {
     "Astuce : un adversaire qui vous attaque peut \xC3\xAAtre abattu", "Appuyez sur A pour commencer",
     "Commencer une nouvelle partie ? La progression sauvegard\xC3\xA9" "e est remplac\xC3\xA9" "e.", "Oui", "Non",
     "Pause", "Reprendre", "Recommencer le niveau", "Quitter le niveau", "Chargement...",
-    "Niveau termin\xC3\xA9", "Temps", "Score", "Appuyez sur A pour le niveau suivant", "B : menu principal",
+    "Niveau termin\xC3\xA9", "Temps", "Score", "Appuyez sur A pour le niveau suivant", "B : liste des niveaux",
     "Le niveau est fini", "R\xC3\xA9" "essayer", "La partie est finie", "Classements", "Mon rang", "Meilleurs",
     "Amis", "Les classements sont hors ligne", "Attente des classements...", "Pas encore de score",
     "Aucun de vos amis n'a de score", "X : fiche du rival", "Rival", "Aucune sauvegarde \xC3\xA0 t\xC3\xA9l\xC3\xA9" "charger",
@@ -413,7 +413,7 @@ SamplePlayScreens AddSamplePlayScreens(archive_builder::ArchiveBuilder& builder,
   results.push_back(Label(guest_data::kLoadingTipsReadyShownName, text(kNextLevel), 640, 620));
   results.push_back(Tips(guest_data::kScreenLoadingElementName, text(kLoadingPercent), 480,
                          {Label(guest_data::kLoadingTipsCommonName, text(kTipAll1), 0, 60)}));
-  results.push_back(Label("to_main_menu", text(kToMainMenu), 640, 660));
+  results.push_back(Label("to_level_list", text(kToLevelList), 640, 660));
   out.transition = add(guest_data::kTransitionScreenName,
                        Page("transition", text(kLevelComplete), std::move(results), false, {kPop, kExitToFrontEnd}));
 
