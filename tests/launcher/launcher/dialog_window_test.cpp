@@ -44,7 +44,13 @@ TEST(DialogWindowTest, AnIdleWindowWaitsForEventsInsteadOfDrawing) {
   });
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (frames == 0 && opened && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
-  std::this_thread::sleep_for(500ms);  // the window is mapped, exposed and focused
+  // The window is mapped, exposed and focused: it has settled once a quarter second passes without a frame
+  // (on a loaded machine that can take a while; a window that draws on its own never settles).
+  const auto settle_deadline = std::chrono::steady_clock::now() + 10s;
+  for (int before = -1; before != frames && std::chrono::steady_clock::now() < settle_deadline;) {
+    before = frames;
+    std::this_thread::sleep_for(250ms);
+  }
   const int settled = frames;
   std::this_thread::sleep_for(1s);
   const int idle = frames - settled;
