@@ -4,6 +4,7 @@
 
 #include "game/data/fixed_point.h"
 #include "game/render/model/animated_model.h"
+#include "game/world/solid_block.h"
 #include "tests/game/character/character_fixture.h"
 
 namespace character_test {
@@ -133,6 +134,60 @@ TEST_F(CharacterMotionTest, OnTheUnflooredHalfOfACellTheBodySlidesOffTheEdge) {
     ch.velocityX = 0;
     ch.UpdateMotion();
     EXPECT_EQ(ch.velocityX, c.slide);
+  }
+}
+
+// In the engaged actions (115 to 162 but 121) the region's wall behind the character stands for its own
+// wall test: its left wall facing +1, its right wall facing -1. The wall test looks behind only while the
+// character moves backwards, so only a backwards step meets it; the wall ahead is never put up.
+TEST_F(CharacterMotionTest, InTheEngagedActionsTheRegionsWallBehindStandsForTheCharactersWallTest) {
+  // room_a runs from 0 to 5 over the sample floor (from -1 to 5); its wall columns stand at 0 and 5.
+  struct Case {
+    const char* what;
+    int32_t action, health;
+    int32_t wall_x;  // the wall the step comes to
+    int32_t facing;
+    bool backwards;
+    uint8_t hit;
+  };
+  const Case cases[] = {
+      {"facing +1, backwards onto the left wall", 120, 3, 0, 1, true, 1},
+      {"facing -1, backwards onto the right wall", 120, 3, 5 * kUnit, -1, true, 1},
+      {"facing +1, forwards onto the right wall", 120, 3, 5 * kUnit, 1, false, 0},
+      {"facing -1, forwards onto the left wall", 120, 3, 0, -1, false, 0},
+      {"outside the engaged actions", 0, 3, 0, 1, true, 0},
+      {"in action 121", 121, 3, 0, 1, true, 0},
+      {"with no health left", 120, 0, 0, 1, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Character& ch = Fresh({}, 2 * kUnit);
+    ch.Update();
+    if (c.action != 0) {
+      ch.RequestAction(c.action);
+      ch.Update();
+    }
+    ASSERT_EQ(ch.GetCurrentActionId(), c.action);
+    auto* room = dynamic_cast<SolidBlock*>(world_->FindEntityByName("room_a"));
+    ASSERT_NE(room, nullptr);
+    ch.region = room;
+    ch.health = c.health;
+    ch.facing = c.facing;
+    ch.actionFlags = 0;
+    // The step's direction: backwards is against the facing. The body edge it leads with ends a little past
+    // the wall, the reference point short of it.
+    const int32_t direction = c.backwards ? -c.facing : c.facing;
+    const int32_t past = kUnit / 16;
+    ch.velocityX = direction * 0x100;
+    ch.UpdateModelAndBoxes();
+    const int32_t lead = direction > 0 ? ch.bodyBoxRight : ch.bodyBoxLeft;
+    ASSERT_GT((lead - ch.referenceOffsetX) * direction, past) << "a body too narrow for the fixture";
+    ch.x = c.wall_x - lead + direction * past - ch.velocityX;
+    ch.UpdateMotion();
+    EXPECT_EQ(ch.objectTestResult, c.hit);
+    // Up only for the test.
+    EXPECT_EQ(world_->collisionMap->IsBlockEnabled(room->leftWall), 0);
+    EXPECT_EQ(world_->collisionMap->IsBlockEnabled(room->rightWall), 0);
   }
 }
 
