@@ -165,7 +165,7 @@ TEST_F(AttachmentBindingTest, InADuelTheEffectsFollowTheAttachmentsTipAndADefeat
     ClearPools();
     SetAction(c_, k.action);
     c_->UpdateEngagedEffects();
-    EXPECT_EQ(EffectTimer(16) != 0, k.effects) << k.action;
+    EXPECT_EQ(EffectTimer(16), k.effects ? 60 : 0) << k.action;  // the pool's own 1000 ms
     EXPECT_EQ(FlashTimer(5) == 0, k.effects) << k.action;
     if (!k.effects) continue;
     // The tip (0.09, -0.15, -0.54) of the attachment, moved by its matrix.

@@ -166,6 +166,10 @@ TEST_F(ObjectInteractionsTest, APushStepsForwardBackOrTakesTheObjectsActionAtOnc
     EXPECT_EQ(Pending(c), k.request);
     EXPECT_EQ(c->followAction2, k.follow2);
   }
+  // No object: nothing asked for.
+  Ready(c, 5, 3);
+  EXPECT_EQ(c->PushedByObject(nullptr, 0, kAction), 0);
+  EXPECT_EQ(Pending(c), -1);
 }
 
 TEST_F(ObjectInteractionsTest, FallingCrushingKnockingDownAndDefeatTakeTheHealthAndAskForTheirActions) {
@@ -194,6 +198,9 @@ TEST_F(ObjectInteractionsTest, FallingCrushingKnockingDownAndDefeatTakeTheHealth
       {"not crushed again after another", kCrush, 3, 0, 178, 5, -1, 0, false, false},
       {"not crushed again outside 178", kCrush, 3, 0, 5, 164, -1, 0, false, false},
       {"not crushed without a maximum", kCrush, 0, 2, 5, 0, -1, 2, false, false},
+      {"crushed with a maximum of 1", kCrush, 1, 1, 5, 0, 164, 0, true, true},
+      {"a fall with a maximum of 1", kFall, 1, 1, 5, 0, 165, 0, true, true},
+      {"defeated with a maximum of 1", kDefeat, 1, 1, 5, 0, 169, 0, false, false},
       {"knocked down from 182", kKnockdown, 3, 2, 182, 0, 184, 0, true, false},
       {"knocked down from 183", kKnockdown, 3, 2, 183, 0, 185, 0, true, false},
       {"knocked down from another", kKnockdown, 3, 2, 5, 0, 168, 0, true, false},

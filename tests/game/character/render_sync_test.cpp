@@ -16,6 +16,9 @@
 namespace object_test {
 namespace {
 
+// Steps of a pooled effect started for its own time (the test pool's 1000 ms).
+constexpr int32_t kPoolSteps = 60;
+
 class RenderSyncTest : public CharacterWorldTest {
  protected:
   void SetUp() override {
@@ -256,15 +259,18 @@ TEST_F(RenderSyncTest, TheBodyEffectsFollowTheBodysCentreWhileTheCharacterIsAliv
     EXPECT_EQ(FlashTimer(4) == 0, k.placed);
     EXPECT_EQ(EffectTimer(5) != 0, k.placed);
     if (!k.placed) continue;
-    // The body box runs 0.25 each side and 1.75 up: its centre 0.875 above the feet.
+    // The body box runs 0.25 each side and 1.75 up: its centre 0.875 above the feet. The effect runs
+    // for the pool's own time (1000 ms).
     ExpectAt(LightAt(4), 2.5f, 1.375f, -2.0f);
     ExpectAt(EffectAt(5), 2.5f, 0.5f, -1.0f);
+    EXPECT_EQ(EffectTimer(5), kPoolSteps);
   }
   // The effect ahead stands at the centre of the feet.
   ClearPools();
   c_->referenceOffsetX = Fx(0.125);
   c_->StartEffectAhead();
   ExpectAt(EffectAt(0), 2.625f, 0.5f, -1.0f);
+  EXPECT_EQ(EffectTimer(0), kPoolSteps);
 }
 
 TEST_F(RenderSyncTest, TheAttachmentEffectsTakeTheirPointsFromTheAttachmentAndTheKindFrame) {
@@ -280,6 +286,7 @@ TEST_F(RenderSyncTest, TheAttachmentEffectsTakeTheirPointsFromTheAttachmentAndTh
   c_->attachment1 = a1_;
   c_->UpdateAttachmentEffects();
   ExpectAt(EffectAt(2), 2.0f, 1.0f, 0.59f);
+  EXPECT_EQ(EffectTimer(2), kPoolSteps);
   EXPECT_EQ(FlashTimer(0), 0);
   ExpectAt(LightAt(0), 2.0f, 1.0f, 0.59f);
   c_->UpdateAttachmentEffectsC();
@@ -294,6 +301,7 @@ TEST_F(RenderSyncTest, TheAttachmentEffectsTakeTheirPointsFromTheAttachmentAndTh
     ClearPools();
     c_->UpdateAttachmentEffectsB(with_light);
     ExpectAt(EffectAt(4), 3.0f, 1.5f, guest_data::kKindFramePointZ);
+    EXPECT_EQ(EffectTimer(4), kPoolSteps);
     const GfxVector3 axis = world_->effects[4]->system->axes[0];
     ExpectAt(axis, 0.0f, 0.0f, guest_data::kKindFramePointZ);
     EXPECT_EQ(FlashTimer(1) == 0, with_light != 0);
@@ -317,7 +325,7 @@ TEST_F(RenderSyncTest, TheBeamRunsFromTheTipToTheRegionsEdgeItFaces) {
     ClearPools();
     c_->facing = k.facing;
     c_->StartBeamEffect();
-    ASSERT_NE(EffectTimer(17), 0);
+    ASSERT_EQ(EffectTimer(17), kPoolSteps);
     ExpectAt(EffectAt(17), IntToFloatScaleA(tip + k.facing * k.length / 2), 0.85f, -0.54f);
     const ParticleSystem& beam = *world_->effects[17]->system;
     EXPECT_FLOAT_EQ(beam.velocity.x, guest_data::kBeamVelocity * static_cast<float>(k.facing));
