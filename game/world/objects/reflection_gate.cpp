@@ -137,8 +137,6 @@ void ReflectionGate::LoadState(Stream& stream) {
   // The fade is not saved: a restored gate shows no model animation, even one restored from before its
   // summon while the fade runs.
   modelStep = -1;
-  touchingDouble = nullptr;
-  flags |= kEntityRenderChanged;
 }
 
 void ReflectionGate::SaveState(Stream& stream) {

@@ -189,19 +189,21 @@ TEST_F(GameplayStateTest, ADefeatedPlayerEndsTheLevelOneHundredEightyStepsLater)
 // value that would decide the other way.
 TEST_F(GameplayStateTest, TheEndScreensFollowTheRecordsModeNotItsHeaderWord) {
   const struct {
+    bool has_record;
     int32_t mode;
     uint32_t header_word;
     bool end_screen_replaced;
     bool time_up_ends_at_once;
-  } cases[] = {{0, 1, false, false}, {0, 2, false, false}, {1, 0, true, false}, {2, 0, true, true}};
+  } cases[] = {{true, 0, 1, false, false}, {true, 0, 2, false, false}, {true, 1, 0, true, false},
+               {true, 2, 0, true, true},   {false, 0, 0, false, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(c.has_record ? c.mode : -1);
     ProgressData record;
     record.saved_slot = c.mode;
     record.header_word = c.header_word;
     World* world = PlayWithKind4Player();
     ASSERT_NE(world, nullptr);
-    world->progress = &record;
+    world->progress = c.has_record ? &record : nullptr;
     world->levelInfo->endScreenFileId = Id(guest_data::kReplacedEndScreenName);
     state_->ScheduleExit(1, 1000, 1);
     EXPECT_EQ(state_->endScreenFile, Id(c.end_screen_replaced ? guest_data::kReplacingEndScreenName
