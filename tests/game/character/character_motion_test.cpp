@@ -66,10 +66,13 @@ TEST_F(CharacterMotionTest, AContactSharingTheCellPushesTheCharacterAwayByAShare
     int32_t contact_facing_word;
     int32_t push;
     int32_t half_width = kUnit / 4;
+    int32_t contact_dx = kUnit / 4;
   };
   // The bodies are half a unit wide; the contact stands 0.25 to the right: an overlap of 0.25.
   const Case cases[] = {
       {"facing the pushed one, it goes left at the plain rate", 0, 0, 3, 3, 2, 0, -3276},
+      {"from a contact on its left it goes right", 0, 0, 3, 3, 2, 0, 3276, kUnit / 4, -kUnit / 4},
+      {"from a contact on its left facing away", 0, 0, 3, 3, 2, 1, 3276, kUnit / 4, -kUnit / 4},
       {"facing away, the direction is still from the contact", 0, 0, 3, 3, 2, 1, -3276},
       {"in the engaged actions at the slow rate, whatever the contact", 120, 0, 3, 3, -1, 0, -1638},
       {"after a wall contact at the slow rate", 0, kActionForceObjectTest | kActionWallResponse, 3, 3, 2, 0, -1638},
@@ -86,7 +89,7 @@ TEST_F(CharacterMotionTest, AContactSharingTheCellPushesTheCharacterAwayByAShare
     other_record.side = c.contact_side;
     other_record.facing = static_cast<uint32_t>(c.contact_facing_word);
     Character& pushed = Fresh({}, 2 * kUnit);
-    Character& contact = Fresh({}, 2 * kUnit + kUnit / 4, 0, other_record);
+    Character& contact = Fresh({}, 2 * kUnit + c.contact_dx, 0, other_record);
     pushed.Update();
     contact.Update();
     if (c.action != 0) {
@@ -108,6 +111,52 @@ TEST_F(CharacterMotionTest, AContactSharingTheCellPushesTheCharacterAwayByAShare
     EXPECT_EQ(pushed.contactPush, c.push);
     EXPECT_EQ(pushed.x, x + c.push);
   }
+}
+
+// After the move: the support test (three actions count as unsupported whatever lies below), the wall
+// flags' forced object test, and root motion that a missing animation does not supply.
+TEST_F(CharacterMotionTest, TheMoveEndsWithTheSupportAndWallTestsOfItsFlags) {
+  const struct {
+    int32_t action;
+    int32_t x;
+    uint8_t supported;
+  } support[] = {{0, 2 * kUnit, 1}, {38, 2 * kUnit, 0}, {57, 2 * kUnit, 0}, {67, 2 * kUnit, 0}, {0, F(6.5), 0}};
+  for (const auto& k : support) {
+    Character& ch = Fresh({}, k.x);
+    ch.Update();
+    if (k.action != 0) {
+      ch.RequestAction(k.action);
+      ch.Update();
+    }
+    ch.actionFlags = 0;
+    ch.velocityX = ch.velocityY = 0;
+    ch.supported = 7;
+    ch.UpdateMotion();
+    EXPECT_EQ(ch.supported, k.supported) << k.action << " at " << k.x;
+  }
+  // On open floor the wall test finds nothing; with the wall response the forcing flag sets the result.
+  const struct {
+    uint32_t flags;
+    uint8_t result;
+  } walls[] = {{kActionWallResponse | kActionForceObjectTest, 1}, {kActionWallResponse, 0}, {kActionForceObjectTest, 0}};
+  for (const auto& k : walls) {
+    Character& ch = Fresh({}, 2 * kUnit);
+    ch.Update();
+    ch.actionFlags = k.flags;
+    ch.velocityX = ch.velocityY = 0;
+    ch.UpdateMotion();
+    EXPECT_EQ(ch.objectTestResult, k.result) << k.flags;
+  }
+  // Root motion without an animation stops the character, whatever motion the model still holds.
+  Scripts()[0].setup = [](CharacterAction& a) { a.flags = kActionRootMotion; };
+  Character& ch = Fresh({}, 2 * kUnit);
+  ch.Update();
+  ASSERT_NE(ch.model, nullptr);
+  ch.model->motion = {0.0f, 0.5f, 1.0f};
+  ch.velocityX = ch.velocityY = 0x55;
+  ch.UpdateMotion();
+  EXPECT_EQ(ch.velocityX, 0);
+  EXPECT_EQ(ch.velocityY, 0);
 }
 
 TEST_F(CharacterMotionTest, OnTheUnflooredHalfOfACellTheBodySlidesOffTheEdge) {
