@@ -148,6 +148,8 @@ TEST_F(ObjectInteractionsTest, APushStepsForwardBackOrTakesTheObjectsActionAtOnc
   } cases[] = {
       {"already at the offset", 1, Fx(0.5), Fx(0.5), 0, kAction, -1},
       {"short of it: a step forward", 1, Fx(0.75), Fx(0.5), Fx(0.25), 16, -1},
+      {"short of it by the least", 1, Fx(0.5) + 1, Fx(0.5), 1, 16, -1},
+      {"past it by the least, inside the back edge", 1, Fx(0.5) - 1, Fx(0.5), -1, kAction, -1},
       {"past it, the object inside the back edge: its action", 1, Fx(0.25), Fx(0.5), -Fx(0.25), kAction, -1},
       {"past it, the object behind the back edge: a step back", 1, -Fx(0.375), Fx(0.5), -Fx(0.875), 18, kAction},
       {"facing -1, short of it", -1, -Fx(0.75), Fx(0.5), Fx(0.25), 16, -1},
