@@ -17,14 +17,16 @@ bool InRange(int32_t id, int32_t first, int32_t last) {
 constexpr int32_t kEngagedPushRate = 0x1999;
 constexpr int32_t kPushRate = 0x3332;
 
-// The region's wall on the side the character faces; the other side's stays as it is.
-void SetFacedWall(Entity* region, int32_t facing, uint8_t on) {
+// The region's wall behind the character: its first block (the left wall) facing +1, its second (the
+// right wall) facing -1. The wall test looks behind only while the character moves backwards, so this is
+// the wall a character driven back in a duel meets; the other side's stays as it is.
+void SetWallBehind(Entity* region, int32_t facing, uint8_t on) {
   if (region == nullptr || region->typeCode != 1) return;
   auto* solid = static_cast<SolidBlock*>(region);
   if (facing > 0) {
-    solid->SetRightWallEnabled(on);
-  } else {
     solid->SetLeftWallEnabled(on);
+  } else {
+    solid->SetRightWallEnabled(on);
   }
 }
 
@@ -86,11 +88,11 @@ void Character::UpdateMotion() {
   y = WrappingAdd(y, velocityY);
   UpdateModelAndBoxes();
 
-  // In the engaged actions the region's wall ahead exists only for the character's own wall test.
+  // In the engaged actions the region's wall behind exists only for the character's own wall test.
   const bool region_wall = engaged_action && id != 121 && health > 0 && region != nullptr;
-  if (region_wall) SetFacedWall(region, facing, 1);
+  if (region_wall) SetWallBehind(region, facing, 1);
   objectTestResult = TestWallContact();
-  if (region_wall) SetFacedWall(region, facing, 0);
+  if (region_wall) SetWallBehind(region, facing, 0);
 
   if ((f & kActionWallResponse) != 0) {
     if ((f & kActionForceObjectTest) != 0) objectTestResult = 1;

@@ -43,6 +43,8 @@ class ProgressData : public SaveRecord {
   int32_t RowBlobSize(int row) const { return InRow(row) ? blob_sizes[row] : 0; }
 
   int32_t slot = -1;
+  // The second word the file keeps, and the run's mode word: 0 the default run, 1 a level played on its
+  // own, 2 a run started again (the slot the record was made for). The header word is a row, not a mode.
   int32_t saved_slot = 0;
   uint32_t table[kRows][kColumns] = {};
   uint8_t* blobs[kRows] = {};
@@ -54,6 +56,9 @@ class ProgressData : public SaveRecord {
  private:
   static bool InRow(int row) { return row >= 0 && row < kRows; }
 };
+
+// The mode word of a run's record (its saved slot); 0 without a record.
+inline int32_t ProgressMode(const ProgressData* record) { return record != nullptr ? record->saved_slot : 0; }
 
 // Formats the slot's file path from the content root name into the record; slot and saved slot
 // take the slot number.

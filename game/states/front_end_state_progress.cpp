@@ -145,7 +145,8 @@ void FrontEndState::StartNewRun(int32_t slot, bool empty_record) {
 void FrontEndState::ContinueRun() {
   if (progress == nullptr) return;
   int32_t row = progress->CountUsedRows();
-  if (row >= kLevelOrderRows || progress->slot != 0)
+  // Past the order's last level (all its rows, or the first empty one) the run goes on where it stood.
+  if (row >= kLevelOrderRows || progress->slot != 0 || rowLevels[row] == nullptr)
     row = progress->header_word >= static_cast<uint32_t>(kLastRow) ? kLastRow : static_cast<int32_t>(progress->header_word);
   pendingLevel = GetLevelForRow(row);
 }

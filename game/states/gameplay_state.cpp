@@ -141,8 +141,7 @@ void GameplayState::ScheduleExit(uint8_t with_results, int32_t delay_ms, uint8_t
     endScreenFile = use_level_end_screen != 0 && world != nullptr && world->levelInfo != nullptr
                         ? world->levelInfo->endScreenFileId
                         : -1;
-    const ProgressData* record = world != nullptr ? world->progress : nullptr;
-    const int32_t mode = record != nullptr ? static_cast<int32_t>(record->header_word) : 0;
+    const int32_t mode = ProgressMode(world != nullptr ? world->progress : nullptr);
     if ((mode == 1 || mode == 2) && endScreenFile != -1 && endScreenFile == FileId(guest_data::kReplacedEndScreenName))
       endScreenFile = FileId(guest_data::kReplacingEndScreenName);
   }
@@ -399,8 +398,7 @@ void GameplayState::UpdatePlayFlow() {
     PushFixedScreen(screenManager, guest_data::kPauseScreenName);
     return;
   }
-  const ProgressData* record = world->progress;
-  const int32_t mode = record != nullptr ? static_cast<int32_t>(record->header_word) : 0;
+  const int32_t mode = ProgressMode(world->progress);
   if (!(timeUpState == 2 && mode == 2)) {
     const int32_t start = world->player != nullptr ? world->player->GetTimedSoundStart() : -1;
     if (start == -1 || static_cast<int64_t>(world->stepCount) - start <= kDefeatEndSteps) return;
@@ -411,8 +409,7 @@ void GameplayState::UpdatePlayFlow() {
 void GameplayState::EndLevel() {
   World* world = ActiveWorld();
   StopVibration();
-  const ProgressData* record = world->progress;
-  const int32_t mode = record != nullptr ? static_cast<int32_t>(record->header_word) : 0;
+  const int32_t mode = ProgressMode(world->progress);
   const char* screen = guest_data::kLevelEndScreenName;
   if (mode == 2) {
     SubmitLevelResults(world);

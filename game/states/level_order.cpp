@@ -24,6 +24,18 @@ bool ReadLevelOrder(MemoryStream& stream, LevelOrderRow rows[kLevelOrderRows]) {
   return true;
 }
 
+namespace {
+
+// The first row before `before` that names the level as its level or its alternate; -1 when none does.
+int EarlierRowNaming(const LevelInfo* level, LevelInfo* const row_levels[], LevelInfo* const row_alternates[],
+                     int before) {
+  for (int r = 0; r < before; ++r)
+    if (row_levels[r] == level || row_alternates[r] == level) return r;
+  return -1;
+}
+
+}  // namespace
+
 bool ApplyLevelOrder(const LevelOrderRow rows[kLevelOrderRows], const std::function<LevelInfo*(int32_t)>& find,
                      LevelInfo* row_levels[kLevelOrderCapacity], LevelInfo* row_alternates[kLevelOrderCapacity],
                      const char* file_name) {
@@ -31,6 +43,7 @@ bool ApplyLevelOrder(const LevelOrderRow rows[kLevelOrderRows], const std::funct
   bool ok = true;
   for (int r = 0; r < kLevelOrderRows; ++r) {
     const LevelOrderRow& row = rows[r];
+    if (row.levelId == kEmptyRow) continue;
     LevelInfo* level = find ? find(row.levelId) : nullptr;
     if (level == nullptr) {
       QuitOnDataFault(file_name, "row %d names level %d, which no level description has", r, row.levelId);
@@ -47,6 +60,19 @@ bool ApplyLevelOrder(const LevelOrderRow rows[kLevelOrderRows], const std::funct
         ok = false;
         continue;
       }
+    }
+    // A level carries one row's marks and files its results under that row: a second row would take
+    // them over.
+    const LevelInfo* repeated = level;
+    int earlier = EarlierRowNaming(level, row_levels, row_alternates, r);
+    if (earlier == -1) {
+      repeated = alternate;
+      earlier = EarlierRowNaming(alternate, row_levels, row_alternates, r);
+    }
+    if (earlier != -1) {
+      QuitOnDataFault(file_name, "row %d names level %d, which row %d names already", r, repeated->fileId, earlier);
+      ok = false;
+      continue;
     }
     row_levels[r] = level;
     row_alternates[r] = alternate;

@@ -13,6 +13,9 @@ inline constexpr int kLevelOrderRows = 23;
 // The front end's row tables have this many entries; rows past the 23 are never used.
 inline constexpr int kLevelOrderCapacity = 32;
 inline constexpr int kLevelOrderFileBytes = 4 + kLevelOrderRows * 20;
+// A row whose level id is this names no level: an order of fewer levels than rows leaves the rest empty,
+// and a run ends at the first empty row.
+inline constexpr int32_t kEmptyRow = -1;
 // Alternate ids with a meaning of their own.
 inline constexpr int32_t kNoAlternate = -1;
 inline constexpr int32_t kSkippedAfterTimeLimit = -2;
@@ -30,9 +33,10 @@ struct LevelOrderRow {
 bool ReadLevelOrder(MemoryStream& stream, LevelOrderRow rows[kLevelOrderRows]);
 
 // Fills the row tables from the rows and marks each level named with its row and the row's words; a
-// row's alternate is the row's level itself when it has none. An id that names no level is a data
-// fault naming the file; that row stays without levels and the rest are still applied. False after a
-// fault.
+// row's alternate is the row's level itself when it has none, and an empty row stays without levels.
+// A level has one row: an id that names no level, or a level (or alternate) that an earlier row names
+// already, is a data fault naming the file; that row stays without levels and the rest are still
+// applied. False after a fault.
 bool ApplyLevelOrder(const LevelOrderRow rows[kLevelOrderRows], const std::function<LevelInfo*(int32_t)>& find,
                      LevelInfo* row_levels[kLevelOrderCapacity], LevelInfo* row_alternates[kLevelOrderCapacity],
                      const char* file_name);

@@ -27,8 +27,6 @@ int64_t Truncate(double value) {
   return static_cast<int64_t>(value);
 }
 
-int32_t ModeOf(const ProgressData* progress) { return progress != nullptr ? progress->saved_slot : 0; }
-
 }  // namespace
 
 int32_t World::ComputeLevelScore(uint8_t completed) {
@@ -64,7 +62,7 @@ void SubmitCompletedLevelResults(World* world) {
   const int32_t level = world->levelInfo != nullptr ? world->levelInfo->index : -1;
   if (progress != nullptr && level != -1) {
     LevelStateServices& states = GetLevelStateServices();
-    const int32_t mode = ModeOf(progress);
+    const int32_t mode = ProgressMode(progress);
     const bool kind4 = world->IsPlayerNotKind4() == 0;
     if (kind4) {
       world->stats->words[1] = world->ComputeLevelScore(1);

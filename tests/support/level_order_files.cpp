@@ -27,7 +27,7 @@ Bytes LevelOrderBytes(const std::vector<Row>& rows) {
   Bytes out;
   PutU32(out, 0);
   for (int r = 0; r < kRows; ++r) {
-    const Row row = r < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(r)] : rows.empty() ? Row{} : rows.back();
+    const Row row = r < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(r)] : Row{};
     PutU32(out, static_cast<uint32_t>(row.level));
     PutU32(out, static_cast<uint32_t>(row.alternate));
     PutU32(out, row.wordB);
@@ -40,7 +40,7 @@ Bytes LevelOrderBytes(const std::vector<Row>& rows) {
 void AddSampleLevelOrder(archive_builder::ArchiveBuilder& builder, int archive) {
   const int32_t run = builder.FindFile(world_files::kSampleRunDescriptionName);
   const int32_t world = builder.FindFile(level_files::kSampleDescriptionName);
-  std::vector<Row> rows{{run, -1, 120, 1, 1000}, {world, -2, 90, 1, 500}, {world, -1, 90, 1, 500}};
+  std::vector<Row> rows{{run, -1, 120, 1, 1000}, {world, -1, 90, 1, 500}};
   builder.Add(guest_data::kLevelOrderFileName, LevelOrderBytes(rows), archive_builder::kStored, archive);
 }
 

@@ -20,11 +20,11 @@ struct Row {
   uint32_t wordD = 0;
 };
 
-// Rows past those given repeat the last one given (or name level -1 when none is).
+// Rows past those given are empty (level -1).
 Bytes LevelOrderBytes(const std::vector<Row>& rows);
 
-// The sample game's order over its two levels: row 0 the sample run (ranked and timed), rows 1 to 22 the
-// sample world (ranked, row 1 skipped after the time limit). Both descriptions must be in the builder.
+// The sample game's order over its two levels, each on its own row: row 0 the sample run, row 1 the sample
+// world (both ranked and timed); rows 2 to 22 empty. Both descriptions must be in the builder.
 void AddSampleLevelOrder(archive_builder::ArchiveBuilder& builder, int archive);
 // The preload list of the level at `level` among the level descriptions: the files of these names, which
 // must be in the builder already.

@@ -21,8 +21,8 @@ CheckpointTrigger::CheckpointTrigger(World* owner) : Entity(kCheckpointTriggerTy
 
 void CheckpointTrigger::SetOn(uint8_t on) {
   ProgressData* progress = world != nullptr ? world->progress : nullptr;
-  // The mode word is signed.
-  if (on == 0 || progress == nullptr || static_cast<int32_t>(progress->header_word) > 0) return;
+  // Only the default run keeps checkpoints (a negative mode word counts as it).
+  if (on == 0 || progress == nullptr || ProgressMode(progress) > 0) return;
   if (uint8_t* request = GetCheckpointRequest()) {
     *request = 1;
   } else {

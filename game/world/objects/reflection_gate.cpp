@@ -134,6 +134,9 @@ void ReflectionGate::LoadState(Stream& stream) {
   Entity::LoadState(stream);
   triggered = ReadU8(stream) != 0 ? 1 : 0;
   switchedOffOnce = ReadU8(stream) != 0 ? 1 : 0;
+  // The fade is not saved: a restored gate shows no model animation, even one restored from before its
+  // summon while the fade runs.
+  modelStep = -1;
 }
 
 void ReflectionGate::SaveState(Stream& stream) {

@@ -4,6 +4,7 @@
 
 #include "game/data/fixed_point.h"
 #include "game/render/model/animated_model.h"
+#include "game/world/solid_block.h"
 #include "tests/game/character/character_fixture.h"
 
 namespace character_test {
@@ -65,10 +66,13 @@ TEST_F(CharacterMotionTest, AContactSharingTheCellPushesTheCharacterAwayByAShare
     int32_t contact_facing_word;
     int32_t push;
     int32_t half_width = kUnit / 4;
+    int32_t contact_dx = kUnit / 4;
   };
   // The bodies are half a unit wide; the contact stands 0.25 to the right: an overlap of 0.25.
   const Case cases[] = {
       {"facing the pushed one, it goes left at the plain rate", 0, 0, 3, 3, 2, 0, -3276},
+      {"from a contact on its left it goes right", 0, 0, 3, 3, 2, 0, 3276, kUnit / 4, -kUnit / 4},
+      {"from a contact on its left facing away", 0, 0, 3, 3, 2, 1, 3276, kUnit / 4, -kUnit / 4},
       {"facing away, the direction is still from the contact", 0, 0, 3, 3, 2, 1, -3276},
       {"in the engaged actions at the slow rate, whatever the contact", 120, 0, 3, 3, -1, 0, -1638},
       {"after a wall contact at the slow rate", 0, kActionForceObjectTest | kActionWallResponse, 3, 3, 2, 0, -1638},
@@ -85,7 +89,7 @@ TEST_F(CharacterMotionTest, AContactSharingTheCellPushesTheCharacterAwayByAShare
     other_record.side = c.contact_side;
     other_record.facing = static_cast<uint32_t>(c.contact_facing_word);
     Character& pushed = Fresh({}, 2 * kUnit);
-    Character& contact = Fresh({}, 2 * kUnit + kUnit / 4, 0, other_record);
+    Character& contact = Fresh({}, 2 * kUnit + c.contact_dx, 0, other_record);
     pushed.Update();
     contact.Update();
     if (c.action != 0) {
@@ -107,6 +111,52 @@ TEST_F(CharacterMotionTest, AContactSharingTheCellPushesTheCharacterAwayByAShare
     EXPECT_EQ(pushed.contactPush, c.push);
     EXPECT_EQ(pushed.x, x + c.push);
   }
+}
+
+// After the move: the support test (three actions count as unsupported whatever lies below), the wall
+// flags' forced object test, and root motion that a missing animation does not supply.
+TEST_F(CharacterMotionTest, TheMoveEndsWithTheSupportAndWallTestsOfItsFlags) {
+  const struct {
+    int32_t action;
+    int32_t x;
+    uint8_t supported;
+  } support[] = {{0, 2 * kUnit, 1}, {38, 2 * kUnit, 0}, {57, 2 * kUnit, 0}, {67, 2 * kUnit, 0}, {0, F(6.5), 0}};
+  for (const auto& k : support) {
+    Character& ch = Fresh({}, k.x);
+    ch.Update();
+    if (k.action != 0) {
+      ch.RequestAction(k.action);
+      ch.Update();
+    }
+    ch.actionFlags = 0;
+    ch.velocityX = ch.velocityY = 0;
+    ch.supported = 7;
+    ch.UpdateMotion();
+    EXPECT_EQ(ch.supported, k.supported) << k.action << " at " << k.x;
+  }
+  // On open floor the wall test finds nothing; with the wall response the forcing flag sets the result.
+  const struct {
+    uint32_t flags;
+    uint8_t result;
+  } walls[] = {{kActionWallResponse | kActionForceObjectTest, 1}, {kActionWallResponse, 0}, {kActionForceObjectTest, 0}};
+  for (const auto& k : walls) {
+    Character& ch = Fresh({}, 2 * kUnit);
+    ch.Update();
+    ch.actionFlags = k.flags;
+    ch.velocityX = ch.velocityY = 0;
+    ch.UpdateMotion();
+    EXPECT_EQ(ch.objectTestResult, k.result) << k.flags;
+  }
+  // Root motion without an animation stops the character, whatever motion the model still holds.
+  Scripts()[0].setup = [](CharacterAction& a) { a.flags = kActionRootMotion; };
+  Character& ch = Fresh({}, 2 * kUnit);
+  ch.Update();
+  ASSERT_NE(ch.model, nullptr);
+  ch.model->motion = {0.0f, 0.5f, 1.0f};
+  ch.velocityX = ch.velocityY = 0x55;
+  ch.UpdateMotion();
+  EXPECT_EQ(ch.velocityX, 0);
+  EXPECT_EQ(ch.velocityY, 0);
 }
 
 TEST_F(CharacterMotionTest, OnTheUnflooredHalfOfACellTheBodySlidesOffTheEdge) {
@@ -133,6 +183,60 @@ TEST_F(CharacterMotionTest, OnTheUnflooredHalfOfACellTheBodySlidesOffTheEdge) {
     ch.velocityX = 0;
     ch.UpdateMotion();
     EXPECT_EQ(ch.velocityX, c.slide);
+  }
+}
+
+// In the engaged actions (115 to 162 but 121) the region's wall behind the character stands for its own
+// wall test: its left wall facing +1, its right wall facing -1. The wall test looks behind only while the
+// character moves backwards, so only a backwards step meets it; the wall ahead is never put up.
+TEST_F(CharacterMotionTest, InTheEngagedActionsTheRegionsWallBehindStandsForTheCharactersWallTest) {
+  // room_a runs from 0 to 5 over the sample floor (from -1 to 5); its wall columns stand at 0 and 5.
+  struct Case {
+    const char* what;
+    int32_t action, health;
+    int32_t wall_x;  // the wall the step comes to
+    int32_t facing;
+    bool backwards;
+    uint8_t hit;
+  };
+  const Case cases[] = {
+      {"facing +1, backwards onto the left wall", 120, 3, 0, 1, true, 1},
+      {"facing -1, backwards onto the right wall", 120, 3, 5 * kUnit, -1, true, 1},
+      {"facing +1, forwards onto the right wall", 120, 3, 5 * kUnit, 1, false, 0},
+      {"facing -1, forwards onto the left wall", 120, 3, 0, -1, false, 0},
+      {"outside the engaged actions", 0, 3, 0, 1, true, 0},
+      {"in action 121", 121, 3, 0, 1, true, 0},
+      {"with no health left", 120, 0, 0, 1, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Character& ch = Fresh({}, 2 * kUnit);
+    ch.Update();
+    if (c.action != 0) {
+      ch.RequestAction(c.action);
+      ch.Update();
+    }
+    ASSERT_EQ(ch.GetCurrentActionId(), c.action);
+    auto* room = dynamic_cast<SolidBlock*>(world_->FindEntityByName("room_a"));
+    ASSERT_NE(room, nullptr);
+    ch.region = room;
+    ch.health = c.health;
+    ch.facing = c.facing;
+    ch.actionFlags = 0;
+    // The step's direction: backwards is against the facing. The body edge it leads with ends a little past
+    // the wall, the reference point short of it.
+    const int32_t direction = c.backwards ? -c.facing : c.facing;
+    const int32_t past = kUnit / 16;
+    ch.velocityX = direction * 0x100;
+    ch.UpdateModelAndBoxes();
+    const int32_t lead = direction > 0 ? ch.bodyBoxRight : ch.bodyBoxLeft;
+    ASSERT_GT((lead - ch.referenceOffsetX) * direction, past) << "a body too narrow for the fixture";
+    ch.x = c.wall_x - lead + direction * past - ch.velocityX;
+    ch.UpdateMotion();
+    EXPECT_EQ(ch.objectTestResult, c.hit);
+    // Up only for the test.
+    EXPECT_EQ(world_->collisionMap->IsBlockEnabled(room->leftWall), 0);
+    EXPECT_EQ(world_->collisionMap->IsBlockEnabled(room->rightWall), 0);
   }
 }
 

@@ -193,9 +193,10 @@ TEST_F(FrontEndStateTest, TheCatalogueAndTheLevelOrderComeFromTheArchives) {
   EXPECT_EQ(fe->levels[1]->fileId, std::max(run, world));
   EXPECT_GT(fe->FindLevel(run)->partCount, 0);
   EXPECT_EQ(fe->FindLevel(run)->index, 0);
-  EXPECT_EQ(fe->FindLevel(world)->index, 22);
+  EXPECT_EQ(fe->FindLevel(world)->index, 1);
   EXPECT_EQ(fe->rowLevels[1], fe->FindLevel(world));
-  EXPECT_EQ(fe->FindLevel(world)->selectable, 1);  // the last row naming it is not marked -2
+  EXPECT_EQ(fe->FindLevel(world)->selectable, 1);
+  EXPECT_EQ(fe->rowLevels[2], nullptr);  // the sample's order ends after its two levels
   EXPECT_EQ(GetFrontEndState(), fe);
   EXPECT_EQ(fe->GetLevelListIndex(static_cast<const LevelInfo*>(fe->FindLevel(world))), world > run ? 1 : 0);
 }
@@ -365,7 +366,7 @@ TEST_F(FrontEndStateTest, TheCommandsThePlayFlowAndTheElementsReachTheEnginesFro
   struct Entry {
     int32_t position;
     LevelInfo* level;
-  } entries[] = {{0, fe->rowLevels[0]}, {22, fe->rowLevels[22]}, {-1, nullptr}, {23, nullptr}};
+  } entries[] = {{0, fe->rowLevels[0]}, {1, fe->rowLevels[1]}, {-1, nullptr}, {23, nullptr}};
   for (const Entry& e : entries) EXPECT_EQ(play->GetLevelOrderEntry(e.position), e.level) << e.position;
   EXPECT_EQ(play->FindLevel(run), fe->FindLevel(run));
   EXPECT_EQ(play->GetStorageManager(), GetEngine()->storage_manager());
@@ -534,14 +535,14 @@ TEST_F(FrontEndStateTest, InTheFrontEndTheLevelColumnsAreThoseOfTheFocusedLevelB
   ASSERT_EQ(GetTopStateManager()->GetCurrentStateId(), kFrontEndStateId);
   fe->StartNewRun(0, 1);
   fe->progress->SetStat(0, 0, 50000);  // the run's row, timed
-  fe->progress->SetStat(22, 1, 4321);  // the sample world's row
+  fe->progress->SetStat(1, 1, 4321);  // the sample world's row
   EXPECT_EQ(fe->GetFocusedLevel(), nullptr);
   EXPECT_EQ(fe->GetStatValue(1), -1);
   EXPECT_EQ(fe->GetStatValue(56), 216000 - 50000);  // all used rows
   second->set_highlighted(true);
   EXPECT_EQ(fe->GetFocusedLevel(), fe->FindLevel(world));
   EXPECT_EQ(fe->GetStatValue(1), 4321);
-  EXPECT_EQ(fe->GetStatValue(56), 216000 - 50000);  // the time before row 22
+  EXPECT_EQ(fe->GetStatValue(56), 216000 - 50000);  // the time before row 1
   second->set_highlighted(false);
   first->set_highlighted(true);
   EXPECT_EQ(fe->GetStatValue(0), 50000);

@@ -9,6 +9,7 @@
 #include "game/framework/engine.h"
 #include "game/framework/guest_data.h"
 #include "game/framework/notification_pump.h"
+#include "game/services/progress_data.h"
 #include "game/states/frontend/game_screen_manager.h"
 #include "game/states/frontend/screen_manager.h"
 #include "tests/game/states/frontend/screen_fixture.h"
@@ -42,6 +43,10 @@ class GameplayStateTest : public world_test::WorldTest {
       b.Add("pause.scr", screen_files::ElementBytes(page), archive_builder::kStored, 7);
       page.name = "end";
       b.Add("level_end.scr", screen_files::ElementBytes(page), archive_builder::kStored, 7);
+      page.name = "results";
+      b.Add(guest_data::kModeTwoResultsScreenName, screen_files::ElementBytes(page), archive_builder::kStored, 7);
+      b.Add(guest_data::kReplacedEndScreenName, screen_files::ElementBytes(page), archive_builder::kStored, 7);
+      b.Add(guest_data::kReplacingEndScreenName, screen_files::ElementBytes(page), archive_builder::kStored, 7);
     });
     SetWorldDisplayMaker(&MakeDisplay);  // in place of the engine's HUD
     // In place of the game's screen managers, which the engine installed.
@@ -178,6 +183,44 @@ TEST_F(GameplayStateTest, ADefeatedPlayerEndsTheLevelOneHundredEightyStepsLater)
   ASSERT_EQ(state_->screenManager->screen_count(), 1);
   EXPECT_EQ(world->stepCount - start, 181u);  // more than 180 steps past the recorded one
   EXPECT_STREQ(state_->screenManager->GetTopScreen()->name(), "end");
+}
+
+// The run's mode is the record's saved slot; its header word (the row the run continues at) is given the
+// value that would decide the other way.
+TEST_F(GameplayStateTest, TheEndScreensFollowTheRecordsModeNotItsHeaderWord) {
+  const struct {
+    bool has_record;
+    int32_t mode;
+    uint32_t header_word;
+    bool end_screen_replaced;
+    bool time_up_ends_at_once;
+  } cases[] = {{true, 0, 1, false, false}, {true, 0, 2, false, false}, {true, 1, 0, true, false},
+               {true, 2, 0, true, true},   {false, 0, 0, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.has_record ? c.mode : -1);
+    ProgressData record;
+    record.saved_slot = c.mode;
+    record.header_word = c.header_word;
+    World* world = PlayWithKind4Player();
+    ASSERT_NE(world, nullptr);
+    world->progress = c.has_record ? &record : nullptr;
+    world->levelInfo->endScreenFileId = Id(guest_data::kReplacedEndScreenName);
+    state_->ScheduleExit(1, 1000, 1);
+    EXPECT_EQ(state_->endScreenFile, Id(c.end_screen_replaced ? guest_data::kReplacingEndScreenName
+                                                                : guest_data::kReplacedEndScreenName));
+    // With the time used up, only a started-again run ends there and then, with its results page.
+    state_->exitCountdown = -1;
+    state_->timeUpState = 2;
+    Step(4);  // the play flow looks from the world's third step on
+    if (c.time_up_ends_at_once) {
+      ASSERT_EQ(state_->screenManager->screen_count(), 1);
+      EXPECT_STREQ(state_->screenManager->GetTopScreen()->name(), "results");
+    } else {
+      EXPECT_TRUE(state_->screenManager->IsEmpty());
+    }
+    world->progress = nullptr;
+    state_->screenManager->PopAll();
+  }
 }
 
 TEST_F(GameplayStateTest, PopNewAchievementGivesTheLowestFirst) {

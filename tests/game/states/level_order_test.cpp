@@ -11,12 +11,11 @@ using level_order_files::Row;
 
 constexpr uint32_t kLimit = 216000;
 
-// Row 0 timed; row 1 ranked with level 5 as its alternate; row 2 skipped after the limit; rows 3 to 22
-// level 3, unranked.
+// Row 0 timed; row 1 ranked with level 5 as its alternate; row 2 skipped after the limit; row 3 level 3,
+// unranked; rows 4 to 22 empty.
 std::vector<Row> MixedRows() { return {{100, -1, 11, 1, 21}, {101, 105, 12, 2, 22}, {102, -2, 13, 3, 23}, {103}}; }
 
-// Rows 0 to 4 timed levels 0 to 4, each with its alternate (the level 3 further on: 3 to 7 ... kept in the
-// catalogue), rows 5 to 22 level 6 timed.
+// Rows 0 to 4 timed levels 0 to 4, row 5 level 6 with level 7 as its alternate, rows 6 to 22 empty.
 std::vector<Row> TimedRows() {
   return {{100, -1, 0, 1}, {101, -1, 0, 1}, {102, -1, 0, 1}, {103, -1, 0, 1}, {104, -1, 0, 1}, {106, 107, 0, 1}};
 }
@@ -33,7 +32,7 @@ TEST_F(FrontEndTest, TheFileMarksEachRowsLevelAndAlternate) {
       {1, 1, 0, 1, 12, 2, 22},
       {5, 1, 0, 1, 12, 2, 22},  // the alternate takes its row's words, untimed
       {2, 2, 0, 0, 13, 3, 23},  // -2: never timed, not played after the limit
-      {3, 22, 0, 1, 0, 0, 0},   // the last row naming it wins
+      {3, 3, 0, 1, 0, 0, 0},
       {4, -1, 0, 1, 0, 0, 0},   // named by no row
   };
   for (const Case& c : cases) {
@@ -49,7 +48,12 @@ TEST_F(FrontEndTest, TheFileMarksEachRowsLevelAndAlternate) {
   EXPECT_EQ(state_.rowAlternates[0], Level(0));
   EXPECT_EQ(state_.rowAlternates[1], Level(5));
   EXPECT_EQ(state_.rowAlternates[2], Level(2));
-  EXPECT_EQ(state_.rowLevels[22], Level(3));
+  EXPECT_EQ(state_.rowLevels[3], Level(3));
+  // The rows past the last given are empty, and that is no fault.
+  for (int r = 4; r < kLevelOrderRows; ++r) {
+    EXPECT_EQ(state_.rowLevels[r], nullptr) << r;
+    EXPECT_EQ(state_.rowAlternates[r], nullptr) << r;
+  }
   EXPECT_EQ(data_fault_control::FaultCount(), 0);
   EXPECT_EQ(state_.GetAlternateLevel(Id(1)), Level(5));
   EXPECT_EQ(state_.GetAlternateLevel(Id(4)), nullptr);
@@ -86,6 +90,42 @@ TEST_F(FrontEndTest, AFileTooShortOrNamingAnUnknownLevelIsADataFaultNamingIt) {
   EXPECT_EQ(state_.rowLevels[3], Level(2));
 }
 
+// A level on two rows would carry both rows' marks and file its results under the later one: the later
+// row is a fault naming the file, the level keeps the first row's marks, and the later row stays empty.
+TEST_F(FrontEndTest, ALevelNamedOnASecondRowIsADataFaultAndKeepsItsFirstRow) {
+  struct Case {
+    const char* what;
+    std::vector<Row> rows;
+    int repeated_level;
+  } cases[] = {
+      {"as a row's level twice", {{100, -1, 7, 1}, {101}, {100, -1, 9, 2}}, 0},
+      {"as a level, then as an alternate", {{100, -1, 7, 1}, {101, 100, 9, 2}}, 0},
+      {"as an alternate, then as a level", {{101, 100, 7, 1}, {100, -1, 9, 2}}, 0},
+      {"as an alternate twice", {{101, 105, 7, 1}, {102, 105, 9, 2}}, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    data_fault_control::ResetFaults();
+    for (int i = 0; i < front_end_test::kLevels; ++i) Level(i)->index = -1;
+    EXPECT_FALSE(Apply(c.rows));
+    EXPECT_EQ(data_fault_control::FaultCount(), 1);
+    const std::string fault = data_fault_control::LastFault();
+    EXPECT_NE(fault.find("order.bin"), std::string::npos) << fault;
+    EXPECT_NE(fault.find(std::to_string(Id(c.repeated_level))), std::string::npos) << fault;
+    const int later = static_cast<int>(c.rows.size()) - 1;
+    EXPECT_EQ(state_.rowLevels[later], nullptr);
+    EXPECT_EQ(state_.rowAlternates[later], nullptr);
+    EXPECT_EQ(Level(c.repeated_level)->index, 0);
+    EXPECT_EQ(Level(c.repeated_level)->parTime, 7);
+    EXPECT_EQ(Level(c.repeated_level)->scoreScale, 1);
+  }
+  // A row whose alternate is its own level names it once.
+  data_fault_control::ResetFaults();
+  EXPECT_TRUE(Apply({{100, 100, 7, 1}, {101}}));
+  EXPECT_EQ(data_fault_control::FaultCount(), 0);
+  EXPECT_EQ(state_.rowAlternates[0], Level(0));
+}
+
 TEST_F(FrontEndTest, OnlyTimedRowsCountTowardTheTimeLimit) {
   ASSERT_TRUE(Apply(TimedRows()));
   Finish(5, 50000);
@@ -112,12 +152,22 @@ TEST_F(FrontEndTest, OnlyTimedRowsCountTowardTheTimeLimit) {
 }
 
 TEST_F(FrontEndTest, TheNextLevelFollowsTheRowsAndSkipsMarkedRowsAfterTheLimit) {
-  // Rows: 0 level 0 timed, 1 level 1 skipped after the limit, 2 level 2 with alternate 5, 3.. level 3.
-  ASSERT_TRUE(Apply({{100, -1, 0, 1}, {101, -2, 0, 1}, {102, 105, 0, 1}, {103, -1, 0, 1}}));
+  // Rows: 0 level 0 timed, 1 level 1 skipped after the limit, 2 level 2 with alternate 5, 3 level 3, 4 to
+  // 21 empty, 22 level 6.
+  std::vector<Row> rows(kLevelOrderRows);
+  rows[0] = {100, -1, 0, 1};
+  rows[1] = {101, -2, 0, 1};
+  rows[2] = {102, 105, 0, 1};
+  rows[3] = {103, -1, 0, 1};
+  rows[22] = {106, -1, 0, 1};
+  ASSERT_TRUE(Apply(rows));
   EXPECT_EQ(state_.GetNextLevel(Level(4)), nullptr);  // no row
   EXPECT_EQ(state_.GetNextLevel(nullptr), nullptr);
-  Level(3)->index = 22;
-  EXPECT_EQ(state_.GetNextLevel(Level(3)), nullptr);  // the last row
+  EXPECT_EQ(state_.GetNextLevel(Level(6)), nullptr);  // the last row
+  EXPECT_EQ(state_.GetNextLevel(Level(3)), nullptr);  // the run ends at the first empty row
+  state_.progress->SetStat(0, 0, kLimit);
+  EXPECT_EQ(state_.GetNextLevel(Level(3)), Level(6));  // past the limit the empty rows are passed over
+  state_.progress->ClearStats(true);
 
   // From the front end there is no world in play: the rows' recorded times decide.
   state_.progress->SetStat(0, 0, 1000);
@@ -173,7 +223,10 @@ TEST_F(FrontEndTest, LevelsAreAvailableUpToTheFirstUnplayedRowAndWithinTheLimit)
 }
 
 TEST_F(FrontEndTest, TheRunOperationsChooseTheLevelToLoad) {
-  ASSERT_TRUE(Apply({{100, -1, 0, 1}, {101, -1, 0, 1}, {102, -1, 0, 1}}));
+  std::vector<Row> rows(kLevelOrderRows);
+  for (int r = 0; r < kLevelOrderRows; ++r) rows[static_cast<size_t>(r)] = {r < 7 ? front_end_test::kFirstId + r : -1, -1, 0, 1};
+  rows[22] = {107, -1, 0, 1};
+  ASSERT_TRUE(Apply(rows));
   // Continuing at the first unplayed row, or with all rows used at the header word's row, at most 22.
   Finish(2, 10);
   state_.ContinueRun();
@@ -184,7 +237,13 @@ TEST_F(FrontEndTest, TheRunOperationsChooseTheLevelToLoad) {
   EXPECT_EQ(state_.pendingLevel, Level(1));
   state_.progress->SetHeaderWord(40);
   state_.ContinueRun();
-  EXPECT_EQ(state_.pendingLevel, state_.GetLevelForRow(22));
+  EXPECT_EQ(state_.pendingLevel, Level(7));
+  // An order that ends early, played to its end, continues at the header word's row too.
+  state_.progress->ClearStats(true);
+  Finish(7, 10);
+  state_.progress->SetHeaderWord(6);
+  state_.ContinueRun();
+  EXPECT_EQ(state_.pendingLevel, Level(6));
   // A record of another slot continues at its header word.
   state_.progress->ClearStats(true);
   state_.progress->slot = 2;

@@ -363,6 +363,17 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
     RunFrames(5);
     EXPECT_EQ(FrontEndScreen(), "levels");
     EXPECT_EQ(WorldInPlay(), nullptr);
+    // The played row's result opens the next row's level, which has no result of its own yet; the run goes
+    // on at that row.
+    const ProgressData* after = front_end->progress;
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->CountUsedRows(), 1);
+    EXPECT_EQ(after->GetStat(1, 0), 0u);
+    EXPECT_EQ(after->header_word, 1u);
+    Screen* list = front_end->screens()->FindInTopScreen("level_list");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->child_count(), 2);
+    EXPECT_FALSE(list->child(1)->disabled()) << "the next level stays locked";
     played.stage = "front end";
   }
 

@@ -282,13 +282,13 @@ TEST_F(SampleFrontEndTest, ChoosingALevelLeadsThroughTheLoadingPageToThePendingL
   Press(kAccept);
   ASSERT_EQ(TopName(), "levels");
   EXPECT_TRUE(screens_->background_enabled());
-  Idle(240);  // the 23 buttons come into view
-  // One button per level-order row: row 0 the sample run, the others the sample world, locked (disabled,
-  // the lock drawn) until the rows before it are played.
+  Idle(240);  // the buttons come into view
+  // One button per row the level order fills: row 0 the sample run, row 1 the sample world, locked
+  // (disabled, the lock drawn) until the run is played.
   auto* list = dynamic_cast<MenuList*>(Top()->FindByName("level_list"));
   ASSERT_NE(list, nullptr);
-  ASSERT_EQ(list->child_count(), 23);
-  for (int i = 0; i < 23; ++i) {
+  ASSERT_EQ(list->child_count(), 2);
+  for (int i = 0; i < 2; ++i) {
     auto* button = dynamic_cast<LevelButton*>(list->child(i));
     ASSERT_NE(button, nullptr) << i;
     EXPECT_EQ(button->levelId, i == 0 ? run_ : world_) << i;

@@ -54,22 +54,26 @@ TEST_F(NamedTriggerTest, TheCheckpointTriggerAsksForACheckpointOnlyInTheModesTha
   ProgressData progress;
   uint8_t request = 0;
   SetCheckpointRequest(&request);
+  // The mode is the record's saved slot; the header word (the row the run continues at) never decides, so
+  // each case gives it a value that would decide the other way.
   const struct {
     bool has_progress;
-    uint32_t mode;
+    int32_t mode;
+    uint32_t header_word;
     uint8_t on;
     uint8_t requested;
-  } cases[] = {{true, 0, 1, 1}, {true, 0xFFFFFFFF, 1, 1}, {true, 1, 1, 0}, {true, 2, 1, 0},
-               {false, 0, 1, 0}, {true, 0, 0, 0}};
+  } cases[] = {{true, 0, 3, 1, 1},  {true, -1, 5, 1, 1},  {true, 1, 0, 1, 0}, {true, 2, 0, 1, 0},
+               {false, 0, 0, 1, 0}, {true, 0, 0, 0, 0}};
   for (const auto& c : cases) {
     CheckpointTrigger trigger(world_.get());
     EXPECT_EQ(trigger.typeCode, kCheckpointTriggerTypeCode);
     EXPECT_STREQ(trigger.name, guest_data::kCheckpointTriggerName);
-    progress.header_word = c.mode;
+    progress.saved_slot = c.mode;
+    progress.header_word = c.header_word;
     world_->progress = c.has_progress ? &progress : nullptr;
     request = 0;
     trigger.SetOn(c.on);
-    EXPECT_EQ(request, c.requested) << c.mode << " " << int{c.on};
+    EXPECT_EQ(request, c.requested) << c.mode << " " << c.header_word << " " << int{c.on};
   }
   world_->progress = nullptr;
 }

@@ -54,7 +54,7 @@ class ObjectWorldTest : public world_test::WorldTest {
     WorldTest::SetUp();
     quor::kernel::UseVirtualClock(1000);
     const bool objects = WithSampleObjects();
-    Start([objects](archive_builder::ArchiveBuilder& b) {
+    Start([this, objects](archive_builder::ArchiveBuilder& b) {
       level_files::AddSampleWorld(b, 7, objects);
       sound_files::AddSoundFiles(b, sound_files::SampleSoundSet(), 7);
       if (!objects) object_files::AddObjectFiles(b, 7);
@@ -64,6 +64,7 @@ class ObjectWorldTest : public world_test::WorldTest {
       b.Add(guest_data::kFlashPoolFileName,
             world_files::FlashPoolBytes(std::vector<world_files::FlashSlot>(kTestFlashSlots)), archive_builder::kStored,
             7);
+      AddFiles(b);
     });
     sound_ = GetEngine()->sound_manager();
     ASSERT_NE(sound_, nullptr);
@@ -91,6 +92,8 @@ class ObjectWorldTest : public world_test::WorldTest {
 
   // The sample game's level, with its part of objects, in place of the bare sample world.
   virtual bool WithSampleObjects() const { return false; }
+  // Files of a test's own, added to the archives after the sample world's.
+  virtual void AddFiles(archive_builder::ArchiveBuilder&) const {}
 
   Level& level() { return *world_->level; }
   CollisionMap& map() { return *world_->collisionMap; }

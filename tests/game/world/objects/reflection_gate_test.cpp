@@ -153,20 +153,47 @@ TEST_F(ReflectionGateTest, WithoutADoubleTheGateNeverTriggers) {
 
 TEST_F(ReflectionGateTest, ARestoredGateKeepsItsTriggerButShowsNoAnimation) {
   SetUpGate();
-  player_->x = kUnit;
   gate_->SetOn(1);
   gate_->SetOn(0);
   gate_->SetOn(1);
+  MemoryStream before(kStreamReadWrite, 0, nullptr);
+  gate_->SaveState(before);  // on, switched off once, not yet summoned
+  EXPECT_EQ(before.size(), 26 + 2);
+  player_->x = kUnit;
+  Step(3);  // summoned; the fade runs
+  ASSERT_EQ(gate_->triggered, 1);
+  ASSERT_EQ(gate_->modelStep, 3);
+  MemoryStream after(kStreamReadWrite, 0, nullptr);
+  gate_->SaveState(after);
+
+  // Restored to before the summon while the fade runs: untriggered again, and no fade is shown or played on.
+  before.Seek(0, kSeekSet);
+  gate_->LoadState(before);
+  EXPECT_EQ(gate_->triggered, 0);
+  EXPECT_EQ(gate_->switchedOffOnce, 1);
+  EXPECT_EQ(gate_->modelStep, -1);
+  Draw();
+  EXPECT_EQ(gate_->model->visible, 0);
+  EXPECT_EQ(gate_->effect->visible, 1);
+  player_->x = 4 * kUnit;
   Step();
-  MemoryStream saved(kStreamReadWrite, 0, nullptr);
-  gate_->SaveState(saved);
-  EXPECT_EQ(saved.size(), 26 + 2);
-  gate_->triggered = 0;
-  gate_->switchedOffOnce = 0;
-  saved.Seek(0, kSeekSet);
-  gate_->LoadState(saved);
+  EXPECT_EQ(gate_->modelStep, -1);
+
+  // Restored to after it: triggered, still without the fade, and the model not advanced.
+  gate_->modelStep = 5;
+  auto* animated = dynamic_cast<AnimatedModel*>(gate_->model);
+  ASSERT_NE(animated, nullptr);
+  const float pose = animated->GetAnimationTime();
+  after.Seek(0, kSeekSet);
+  gate_->LoadState(after);
   EXPECT_EQ(gate_->triggered, 1);
   EXPECT_EQ(gate_->switchedOffOnce, 1);
+  Step();
+  Draw();
+  EXPECT_EQ(gate_->modelStep, -1);
+  EXPECT_EQ(gate_->model->visible, 0);
+  EXPECT_EQ(gate_->effect->visible, 0);
+  EXPECT_FLOAT_EQ(animated->GetAnimationTime(), pose);
 }
 
 }  // namespace
