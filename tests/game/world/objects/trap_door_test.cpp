@@ -167,8 +167,10 @@ TEST_F(TrapDoorTest, AFallingBlockComeToRestOnTheDoorDisablesIt) {
   EXPECT_EQ(door_->struck, 0);
 }
 
-TEST_F(TrapDoorTest, ARestoredDoorKeepsItsAnimationAndItsStruckTextures) {
+TEST_F(TrapDoorTest, ARestoredDoorKeepsItsAnimationAndItsTexturesFollowWhetherItHadStruck) {
   SetUpDoor();
+  MemoryStream before(kStreamReadWrite, 0, nullptr);
+  door_->SaveState(before);
   walker_->actionFlags = kStanding;
   Step(3);
   ASSERT_EQ(door_->struck, 1);
@@ -176,14 +178,19 @@ TEST_F(TrapDoorTest, ARestoredDoorKeepsItsAnimationAndItsStruckTextures) {
   door_->SaveState(saved);
   EXPECT_EQ(saved.size(), 26 + 5);
   const int32_t animation = door_->currentAnimation;
-  door_->currentAnimation = door_->restAnimation;
-  door_->struck = 0;
-  door_->model->SetDrawParam(nullptr);
+  const auto* struck_textures = reinterpret_cast<const TextureSubstitutionList*>(door_->textureSet);
+  ASSERT_NE(struck_textures, nullptr);
+  // Back to before the fall: the plain textures again.
+  before.Seek(0, kSeekSet);
+  door_->LoadState(before);
+  EXPECT_EQ(door_->currentAnimation, door_->restAnimation);
+  EXPECT_EQ(door_->struck, 0);
+  EXPECT_EQ(door_->model->drawParam, nullptr);
   saved.Seek(0, kSeekSet);
   door_->LoadState(saved);
   EXPECT_EQ(door_->currentAnimation, animation);
   EXPECT_EQ(door_->struck, 1);
-  EXPECT_NE(door_->model->drawParam, nullptr);
+  EXPECT_EQ(door_->model->drawParam, struck_textures);
 }
 
 }  // namespace
