@@ -2,6 +2,11 @@
 // the gap jump's placement, the turn jump's turn, and the jump up's two landings.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+
+#include "game/character/actions/table_action.h"
+#include "game/world/solid_block.h"
 #include "tests/game/character/actions/action_fixture.h"
 
 namespace action_test {
@@ -24,6 +29,53 @@ TEST_F(LedgeActionsTest, AClimbWithoutALedgeMovesFourTenthsAndMeetsTheWall) {
   onto.Update();
   EXPECT_EQ(ActionOf(onto, 39).variant, 0);
   EXPECT_EQ(onto.actionFlags, 0x20u | 0x8u | 0x10000u);
+}
+
+// The milliseconds of an animation's steps, as the timed moves take them.
+struct StepTime : TableAction {
+  using TableAction::StepsToMs;
+};
+
+TEST(StepTimeTest, StepsBecomeMillisecondsTruncatedAndHeldAtTheLimits) {
+  const struct {
+    int32_t steps, ms;
+  } cases[] = {
+      {0, 0},           {1, 16},          {-1, -16},  // toward zero
+      {60, 1000},       {59, 983},        {2147483, 35791383},
+      {128849018, 2147483633},            {128849019, INT32_MAX},  // the first past the limit
+      {INT32_MAX, INT32_MAX},             {-128849019, INT32_MIN},  {INT32_MIN, INT32_MIN},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StepTime::StepsToMs(c.steps), c.ms) << c.steps;
+}
+
+TEST_F(LedgeActionsTest, OntoTheLedgeEasesInOverItsWholeAnimationHoweverLongItIs) {
+  // The animation's steps are its time over the action's speed: one this small makes it longer than
+  // the milliseconds can say, and the move is held at the most they can.
+  for (float speed : {1.0f, 1e-9f}) {
+    SCOPED_TRACE(speed);
+    // Below the sample level's upper floor, whose cell at (10, 2) is the ledge a character facing +1
+    // grabs (the second room only holds it here).
+    Character& c = ActorIn(39, {}, 1, 9 * kUnit, 3, kUnit);
+    auto* room_b = dynamic_cast<SolidBlock*>(world_->FindEntityByName("room_b"));
+    ASSERT_NE(room_b, nullptr);
+    room_b->flag = 0;
+    c.grabCellX = 10;
+    c.grabCellY = 2;
+    c.probeSide = -1;
+    ActionOf(c, 39).speed = speed;
+    c.Update();
+    ASSERT_EQ(c.GetCurrentActionId(), 39);
+    ASSERT_EQ(c.actionFlags & kActionWallResponse, 0u) << "onto a ledge";
+    const int32_t steps = c.GetAnimationStepLength();
+    if (speed < 1.0f) {
+      EXPECT_EQ(steps, INT32_MAX);
+      EXPECT_EQ(c.timedMoveSteps, static_cast<int32_t>(int64_t{INT32_MAX} * 60 / 1000));
+    } else {
+      EXPECT_GT(steps, 1);
+      EXPECT_GE(c.timedMoveSteps, steps - 1);  // less only by the truncation to milliseconds
+      EXPECT_LE(c.timedMoveSteps, steps);
+    }
+  }
 }
 
 TEST_F(LedgeActionsTest, TheClimbsRunOnToTheLedgeAndTheJumpStartsIntoTheirLandings) {
