@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <set>
 
 #include "game/character/level_object_calls.h"
+#include "game/framework/game_rand.h"
 #include "game/render/light.h"
 #include "game/render/model/animated_model.h"
 #include "game/world/objects/hidden_falling_block.h"
@@ -66,11 +69,18 @@ TEST_F(FallingBlockTest, ACountdownStartsTheShakeAndTheBlockFallsOntoTheFloorBel
   EXPECT_EQ(block->state, kBlockWarning);
   EXPECT_EQ(EffectTimer(21 + 2), 45);  // 750 ms at the edges, by its two units from the region's edge
   EXPECT_EQ(EffectTimer(35), 45);
+  // A shake sound at timer 12, 24, 36, 48 and 60, chosen by the draw: 0 -> 32, 1 -> 31, 2 -> 30. The
+  // falling blocks are the only ones here who draw.
+  SeedGameRand(5);
+  std::vector<int32_t> shakes;
+  for (int i = 0; i < 5; ++i) shakes.push_back(std::array{32, 31, 30}[static_cast<size_t>(GameRand() % 3)]);
+  SeedGameRand(5);
+  ASSERT_NE(std::set<int32_t>(shakes.begin(), shakes.end()).size(), 1u) << "the seed tells none apart";
   Step(59);
   EXPECT_EQ(block->state, kBlockWarning);
   std::vector<int32_t> sounds = Sounds();
-  // A shake sound at timer 12, 24, 36, 48 and 60.
-  EXPECT_EQ(std::count_if(sounds.begin(), sounds.end(), [](int32_t s) { return s >= 30 && s <= 32; }), 5);
+  std::erase_if(sounds, [](int32_t s) { return s < 30 || s > 32; });
+  EXPECT_EQ(sounds, shakes);
   Step();
   EXPECT_EQ(block->state, kBlockFalling);
   EXPECT_EQ(block->flags & (kEntityInteractionTarget | kEntityInteractionInitiator),
