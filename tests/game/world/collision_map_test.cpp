@@ -230,6 +230,8 @@ TEST_F(CollisionScanTest, EachScanOnBothFacings) {
       {"edge", 3 * U, U, -1, 0, -1},
       // The near end of a floor facing the scan, or a cell above a block.
       {"floor edge", 0, U, 1, -1, 2},
+      {"floor edge", U / 4, U, 1, -1, 2},
+      {"floor edge", 6 * U - U / 4, U, -1, 1, 4},
       {"floor edge", 6 * U, U, -1, 1, 4},
       {"floor edge", 9 * U, 2 * U, -1, 0, 7},
   };
@@ -254,8 +256,17 @@ TEST_F(CollisionScanTest, TheDistanceLimitEndsAScan) {
   // Columns 3 and 4 lie less than 2.0 ahead of x and are tested; column 5 is not.
   EXPECT_EQ(map_.ScanRow(2 * U + 1, 0, 1, &cell_x, &cell_y, 0, 2 * U), kScanLimit);
   EXPECT_EQ(cell_x, 5);
+  // The distance runs from x itself: from 0 the limit of 3.0 stops at column 3, from 0.25 at column 4.
   EXPECT_EQ(map_.ScanRowForEdge(0, 0, 1, &cell_x, &cell_y, 0, 3 * U), kScanLimit);
+  EXPECT_EQ(cell_x, 3);
+  EXPECT_EQ(map_.ScanRowForEdge(U / 4, 0, 1, &cell_x, &cell_y, 0, 3 * U), kScanLimit);
+  EXPECT_EQ(cell_x, 4);
+  EXPECT_EQ(map_.ScanRowForEdge(7 * U - U / 4, 0, -1, &cell_x, &cell_y, 0, 3 * U), kScanLimit);
+  EXPECT_EQ(cell_x, 3);
   EXPECT_EQ(map_.ScanRowForFloorEdge(0, U, 1, &cell_x, &cell_y, 0, U), kScanLimit);
+  EXPECT_EQ(cell_x, 1);
+  EXPECT_EQ(map_.ScanRowForFloorEdge(U / 4, U, 1, &cell_x, &cell_y, 0, U), kScanLimit);
+  EXPECT_EQ(cell_x, 2);
   // A start left of zero begins one column further left (here: column 0, the floor's left end).
   EXPECT_EQ(map_.ScanRow(-0x4000, 0, 1, &cell_x, &cell_y, 0, -1), -1);
   EXPECT_EQ(cell_x, 0);

@@ -248,6 +248,14 @@ TEST_F(WorldStepTest, AFrameLightsTheCameraRegionAndSelectsIt) {
   world.stepsSinceRender = 3;
   info_->lightOffsets[0][0] = 1.0f;
   info_->lightOffsets[0][1] = 0.5f;
+  ASSERT_EQ(info_->lightCount, 1);
+  // What the frame must set, set otherwise beforehand: the backdrop's matrix current, the scene's light
+  // words unlike the level's (the second beyond the level's one light).
+  backdrop->matrixValid = 1;
+  info_->lightEffectIndices[0] = 5;
+  info_->lightEffectIndices[1] = 6;
+  renderer_->sceneLightWords[0] = 7;
+  renderer_->sceneLightWords[1] = 8;
   ParticleEngine* batch = renderer_->particleEngines[0];
   batch->Restart();
   world.Render(renderer_);
@@ -265,7 +273,8 @@ TEST_F(WorldStepTest, AFrameLightsTheCameraRegionAndSelectsIt) {
   EXPECT_FLOAT_EQ(backdrop->position.x, 12.0f);
   EXPECT_FLOAT_EQ(backdrop->scale.x, 3.0f);
   EXPECT_EQ(backdrop->matrixValid, 0);
-  EXPECT_EQ(renderer_->sceneLightWords[0], info_->lightEffectIndices[0]);
+  EXPECT_EQ(renderer_->sceneLightWords[0], 5);
+  EXPECT_EQ(renderer_->sceneLightWords[1], 8);
   // The region was selected anew: the used effects are registered with the batch again.
   EXPECT_EQ(world.regionTable->currentRegion, 1);
   Drawable* listed[4];
