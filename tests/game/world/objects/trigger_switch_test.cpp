@@ -80,6 +80,7 @@ TEST_F(TriggerSwitchTest, ARelaySwitchesItsTargetsFiresItsLinkAndShowsItsHint) {
   EXPECT_EQ(display_.hints, std::vector<int32_t>{0x0106});
   EXPECT_EQ(relay->active, 1);
   EXPECT_EQ(relay->visible, 1);
+  EXPECT_EQ(world_->checkpoint, nullptr) << "none of its targets is the checkpoint trigger";
   // Off: nothing but the active byte.
   relay->Activate(0, 0, 0);
   EXPECT_EQ(relay->active, 0);
@@ -99,6 +100,14 @@ TEST_F(TriggerSwitchTest, ASwitchThatWorksOnceSwitchesItselfOffAndATargetCheckpo
   world_->checkpoint = nullptr;
   Step(3);
   EXPECT_EQ(world_->checkpoint, nullptr);  // off for good: nobody activates it
+
+  // One that switches the checkpoint trigger off does not make itself the place to come back to.
+  TriggerSwitch* closing = MakeSwitch({kSwitchRelay, guest_data::kCheckpointTriggerName, 1, 1, 0, -1, ""});
+  closing->ResolveLinks();
+  ASSERT_EQ(closing->targetCount, 1);
+  closing->Activate(1, 0, 0);
+  EXPECT_EQ(checkpoint->visible, 0);
+  EXPECT_EQ(world_->checkpoint, nullptr);
 }
 
 TEST_F(TriggerSwitchTest, AZoneTakesOnlyThePlayerStandingInsideIt) {
