@@ -92,6 +92,8 @@ TEST_F(EngagedActionsTest, TheApproachStrikesWhereItsRangeClassIsReachedAndEndsW
       {5, 2 * kUnit, {122, 123, 125}},
       {6, 3 * kUnit, {122, 125}},
       {6, 5 * kUnit, {122}},
+      // Near is 2.13: at 3 class 5 does not strike, and the far opponent lets the approach go on.
+      {5, 3 * kUnit, {122}},
       // Another class makes no test, though the opponent is within 3.75 and not far.
       {0, 3 * kUnit, {122}},
       {7, 3 * kUnit, {122}},
@@ -104,6 +106,18 @@ TEST_F(EngagedActionsTest, TheApproachStrikesWhereItsRangeClassIsReachedAndEndsW
     p.a.autoDirection = k.range_class;
     for (StepTrace& s : Trace(p.a, 3)) trace.push_back(s);
     EXPECT_EQ(Sequence(trace), k.sequence);
+  }
+}
+
+TEST_F(EngagedActionsTest, OnlyAKind7sTauntSoundsAndAwardsItsAchievement) {
+  for (int32_t kind : {7, 3, 4}) {
+    SCOPED_TRACE(kind);
+    Character& c = ActorIn(117, {}, 1, 2 * kUnit, kind);
+    world_->achievementMask = 0;
+    const std::vector<StepTrace> trace = Trace(c, 1);
+    ASSERT_EQ(trace[0].action, 117);
+    EXPECT_EQ(trace[0].sounds, kind == 7 ? std::vector<int32_t>{12} : std::vector<int32_t>{});
+    EXPECT_EQ(world_->achievementMask, kind == 7 ? 1u << 2 : 0u);
   }
 }
 

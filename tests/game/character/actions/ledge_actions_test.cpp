@@ -97,6 +97,28 @@ TEST_F(LedgeActionsTest, TheClimbsRunOnToTheLedgeAndTheJumpStartsIntoTheirLandin
   }
 }
 
+TEST_F(LedgeActionsTest, TheJumpStartsLookAgainForAWallAheadAsTheyGoOnIntoTheJump) {
+  // A wall at 3 up to 4 high with a ledge back from it within 1.0: the jump up the wall (47) replaces the
+  // jump; in the open the jump goes on.
+  struct Case {
+    int32_t id;
+    uint32_t facing_word;  // the turn jump (45) turns toward the wall first
+    bool wall;
+    int32_t next;
+  };
+  const Case cases[] = {{44, 1, true, 47}, {44, 1, false, 46}, {45, 0, true, 47}, {45, 0, false, 46}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.id << (k.wall ? " before the wall" : " in the open"));
+    Character& c = ActorIn(k.id, {}, k.facing_word, kUnit);
+    if (k.wall) {
+      Segments({{0, -1, 10}, {2, -1, 2}}, {{3, 0, 4}});
+    } else {
+      Segments({{0, -1, 10}});
+    }
+    EXPECT_EQ(SequenceHead(Trace(c, 60), 2), (std::vector<int32_t>{k.id, k.next}));
+  }
+}
+
 TEST_F(LedgeActionsTest, TheGapJumpStandsStillBeforeAGapOfHalfAUnitOrLess) {
   Character& c = ActorIn(43);
   const int32_t x = c.x;

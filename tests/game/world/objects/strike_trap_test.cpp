@@ -81,6 +81,10 @@ TEST_F(StrikeTrapTest, ATrapStrikesOnItsCycleWhileThePlayerIsAtItsHeightAndThenB
   Step(16);  // switched on in the first of them, 92 on the counter
   EXPECT_EQ(trap->visible, 1);
   EXPECT_EQ(trap->currentAnimation, trap->restAnimation);
+  // At rest it meets the player without striking.
+  EXPECT_EQ(trap->struck, 0);
+  EXPECT_EQ(player->health, 3);
+  EXPECT_EQ(trap->model->drawParam, nullptr);
   EXPECT_NE(trap->flags & kEntityNearCameraOnly, 0u);
   Step();
   EXPECT_EQ(trap->currentAnimation, trap->strikeAnimation);

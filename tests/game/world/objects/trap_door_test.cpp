@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <set>
 #include <utility>
 
 #include "game/character/action_registry.h"
@@ -43,6 +45,11 @@ TEST_F(TrapDoorTest, ACharacterOverTheDoorOpensItAndItClosesOnceNobodyIsThere) {
   EXPECT_EQ(door_->h, 0x8000);
   EXPECT_FLOAT_EQ(door_->light->position.x, 2.5f);
   EXPECT_FLOAT_EQ(door_->light->position.y, 1.5f);
+  // Rest, start, active and end are four animations of the model.
+  const int32_t animations[] = {door_->restAnimation, door_->startAnimation, door_->activeAnimation,
+                                door_->endAnimation};
+  for (int32_t a : animations) EXPECT_GE(a, 0);
+  EXPECT_EQ(std::set<int32_t>(std::begin(animations), std::end(animations)).size(), 4u);
   Sounds();
   Step();
   EXPECT_EQ(door_->visible, 1);

@@ -230,6 +230,38 @@ TEST_F(TriggerSwitchTest, APlatePressedByACharacterHoldsForFiveStepsAndItsIndica
   EXPECT_EQ(Sounds(), std::vector<int32_t>{});
 }
 
+TEST_F(TriggerSwitchTest, APlatePressedAtAFloorsEndStartsTheEdgeEffectOnThatSide) {
+  // A floor at height 1 from 1 to 4: a plate at 1 lies on its left end, one at 3 on its right end, and
+  // one at 2 on neither.
+  TriggerSwitch* left = MakeSwitch({kSwitchPlate, "", 0, 1, 0, -1, ""}, kUnit);
+  TriggerSwitch* right = MakeSwitch({kSwitchPlate, "", 0, 1, 0, -1, ""}, 3 * kUnit);
+  TriggerSwitch* middle = MakeSwitch({kSwitchPlate, "", 0, 1, 0, -1, ""}, 2 * kUnit);
+  Finish(room_a_);
+  map().floorCount = 0;
+  map().AddFloorSegment(kUnit, kUnit, 4 * kUnit, kMeshSegmentFlags);
+  map().BuildIndices();
+  struct Case {
+    TriggerSwitch* plate;
+    int32_t edge_slot;  // -1 none
+    float edge_x;
+  };
+  for (const Case& k : {Case{left, 19, 1.0f}, Case{right, 20, 4.0f}, Case{middle, -1, 0.0f}}) {
+    SCOPED_TRACE(k.plate->x / 65536.0);
+    for (int32_t slot : {18, 19, 20}) world_->effectTimers[slot] = 0;
+    k.plate->Activate(1, 0, 0);
+    EXPECT_EQ(EffectTimer(18), 60);
+    for (int32_t slot : {19, 20}) {
+      EXPECT_EQ(EffectTimer(slot), slot == k.edge_slot ? 60 : 0) << slot;  // the pool's own duration
+    }
+    if (k.edge_slot == -1) continue;
+    const float* at = world_->effects[k.edge_slot]->position;
+    EXPECT_FLOAT_EQ(at[0], k.edge_x);
+    EXPECT_FLOAT_EQ(at[1], 1.0f - 0x15C1 / 65536.0f);
+    EXPECT_FLOAT_EQ(at[2], -1.0f);
+    EXPECT_FLOAT_EQ(world_->effects[18]->position[2], -0x20CCC / 65536.0f);
+  }
+}
+
 TEST_F(TriggerSwitchTest, ADeadCharacterOnAClosingPlatePressesItAndSwitchesItOff) {
   struct Case {
     uint32_t target_word;  // 1: the plate closes its targets
