@@ -298,6 +298,19 @@ TEST_F(CollisionScanTest, TheRunWidthAtAWallAndAtAnEdge) {
   map_.BuildIndices();
   EXPECT_EQ(map_.MeasureFloorSpan(3 * U, 3 * U, &left, &row, 0), 7);
   EXPECT_EQ(left, 0);
+  // And one closed by a wall at its left: from the wall's cell (-1) to the floor's right end (3).
+  map_.AddFloorSegment(8 * U, -2 * U, 3 * U, kMeshSegmentFlags);
+  map_.AddBlock(-U, 7 * U, 9 * U, kMeshSegmentFlags);
+  map_.BuildIndices();
+  EXPECT_EQ(map_.MeasureFloorSpan(U, 8 * U, &left, &row, 0), 4);
+  EXPECT_EQ(left, -1);
+  EXPECT_EQ(row, 8);
+  // A floor that runs past the lowest cell (whose left half, wrapped, lies on a second floor at the far
+  // right) has no left end: 0.
+  map_.AddFloorSegment(10 * U, INT32_MIN, 2 * U, kMeshSegmentFlags);
+  map_.AddFloorSegment(10 * U, 0x7FFF0000, INT32_MAX, kMeshSegmentFlags);
+  map_.BuildIndices();
+  EXPECT_EQ(map_.MeasureFloorSpan(0, 10 * U, &left, &row, 0), 0);
   // Open at one end: 0, the outputs untouched when the right side is open.
   left = row = 99;
   map_.AddFloorSegment(5 * U, 0, 30 * U, kObjectSegmentFlags);
