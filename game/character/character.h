@@ -9,12 +9,10 @@
 // Positions, sizes, distances and velocities are signed 16.16 (0x10000 is one collision cell), x to the
 // right and y upwards, velocities per step; `facing` is +1 (right) or -1 (left).
 //
-// The operations are grouped by the file that holds them. Those of topics that are still to be written
-// are declared here so that callers can be written against this header; where this build's own step
-// already calls one, character_pending.cpp holds a logged placeholder that the topic's file replaces.
-// Those topics also override Entity operations under the Entity's names: SetOn (the character's
-// visibility), Halt (StopSounds), SyncRender (SyncRenderObjects), OnRegionChanged (RegionChanged), SaveState
-// and LoadState (the character's state record). The world notes the objects each character meets in its
+// The operations are grouped by the file that holds them (character_<topic>.cpp). The character overrides
+// Entity operations under the Entity's names: SetOn (the character's visibility), Halt (StopSounds),
+// SyncRender (SyncRenderObjects), OnRegionChanged (RegionChanged), SaveState and LoadState (the character's
+// state record). The world notes the objects each character meets in its
 // interaction pass (World::NoteObjectsAtCharacters, NoteObject).
 
 #include <cstdint>

@@ -108,8 +108,9 @@ void Finish(World& world) {
   world.LoadHints();
   world.level->FinishLoading();
   world.collisionMap->BuildIndices();
-  // Here the frame effects of the objects of type codes 30 to 32 join the scene (Level::DrawModelTypes),
-  // which comes with those object classes.
+  // The frame effects of the objects of type codes 30 to 32 join the scene once, before its meshes are
+  // prepared.
+  world.level->DrawModelTypes(world.scene);
   world.scene->PrepareLevelMeshes(renderer);
 
   const uint32_t minutes = static_cast<uint32_t>(world.GetRemainingTime()) / 3600;

@@ -10,9 +10,6 @@ namespace {
 constexpr int32_t kExitOffset = 0x970A;  // 0.59 past the linked object
 constexpr int32_t kGroundFallMoveMs = 125;
 
-// An animation's steps as milliseconds at 60 steps a second, truncated.
-int32_t StepsToMs(int32_t steps) { return static_cast<int32_t>((static_cast<int64_t>(steps) * 1000) / 60); }
-
 void ShakeHard(Character& c) { c.ShakeCameraIfFollowed(-16000, 4, -18000, 8, 250); }
 
 }  // namespace

@@ -45,7 +45,7 @@ void Action39::Enter() {
   CharacterAction::Enter();
   c.StopMotion();
   if (ledge) {
-    c.StartTimedMove(StepLength() * 1000 / 60);
+    c.StartTimedMove(StepsToMs(StepLength()));
     c.SnapToGrabCell(kLedgeStandX, kLedgeStandY);
   } else {
     c.actionFlags |= kNoLedgeFlags;

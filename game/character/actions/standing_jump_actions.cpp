@@ -1,8 +1,5 @@
 #include "game/character/actions/standing_jump_actions.h"
 
-#include <algorithm>
-#include <cstdint>
-
 #include "game/character/actions/grab_cell_actions.h"
 #include "game/character/character.h"
 
@@ -30,10 +27,8 @@ void Action50::Enter() {
   Character& c = *character;
   CharacterAction::Enter();
   c.StopMotion();
-  // The placement eases in over the whole catch (an animation too long for the milliseconds is held at
-  // the most they can say).
-  const int64_t ms = int64_t{StepLength()} * 1000 / 60;
-  c.StartTimedMove(static_cast<int32_t>(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX)));
+  // The placement eases in over the whole catch.
+  c.StartTimedMove(StepsToMs(StepLength()));
   PlaceAtGrabCell(c, GrabPlacement::kNear);
 }
 

@@ -1,5 +1,8 @@
 #include "game/character/actions/table_action.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "game/character/actions/action_setup_table.h"
 #include "game/character/character.h"
 #include "platform/quor/kernel/dbg_print.h"
@@ -54,6 +57,10 @@ int32_t TableAction::PendingId() const {
 }
 
 int32_t TableAction::StepLength() const { return character->GetAnimationStepLength(); }
+
+int32_t TableAction::StepsToMs(int32_t steps) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{steps} * 1000 / 60, INT32_MIN, INT32_MAX));
+}
 
 uint32_t TableAction::DirectionCommand(int32_t relative) const {
   // The facing's mapping of directions is its own inverse.

@@ -35,6 +35,9 @@ class TableAction : public CharacterAction {
   int32_t PendingId() const;
   // The current animation's length in steps at the current action's speed.
   int32_t StepLength() const;
+  // Steps as milliseconds at 60 steps a second, truncated toward zero; a length from a model file too
+  // long for the milliseconds is held at the most they can say.
+  static int32_t StepsToMs(int32_t steps);
   // Facing-relative directions 0 to 3 (0 and 1 ahead, 2 and 3 behind): the command that gives each.
   uint32_t DirectionCommand(int32_t relative) const;
   bool IsDirectionActive(int32_t relative) const;

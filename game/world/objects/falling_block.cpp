@@ -36,7 +36,7 @@ FallingBlock::FallingBlock(int32_t type_code, World* owner) : ModelEntity(type_c
   flags = type_code == kHiddenFallingBlockTypeCode ? 0 : kEntityInteractionTarget;
 }
 
-FallingBlock::~FallingBlock() { delete light; }
+FallingBlock::~FallingBlock() { DropObjectLight(light); }
 
 bool FallingBlock::Read(MemoryStream& stream) {
   if (!ModelEntity::Read(stream)) return false;

@@ -26,7 +26,7 @@ Renderer* EngineRenderer() {
 GlowingPickup::GlowingPickup(int32_t type_code, World* owner)
     : MeshEntity(type_code, owner), glowMix(guest_data::kPickupGlowMixInitial) {}
 
-GlowingPickup::~GlowingPickup() { delete light; }
+GlowingPickup::~GlowingPickup() { DropObjectLight(light); }
 
 bool GlowingPickup::Read(MemoryStream& stream) {
   if (!MeshEntity::Read(stream)) return false;

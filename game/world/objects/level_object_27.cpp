@@ -33,7 +33,7 @@ float Wave(int32_t rate, int32_t t) {
 
 LevelObject27::LevelObject27(int32_t type_code, World* world) : LevelObject26(type_code, world) {}
 
-LevelObject27::~LevelObject27() { delete light; }
+LevelObject27::~LevelObject27() { DropObjectLight(light); }
 
 bool LevelObject27::Read(MemoryStream& stream) {
   if (!LevelObject26::Read(stream)) return false;

@@ -13,7 +13,7 @@ void NegateColour(Light* light) {
 }  // namespace
 
 LevelObject28::~LevelObject28() {
-  delete light;
+  DropObjectLight(light);
   light = nullptr;
 }
 

@@ -1,12 +1,11 @@
 #include "game/world/objects/object_support.h"
 
-#include <new>
-
 #include "game/character/character.h"
 #include "game/data/data_support.h"
 #include "game/data/fixed_point.h"
 #include "game/data/memory_stream.h"
 #include "game/framework/engine.h"
+#include "game/framework/game_operator_new.h"
 #include "game/render/effects/record_reader.h"
 #include "game/render/light.h"
 #include "game/render/material.h"
@@ -52,7 +51,7 @@ bool ReadObjectLight(MemoryStream& stream, const Entity& owner, Light** light) {
                     NameOf(owner), left > 0 ? left : 0, needed);
     return false;
   }
-  Light* made = new (std::nothrow) Light;
+  Light* made = GameNew<Light>();
   if (made == nullptr) {
     DataLog("Object \"%s\": no memory for its light; it works without one", NameOf(owner));
     stream.Seek(needed, kSeekCurrent);
@@ -62,6 +61,8 @@ bool ReadObjectLight(MemoryStream& stream, const Entity& owner, Light** light) {
   *light = made;
   return true;
 }
+
+void DropObjectLight(Light* light) { GameDelete(light); }
 
 void PlaceLightAtEntity(Light* light, const Entity& entity) {
   float p[3];

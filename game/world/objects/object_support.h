@@ -20,8 +20,10 @@ int32_t RecordTimeToSteps(int32_t milliseconds);
 
 // A new light read from the object record. False after a data fault naming the stream's file (the record
 // ends inside the light), with *light left null. An allocation that fails leaves the object without its
-// light (logged) and the record is skipped past, so the object still works.
+// light (logged) and the record is skipped past, so the object still works. The light is made on the
+// game's allocation: DropObjectLight destroys and frees it.
 bool ReadObjectLight(MemoryStream& stream, const Entity& owner, Light** light);
+void DropObjectLight(Light* light);
 // The light at the entity's position (x, y, z) through scale A.
 void PlaceLightAtEntity(Light* light, const Entity& entity);
 // The drawable at (x, y) through scale A, at the scale's depth; its matrix follows at the next draw.

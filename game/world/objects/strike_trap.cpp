@@ -20,7 +20,7 @@ constexpr int32_t kSoundHold = 9;
 }  // namespace
 
 StrikeTrap::~StrikeTrap() {
-  delete light;
+  DropObjectLight(light);
   DropTextureSet(textureSet);
 }
 
@@ -149,7 +149,8 @@ void StrikeTrap::LoadState(Stream& stream) {
   cycleCounter = static_cast<int32_t>(ReadU32(stream));
   holdCountdown = static_cast<int32_t>(ReadU32(stream));
   struck = static_cast<uint8_t>(ReadU8(stream));
-  if (struck == 1) UseTextureSet(model, textureSet);
+  // A state from before the strike takes the struck textures off again.
+  UseTextureSet(model, struck == 1 ? textureSet : nullptr);
   Start(currentAnimation);
 }
 

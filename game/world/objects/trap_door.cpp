@@ -23,7 +23,7 @@ constexpr int32_t kSoundOpen = 7;
 }  // namespace
 
 TrapDoor::~TrapDoor() {
-  delete light;
+  DropObjectLight(light);
   DropTextureSet(textureSet);
 }
 
@@ -127,7 +127,8 @@ void TrapDoor::LoadState(Stream& stream) {
   Entity::LoadState(stream);
   currentAnimation = static_cast<int32_t>(ReadU32(stream));
   struck = static_cast<uint8_t>(ReadU8(stream));
-  if (struck != 0) UseTextureSet(model, textureSet);
+  // A state from before the fall takes the struck textures off again.
+  UseTextureSet(model, struck != 0 ? textureSet : nullptr);
   Start(currentAnimation);
 }
 

@@ -47,7 +47,7 @@ void ForEachName(const char* list, Fn&& fn) {
 
 TriggerSwitch::~TriggerSwitch() {
   DropTextureSet(textureSet);
-  delete light;
+  DropObjectLight(light);
   delete[] targetNames;
   delete[] targets;
 }
@@ -180,14 +180,14 @@ void TriggerSwitch::StartGroundEffects() {
 }
 
 void TriggerSwitch::Activate(intptr_t on_argument, intptr_t, intptr_t) {
+  // A link chain that comes back to a switch still passing its activation on ends there: a switch
+  // linked to itself, or two linked to each other, would otherwise never return.
+  if (activating_) return;
+  activating_ = true;
   const uint8_t on = static_cast<uint8_t>(on_argument);
   if (on != 0) {
     for (int32_t i = 0; i < targetCount; ++i) {
       Entity* target = targets[i];
-      if (target == nullptr) {
-        DataLog("TriggerSwitch \"%s\": target %d is gone; it is skipped", NameOf(*this), i);
-        continue;
-      }
       target->SetOn(targetValue);
       // The switch itself, not the trigger, is where play comes back to.
       if (targetValue == 1 && target->typeCode == kCheckpointTriggerTypeCode && world != nullptr)
@@ -203,6 +203,7 @@ void TriggerSwitch::Activate(intptr_t on_argument, intptr_t, intptr_t) {
   }
   if (active != on) flags |= kEntityRenderChanged;
   active = on;
+  activating_ = false;
 }
 
 uint8_t TriggerSwitch::IsTargetEngaged() {

@@ -46,7 +46,8 @@ class TriggerSwitch : public MeshEntity, public PlateSwitch {
   // The active byte comes back; the targets are found again, and a plate's indicator is at its end.
   void LoadState(Stream& stream) override;
   void SaveState(Stream& stream) override;
-  // (on, -, -): with on set, the targets, the link, the hint and the once-only switch-off.
+  // (on, -, -): with on set, the targets, the link, the hint and the once-only switch-off. A call that
+  // reaches this switch again through its own link chain does nothing.
   void Activate(intptr_t on, intptr_t b, intptr_t c) override;
 
   // What the world's faced-object query asks.
@@ -74,5 +75,7 @@ class TriggerSwitch : public MeshEntity, public PlateSwitch {
 
  private:
   void FindTargets();
+  // Set while Activate runs, so that a link chain back to this switch stops here.
+  bool activating_ = false;
   void StartGroundEffects();
 };

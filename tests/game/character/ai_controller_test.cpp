@@ -117,6 +117,8 @@ TEST_F(AiControllerTest, ChoosesByTheCurrentActionAndTheTable) {
     int32_t pending;
     uint8_t shown = 1;
     uint32_t contact_flags = 0;
+    int32_t opponent_health = 3;
+    uint8_t engaged_once = 0;
   };
   const Case cases[] = {
       {"stance without an opponent or a contact: on to 163", 118, 8, false, 0, 0, 163},
@@ -127,6 +129,9 @@ TEST_F(AiControllerTest, ChoosesByTheCurrentActionAndTheTable) {
       {"standing with no contact: nothing", 0, 8, false, 0, 0, -1},
       {"no side index: no choice at all", 118, 8, false, 0, -1, -1},
       {"not shown yet: no choice", 118, 8, false, 0, 0, -1, 0},
+      // An opponent at health 0 counts as gone: one that has fought leaves, one that has not stays by it.
+      {"stance with a defeated opponent, having fought: on to 163", 118, 8, true, 0, 0, 163, 1, 0, 0, 1},
+      {"stance with a defeated opponent, never having fought: stays", 118, 8, true, 0, 0, -1, 1, 0, 0, 0},
       {"guard with the opponent near and no strike: back to the stance", 157, 3, true, 0, 0, 118},
       {"guard with the opponent far: stays", 157, 8, true, 0, 0, -1},
       {"guard without an opponent: stays", 157, 3, false, 0, 0, -1},
@@ -139,6 +144,8 @@ TEST_F(AiControllerTest, ChoosesByTheCurrentActionAndTheTable) {
     ai_->sideIndex = c.side_index;
     ai_->recordOption = c.shown;
     ai_->opponent = c.opponent ? hero_ : nullptr;
+    hero_->health = c.opponent_health;
+    ai_->engagedOnce = c.engaged_once;
     ai_->contact = c.contact_x != 0 ? mate_ : nullptr;
     mate_->actionFlags = c.contact_flags;
     Reset(*ai_, c.action);
@@ -177,6 +184,29 @@ TEST_F(AiControllerTest, TheExchangeIsPressedAtTheRowsRate) {
       ai_->LatchCommands();
     }
     ai.ChooseAction(*ai_);
+    EXPECT_EQ(ai_->IsCommandActive(14) != 0, c.press);
+  }
+
+  // A row of 100 presses a second over 20 ms: 2 presses in one step, so 6 expected after 3 steps. Over
+  // 16 ms (no whole step) the 1 press is expected at once.
+  AiRow one_step = character_files::EagerAiRow();
+  one_step[kAiPressRate] = 100;
+  one_step[kAiExchangeLength] = 20;
+  AiRow no_step = one_step;
+  no_step[kAiExchangeLength] = 16;
+  AiController short_rows(TableOf({one_step, no_step}));
+  ai_->exchangeSteps = 3;
+  const struct {
+    int32_t row, presses;
+    bool press;
+  } short_cases[] = {{0, 5, true}, {0, 6, false}, {1, 0, true}, {1, 1, false}};
+  for (const auto& c : short_cases) {
+    SCOPED_TRACE(testing::Message() << "row " << c.row << ", " << c.presses << " presses");
+    ai_->sideIndex = c.row;
+    ai_->opponentCounter = c.presses;
+    ai_->LatchCommands();
+    ai_->LatchCommands();
+    short_rows.ChooseAction(*ai_);
     EXPECT_EQ(ai_->IsCommandActive(14) != 0, c.press);
   }
 }

@@ -178,6 +178,9 @@ TEST_F(ChoosersTest, TheLedgeApproachStepsToTheSpotBelowTheLedgeOrTurnsToOneBehi
       {"beyond the ledge over its wall", U(3.2), 1, true, 77, 0, true},
       {"without the wall, a grab cell below too: onto it", U(2), 1, false, 16, U(1.1), false},
       {"behind, facing away over its wall", U(2.4), -1, true, 40, 0, false},
+      // Found behind but lying on the side faced: over its wall nothing is done, without one it is turned to.
+      {"beyond the ledge facing back over its wall", U(3.2), -1, true, 77, 0, true},
+      {"beyond the ledge facing back without a wall", U(3.2), -1, false, 40, 0, false},
       {"nothing near", U(0.5), 1, true, 77, 0, true},
   };
   for (const Case& k : cases) {
@@ -323,19 +326,30 @@ TEST_F(ChoosersTest, ThePathAheadTheEdgeAndTheHeadroom) {
     EXPECT_EQ(c.ChooseActionByHeadroom(7, 8), 1);
     EXPECT_EQ(Pending(c), k.requested);
   }
-  // A ledge landing from a fall waits its first moments.
+  // A ledge landing or hold come to from a fall or a jump waits its first 200 ms.
   SetSegments(map, {kGround, {1, -1, 10}}, {});
-  Reset(c, 94);
-  c.previousAction = 74;
-  c.registry->CurrentAction()->stepCount = 11;  // 183 ms
-  EXPECT_EQ(c.ChooseActionByHeadroom(7, 8), 0);
-  c.registry->CurrentAction()->stepCount = 13;  // 217 ms
-  EXPECT_EQ(c.ChooseActionByHeadroom(7, 8), 1);
-  EXPECT_EQ(Pending(c), 7);
-  Reset(c, 94);
-  c.previousAction = 75;
-  c.registry->CurrentAction()->stepCount = 1;
-  EXPECT_EQ(c.ChooseActionByHeadroom(7, 8), 1) << "not after every action";
+  struct WaitCase {
+    int32_t action, previous, steps;
+    bool waits;
+  };
+  std::vector<WaitCase> waits;
+  for (int32_t action : {94, 99, 101}) {
+    for (int32_t previous : {74, 30, 59, 65, 69, 88}) {
+      waits.push_back({action, previous, 11, true});   // 183 ms
+      waits.push_back({action, previous, 12, false});  // 200 ms
+    }
+    waits.push_back({action, 75, 1, false});  // not after every action
+  }
+  waits.push_back({100, 74, 1, false});  // nor in every action
+  waits.push_back({98, 30, 1, false});
+  for (const WaitCase& k : waits) {
+    SCOPED_TRACE(testing::Message() << k.action << " after " << k.previous << " at step " << k.steps);
+    Reset(c, k.action);
+    c.previousAction = k.previous;
+    c.registry->CurrentAction()->stepCount = k.steps;
+    EXPECT_EQ(c.ChooseActionByHeadroom(7, 8), k.waits ? 0 : 1);
+    EXPECT_EQ(Pending(c), k.waits ? -1 : 7);
+  }
 }
 
 TEST_F(ChoosersTest, EngageAndStrikeChoicesFollowTheOpponent) {

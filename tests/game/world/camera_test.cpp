@@ -85,12 +85,23 @@ TEST_F(CameraTest, InARegionTheViewLeansTowardTheSideTheEntityStandsOn) {
   camera_->region = nullptr;
   camera_->Update();
   EXPECT_EQ(camera_->viewQ, 2 * U);
-  // Zoom 2 doubles the lean: beyond the right limit the view stands at LX1 = 4.0.
+  // Zoom 2 doubles the lean and leaves the eye's height: beyond the right limit the view stands at
+  // LX1 = 4.0, beyond the left at LX2 = -4.0; at the region's top and foot the eye is at EY2 = 2.0 and
+  // EY1 = 1.0 above the view, as at zoom 1.
   camera_->zoom = 2.0f;
-  Follow(15 * U + U / 2, 5 * U / 2, &region_);
-  camera_->region = nullptr;
-  camera_->Update();
-  EXPECT_EQ(camera_->x, 16 * U);
+  const struct {
+    int32_t cx, cy;
+    int32_t x, q;
+  } zoomed[] = {{15 * U + U / 2, 5 * U, 16 * U, 2 * U}, {8 * U, 0, 8 * U, U}, {12 * U, 5 * U / 2, 12 * U, U + U / 2}};
+  for (const auto& z : zoomed) {
+    SCOPED_TRACE(testing::Message() << z.cx / 65536.0 << " " << z.cy / 65536.0);
+    Follow(z.cx, z.cy, &region_);
+    camera_->region = nullptr;
+    camera_->Update();
+    EXPECT_EQ(camera_->x, z.x);
+    EXPECT_EQ(camera_->viewQ, z.q);
+    EXPECT_EQ(camera_->viewP, 0);
+  }
 }
 
 TEST_F(CameraTest, WithoutARegionTheCameraStandsAtTheEntityAndWithinOneItEases) {
@@ -203,6 +214,26 @@ TEST_F(CameraTest, TheFrameViewStandsFifteenInFrontAndBlendsFromTheSavedView) {
   camera_->x = 20 * U;
   camera_->UpdateView(renderer_);
   EXPECT_FLOAT_EQ(view.target.x, 20.0f);
+
+  // Any other mode sets no view, even with the frames of mode 1 there, and fades in as mode 0 does.
+  Frame* frame = NewFrame();
+  camera_->frames[0] = camera_->frames[1] = frame;
+  for (int32_t mode : {2, -1}) {
+    SCOPED_TRACE(mode);
+    camera_->followMode = mode;
+    camera_->x = 30 * U;
+    camera_->fadeCounter = 0;
+    const ViewCamera before = view;
+    camera_->UpdateView(renderer_);
+    EXPECT_EQ(view.target.x, before.target.x);
+    EXPECT_EQ(view.eye.x, before.eye.x);
+    EXPECT_EQ(view.eye.z, before.eye.z);
+    EXPECT_EQ(view.fieldOfView, before.fieldOfView);
+    EXPECT_EQ(view.nearPlane, before.nearPlane);
+    EXPECT_EQ(camera_->fadeCounter, 2);
+  }
+  camera_->frames[0] = camera_->frames[1] = nullptr;
+  FreeFrame(frame);
 }
 
 TEST_F(CameraTest, RegionNumberFadeAndFlipFollowWhatTheCameraShows) {

@@ -230,6 +230,8 @@ TEST_F(CollisionScanTest, EachScanOnBothFacings) {
       {"edge", 3 * U, U, -1, 0, -1},
       // The near end of a floor facing the scan, or a cell above a block.
       {"floor edge", 0, U, 1, -1, 2},
+      {"floor edge", U / 4, U, 1, -1, 2},
+      {"floor edge", 6 * U - U / 4, U, -1, 1, 4},
       {"floor edge", 6 * U, U, -1, 1, 4},
       {"floor edge", 9 * U, 2 * U, -1, 0, 7},
   };
@@ -254,8 +256,17 @@ TEST_F(CollisionScanTest, TheDistanceLimitEndsAScan) {
   // Columns 3 and 4 lie less than 2.0 ahead of x and are tested; column 5 is not.
   EXPECT_EQ(map_.ScanRow(2 * U + 1, 0, 1, &cell_x, &cell_y, 0, 2 * U), kScanLimit);
   EXPECT_EQ(cell_x, 5);
+  // The distance runs from x itself: from 0 the limit of 3.0 stops at column 3, from 0.25 at column 4.
   EXPECT_EQ(map_.ScanRowForEdge(0, 0, 1, &cell_x, &cell_y, 0, 3 * U), kScanLimit);
+  EXPECT_EQ(cell_x, 3);
+  EXPECT_EQ(map_.ScanRowForEdge(U / 4, 0, 1, &cell_x, &cell_y, 0, 3 * U), kScanLimit);
+  EXPECT_EQ(cell_x, 4);
+  EXPECT_EQ(map_.ScanRowForEdge(7 * U - U / 4, 0, -1, &cell_x, &cell_y, 0, 3 * U), kScanLimit);
+  EXPECT_EQ(cell_x, 3);
   EXPECT_EQ(map_.ScanRowForFloorEdge(0, U, 1, &cell_x, &cell_y, 0, U), kScanLimit);
+  EXPECT_EQ(cell_x, 1);
+  EXPECT_EQ(map_.ScanRowForFloorEdge(U / 4, U, 1, &cell_x, &cell_y, 0, U), kScanLimit);
+  EXPECT_EQ(cell_x, 2);
   // A start left of zero begins one column further left (here: column 0, the floor's left end).
   EXPECT_EQ(map_.ScanRow(-0x4000, 0, 1, &cell_x, &cell_y, 0, -1), -1);
   EXPECT_EQ(cell_x, 0);
@@ -287,6 +298,19 @@ TEST_F(CollisionScanTest, TheRunWidthAtAWallAndAtAnEdge) {
   map_.BuildIndices();
   EXPECT_EQ(map_.MeasureFloorSpan(3 * U, 3 * U, &left, &row, 0), 7);
   EXPECT_EQ(left, 0);
+  // And one closed by a wall at its left: from the wall's cell (-1) to the floor's right end (3).
+  map_.AddFloorSegment(8 * U, -2 * U, 3 * U, kMeshSegmentFlags);
+  map_.AddBlock(-U, 7 * U, 9 * U, kMeshSegmentFlags);
+  map_.BuildIndices();
+  EXPECT_EQ(map_.MeasureFloorSpan(U, 8 * U, &left, &row, 0), 4);
+  EXPECT_EQ(left, -1);
+  EXPECT_EQ(row, 8);
+  // A floor that runs past the lowest cell (whose left half, wrapped, lies on a second floor at the far
+  // right) has no left end: 0.
+  map_.AddFloorSegment(10 * U, INT32_MIN, 2 * U, kMeshSegmentFlags);
+  map_.AddFloorSegment(10 * U, 0x7FFF0000, INT32_MAX, kMeshSegmentFlags);
+  map_.BuildIndices();
+  EXPECT_EQ(map_.MeasureFloorSpan(0, 10 * U, &left, &row, 0), 0);
   // Open at one end: 0, the outputs untouched when the right side is open.
   left = row = 99;
   map_.AddFloorSegment(5 * U, 0, 30 * U, kObjectSegmentFlags);

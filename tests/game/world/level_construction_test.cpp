@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -19,7 +20,10 @@
 #include "game/world/level.h"
 #include "game/world/level_state_services.h"
 #include "game/world/objects/checkpoint_trigger.h"
+#include "game/world/objects/frame_effect.h"
+#include "game/world/objects/frame_effect_object.h"
 #include "game/world/objects/level_end_trigger.h"
+#include "game/world/objects/reflection_gate.h"
 #include "game/world/world.h"
 #include "platform/quor/kernel/kernel_control.h"
 #include "platform/quor/kernel/xam_user.h"
@@ -75,9 +79,11 @@ class LevelConstructionTest : public world_test::WorldTest {
     k::UseRealClock();
   }
   // The engine over the sample run and `more`, and a world over the description.
-  World& Start(const char* description, const std::function<void(archive_builder::ArchiveBuilder&)>& more = {}) {
+  // With `objects`, the sample game's level objects are in the run.
+  World& Start(const char* description, const std::function<void(archive_builder::ArchiveBuilder&)>& more = {},
+               bool objects = false) {
     render_test::ModelEngineTest::Start([&](archive_builder::ArchiveBuilder& b) {
-      world_files::AddSampleRun(b, 7);
+      world_files::AddSampleRun(b, 7, objects);
       if (more) more(b);
     });
     return MakeWorld(description);
@@ -139,6 +145,25 @@ TEST_F(LevelConstructionTest, TheSampleRunIsBuiltInOneSliceAndReadyToPlay) {
   // A built level is not built again.
   BuildLevelStep(&world);
   EXPECT_EQ(world.level->entityCount, n);
+}
+
+TEST_F(LevelConstructionTest, TheFrameEffectsOfTheLevelsObjectsJoinTheSceneOnceWhenItIsBuilt) {
+  World& world = Start(world_files::kSampleRunDescriptionName, {}, true);
+  Build(world);
+  ASSERT_EQ(world.IsLevelBuilt(), 1);
+  std::vector<const Drawable*> effects;
+  for (int32_t code : {kFrameEffectObjectTypeCode, kReflectionGateTypeCode, kFrameEffectObjectTypeCodeB}) {
+    for (int32_t i = 0; i < world.level->typeCounts[code]; ++i) {
+      auto* object = dynamic_cast<FrameEffectObject*>(world.level->typeLists[code][i]);
+      ASSERT_NE(object, nullptr) << code;
+      if (object->effect != nullptr) effects.push_back(object->effect);
+    }
+  }
+  ASSERT_GE(effects.size(), 2u) << "the sample game's level has frame effects";
+  const SceneRenderer& scene = *world.scene;
+  for (const Drawable* effect : effects) {
+    EXPECT_EQ(std::count(scene.drawables, scene.drawables + scene.drawableCount, effect), 1);
+  }
 }
 
 TEST_F(LevelConstructionTest, WithNoClassRegisteredTheLevelGetsTheBuiltInNamedTriggers) {

@@ -183,11 +183,13 @@ TEST_F(WorldStepTest, AFocusReturnsTheCameraToThePlayerWhenItRunsOut) {
   Character& player = MakeCharacter(world, 4, U);
   world.player = &player;
   Entity* exit = world.FindEntityByName("exit");
-  world.FocusCameraOn(exit, 0, 34, 0);  // 2 steps
+  world.FocusCameraOn(exit, 1, 34, 0);  // 2 steps, from the exit's frames
   world.Update();
   EXPECT_EQ(world.camera->followedEntity, exit);
+  EXPECT_EQ(world.camera->followMode, 1);
   world.Update();
   EXPECT_EQ(world.camera->followedEntity, &player);
+  EXPECT_EQ(world.camera->followMode, 0) << "the player is followed from its region";
   EXPECT_EQ(world.cameraFocusSteps, 0);
   // 0 never returns it.
   world.FocusCameraOn(exit, 0, 0, 0);
@@ -248,6 +250,17 @@ TEST_F(WorldStepTest, AFrameLightsTheCameraRegionAndSelectsIt) {
   world.stepsSinceRender = 3;
   info_->lightOffsets[0][0] = 1.0f;
   info_->lightOffsets[0][1] = 0.5f;
+  info_->backdropOffset[0] = 0.5f;
+  info_->backdropOffset[1] = -1.0f;
+  info_->backdropOffset[2] = 20.0f;
+  ASSERT_EQ(info_->lightCount, 1);
+  // What the frame must set, set otherwise beforehand: the backdrop's matrix current, the scene's light
+  // words unlike the level's (the second beyond the level's one light).
+  backdrop->matrixValid = 1;
+  info_->lightEffectIndices[0] = 5;
+  info_->lightEffectIndices[1] = 6;
+  renderer_->sceneLightWords[0] = 7;
+  renderer_->sceneLightWords[1] = 8;
   ParticleEngine* batch = renderer_->particleEngines[0];
   batch->Restart();
   world.Render(renderer_);
@@ -262,10 +275,14 @@ TEST_F(WorldStepTest, AFrameLightsTheCameraRegionAndSelectsIt) {
   EXPECT_FLOAT_EQ(light->position.z, -4.0f);
   EXPECT_GT(light->direction.z, 0.9f);  // aimed back at the region's centre
   EXPECT_FLOAT_EQ(light->outerRange, 10.0f);
-  EXPECT_FLOAT_EQ(backdrop->position.x, 12.0f);
+  // The backdrop at its offset from the region's centre.
+  EXPECT_FLOAT_EQ(backdrop->position.x, 12.5f);
+  EXPECT_FLOAT_EQ(backdrop->position.y, 1.5f);
+  EXPECT_FLOAT_EQ(backdrop->position.z, 20.0f);
   EXPECT_FLOAT_EQ(backdrop->scale.x, 3.0f);
   EXPECT_EQ(backdrop->matrixValid, 0);
-  EXPECT_EQ(renderer_->sceneLightWords[0], info_->lightEffectIndices[0]);
+  EXPECT_EQ(renderer_->sceneLightWords[0], 5);
+  EXPECT_EQ(renderer_->sceneLightWords[1], 8);
   // The region was selected anew: the used effects are registered with the batch again.
   EXPECT_EQ(world.regionTable->currentRegion, 1);
   Drawable* listed[4];

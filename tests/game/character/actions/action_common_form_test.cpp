@@ -2,8 +2,11 @@
 // their names, the variant helpers, the self-transition and the taken flag of an Enter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "game/character/actions/action_setup_table.h"
 #include "game/character/actions/standing_actions.h"
@@ -100,6 +103,157 @@ TEST_F(ActionCommonFormTest, EveryBuiltClassHoldsItsIdItsSetUpAndAnOwnName) {
     EXPECT_EQ(action->flags, row.flags);
   }
   for (int id = 0; id < kActionCount; ++id) EXPECT_NE(registry.GetAction(id), nullptr) << id;
+}
+
+// Rows of the set-up table as the actions' descriptions give them, a few of each kind: own and borrowed
+// animations and extras, the blends and the play byte, ends with and without arguments, command and end
+// entries of every mode.
+std::vector<ActionSetup> DescribedRows() {
+  using enum Handler;
+  using enum Blend;
+  return {
+      {.id = 1,
+       .animations = {Play(1, 0x13333)},
+       .extras = {Anim(1), Anim(1, 1)},
+       .flags = 0x8402B,
+       .end = kGoToAction,
+       .endTarget = 20,
+       .entries = {Command(5, kUseNearbyObject, 0, 0), Command(6, kChooseLedgeJumpAction, 56, 100),
+                   End(1, kQueueAction, 2, 0)}},
+      {.id = 2,
+       .animations = {Play(2, 0x13333)},
+       .extras = {Anim(2), Anim(2, 1), Anim(2, 2), Anim(2, 3)},
+       .flags = 0x402B,
+       .end = kChooseStepAction,
+       .endTarget = 1,
+       .entries = {Command(5, kUseNearbyObject, 0, 0)}},
+      {.id = 16,
+       .animations = {Play(2, 0x9999)},
+       .extras = {Anim(2), Anim(2, 1)},
+       .blend = kB,
+       .flags = 0x200046B,
+       .end = kGoToFollowUpAction,
+       .entries = {Command(1, kGoToActionByStepCount, 20, 113), End(1, kSetSkippedTransition, 1, 0)}},
+      {.id = 20,
+       .animations = {Play(20, 0x13333)},
+       .extras = {Anim(20, 1), Anim(20)},
+       .flags = 0x2B,
+       .end = kGoToAction,
+       .endTarget = 21,
+       .entries = {Command(5, kUseNearbyObject, 0, 0), Command(6, kChooseLedgeJumpAction, 56, 100),
+                   Command(10, kGoToActionByStepCount, 24, 0)}},
+      {.id = 21,
+       .animations = {Play(21, 0x13333)},
+       .blend = kE,
+       .flags = 0x223B,
+       .entries = {Command(4, kEnterLinkedObject, 0, 0), Command(6, kGoToActionIfPathAhead, 66, 0),
+                   Command(10, kGoToActionIfRowClear, 24, 0),
+                   Command(15, kEngageReachableOpponentOnCommand, 0, 0, kOnStart),
+                   End(1, kChooseStopAction, 22, 14)}},
+      {.id = 106,
+       .animations = {Play(106, 0x13333)},
+       .extras = {Anim(106), Anim(106, 1)},
+       .blend = kC,
+       .playByte = 0,
+       .flags = 0x100021,
+       .end = kGoToAction,
+       .endTarget = 107},
+      {.id = 114, .animations = {Play(115, 0x13333)}, .flags = 0x1000AB, .end = kGoToAction, .endTarget = 158},
+      {.id = 118,
+       .animations = {Play(118, 0xC000)},
+       .flags = 0x1208AB,
+       .entries = {Command(0, kGoToAction, 119, 0), Command(1, kChooseByOpponentDistance, 119, 120),
+                   Command(2, kGoToAction, 124, 0), Command(3, kGoToAction, 124, 0),
+                   Command(13, kResolveOpponentExchange, 139, 143, kOnStart),
+                   Command(14, kChooseStrikeAction, 125, 130, kOnStart), Command(16, kGoToAction, 163, 0),
+                   Command(17, kGoToAction, 157, 0)}},
+      {.id = 121,
+       .animations = {Play(121, 0x13333)},
+       .blend = kF,
+       .flags = 0x2002B,
+       .end = kGoToAction,
+       .endTarget = 122,
+       .entries = {Command(13, kResolveOpponentExchange, 139, 143, kOnStart),
+                   Command(14, kBufferCommand, 14, 0, kOnStart)}},
+      {.id = 122,
+       .animations = {Play(122, 0x13333)},
+       .flags = 0x200AB,
+       .entries = {Command(13, kResolveOpponentExchange, 139, 143, kOnStart),
+                   Command(14, kChooseEngageAction, 148, 0, kOnStart), End(1, kGoToAction, 123, 0)}},
+      {.id = 124,
+       .animations = {Play(124, 0xC000)},
+       .extras = {Anim(124), Anim(124, 1)},
+       .flags = 0x208AB,
+       .end = kGoToAction,
+       .endTarget = 118,
+       .entries = {Command(13, kResolveOpponentExchange, 139, 143, kOnStart),
+                   Command(14, kBufferCommand, 14, 0, kOnStart)}},
+      {.id = 139,
+       .animations = {Play(139, 0xC000)},
+       .extras = {Anim(139), Anim(139, 1), Anim(139, 2), Anim(139, 3), Anim(139, 4)},
+       .blend = kA,
+       .flags = 0xA9,
+       .end = kGoToAction,
+       .endTarget = 140,
+       .entries = {Command(14, kMarkEngageCommand, 0, 0, kOnStart)}},
+      {.id = 141,
+       .animations = {Play(141, 0xC000)},
+       .extras = {Anim(141), Anim(141, 1), Anim(141, 2), Anim(141, 3), Anim(141, 4)},
+       .flags = 0x208AB,
+       .end = kGoToAction,
+       .endTarget = 118,
+       .entries = {Command(13, kBufferCommand, 13, 0, kOnStart), Command(14, kChooseEngageAction, 148, 0, kOnStart),
+                   Command(16, kBufferCommand, 16, 0, kOnStart)}},
+      {.id = 158,
+       .animations = {Play(158, 0xC000)},
+       .flags = 0x1000E9,
+       .end = kGoToAction,
+       .endTarget = 118,
+       .entries = {Command(13, kBufferCommand, 13, 0, kOnStart), Command(14, kBufferCommand, 14, 0, kOnStart)}},
+      {.id = 164, .animations = {Play(164, 0x13333)}, .blend = kE, .flags = 0x3, .end = kGoToAction, .endTarget = 178},
+      {.id = 165,
+       .animations = {Play(165, 0x13333)},
+       .blend = kC,
+       .flags = 0x3,
+       .end = kGoToActionByStepCount,
+       .endTarget = 178,
+       .endArgument = 125},
+  };
+}
+
+// The filled entries, in table and index order.
+std::vector<std::tuple<int, int, int, int32_t, int32_t, int>> EntriesOf(const ActionSetup& row) {
+  std::vector<std::tuple<int, int, int, int32_t, int32_t, int>> out;
+  for (const SetupEntry& e : row.entries) {
+    if (e.handler != Handler::kNone)
+      out.emplace_back(e.table, e.index, static_cast<int>(e.handler), e.target, e.argument, e.mode);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(ActionSetupTest, TheTableHoldsTheRowsAsTheActionsDescriptionsGiveThem) {
+  for (const ActionSetup& want : DescribedRows()) {
+    SCOPED_TRACE(want.id);
+    const ActionSetup& row = kActionSetups[static_cast<size_t>(want.id)];
+    EXPECT_EQ(row.id, want.id);
+    for (size_t i = 0; i < want.animations.size(); ++i) {
+      EXPECT_EQ(row.animations[i].animation.owner, want.animations[i].animation.owner) << "call " << i;
+      EXPECT_EQ(row.animations[i].animation.slot, want.animations[i].animation.slot) << "call " << i;
+      EXPECT_EQ(row.animations[i].speed, want.animations[i].speed) << "call " << i;
+    }
+    for (size_t i = 0; i < want.extras.size(); ++i) {
+      EXPECT_EQ(row.extras[i].owner, want.extras[i].owner) << "extra " << i;
+      EXPECT_EQ(row.extras[i].slot, want.extras[i].slot) << "extra " << i;
+    }
+    EXPECT_EQ(row.blend, want.blend);
+    EXPECT_EQ(row.playByte, want.playByte);
+    EXPECT_EQ(row.flags, want.flags);
+    EXPECT_EQ(row.end, want.end);
+    EXPECT_EQ(row.endTarget, want.endTarget);
+    EXPECT_EQ(row.endArgument, want.endArgument);
+    EXPECT_EQ(EntriesOf(row), EntriesOf(want));
+  }
 }
 
 TEST_F(ActionCommonFormTest, CommandFiveHeldUsesAnObjectInReachInTheActionsThatHaveItsEntry) {

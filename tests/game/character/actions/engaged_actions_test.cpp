@@ -92,6 +92,12 @@ TEST_F(EngagedActionsTest, TheApproachStrikesWhereItsRangeClassIsReachedAndEndsW
       {5, 2 * kUnit, {122, 123, 125}},
       {6, 3 * kUnit, {122, 125}},
       {6, 5 * kUnit, {122}},
+      // Near is 2.13: at 3 class 5 does not strike, and the far opponent lets the approach go on.
+      {5, 3 * kUnit, {122}},
+      // Another class makes no test, though the opponent is within 3.75 and not far.
+      {0, 3 * kUnit, {122}},
+      {7, 3 * kUnit, {122}},
+      {4, 3 * kUnit, {122}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.gap);
@@ -101,6 +107,87 @@ TEST_F(EngagedActionsTest, TheApproachStrikesWhereItsRangeClassIsReachedAndEndsW
     for (StepTrace& s : Trace(p.a, 3)) trace.push_back(s);
     EXPECT_EQ(Sequence(trace), k.sequence);
   }
+}
+
+TEST_F(EngagedActionsTest, OnlyAKind7sTauntSoundsAndAwardsItsAchievement) {
+  for (int32_t kind : {7, 3, 4}) {
+    SCOPED_TRACE(kind);
+    Character& c = ActorIn(117, {}, 1, 2 * kUnit, kind);
+    world_->achievementMask = 0;
+    const std::vector<StepTrace> trace = Trace(c, 1);
+    ASSERT_EQ(trace[0].action, 117);
+    EXPECT_EQ(trace[0].sounds, kind == 7 ? std::vector<int32_t>{12} : std::vector<int32_t>{});
+    EXPECT_EQ(world_->achievementMask, kind == 7 ? 1u << 2 : 0u);
+  }
+}
+
+TEST_F(EngagedActionsTest, OnlyThePlayerIsShownTheEngageHintWhenItEngagesOrRunsIn) {
+  for (int32_t id : {115, 121}) {
+    for (int32_t kind : {4, 3}) {
+      SCOPED_TRACE(testing::Message() << id << " kind " << kind);
+      // A hint is shown once a level: the table is read afresh for each case.
+      Actor();
+      ASSERT_TRUE(world_->LoadHints());
+      display_.hints.clear();
+      Pair p = Engaged(4 * kUnit, id, -1, {}, {}, kind);
+      ASSERT_EQ(Trace(p.a, 1)[0].action, id);
+      EXPECT_EQ(display_.hints, kind == 4 ? std::vector<int32_t>{0x0102} : std::vector<int32_t>{});
+    }
+  }
+}
+
+TEST_F(EngagedActionsTest, AKind10sStepInJoltsItsContactAtStep23AndAgainOnItsWayBackToTheStance) {
+  const std::vector<int32_t> jolt = {-12000, 4, 4000, 4, 15};
+  const std::vector<int32_t> none = {0, 0, 0, 0, 0};
+  Pair p = Engaged(2 * kUnit, 119, -1, {}, {}, 10);
+  Camera& camera = FollowWithCamera(p.b);
+  std::vector<StepTrace> trace;
+  while (trace.size() < 80 && (trace.empty() || trace.back().action == 119)) {
+    p.a.contact = &p.b;
+    trace.push_back(Trace(p.a, 1).front());
+    const size_t step = trace.size();  // the entry's step is step 1
+    // Slower than its own speed, the step in lasts past step 23.
+    if (step == 1) ActionOf(p.a, 119).speed = 0.5f;
+    const std::vector<int32_t>& sounds = trace.back().sounds;
+    if (trace.back().action != 119) {
+      EXPECT_EQ(ShakeOf(camera), jolt) << "on the way back";
+      EXPECT_NE(std::find(sounds.begin(), sounds.end(), 81), sounds.end());
+    } else if (step == 23) {
+      EXPECT_EQ(ShakeOf(camera), jolt);
+      EXPECT_NE(std::find(sounds.begin(), sounds.end(), 80), sounds.end());
+    } else {
+      EXPECT_EQ(ShakeOf(camera), none) << step;
+    }
+    // Each shake is looked at in the step that starts it.
+    camera.shakeLength = camera.swayAmplitude = camera.swayFrequency = camera.pushAmplitude = camera.pushFrequency = 0;
+  }
+  ASSERT_GT(trace.size(), 23u);
+  EXPECT_EQ(trace.back().action, 118);
+  // Without a contact the sounds alone.
+  Pair alone = Engaged(2 * kUnit, 119, -1, {}, {}, 10);
+  Camera& other = FollowWithCamera(alone.b);
+  alone.a.contact = nullptr;
+  const std::vector<StepTrace> quiet = Trace(alone.a, 40);
+  EXPECT_EQ(Sequence(quiet), (std::vector<int32_t>{119, 118}));
+  EXPECT_EQ(ShakeOf(other), none);
+}
+
+TEST_F(EngagedActionsTest, TheStanceRunsUpToAFarOpponentIntoTheApproachAndKeepsAStrikeForIt) {
+  struct Case {
+    int32_t gap;
+    std::vector<int32_t> sequence;
+  };
+  // Past 2.62 the run-up (120), nearer the step in (119).
+  for (const Case& k : {Case{3 * kUnit, {118, 120, 122}}, Case{2 * kUnit, {118, 119}}}) {
+    SCOPED_TRACE(k.gap);
+    Pair p = Engaged(k.gap, 118, -1, Commands({{{}, 1}, {{1}, 60}}));
+    EXPECT_EQ(SequenceHead(Trace(p.a, 40), k.sequence.size()), k.sequence);
+  }
+  // Command 14 during the run-up is kept for the approach.
+  Pair p = Engaged(3 * kUnit, 120, -1, Commands({{{}, 1}, {{1, 14}, 1}, {{1}, 60}}));
+  Trace(p.a, 2);
+  ASSERT_EQ(p.a.GetCurrentActionId(), 120);
+  EXPECT_EQ(p.a.bufferedCommand, 14);
 }
 
 TEST_F(EngagedActionsTest, TheRunInMarksTheCharacterReadyAtItsThirteenthStep) {

@@ -26,6 +26,23 @@ class ExchangeOutcomesTest : public EngagedTest {
   }
 };
 
+TEST_F(ExchangeOutcomesTest, ThePauseMarksItselfBackwardsPastItsHalfKeepsItsCommandsAndEndsInTheStance) {
+  Pair p = Engaged(kUnit, 158, -1, Commands({{{}, 1}, {{13}, 1}, {{}, 60}}));
+  std::vector<StepTrace> trace = Trace(p.a, 1);
+  ASSERT_EQ(trace[0].action, 158);
+  const int32_t half = p.a.GetAnimationStepLength() / 2;
+  ASSERT_GT(half, 2);
+  trace.push_back(Trace(p.a, 1).front());
+  EXPECT_EQ(p.a.bufferedCommand, 13) << "kept for the action after the pause";
+  for (StepTrace& s : Trace(p.a, 60)) trace.push_back(s);
+  EXPECT_EQ(SequenceHead(trace, 2), (std::vector<int32_t>{158, 118}));
+  for (size_t i = 0; i < trace.size() && trace[i].action == 158; ++i) {
+    const int32_t step = static_cast<int32_t>(i) + 1;  // the entry's step is step 1
+    EXPECT_EQ((trace[i].flags & kActionBackwards) != 0, step > half) << step;
+    EXPECT_EQ(trace[i].flags & ~kActionBackwards, 0x1000E9u) << step;
+  }
+}
+
 TEST_F(ExchangeOutcomesTest, TheContestGoesToTheSideWithAtLeastAsManyPressesWhicheverSideLeadsIt) {
   struct Case {
     const char* what;

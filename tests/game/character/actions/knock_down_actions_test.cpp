@@ -26,9 +26,11 @@ TEST_F(KnockDownActionsTest, AFallingBlockCrushesTheCharacterIntoTheDefeatAction
     int32_t timed_sound;  // -1: none set
     bool achievement;
   };
-  for (const Case& k : {Case{3, 98, -1, true}, Case{4, 99, 29, false}}) {
+  // The player and its double cry as the player does.
+  for (const Case& k : {Case{3, 98, -1, true}, Case{4, 99, 29, false}, Case{6, 99, 29, false}}) {
     SCOPED_TRACE(k.kind);
     Character& c = Actor({}, 2 * kUnit, 0, k.kind);
+    c.kind = k.kind;  // a double's record without an AI row would make it kind 3
     c.Update();
     world_->achievementMask = 0;
     Entity block(0, world_.get());
@@ -41,6 +43,7 @@ TEST_F(KnockDownActionsTest, AFallingBlockCrushesTheCharacterIntoTheDefeatAction
     EXPECT_EQ(SequenceHead(trace, 2), (std::vector<int32_t>{164, 178}));
     EXPECT_TRUE(Has(trace[0], 10));
     EXPECT_TRUE(Has(trace[0], k.cry));
+    EXPECT_FALSE(Has(trace[0], k.cry == 98 ? 99 : 98));
     EXPECT_EQ(c.timedSoundNumber, k.timed_sound);
     EXPECT_EQ(Awarded(8), k.achievement);
     // Lying where it was crushed: no fall follows, even with floor only under half of its cell.

@@ -11,7 +11,10 @@ namespace {
 
 constexpr int32_t kFootstep = 95;
 
-class WalkingActionsTest : public ActionTest {};
+class WalkingActionsTest : public ActionTest {
+ protected:
+  static int32_t Pending(const Character& c) { return c.registry->GetPendingStateId(); }
+};
 
 TEST_F(WalkingActionsTest, TheWalkStartRunsOnWhileAheadIsHeldAndElseTakesTheFirstStep) {
   struct Case {
@@ -122,8 +125,9 @@ TEST_F(WalkingActionsTest, TheAlignmentMoveSkipsWhatItNeedsNotCoverAndWalksOnOnl
     bool ended;
   };
   const Window windows[] = {
-      {0, -1, 256, true}, {0xC51E, 128, 128, false}, {0x10000, 128, 128, false},
-      {0x6000, 63, 193, false}, {-0x10000, -1, 256, true},
+      {0, -1, 256, true},           {0xC51E, 128, 128, false},    {0x10000, 128, 128, false},
+      {0x6000, 63, 193, false},     {-0x10000, -1, 256, true},    {0xC51D, 128, 128, false},
+      {0xC51E - 395, 127, 129, false},  // 2.004 of 256: 2, one either side
   };
   for (const Window& w : windows) {
     SCOPED_TRACE(w.distance);
@@ -177,6 +181,40 @@ TEST_F(WalkingActionsTest, TheAlignmentMoveSkipsWhatItNeedsNotCoverAndWalksOnOnl
       const std::vector<StepTrace> move(trace.begin(), trace.begin() + 40);
       EXPECT_EQ(StepsWithSound(move, kFootstep), (std::vector<size_t>{19})) << "halfway through 40 steps";
     }
+  }
+}
+
+TEST_F(WalkingActionsTest, TheAlignmentMovesAreCutShortByTheJumpsTheirFollowUpCallsFor) {
+  constexpr int32_t kNone = -1;
+  struct Case {
+    const char* what;
+    int32_t id;
+    int32_t follow;
+    std::vector<uint32_t> started;  // in the step after the entry (facing +1: 1 ahead, 3 behind)
+    int32_t requested;
+  };
+  const Case cases[] = {
+      {"ahead, toward a ledge, ahead started: the ledge jump", 16, 37, {1}, 56},
+      {"ahead, toward a ledge, behind started: the turn jump", 16, 37, {3}, 60},
+      {"behind, toward a ledge, ahead started: the ledge jump", 17, 37, {1}, 56},
+      {"behind, toward a ledge, behind started: the turn jump", 17, 37, {3}, 60},
+      {"ahead, toward a ledge, command 6: nothing", 16, 37, {6}, kNone},
+      {"ahead with no follow-up, command 6: the ledge jump", 16, 0, {6}, 56},
+      {"ahead with a follow-up, command 6: nothing", 16, 14, {6}, kNone},
+      {"behind with no follow-up, command 6: nothing", 17, 0, {6}, kNone},
+      {"ahead with a follow-up, behind started: nothing", 16, 14, {3}, kNone},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Character& c = ActorIn(k.id, Commands({{{}, 1}, {k.started, 1}}));
+    Segments({{0, -1, 40}});
+    c.stepDistance = k.id == 16 ? 0x8000 : -0x8000;
+    c.followAction = k.follow;
+    c.Update();
+    ASSERT_EQ(c.GetCurrentActionId(), k.id);
+    ASSERT_EQ(Pending(c), kNone);
+    c.Update();
+    EXPECT_EQ(Pending(c), k.requested);
   }
 }
 

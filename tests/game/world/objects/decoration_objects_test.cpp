@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/data/data_fault_control.h"
+#include "game/framework/game_operator_new.h"
 #include "game/framework/game_rand.h"
 #include "game/framework/guest_data.h"
 #include "game/render/light.h"
@@ -336,10 +337,10 @@ TEST_F(DecorationTest, DestructionReleasesTheFramesAndTheLight) {
   EXPECT_EQ(o->light, nullptr);
   o->frameCount = 3;
   o->frames = new TextureSet*[3]{new TextureSet, nullptr, new TextureSet};
-  o->light = new Light;
+  o->light = GameNew<Light>();
   delete o;  // the sanitizer build finds a leak or a double free here
   auto* lamp = new LevelObject28(28, nullptr);
-  lamp->light = new Light;
+  lamp->light = GameNew<Light>();
   lamp->Destroy(1);
 }
 

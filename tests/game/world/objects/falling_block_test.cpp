@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <set>
 
 #include "game/character/level_object_calls.h"
+#include "game/framework/game_rand.h"
 #include "game/render/light.h"
 #include "game/render/model/animated_model.h"
 #include "game/world/objects/hidden_falling_block.h"
@@ -64,13 +67,23 @@ TEST_F(FallingBlockTest, ACountdownStartsTheShakeAndTheBlockFallsOntoTheFloorBel
   Sounds();
   Step();  // the countdown passes 0
   EXPECT_EQ(block->state, kBlockWarning);
-  EXPECT_EQ(EffectTimer(21 + 2), 45);  // 750 ms at the edges, by its two units from the region's edge
-  EXPECT_EQ(EffectTimer(35), 45);
+  // 750 ms at the four edges, by its two units from the region's edge: 21 + 2, 22 + 2, 32 + 2, 33 + 2.
+  for (int32_t slot : {23, 24, 34, 35}) EXPECT_EQ(EffectTimer(slot), 45) << slot;
+  for (int32_t slot : {21, 22, 30, 31, 32, 33}) EXPECT_LE(EffectTimer(slot), 0) << slot;
+  // A shake sound at timer 12, 24, 36, 48 and 60, chosen by the draw: 0 -> 32, 1 -> 31, 2 -> 30. The
+  // falling blocks are the only ones here who draw.
+  SeedGameRand(5);
+  std::vector<int32_t> shakes;
+  for (int i = 0; i < 5; ++i) shakes.push_back(std::array{32, 31, 30}[static_cast<size_t>(GameRand() % 3)]);
+  SeedGameRand(5);
+  ASSERT_NE(std::set<int32_t>(shakes.begin(), shakes.end()).size(), 1u) << "the seed tells none apart";
+  const float shaken_from = block->model->GetAnimationTime();
   Step(59);
   EXPECT_EQ(block->state, kBlockWarning);
+  EXPECT_NE(block->model->GetAnimationTime(), shaken_from) << "the shake animation plays";
   std::vector<int32_t> sounds = Sounds();
-  // A shake sound at timer 12, 24, 36, 48 and 60.
-  EXPECT_EQ(std::count_if(sounds.begin(), sounds.end(), [](int32_t s) { return s >= 30 && s <= 32; }), 5);
+  std::erase_if(sounds, [](int32_t s) { return s < 30 || s > 32; });
+  EXPECT_EQ(sounds, shakes);
   Step();
   EXPECT_EQ(block->state, kBlockFalling);
   EXPECT_EQ(block->flags & (kEntityInteractionTarget | kEntityInteractionInitiator),
@@ -216,8 +229,11 @@ TEST_F(FallingBlockTest, TheGroundMeshAndLightShowTheFallWhileTheCameraIsBelow) 
   block->y = -1 * kUnit;
   Draw();
   EXPECT_EQ(block->groundMesh->visible, 0);
-  world_->camera->region = room_b_;
   block->y = 2 * kUnit;
+  Draw();
+  ASSERT_EQ(block->groundMesh->visible, 1);
+  // Seen from another region the ground shows nothing.
+  world_->camera->region = room_b_;
   Draw();
   EXPECT_EQ(block->groundMesh->visible, 0);
   EXPECT_FLOAT_EQ(block->light->colour[0], 0.0f);
@@ -225,6 +241,24 @@ TEST_F(FallingBlockTest, TheGroundMeshAndLightShowTheFallWhileTheCameraIsBelow) 
   block->state = kBlockLanded;
   Draw();
   EXPECT_FLOAT_EQ(block->firstRenderObject->position.y, 2.0f + 0x1999 / 65536.0f);
+}
+
+TEST_F(FallingBlockTest, WhatACharacterAsksOfTheObjectItStandsOnIsAnsweredOnlyByAFallingBlock) {
+  FallingBlock* block = MakeBlock(kFallingBlockTypeCode, 2 * kUnit, 3 * kUnit);
+  Finish(room_a_);
+  Entity plain(0, world_.get());
+  EXPECT_EQ(IsInModeThree(&plain), 0);
+  EXPECT_EQ(FallingBlockDrop(&plain), 0);
+  EXPECT_EQ(IsInModeThree(nullptr), 0);
+  EXPECT_EQ(FallingBlockDrop(nullptr), 0);
+  EXPECT_EQ(IsInModeThree(block), 0);
+  EXPECT_EQ(FallingBlockDrop(block), 0);
+  block->StartFalling();
+  for (int i = 0; i < 200 && block->state != kBlockFalling; ++i) Step();
+  Step(2);
+  ASSERT_EQ(block->state, kBlockFalling);
+  EXPECT_EQ(IsInModeThree(block), 1);
+  EXPECT_NE(FallingBlockDrop(block), 0);
 }
 
 TEST_F(FallingBlockTest, TheHiddenAndSwitchedBlocksStartAsTheirKindsDo) {

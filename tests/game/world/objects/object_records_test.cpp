@@ -7,7 +7,11 @@
 #include <string>
 
 #include "game/data/data_fault_control.h"
+#include "game/framework/framework_control.h"
+#include "game/render/light.h"
+#include "game/world/objects/object_support.h"
 #include "game/world/entity_types.h"
+#include "platform/quor/log_control.h"
 #include "tests/game/world/objects/object_world.h"
 
 namespace object_test {
@@ -47,6 +51,44 @@ TEST_F(ObjectRecordsTest, EveryRecordReadsWholeAndEveryCutIsAFault) {
     }
   }
   EXPECT_EQ(seen.size(), 18u);
+}
+
+TEST_F(ObjectRecordsTest, ALightThatFindsNoMemoryIsLeftOutAndTheRecordReadsOnPastIt) {
+  Entity owner(0, world_.get());
+  owner.name = new char[5]{'l', 'a', 'm', 'p', '\0'};
+  constexpr uint32_t kNext = 0xC0FFEE;
+  // A point light, and a spot light with its three words of direction.
+  for (uint32_t type : {1u, 2u}) {
+    SCOPED_TRACE(type);
+    Bytes record = object_files::LightRecordBytes(kUnit, 2 * kUnit, 0);
+    record[0] = static_cast<uint8_t>(type);
+    if (type == 2) {
+      for (int32_t v : {0, -kUnit, 0}) object_files::PutSigned(record, v);
+    }
+    const int light_bytes = static_cast<int>(record.size());
+    object_files::PutWord(record, kNext);
+    for (bool memory : {false, true}) {
+      SCOPED_TRACE(memory ? "with memory" : "without memory");
+      data_fault_control::ResetFaults();
+      MemoryStream stream(kStreamRead, static_cast<int>(record.size()), record.data());
+      Light* light = nullptr;
+      framework_control::FailGameAllocations(0, memory ? 0 : 1);
+      quor::log::control::BeginCapture();
+      EXPECT_TRUE(ReadObjectLight(stream, owner, &light));
+      quor::log::control::EndCapture();
+      framework_control::FailGameAllocations(0, 0);
+      EXPECT_EQ(quor::log::control::Captured("\"lamp\": no memory for its light"), !memory);
+      EXPECT_EQ(data_fault_control::FaultCount(), 0) << "no memory is no fault of the file";
+      EXPECT_EQ(light != nullptr, memory);
+      if (light != nullptr) {
+        EXPECT_FLOAT_EQ(light->position.x, 1.0f);
+        EXPECT_FLOAT_EQ(light->position.y, 2.0f);
+      }
+      DropObjectLight(light);
+      EXPECT_EQ(stream.Tell(), light_bytes);
+      EXPECT_EQ(ReadU32(stream), kNext);
+    }
+  }
 }
 
 }  // namespace

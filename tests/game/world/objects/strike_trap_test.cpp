@@ -81,6 +81,10 @@ TEST_F(StrikeTrapTest, ATrapStrikesOnItsCycleWhileThePlayerIsAtItsHeightAndThenB
   Step(16);  // switched on in the first of them, 92 on the counter
   EXPECT_EQ(trap->visible, 1);
   EXPECT_EQ(trap->currentAnimation, trap->restAnimation);
+  // At rest it meets the player without striking.
+  EXPECT_EQ(trap->struck, 0);
+  EXPECT_EQ(player->health, 3);
+  EXPECT_EQ(trap->model->drawParam, nullptr);
   EXPECT_NE(trap->flags & kEntityNearCameraOnly, 0u);
   Step();
   EXPECT_EQ(trap->currentAnimation, trap->strikeAnimation);
@@ -144,6 +148,8 @@ TEST_F(StrikeTrapTest, ARestoredHoldGoesOnWithItsCountdownAndBlock) {
   Character* player = AddPlayer();
   Finish(room_a_);
   player->ResolveLinks();
+  MemoryStream before(kStreamReadWrite, 0, nullptr);
+  trap->SaveState(before);
   while (trap->currentAnimation != trap->holdAnimation) Step();
   Step(10);
   MemoryStream saved(kStreamReadWrite, 0, nullptr);
@@ -152,13 +158,20 @@ TEST_F(StrikeTrapTest, ARestoredHoldGoesOnWithItsCountdownAndBlock) {
   const int32_t countdown = trap->holdCountdown, counter = trap->cycleCounter;
   Step(40);
   ASSERT_FALSE(Blocking(trap));
-  trap->model->SetDrawParam(nullptr);
+  const auto* struck_textures = reinterpret_cast<const TextureSubstitutionList*>(trap->textureSet);
+  ASSERT_NE(struck_textures, nullptr);
+  // A state from before the strike takes the struck textures off.
+  before.Seek(0, kSeekSet);
+  trap->LoadState(before);
+  EXPECT_EQ(trap->struck, 0);
+  EXPECT_EQ(trap->model->drawParam, nullptr);
   saved.Seek(0, kSeekSet);
   trap->LoadState(saved);
   EXPECT_EQ(trap->holdCountdown, countdown);
   EXPECT_EQ(trap->cycleCounter, counter);
   EXPECT_EQ(trap->currentAnimation, trap->holdAnimation);
-  EXPECT_NE(trap->model->drawParam, nullptr);  // it had struck
+  EXPECT_EQ(trap->struck, 1);
+  EXPECT_EQ(trap->model->drawParam, struck_textures);  // it had struck
   Step();
   EXPECT_TRUE(Blocking(trap));
   EXPECT_EQ(trap->holdCountdown, countdown - 1);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <set>
 #include <utility>
 
 #include "game/character/action_registry.h"
@@ -43,6 +45,11 @@ TEST_F(TrapDoorTest, ACharacterOverTheDoorOpensItAndItClosesOnceNobodyIsThere) {
   EXPECT_EQ(door_->h, 0x8000);
   EXPECT_FLOAT_EQ(door_->light->position.x, 2.5f);
   EXPECT_FLOAT_EQ(door_->light->position.y, 1.5f);
+  // Rest, start, active and end are four animations of the model.
+  const int32_t animations[] = {door_->restAnimation, door_->startAnimation, door_->activeAnimation,
+                                door_->endAnimation};
+  for (int32_t a : animations) EXPECT_GE(a, 0);
+  EXPECT_EQ(std::set<int32_t>(std::begin(animations), std::end(animations)).size(), 4u);
   Sounds();
   Step();
   EXPECT_EQ(door_->visible, 1);
@@ -167,8 +174,10 @@ TEST_F(TrapDoorTest, AFallingBlockComeToRestOnTheDoorDisablesIt) {
   EXPECT_EQ(door_->struck, 0);
 }
 
-TEST_F(TrapDoorTest, ARestoredDoorKeepsItsAnimationAndItsStruckTextures) {
+TEST_F(TrapDoorTest, ARestoredDoorKeepsItsAnimationAndItsTexturesFollowWhetherItHadStruck) {
   SetUpDoor();
+  MemoryStream before(kStreamReadWrite, 0, nullptr);
+  door_->SaveState(before);
   walker_->actionFlags = kStanding;
   Step(3);
   ASSERT_EQ(door_->struck, 1);
@@ -176,14 +185,19 @@ TEST_F(TrapDoorTest, ARestoredDoorKeepsItsAnimationAndItsStruckTextures) {
   door_->SaveState(saved);
   EXPECT_EQ(saved.size(), 26 + 5);
   const int32_t animation = door_->currentAnimation;
-  door_->currentAnimation = door_->restAnimation;
-  door_->struck = 0;
-  door_->model->SetDrawParam(nullptr);
+  const auto* struck_textures = reinterpret_cast<const TextureSubstitutionList*>(door_->textureSet);
+  ASSERT_NE(struck_textures, nullptr);
+  // Back to before the fall: the plain textures again.
+  before.Seek(0, kSeekSet);
+  door_->LoadState(before);
+  EXPECT_EQ(door_->currentAnimation, door_->restAnimation);
+  EXPECT_EQ(door_->struck, 0);
+  EXPECT_EQ(door_->model->drawParam, nullptr);
   saved.Seek(0, kSeekSet);
   door_->LoadState(saved);
   EXPECT_EQ(door_->currentAnimation, animation);
   EXPECT_EQ(door_->struck, 1);
-  EXPECT_NE(door_->model->drawParam, nullptr);
+  EXPECT_EQ(door_->model->drawParam, struck_textures);
 }
 
 }  // namespace

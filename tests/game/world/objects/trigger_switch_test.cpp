@@ -8,6 +8,7 @@
 #include "game/render/model/drawable.h"
 #include "game/world/objects/checkpoint_trigger.h"
 #include "game/world/objects/falling_block.h"
+#include "game/world/level_state_services.h"
 #include "platform/quor/log_control.h"
 #include "tests/game/world/objects/object_world.h"
 
@@ -79,6 +80,7 @@ TEST_F(TriggerSwitchTest, ARelaySwitchesItsTargetsFiresItsLinkAndShowsItsHint) {
   EXPECT_EQ(display_.hints, std::vector<int32_t>{0x0106});
   EXPECT_EQ(relay->active, 1);
   EXPECT_EQ(relay->visible, 1);
+  EXPECT_EQ(world_->checkpoint, nullptr) << "none of its targets is the checkpoint trigger";
   // Off: nothing but the active byte.
   relay->Activate(0, 0, 0);
   EXPECT_EQ(relay->active, 0);
@@ -98,6 +100,14 @@ TEST_F(TriggerSwitchTest, ASwitchThatWorksOnceSwitchesItselfOffAndATargetCheckpo
   world_->checkpoint = nullptr;
   Step(3);
   EXPECT_EQ(world_->checkpoint, nullptr);  // off for good: nobody activates it
+
+  // One that switches the checkpoint trigger off does not make itself the place to come back to.
+  TriggerSwitch* closing = MakeSwitch({kSwitchRelay, guest_data::kCheckpointTriggerName, 1, 1, 0, -1, ""});
+  closing->ResolveLinks();
+  ASSERT_EQ(closing->targetCount, 1);
+  closing->Activate(1, 0, 0);
+  EXPECT_EQ(checkpoint->visible, 0);
+  EXPECT_EQ(world_->checkpoint, nullptr);
 }
 
 TEST_F(TriggerSwitchTest, AZoneTakesOnlyThePlayerStandingInsideIt) {
@@ -119,21 +129,41 @@ TEST_F(TriggerSwitchTest, AZoneTakesOnlyThePlayerStandingInsideIt) {
   EXPECT_EQ(zone->active, 0);
 }
 
+// The level order's time limit, so that the level timer can be run out.
+class TimeLimit : public LevelStateServices {
+ public:
+  int32_t GetTimeLimit() override { return limit; }
+  int32_t limit = 216000;
+};
+
 TEST_F(TriggerSwitchTest, ConditionBitsDecideWhoMayActivateAPlate) {
   struct Case {
     uint32_t conditions;
     int action;
     uint8_t attachment;
+    bool time_left;
     bool accepted;
   };
-  const Case cases[] = {{0, 5, 0, true},
-                        {kSwitchNeedsRestAction, 5, 0, false},
-                        {kSwitchNeedsRestAction, 0, 0, true},
-                        {kSwitchNeedsAttachment, 0, 0, false},
-                        {kSwitchNeedsAttachment, 0, 1, true},
-                        {kSwitchNeedsTimeLeft, 0, 0, true},
-                        {kSwitchNeedsNoTimeLeft, 0, 0, false},
-                        {kSwitchNeedsTimeLeft | kSwitchNeedsNoTimeLeft, 0, 1, false}};
+  constexpr uint32_t kAny = kSwitchNeedsRestAction | kSwitchNeedsAttachment;
+  const Case cases[] = {{0, 5, 0, true, true},
+                        {0, 5, 0, false, true},
+                        {kSwitchNeedsRestAction, 5, 0, true, false},
+                        {kSwitchNeedsRestAction, 0, 0, true, true},
+                        {kSwitchNeedsAttachment, 0, 0, true, false},
+                        {kSwitchNeedsAttachment, 0, 1, true, true},
+                        {kAny, 0, 1, true, true},
+                        {kAny, 5, 1, true, false},
+                        {kSwitchNeedsTimeLeft, 0, 0, true, true},
+                        {kSwitchNeedsTimeLeft, 0, 0, false, false},
+                        {kSwitchNeedsNoTimeLeft, 0, 0, true, false},
+                        {kSwitchNeedsNoTimeLeft, 0, 0, false, true},
+                        {kSwitchNeedsNoTimeLeft | kAny, 0, 1, false, true},
+                        {kSwitchNeedsNoTimeLeft | kAny, 0, 0, false, false},
+                        {kSwitchWorksOnce, 5, 0, false, true},
+                        {kSwitchNeedsTimeLeft | kSwitchNeedsNoTimeLeft, 0, 1, true, false},
+                        {kSwitchNeedsTimeLeft | kSwitchNeedsNoTimeLeft, 0, 1, false, false}};
+  TimeLimit limit;
+  SetLevelStateServices(&limit);
   TriggerSwitch* plate = MakeSwitch({kSwitchPlate, "", 0, 1, 0, -1, ""});
   Character* walker = AddCharacter(5, 2 * kUnit + kUnit / 2, kUnit + 0x4000);
   Finish(room_a_);
@@ -141,8 +171,12 @@ TEST_F(TriggerSwitchTest, ConditionBitsDecideWhoMayActivateAPlate) {
     plate->conditions = c.conditions;
     SetAction(walker, c.action);
     walker->recordOption = c.attachment;
-    EXPECT_EQ(plate->AcceptsCharacter(walker), c.accepted) << c.conditions << " " << c.action;
+    limit.limit = c.time_left ? 216000 : 0;
+    ASSERT_EQ(world_->HasTimeLeft(), c.time_left ? 1 : 0);
+    EXPECT_EQ(plate->AcceptsCharacter(walker), c.accepted)
+        << c.conditions << " " << c.action << " time left " << c.time_left;
   }
+  SetLevelStateServices(nullptr);
   plate->conditions = 0;
   walker->actionFlags = 0;  // not on its feet
   EXPECT_FALSE(plate->AcceptsCharacter(walker));
@@ -196,6 +230,70 @@ TEST_F(TriggerSwitchTest, APlatePressedByACharacterHoldsForFiveStepsAndItsIndica
   EXPECT_EQ(Sounds(), std::vector<int32_t>{});
 }
 
+TEST_F(TriggerSwitchTest, APlatePressedAtAFloorsEndStartsTheEdgeEffectOnThatSide) {
+  // A floor at height 1 from 1 to 4: a plate at 1 lies on its left end, one at 3 on its right end, and
+  // one at 2 on neither.
+  TriggerSwitch* left = MakeSwitch({kSwitchPlate, "", 0, 1, 0, -1, ""}, kUnit);
+  TriggerSwitch* right = MakeSwitch({kSwitchPlate, "", 0, 1, 0, -1, ""}, 3 * kUnit);
+  TriggerSwitch* middle = MakeSwitch({kSwitchPlate, "", 0, 1, 0, -1, ""}, 2 * kUnit);
+  Finish(room_a_);
+  map().floorCount = 0;
+  map().AddFloorSegment(kUnit, kUnit, 4 * kUnit, kMeshSegmentFlags);
+  map().BuildIndices();
+  struct Case {
+    TriggerSwitch* plate;
+    int32_t edge_slot;  // -1 none
+    float edge_x;
+  };
+  for (const Case& k : {Case{left, 19, 1.0f}, Case{right, 20, 4.0f}, Case{middle, -1, 0.0f}}) {
+    SCOPED_TRACE(k.plate->x / 65536.0);
+    for (int32_t slot : {18, 19, 20}) world_->effectTimers[slot] = 0;
+    k.plate->Activate(1, 0, 0);
+    EXPECT_EQ(EffectTimer(18), 60);
+    for (int32_t slot : {19, 20}) {
+      EXPECT_EQ(EffectTimer(slot), slot == k.edge_slot ? 60 : 0) << slot;  // the pool's own duration
+    }
+    if (k.edge_slot == -1) continue;
+    const float* at = world_->effects[k.edge_slot]->position;
+    EXPECT_FLOAT_EQ(at[0], k.edge_x);
+    EXPECT_FLOAT_EQ(at[1], 1.0f - 0x15C1 / 65536.0f);
+    EXPECT_FLOAT_EQ(at[2], -1.0f);
+    EXPECT_FLOAT_EQ(world_->effects[18]->position[2], -0x20CCC / 65536.0f);
+  }
+}
+
+TEST_F(TriggerSwitchTest, ADeadCharacterOnAClosingPlatePressesItAndSwitchesItOff) {
+  struct Case {
+    uint32_t target_word;  // 1: the plate closes its targets
+    int32_t health;
+    uint8_t plate_on_after;
+  };
+  // Only a closing plate is given up by the one who dies on it.
+  const Case cases[] = {{1, 0, 0}, {1, 1, 1}, {0, 0, 1}};
+  std::vector<std::pair<TriggerSwitch*, Character*>> plates;
+  int32_t at = kUnit;
+  for (const Case& c : cases) {
+    plates.emplace_back(MakeSwitch({kSwitchPlate, "", c.target_word, 1, 0, -1, ""}, at),
+                        AddCharacter(5, at + kUnit / 2, kUnit + 0x4000));
+    at += kUnit;
+  }
+  Finish(room_a_);
+  for (size_t i = 0; i < plates.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(testing::Message() << "target word " << c.target_word << " health " << c.health);
+    auto [plate, walker] = plates[i];
+    walker->health = c.health;
+    plate->Interact(walker);
+    EXPECT_EQ(plate->activationCountdown, 5);
+    EXPECT_EQ(plate->visible, c.plate_on_after);
+    // Off, it takes no one.
+    plate->activationCountdown = 0;
+    walker->health = 1;
+    plate->Interact(walker);
+    EXPECT_EQ(plate->activationCountdown, c.plate_on_after != 0 ? 5 : 0);
+  }
+}
+
 TEST_F(TriggerSwitchTest, AFallingBlockOnAClosingPlatePressesItAndSwitchesItOff) {
   TriggerSwitch* plate = MakeSwitch({kSwitchPlate, "gate", 1, 1, 0, -1, ""});
   RecordingEntity* gate = MakeTarget("gate");
@@ -231,6 +329,45 @@ TEST_F(TriggerSwitchTest, TheEngagedChainFollowsLinkedSwitchesThatAreOnAndEndsOn
   EXPECT_EQ(a->IsTargetEngaged(), 1);  // through b, which is on
   b->SetOn(0);
   EXPECT_EQ(a->IsTargetEngaged(), 0);
+}
+
+TEST_F(TriggerSwitchTest, AnActivationThatComesBackToASwitchThroughItsLinksEndsThere) {
+  ASSERT_TRUE(world_->LoadHints());
+  // a links to itself; b and c link to each other.
+  TriggerSwitch* a = MakeSwitch({kSwitchRelay, "first", 0, 1, 0, 4, "a"});
+  TriggerSwitch* b = MakeSwitch({kSwitchRelay, "second", 0, 1, 0, 5, "c"});
+  TriggerSwitch* c = MakeSwitch({kSwitchRelay, "third", 0, 1, 0, 6, "b"});
+  for (auto [s, n] : {std::pair{a, "a"}, std::pair{b, "b"}, std::pair{c, "c"}}) {
+    delete[] s->name;
+    s->name = new char[2]{n[0], '\0'};
+  }
+  RecordingEntity* first = MakeTarget("first");
+  RecordingEntity* second = MakeTarget("second");
+  RecordingEntity* third = MakeTarget("third");
+  Finish(room_a_);
+  ASSERT_EQ(a->linkedEntity, a);
+  ASSERT_EQ(b->linkedEntity, c);
+  ASSERT_EQ(c->linkedEntity, b);
+
+  a->Activate(1, 0, 0);
+  EXPECT_EQ(first->visible, 1);
+  EXPECT_EQ(a->active, 1);
+  EXPECT_EQ(display_.hints, std::vector<int32_t>{0x0104});
+
+  display_.hints.clear();
+  b->Activate(1, 0, 0);
+  EXPECT_EQ(second->visible, 1);
+  EXPECT_EQ(third->visible, 1);
+  EXPECT_EQ(b->active, 1);
+  EXPECT_EQ(c->active, 1);
+  // c passes on to b, which is still at it: c's hint, then b's, each once.
+  EXPECT_EQ(display_.hints, (std::vector<int32_t>{0x0106, 0x0105}));
+  // The chain is free again for the next activation.
+  second->SetOn(0);
+  third->SetOn(0);
+  c->Activate(1, 0, 0);
+  EXPECT_EQ(second->visible, 1);
+  EXPECT_EQ(third->visible, 1);
 }
 
 TEST_F(TriggerSwitchTest, ARestoredSwitchFindsItsTargetsAgainAndItsIndicatorIsAtItsEnd) {
