@@ -125,7 +125,7 @@ using namespace quor::kernel;
 namespace {
 
 // The controller's buttons now, or nothing when no controller answers for the user.
-std::optional<XamGamepad> ReadPad(uint32_t user_index) {
+std::optional<XamGamepad> ReadPad(uint32_t user_index, PadReader reader) {
   std::optional<XamGamepad> gamepad;
   KeyboardPadSource keyboard;
   {
@@ -134,7 +134,7 @@ std::optional<XamGamepad> ReadPad(uint32_t user_index) {
     else if (user_index == 0) keyboard = X().keyboard;
   }
   // The keyboard source reads the input system; it is called without the pad lock held.
-  if (!gamepad && keyboard) gamepad = keyboard();
+  if (!gamepad && keyboard) gamepad = keyboard(reader);
   return gamepad;
 }
 
@@ -174,7 +174,7 @@ uint32_t XamInputGetKeystrokeEx(uint32_t user_index, uint32_t /*flags*/, XamKeys
   bool any_connected = false;
   for (uint32_t u = 0; u < kXamMaxUsers; ++u) {
     if (user_index != kXamAnyUser && u != user_index) continue;
-    const std::optional<XamGamepad> gamepad = ReadPad(u);
+    const std::optional<XamGamepad> gamepad = ReadPad(u, PadReader::kKeystrokes);
     any_connected = any_connected || gamepad.has_value();
     std::lock_guard lock(X().mutex);
     QueueKeystrokes(u, gamepad);
@@ -194,7 +194,7 @@ uint32_t XamInputGetKeystrokeEx(uint32_t user_index, uint32_t /*flags*/, XamKeys
 uint32_t XamInputGetState(uint32_t user_index, uint32_t /*flags*/, XamPadState* state) {
   if (state == nullptr) return kXamInvalidParameter;
   if (user_index >= kXamMaxUsers) return kXamDeviceNotConnected;
-  const std::optional<XamGamepad> gamepad = ReadPad(user_index);
+  const std::optional<XamGamepad> gamepad = ReadPad(user_index, PadReader::kState);
   if (!gamepad) return kXamDeviceNotConnected;
   std::lock_guard lock(X().mutex);
   XamPadState& reported = X().reported[user_index];

@@ -15,9 +15,11 @@ namespace quor::kernel {
 void SetPadState(uint32_t user_index, const XamGamepad& gamepad);
 void DisconnectPad(uint32_t user_index);
 
+// Who reads the keyboard pad: the state reads and the keystroke reads each see every press once.
+enum class PadReader { kState, kKeystrokes };
 // The keyboard pad (user 0 when no controller is plugged in there): returns the pad state while
 // keyboard mode is on, nothing otherwise. An empty function removes it.
-using KeyboardPadSource = std::function<std::optional<XamGamepad>()>;
+using KeyboardPadSource = std::function<std::optional<XamGamepad>(PadReader reader)>;
 void SetKeyboardPadSource(KeyboardPadSource source);
 
 // Motor speeds last accepted by XamInputSetState for a user.
