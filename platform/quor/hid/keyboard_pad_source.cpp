@@ -15,7 +15,7 @@ namespace {
 // Per reader, the press count of each key it has asked about, as of its last read.
 struct SeenPresses {
   std::mutex mutex;
-  std::array<std::map<uint32_t, uint32_t>, 2> counts;
+  std::array<std::map<uint32_t, uint32_t>, 3> counts;
 };
 
 }  // namespace
@@ -27,7 +27,7 @@ ScopeGuard InstallKeyboardPad(const IInputSystem& input, const ui::UISystem& ui)
     // as a pad's driver keeps a press the title did not poll in time, so a short tap on a slow frame
     // is not lost.
     std::lock_guard lock(seen->mutex);
-    std::map<uint32_t, uint32_t>& last = seen->counts[reader == kernel::PadReader::kState ? 0 : 1];
+    std::map<uint32_t, uint32_t>& last = seen->counts[static_cast<size_t>(reader)];
     std::map<uint32_t, uint32_t> now;
     auto state = ReadKeyboardPadInKeyboardMode(input, [&](uint32_t vk) {
       const uint32_t presses = ui.VirtualKeyPresses(vk);
