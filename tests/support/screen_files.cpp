@@ -301,7 +301,8 @@ SampleFrontEnd AddSampleFrontEnd(archive_builder::ArchiveBuilder& builder, int t
   auto add = [&](const char* name, const Element& page) {
     return builder.Add(name, ElementBytes(page), archive_builder::kStored, archive);
   };
-  builder.Add(guest_data::kMenuListBarTextureName, renderer_files::PlainDds(8, 8, 0xFFFFFFFF),
+  // The bar a menu item shows while it comes into view: a faint band, not a block of white.
+  builder.Add(guest_data::kMenuListBarTextureName, renderer_files::PlainDds(8, 8, 0x30FFFFFF),
               archive_builder::kStored, archive);
   builder.Add(guest_data::kLevelLockImageFileName, renderer_files::PlainDds(16, 16, 0xC0202020),
               archive_builder::kStored, archive);
