@@ -25,7 +25,8 @@ ScopeGuard InstallKeyboardPad(const IInputSystem& input, const ui::UISystem& ui)
   kernel::SetKeyboardPadSource([&input, &ui, seen](kernel::PadReader reader) -> std::optional<XamGamepad> {
     // A key pressed since the reader's last read counts as held in this read, even when it is up again:
     // as a pad's driver keeps a press the title did not poll in time, so a short tap on a slow frame
-    // is not lost.
+    // is not lost. Presses from before a reader first asks for a key are not its (a key pressed during the
+    // title's splash screens, before it reads keystrokes, does not pass its prompt).
     std::lock_guard lock(seen->mutex);
     std::map<uint32_t, uint32_t>& last = seen->counts[static_cast<size_t>(reader)];
     std::map<uint32_t, uint32_t> now;
@@ -33,7 +34,7 @@ ScopeGuard InstallKeyboardPad(const IInputSystem& input, const ui::UISystem& ui)
       const uint32_t presses = ui.VirtualKeyPresses(vk);
       now[vk] = presses;
       const auto it = last.find(vk);
-      return ui.IsVirtualKeyDown(vk) || presses != (it != last.end() ? it->second : 0);
+      return ui.IsVirtualKeyDown(vk) || (it != last.end() && presses != it->second);
     });
     for (const auto& [vk, presses] : now) last[vk] = presses;
     if (!state) return std::nullopt;

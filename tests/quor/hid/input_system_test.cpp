@@ -232,6 +232,9 @@ TEST(KeyboardPadSourceTest, AKeyTappedBetweenReadsCountsOnceForEachReader) {
   ScopeGuard installed = InstallKeyboardPad(input, ui);
   XamPadState state;
   XamKeystroke keystroke;
+  // A tap before a reader's first read is not its.
+  control.Tap(ui::keys::kEnter);
+  control.RunFrame();
   ASSERT_EQ(XamInputGetState(0, 0, &state), kXamSuccess);
   EXPECT_EQ(state.gamepad.buttons, 0);
   EXPECT_EQ(XamInputGetKeystrokeEx(0, 0, &keystroke), kXamEmpty);
