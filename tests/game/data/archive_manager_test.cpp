@@ -299,6 +299,7 @@ TEST_F(ArchiveManagerTest, TheStartCheckNamesTheFirstArchiveMissingOrUnreadable)
   const std::vector<Case> cases = {
       {"all there", [] {}, "", ""},
       {"an empty archive", [&] { data_test::WriteRootFile("data001.bar", {}); }, "", ""},
+      {"the first missing", [&] { std::filesystem::remove(root + "/data000.bar"); }, "data000.bar", "cannot be opened"},
       {"the second missing", [&] { std::filesystem::remove(root + "/data001.bar"); }, "data001.bar", "cannot be opened"},
       {"the second and third missing: the first of them",
        [&] {

@@ -124,6 +124,23 @@ TEST_F(SystemDialogTest, ThePressThatClosesADialogIsNotSeenBeneathIt) {
   k::SetPadState(1, XamGamepad{.buttons = kA});
   EXPECT_EQ(title_buttons(1), kA) << "a new press is the title's";
 
+  // Two dialogs open: the pad is the title's again only when both have closed.
+  k::AddStorageDevice(1, "Hard Drive", 1 << 20);
+  uint32_t device = 0;
+  SysOverlapped selector;
+  k::SetPadState(1, XamGamepad{});
+  EXPECT_EQ(title_buttons(1), 0);
+  ShowBox();
+  ASSERT_EQ(XamShowDeviceSelectorUI(0, 1, kXamShowSelectorAlways, 0, &device, &selector), kXamIoPending);
+  Frames();
+  k::SetPadState(1, XamGamepad{.left_x = 20000});
+  ASSERT_TRUE(control_.ClickText("Help"));
+  EXPECT_EQ(title_buttons(1), 0) << "the selector is still open";
+  EXPECT_EQ(state.gamepad.left_x, 0);
+  ASSERT_TRUE(control_.ClickText("Cancel"));
+  EXPECT_EQ(title_buttons(1), 0);
+  EXPECT_EQ(state.gamepad.left_x, 20000);
+
   ASSERT_TRUE(registry_.SetText("hid.mnk_mode", "true"));
   ScopeGuard keyboard = hid::InstallKeyboardPad(input_, ui_);
   EXPECT_EQ(title_buttons(0), 0);
