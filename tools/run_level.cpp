@@ -71,7 +71,10 @@ void RunLevel::SelectArchiveFileBySetting(uint8_t /*mark*/, int32_t /*delay_ms*/
 }
 
 std::string RunLevel::EndLine() const {
-  return completed_step_ != 0 ? "completed at step " + std::to_string(completed_step_) : std::string();
+  if (completed_step_ != 0 && (defeated_step_ == 0 || completed_step_ <= defeated_step_))
+    return "completed at step " + std::to_string(completed_step_);
+  if (defeated_step_ != 0) return "defeated at step " + std::to_string(defeated_step_);
+  return std::string();
 }
 
 bool RunLevel::Faulted() {
@@ -127,6 +130,7 @@ bool RunLevel::Build(int level, uint32_t seed) {
   info_.reset();
   step_ = 0;
   completed_step_ = 0;
+  defeated_step_ = 0;
   SetLevelEndListener(this);  // a character completing the level tells the run, as it tells the level state
   SeedGameRand(seed);
   info_ = std::make_unique<LevelInfo>(GetArchiveManager()->FindFile(levels[static_cast<size_t>(level)].c_str()));
@@ -197,6 +201,9 @@ void RunLevel::StepWorld() {
   quor::kernel::AdvanceVirtualClock(static_cast<uint32_t>(step_ * 1000 / 60 - (step_ - 1) * 1000 / 60));
   GetEngine()->input_events().BeginStep();
   world_->Update();
+  // The player's defeat arms its timed sound: from then on the level state ends the level, lost.
+  const Character* player = world_->player;
+  if (defeated_step_ == 0 && player != nullptr && player->GetTimedSoundStart() != -1) defeated_step_ = step_;
 }
 
 Character* RunLevel::Opponent() const {

@@ -54,7 +54,9 @@ class RunLevel : public LevelEndListener {
   Character* Opponent() const;
   // The step in which a character completed the level (the level's end was asked for), or 0.
   int64_t completedStep() const { return completed_step_; }
-  // "completed at step S", or "" while the level has not been completed.
+  // The step in which the player was defeated (the level is lost: the level state ends it), or 0.
+  int64_t defeatedStep() const { return defeated_step_; }
+  // "completed at step S" or "defeated at step S", whichever came first; "" while the level goes on.
   std::string EndLine() const;
   const std::string& error() const { return error_; }
   // True (see error()) once a data fault was reported: a game file the run read is damaged or missing.
@@ -72,5 +74,6 @@ class RunLevel : public LevelEndListener {
   std::vector<int> codes_[32];  // the buttons of each command
   int64_t step_ = 0;
   int64_t completed_step_ = 0;
+  int64_t defeated_step_ = 0;
   std::string error_;
 };

@@ -22,8 +22,9 @@ std::string Usage() {
       "headless at 60 steps a second and prints, every 60 steps (every step with --trace), a line\n"
       "  step S player X Y action ID NAME opponent ID entities N\n"
       "(the player's position in units, its action, the action of the character it faces and how many\n"
-      "entities are in play), then last \"state \" and the hash of the world's snapshot. The same folder,\n"
-      "level, input and seed give the same lines.\n"
+      "entities are in play), then \"completed at step S\" when the level was completed in step S or\n"
+      "\"defeated at step S\" when the player was defeated in it (the level is lost), and last \"state \"\n"
+      "and the hash of the world's snapshot. The same folder, level, input and seed give the same lines.\n"
       "\n"
       "  --level N     the Nth level description (\".lvl\" file) of the folder in file order, from 0 (default 0)\n"
       "  --steps N     how many steps to run (default 600)\n"
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
     if (run.Faulted()) return Fail(run.error());
     if (trace || step % 60 == 0) std::printf("%s\n", run.TraceLine().c_str());
   }
-  if (run.completedStep() != 0) std::printf("%s\n", run.EndLine().c_str());
+  if (const std::string end = run.EndLine(); !end.empty()) std::printf("%s\n", end.c_str());
   std::printf("state %s\n", run.StateHash().c_str());
   return 0;
 }

@@ -12,7 +12,8 @@
 //                     exist only with the special model
 //   StepKind10        CheckCaughtByPlayer
 //
-// Character::Update picks the kind hook: kind 6, kind 7, otherwise the special model, otherwise kind 10.
+// Character::Update picks the kind hook: kind 6, kind 7, otherwise the special model, otherwise kind 10;
+// a player (kind 4) of no special model runs CheckExchangePartner alone.
 #include "game/character/character.h"
 
 namespace {

@@ -83,6 +83,10 @@ void Character::Update() {
     StepSpecialModel();
   } else if (kind == 10) {
     StepKind10();
+  } else if (kind == 4) {
+    // The special model's hook is where the player lets go of a defeated or misaligned opponent; a
+    // player of another model needs the same check, or its engaged stance outlasts the duel.
+    CheckExchangePartner();
   }
 
   // Sounds.

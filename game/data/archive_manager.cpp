@@ -115,6 +115,18 @@ void ArchiveManager::LoadNames() {
   }
 }
 
+void ArchiveManager::CheckArchives() {
+  for (int archive = 0; archive < archive_count_; ++archive) {
+    const std::string name = ArchiveFileName(archive);
+    // The stream ends the title itself, with the file's path and the reason, when it cannot open or read.
+    FileStream file(name.c_str(), kFileRead);
+    if (!file.IsOpen()) return;
+    // A byte short of the file's end is a read error, already reported: the first one ends the check.
+    uint8_t first = 0;
+    if (file.Read(&first, 1) != 1 && !file.AtEnd()) return;
+  }
+}
+
 std::string ArchiveManager::ArchiveFileName(int archive) {
   char name[64];
   std::snprintf(name, sizeof name, guest_data::kArchiveNameFormat, archive);

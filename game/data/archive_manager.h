@@ -33,6 +33,10 @@ class ArchiveManager : public ResourceCache {
   ~ArchiveManager() override;
 
   void LoadIndex();
+  // Each archive the index names is there and can be read (its first byte): a game folder without one
+  // ends the title now, naming the file, rather than when a file of it is first read. The archives still
+  // load on first use.
+  void CheckArchives();
   void OpenArchive(int archive);
   // Makes `destination` hold the file's bytes: a stored file as a view into the loaded archive (valid
   // while the manager lives), an LZMA file decoded into an owned buffer.

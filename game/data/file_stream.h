@@ -25,6 +25,8 @@ class FileStream : public Stream {
   int Tell() override;
 
   const std::string& path() const { return path_; }
+  // Whether a read stopped at the file's end (and not on an error).
+  bool AtEnd() const { return file_ != nullptr && std::feof(file_) != 0; }
 
  private:
   void QuitOnError(const char* operation);

@@ -52,10 +52,12 @@ void Engine::Init() {
   // 1. The main thread.
   main_thread_id_ = Sys_GetCurrentThreadId();
 
-  // 2. Archive manager: index loaded, archive 6 opened; the other archives load on first use.
+  // 2. Archive manager: index loaded, every archive checked to be there, archive 6 opened; the other
+  // archives load on first use.
   archive_manager_ = GameNew<ArchiveManager>();
   if (archive_manager_ != nullptr) {
     archive_manager_->LoadIndex();
+    archive_manager_->CheckArchives();
     archive_manager_->OpenArchive(6);
   }
 

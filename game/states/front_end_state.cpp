@@ -272,9 +272,12 @@ void FrontEndState::Update() {
   }
   Screen* tips_element = screenManager->FindInTopScreen(guest_data::kLoadingTipsElementName);
   auto* tips = dynamic_cast<LoadingTipsControl*>(tips_element);
-  const bool preload_done = tips == nullptr || tips->IsPreloadStopped();
   LevelStateBase* gameplay = GetGameplayState();
-  if (pendingLevel != nullptr && loadingFrameDrawn != 0 && preload_done && gameplay != nullptr) {
+  auto preload_done = [&] {
+    if (tips != nullptr) return tips->IsPreloadStopped();
+    return gameplay->IsLoading() || EndPreloadRun();
+  };
+  if (pendingLevel != nullptr && loadingFrameDrawn != 0 && gameplay != nullptr && preload_done()) {
     if (DriveLoad(gameplay)) {
       World* world = gameplay->activeHolder != nullptr ? gameplay->activeHolder->world : nullptr;
       if (world != nullptr && world->IsPlayerNotInState4() == 0 && progress != nullptr) {
@@ -290,6 +293,18 @@ void FrontEndState::Update() {
     }
   }
   if (tips != nullptr && tips->IsConfirmed()) RequestOwnerState(kGameplayStateId);
+}
+
+bool FrontEndState::EndPreloadRun() {
+  BackgroundLoader* loader = TitleLoader();
+  if (loader == nullptr) return true;
+  if (loader->IsActive()) {
+    loader->RequestStop();
+    return false;
+  }
+  if (!loader->IsIdle()) return false;  // the thread ends after its current file
+  loader->Finish(true);
+  return true;
 }
 
 bool FrontEndState::DriveLoad(LevelStateBase* gameplay) {

@@ -170,6 +170,10 @@ class FrontEndState : public LevelStateBase,
   void ReplaceProgress(ProgressData* record);
   // Drives the chosen level's load into the gameplay state, one build step per call; true once built.
   bool DriveLoad(LevelStateBase* gameplay);
+  // Ends the title's preload run, over as many steps as its thread takes to stop: true once a level's own
+  // run can start. The loading page's tips do this where the page is shown; a saved game continued from
+  // its page goes to play without one.
+  bool EndPreloadRun();
 
   Services services_{*this};
 };

@@ -92,13 +92,16 @@ class OrvandelProgramTest : public ::testing::Test {
   fs::path root_;
 };
 
-TEST_F(OrvandelProgramTest, ABrokenGameFolderEndsWithCodeOneNamingTheIndex) {
+TEST_F(OrvandelProgramTest, ABrokenGameFolderEndsWithCodeOneNamingItsFile) {
   const fs::path no_index = root_ / "no-index";
   fs::create_directories(no_index);
   std::ofstream(no_index / "default.xex") << "image";
 
   const fs::path cut_off = SampleGame("cut-off");
   fs::resize_file(cut_off / "info.bar", 20);
+  // An archive no file of the title's start reads: refused at start all the same.
+  const fs::path no_archive = SampleGame("no-archive");
+  fs::remove(no_archive / "data003.bar");
 
   struct Case {
     fs::path folder;
@@ -106,7 +109,9 @@ TEST_F(OrvandelProgramTest, ABrokenGameFolderEndsWithCodeOneNamingTheIndex) {
   };
   const Case cases[] = {
       {no_index, "[game] error: data file \"" + (no_index / "info.bar").string() + "\": cannot be opened (No such file"},
-      {cut_off, "[game] error: data file \"" + (cut_off / "info.bar").string() + "\": 20 bytes are too few"}};
+      {cut_off, "[game] error: data file \"" + (cut_off / "info.bar").string() + "\": 20 bytes are too few"},
+      {no_archive,
+       "[game] error: data file \"" + (no_archive / "data003.bar").string() + "\": cannot be opened (No such file"}};
   for (const Case& c : cases) {
     const pid_t pid = Start(c.folder);
     ASSERT_GT(pid, 0);

@@ -100,6 +100,8 @@ const std::vector<ActorAnimation>& ActorAnimationOverrides() {
       {"RunStopFacing", 30, 0.3f}, {"TurnStart", 20, 0.0f}, {"TurnEnd", 20, 0.0f},
       {"StandAlert", 60, 0.0f}, {"Brace", 60, 0.0f},
       {"HopLand", 40, 0.0f},
+      // A fall drops the character a unit in each play of its animation (the fall actions loop it).
+      {"Fall", 30, 0.0f, -1.0f}, {"FallLong", 30, 0.0f, -1.0f},
       // The running leap clears the sample level's gap of 3 units from a take-off short of its edge.
       {"RunLeapStart", 30, 1.0f}, {"RunLeapAir", 30, 3.5f},
       // The climb from the hang at a grab cell lifts the body onto the ledge and steps onto it.

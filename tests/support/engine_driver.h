@@ -12,7 +12,9 @@ class World;
 namespace engine_driver {
 
 // The controller's buttons the drives press.
+inline constexpr uint16_t kPadUp = 0x0001;
 inline constexpr uint16_t kPadDown = 0x0002;
+inline constexpr uint16_t kPadLeft = 0x0004;
 inline constexpr uint16_t kPadRight = 0x0008;
 inline constexpr uint16_t kPadStart = 0x0010;
 inline constexpr uint16_t kPadA = 0x1000;

@@ -130,8 +130,10 @@ std::vector<std::pair<std::string, Bytes>> SampleWorldFiles(const std::function<
     files.emplace_back(kSamplePartNames[2], PartFileBytes(object_files::SampleObjects(id_of)));
     for (auto& file : object_files::ObjectFiles()) files.push_back(std::move(file));
   }
+  // The gap between the two floors (x 5 to 8) has its bottom 6 units down: deep enough that a fall into it
+  // knocks the character down.
   const std::string map = MapMeshText({FloorTriangle(-1, 5, 0), FloorTriangle(8, 16, 0), FloorTriangle(10, 12, 2),
-                                       BlockTriangle(-1, 0, 5), BlockTriangle(16, 0, 5)});
+                                       FloorTriangle(5, 8, -6), BlockTriangle(-1, 0, 5), BlockTriangle(16, 0, 5)});
   files.emplace_back(kSampleMapName, Bytes(map.begin(), map.end()));
   files.emplace_back(guest_data::kHintFileName,
                      HintFileBytes({0x0100, 0x0101, 0x0102, 0x0103, 0x0104, 0x0105, 0x0106}));

@@ -261,16 +261,20 @@ void AddLeaderboardPages(archive_builder::ArchiveBuilder& builder, Text text, in
   list.class_fields.clear();
   Words(list.class_fields, {0xFFFFFFFF, 36});
   list.commands[2] = {kPush, static_cast<uint32_t>(out.rival_card), 0};
+  // The board opens on the friends' rows (the list's first run reads them), so the friends tab comes first.
   Element tabs = Leaf(kPlain, guest_data::kLeaderboardTabBarName);
   tabs.has_children = true;
-  tabs.children = {Cell(guest_data::kLeaderboardOwnTabName, 340, 180), Cell(guest_data::kLeaderboardTopTabName, 560, 180),
-                   Cell(guest_data::kLeaderboardFriendsTabName, 780, 180)};
-  tabs.children[0].text_id = static_cast<int32_t>(text(kOwnTab));
-  tabs.children[1].text_id = static_cast<int32_t>(text(kTopTab));
-  tabs.children[2].text_id = static_cast<int32_t>(text(kFriendsTab));
+  tabs.children = {Cell(guest_data::kLeaderboardFriendsTabName, 340, 180),
+                   Cell(guest_data::kLeaderboardOwnTabName, 560, 180), Cell(guest_data::kLeaderboardTopTabName, 780, 180)};
+  tabs.children[0].text_id = static_cast<int32_t>(text(kFriendsTab));
+  tabs.children[1].text_id = static_cast<int32_t>(text(kOwnTab));
+  tabs.children[2].text_id = static_cast<int32_t>(text(kTopTab));
   for (Element& tab : tabs.children) tab.y = 140;
+  // The title names the view, from the one the board opens on (view 2, the game's own text 3338; Y sets the
+  // others'); the page's heading names the page.
+  constexpr uint32_t kOpeningViewTitle = 3338;
   Element board = HeadedPage("leaderboards", text(kLeaderboards),
-                        {list, tabs, Label(guest_data::kLeaderboardTitleName, text(kLeaderboards), 640, 110),
+                        {list, tabs, Label(guest_data::kLeaderboardTitleName, kOpeningViewTitle, 640, 110),
                          Label(guest_data::kLeaderboardXHintName, text(kRivalHint), 640, 640),
                          Panel(guest_data::kLeaderboardOfflineName, text(kBoardOffline), 360),
                          Panel(guest_data::kLeaderboardWaitName, text(kBoardWait), 360),
@@ -297,7 +301,8 @@ SampleFrontEnd AddSampleFrontEnd(archive_builder::ArchiveBuilder& builder, int t
   auto add = [&](const char* name, const Element& page) {
     return builder.Add(name, ElementBytes(page), archive_builder::kStored, archive);
   };
-  builder.Add(guest_data::kMenuListBarTextureName, renderer_files::PlainDds(8, 8, 0xFFFFFFFF),
+  // The bar a menu item shows while it comes into view: a faint band, not a block of white.
+  builder.Add(guest_data::kMenuListBarTextureName, renderer_files::PlainDds(8, 8, 0x30FFFFFF),
               archive_builder::kStored, archive);
   builder.Add(guest_data::kLevelLockImageFileName, renderer_files::PlainDds(16, 16, 0xC0202020),
               archive_builder::kStored, archive);

@@ -160,8 +160,10 @@ void GameScreenManager::PlaceBackgroundEffect(int32_t x, int32_t y, int32_t widt
 }
 
 void GameScreenManager::DrawBackground(Renderer*) {
-  // The shared engine's own pass: one simulation step's worth of time per drawn frame.
-  if (shared_ != nullptr) shared_->Update(guest_data::kParticleStepTime);
+  // The shared engine's own pass, one simulation step's worth of time per drawn frame, while a page with
+  // the background is shown. Otherwise a world that draws steps the engine by its own steps, and a page
+  // without the background over a halted world (the pause page) leaves its particles where they are.
+  if (shared_ != nullptr && background_enabled_) shared_->Update(guest_data::kParticleStepTime);
 }
 
 void GameScreenManager::DrawBackgroundOverlay(Renderer* renderer) {

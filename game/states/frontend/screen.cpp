@@ -1,5 +1,7 @@
 #include "game/states/frontend/screen.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -411,8 +413,22 @@ void Screen::Draw(const ScreenFrame& parent, Renderer* renderer) {
   DrawChildren(parent, renderer);
 }
 
+void ScreenFrame::ClipTo(int64_t left, int64_t top, int64_t w, int64_t h) {
+  auto narrow = [](int32_t* low, int32_t* high, int64_t start, int64_t length) {
+    *low = static_cast<int32_t>(std::clamp<int64_t>(std::max<int64_t>(*low, start), INT32_MIN, INT32_MAX));
+    *high = static_cast<int32_t>(std::clamp<int64_t>(std::min<int64_t>(*high, start + length), INT32_MIN, INT32_MAX));
+  };
+  narrow(&clip_left, &clip_right, left, w);
+  narrow(&clip_top, &clip_bottom, top, h);
+}
+
 void Screen::ComputeFrame(ScreenFrame* out, const ScreenFrame& parent) const {
-  *out = {Wrap(int64_t{parent.x} + x_), Wrap(int64_t{parent.y} + y_), width_, height_, parent.opacity};
+  ScreenFrame frame = parent;
+  frame.x = Wrap(int64_t{parent.x} + x_);
+  frame.y = Wrap(int64_t{parent.y} + y_);
+  frame.width = width_;
+  frame.height = height_;
+  *out = frame;
 }
 
 void Screen::DrawChildren(const ScreenFrame& parent, Renderer* renderer) {

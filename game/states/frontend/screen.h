@@ -16,6 +16,15 @@ struct ScreenFrame {
   int32_t width = 0;
   int32_t height = 0;
   float opacity = 1.0f;
+  // The box the frame's lists keep their items in (the screen, narrowed by a scrolling panel): an item
+  // not wholly inside it is not drawn. Children's frames inherit it.
+  int32_t clip_left = INT32_MIN, clip_top = INT32_MIN, clip_right = INT32_MAX, clip_bottom = INT32_MAX;
+
+  bool ClipHolds(int64_t left, int64_t top, int64_t w, int64_t h) const {
+    return left >= clip_left && top >= clip_top && left + w <= clip_right && top + h <= clip_bottom;
+  }
+  // The clip narrowed to a box.
+  void ClipTo(int64_t left, int64_t top, int64_t w, int64_t h);
 };
 
 class Screen {

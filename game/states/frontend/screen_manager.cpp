@@ -54,7 +54,8 @@ void ScreenManager::Update() {
 void ScreenManager::Draw(Renderer* renderer, float alpha) {
   if (IsEmpty()) return;
   if (GetTopScreen()->FindByName(guest_data::kScreenLoadingElementName) != nullptr) DrawLoadingFrame(renderer);
-  const ScreenFrame frame{0, 0, 1280, 720, alpha};
+  ScreenFrame frame{0, 0, 1280, 720, alpha};
+  frame.ClipTo(0, 0, 1280, 720);
   GetTopScreen()->Draw(frame, renderer);
 }
 

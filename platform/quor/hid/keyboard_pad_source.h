@@ -1,6 +1,8 @@
 #pragma once
 // Feeds the console's first pad from the keyboard: while keyboard mode is on, the keys the UI
-// system sees held become the pad's stick and buttons under the current bindings.
+// system sees held become the pad's stick and buttons under the current bindings. A key pressed and let
+// go between two reads still counts as held in the next read, once for the state reads and once for the
+// keystroke reads.
 
 #include "platform/quor/hid/input_system.h"
 #include "platform/quor/scope_guard.h"

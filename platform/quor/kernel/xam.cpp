@@ -34,6 +34,9 @@ struct Xam {
   // The buttons the keystrokes were last made from, per user: none held before a controller is first seen,
   // so that a button already down then is a keystroke too.
   std::array<uint16_t, kXamMaxUsers> keystroke_buttons{};
+  // Open system dialogs, and per user the buttons the title does not see until they are let go.
+  int system_ui_inputs = 0;
+  std::array<uint16_t, kXamMaxUsers> hidden_buttons{};
   std::deque<XamKeystroke> keystrokes;
   int failing_set_states = 0;
   std::map<uint32_t, uint32_t> devices;
@@ -100,6 +103,8 @@ void ResetXam() {
   x.pads = {};
   x.reported = {};
   x.keystroke_buttons = {};
+  x.system_ui_inputs = 0;
+  x.hidden_buttons = {};
   x.keystrokes.clear();
   x.keyboard = nullptr;
   x.failing_set_states = 0;
@@ -125,7 +130,7 @@ using namespace quor::kernel;
 namespace {
 
 // The controller's buttons now, or nothing when no controller answers for the user.
-std::optional<XamGamepad> ReadPad(uint32_t user_index) {
+std::optional<XamGamepad> ReadPad(uint32_t user_index, PadReader reader) {
   std::optional<XamGamepad> gamepad;
   KeyboardPadSource keyboard;
   {
@@ -134,8 +139,19 @@ std::optional<XamGamepad> ReadPad(uint32_t user_index) {
     else if (user_index == 0) keyboard = X().keyboard;
   }
   // The keyboard source reads the input system; it is called without the pad lock held.
-  if (!gamepad && keyboard) gamepad = keyboard();
+  if (!gamepad && keyboard) gamepad = keyboard(reader);
   return gamepad;
+}
+
+// The controller as the title sees it (caller holds the lock): nothing while a system dialog has it, and
+// without the buttons hidden since one closed; a hidden button shows again once a read finds it let go.
+XamGamepad TitleView(uint32_t user_index, const XamGamepad& gamepad) {
+  if (X().system_ui_inputs > 0) return XamGamepad{};
+  uint16_t& hidden = X().hidden_buttons[user_index];
+  hidden &= gamepad.buttons;
+  XamGamepad seen = gamepad;
+  seen.buttons = static_cast<uint16_t>(seen.buttons & ~hidden);
+  return seen;
 }
 
 struct KeyOfButton {
@@ -151,7 +167,7 @@ constexpr KeyOfButton kButtonKeys[] = {
 // Queues a keystroke for each button of the user that changed since the last look (caller holds the lock).
 void QueueKeystrokes(uint32_t user_index, const std::optional<XamGamepad>& gamepad) {
   uint16_t& before = X().keystroke_buttons[user_index];
-  const uint16_t now = gamepad ? gamepad->buttons : 0;
+  const uint16_t now = gamepad ? TitleView(user_index, *gamepad).buttons : 0;
   // A controller that goes away lets its buttons go without keystrokes.
   if (gamepad)
     for (const KeyOfButton& b : kButtonKeys) {
@@ -168,13 +184,43 @@ void QueueKeystrokes(uint32_t user_index, const std::optional<XamGamepad>& gamep
 
 }  // namespace
 
+namespace quor::kernel {
+
+void BeginSystemUiInput() {
+  std::lock_guard lock(X().mutex);
+  ++X().system_ui_inputs;
+}
+
+void EndSystemUiInput() {
+  {
+    std::lock_guard lock(X().mutex);
+    if (X().system_ui_inputs == 0 || --X().system_ui_inputs > 0) return;
+  }
+  // Both of the title's readers give up the presses they have not seen yet: they were the dialog's.
+  for (uint32_t u = 0; u < kXamMaxUsers; ++u) {
+    uint16_t held = 0;
+    for (PadReader reader : {PadReader::kState, PadReader::kKeystrokes})
+      if (const std::optional<XamGamepad> gamepad = ReadPad(u, reader)) held |= gamepad->buttons;
+    std::lock_guard lock(X().mutex);
+    X().hidden_buttons[u] = held;
+    X().keystroke_buttons[u] = 0;
+  }
+}
+
+std::optional<XamGamepad> ReadPadForSystemUi(uint32_t user_index) {
+  if (user_index >= kXamMaxUsers) return std::nullopt;
+  return ReadPad(user_index, PadReader::kSystemUi);
+}
+
+}  // namespace quor::kernel
+
 uint32_t XamInputGetKeystrokeEx(uint32_t user_index, uint32_t /*flags*/, XamKeystroke* keystroke) {
   if (keystroke == nullptr) return kXamInvalidParameter;
   if (user_index >= kXamMaxUsers && user_index != kXamAnyUser) return kXamDeviceNotConnected;
   bool any_connected = false;
   for (uint32_t u = 0; u < kXamMaxUsers; ++u) {
     if (user_index != kXamAnyUser && u != user_index) continue;
-    const std::optional<XamGamepad> gamepad = ReadPad(u);
+    const std::optional<XamGamepad> gamepad = ReadPad(u, PadReader::kKeystrokes);
     any_connected = any_connected || gamepad.has_value();
     std::lock_guard lock(X().mutex);
     QueueKeystrokes(u, gamepad);
@@ -194,12 +240,13 @@ uint32_t XamInputGetKeystrokeEx(uint32_t user_index, uint32_t /*flags*/, XamKeys
 uint32_t XamInputGetState(uint32_t user_index, uint32_t /*flags*/, XamPadState* state) {
   if (state == nullptr) return kXamInvalidParameter;
   if (user_index >= kXamMaxUsers) return kXamDeviceNotConnected;
-  const std::optional<XamGamepad> gamepad = ReadPad(user_index);
+  const std::optional<XamGamepad> gamepad = ReadPad(user_index, PadReader::kState);
   if (!gamepad) return kXamDeviceNotConnected;
   std::lock_guard lock(X().mutex);
   XamPadState& reported = X().reported[user_index];
-  if (!(reported.gamepad == *gamepad) || reported.packet_number == 0) {
-    reported.gamepad = *gamepad;
+  const XamGamepad seen = TitleView(user_index, *gamepad);
+  if (!(reported.gamepad == seen) || reported.packet_number == 0) {
+    reported.gamepad = seen;
     ++reported.packet_number;
   }
   *state = reported;

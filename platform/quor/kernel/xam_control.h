@@ -15,10 +15,21 @@ namespace quor::kernel {
 void SetPadState(uint32_t user_index, const XamGamepad& gamepad);
 void DisconnectPad(uint32_t user_index);
 
+// Who reads the keyboard pad: the title's state reads, its keystroke reads and the system dialogs each
+// see every press once.
+enum class PadReader { kState, kKeystrokes, kSystemUi };
 // The keyboard pad (user 0 when no controller is plugged in there): returns the pad state while
 // keyboard mode is on, nothing otherwise. An empty function removes it.
-using KeyboardPadSource = std::function<std::optional<XamGamepad>()>;
+using KeyboardPadSource = std::function<std::optional<XamGamepad>(PadReader reader)>;
 void SetKeyboardPadSource(KeyboardPadSource source);
+
+// A system dialog takes the controllers while it is open (the calls nest): the title reads them as let go,
+// and when the last dialog closes, the buttons held then or pressed since the title's last read stay hidden
+// from the title until they are let go, so the press that closed a dialog does nothing beneath it.
+void BeginSystemUiInput();
+void EndSystemUiInput();
+// The controller as the system dialogs read it, whatever the title may see.
+std::optional<XamGamepad> ReadPadForSystemUi(uint32_t user_index);
 
 // Motor speeds last accepted by XamInputSetState for a user.
 XamVibration GetMotorSpeeds(uint32_t user_index);

@@ -3,10 +3,12 @@
 #include <imgui.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/quor/kernel/system_control.h"
 #include "platform/quor/kernel/xam.h"
+#include "platform/quor/kernel/xam_control.h"
 #include "platform/quor/ui/ui_keys.h"
 
 namespace quor::ui {
@@ -40,21 +42,25 @@ SystemDialog::SystemDialog(std::string title, std::string text, std::vector<std:
       text_(std::move(text)),
       buttons_(std::move(buttons)),
       focus_(focus < buttons_.size() ? int(focus) : 0),
-      answer_(std::move(answer)) {}
+      answer_(std::move(answer)) {
+  kernel::BeginSystemUiInput();
+}
 
 SystemDialog::~SystemDialog() { Answer(-1); }
 
 void SystemDialog::Answer(int button) {
   if (answered_) return;
   answered_ = true;
+  // The controllers go back to the title before it learns the answer, without the press that gave it.
+  kernel::EndSystemUiInput();
   if (answer_) answer_(button);
 }
 
 uint16_t SystemDialog::PadPresses() {
   uint16_t pressed = 0;
   for (uint32_t user = 0; user < kXamMaxUsers; ++user) {
-    XamPadState state;
-    const uint16_t held = XamInputGetState(user, 0, &state) == kXamSuccess ? state.gamepad.buttons : 0;
+    const std::optional<XamGamepad> gamepad = kernel::ReadPadForSystemUi(user);
+    const uint16_t held = gamepad ? gamepad->buttons : 0;
     // What was held when the dialog opened does not press anything.
     if (pad_seen_) pressed |= static_cast<uint16_t>(held & ~pad_held_[user]);
     pad_held_[user] = held;

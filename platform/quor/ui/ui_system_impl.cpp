@@ -182,6 +182,8 @@ struct UISystem::Impl {
   keys::detail::FrameKeyState key_state;
   uint8_t event_modifiers = 0;
   std::array<std::atomic<bool>, keys::kCount> held{};
+  // How often each key went down (repeats not counted): a press let go before a reader looked is still seen.
+  std::array<std::atomic<uint32_t>, keys::kCount> presses{};
 
   std::mutex input_mutex;
   std::vector<KeyInput> queued_keys;
@@ -375,7 +377,10 @@ void UISystem::Impl::ProcessKeys() {
   std::fill(std::begin(key_state.pressed), std::end(key_state.pressed), false);
   for (const KeyInput& input : inputs) {
     const int index = input.key - keys::kFirst;
-    if (input.down && !input.repeat && !key_state.down[index]) key_state.pressed[index] = true;
+    if (input.down && !input.repeat && !key_state.down[index]) {
+      key_state.pressed[index] = true;
+      presses[index].fetch_add(1, std::memory_order_relaxed);
+    }
     key_state.down[index] = input.down;
     held[index].store(input.down, std::memory_order_relaxed);
     event_modifiers = input.modifiers;
@@ -655,6 +660,20 @@ bool UISystem::IsVirtualKeyDown(uint32_t virtual_key) const {
   for (int key = keys::kFirst; key <= keys::kLast; ++key)
     if (keys::VirtualKeyOf(key) == virtual_key && held(key)) return true;
   return false;
+}
+
+uint32_t UISystem::VirtualKeyPresses(uint32_t virtual_key) const {
+  auto presses = [this](int key) { return impl_->presses[key - keys::kFirst].load(std::memory_order_relaxed); };
+  switch (virtual_key) {
+    case 0x10: return presses(keys::kLeftShift) + presses(keys::kRightShift);
+    case 0x11: return presses(keys::kLeftCtrl) + presses(keys::kRightCtrl);
+    case 0x12: return presses(keys::kLeftAlt) + presses(keys::kRightAlt);
+    default: break;
+  }
+  uint32_t count = 0;
+  for (int key = keys::kFirst; key <= keys::kLast; ++key)
+    if (keys::VirtualKeyOf(key) == virtual_key) count += presses(key);
+  return count;
 }
 
 // Test control.

@@ -47,6 +47,9 @@ class UISystem : public IUISystem {
   // Whether the key with that virtual-key number is held (0x10 to 0x12 stand for either side's
   // Shift, Ctrl and Alt). Safe to call from any thread.
   bool IsVirtualKeyDown(uint32_t virtual_key) const;
+  // How many times a key with that virtual-key number went down (key repeats not counted); it only
+  // grows. Safe to call from any thread.
+  uint32_t VirtualKeyPresses(uint32_t virtual_key) const;
   UIBackend backend() const;
 
   struct Impl;

@@ -1,9 +1,14 @@
 #include "platform/sdk/audio/audio_output.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <mutex>
 #include <thread>
+
+#include "platform/quor/log.h"
 
 namespace sdk::audio {
 
@@ -20,6 +25,30 @@ void OnOwnThread(F work) {
   thread.join();
 }
 
+// ALSA writes its own errors (a machine without a sound card gives a dozen lines at each open) straight to
+// the terminal. They go to the log at debug level instead: the player gets the one line of ours that says
+// what it means. SDL loads the same library by the same name, so the handler set here is the one it meets.
+void LogAlsaError(const char* file, int line, const char* function, int error, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+void LogAlsaError(const char* file, int line, const char* function, int error, const char* format, ...) {
+  char text[512];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  quor::log::Write("audio", quor::log::kDebug, "ALSA {}:{} ({}): {} (error {})", file != nullptr ? file : "", line,
+                   function != nullptr ? function : "", text, error);
+}
+
+void QuietAlsa() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  // Kept open for the process: the handler lives in the library's state.
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (alsa == nullptr) return;  // no ALSA here: nothing of it to quieten
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&LogAlsaError);
+}
+
 // SDL's audio start-up runs once for the process and stays until it ends. On a machine whose sound
 // device does not open, stopping it after a failed open and starting it again for the next output (the
 // engine's, then the logo movie's) left the window without keyboard events from then on.
@@ -34,6 +63,7 @@ class AudioStartUp {
   bool Start(std::string* error) {
     std::lock_guard lock(mutex_);
     if (started_) return true;
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       *error = SDL_GetError();
       if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();

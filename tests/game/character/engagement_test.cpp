@@ -530,6 +530,22 @@ TEST_F(EngagementTest, ThePlayerLeavesTheDuelWhenItsOpponentIsDownOrGone) {
   EXPECT_EQ(Pending(player), -1) << "only the player";
 }
 
+// The check runs in the step of every player, whatever its model: a player of a plain model in the engaged
+// stance lets go of an opponent struck down by anything but its own finishing blow. Another kind does not.
+TEST_F(EngagementTest, APlainPlayersStepLetsGoOfADefeatedOpponent) {
+  for (uint32_t kind : {4u, 3u}) {
+    SCOPED_TRACE(kind);
+    Meet(kind);
+    Character& player = *a_;
+    ASSERT_EQ(player.UsesSpecialModel(), 0);
+    Reset(player, 118);
+    b_->health = 0;
+    player.Update();
+    EXPECT_EQ(player.GetCurrentActionId(), 118);
+    EXPECT_EQ(Pending(player) == 163, kind == 4) << Pending(player);
+  }
+}
+
 TEST_F(EngagementTest, ASpecialModelFollowsUpWith132) {
   Meet();
   Character& c = *a_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -281,6 +282,52 @@ TEST_F(ArchiveManagerTest, MalformedFilesEndTheTitle) {
     manager.ReadFile(stream, c.read_id);
     ExpectFault(file, c.fault);
     EXPECT_EQ(stream.size(), 0);
+  }
+}
+
+// At start every archive the index names is opened and its first byte read: the first missing or unreadable
+// one is the fault, named by its path; a folder whose archives are all there passes, an empty one too (its
+// contents are judged when a file of it is read).
+TEST_F(ArchiveManagerTest, TheStartCheckNamesTheFirstArchiveMissingOrUnreadable) {
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    std::string file;  // "" for no fault
+    std::string fault;
+  };
+  const std::string root = data_test::Root();
+  const std::vector<Case> cases = {
+      {"all there", [] {}, "", ""},
+      {"an empty archive", [&] { data_test::WriteRootFile("data001.bar", {}); }, "", ""},
+      {"the first missing", [&] { std::filesystem::remove(root + "/data000.bar"); }, "data000.bar", "cannot be opened"},
+      {"the second missing", [&] { std::filesystem::remove(root + "/data001.bar"); }, "data001.bar", "cannot be opened"},
+      {"the second and third missing: the first of them",
+       [&] {
+         std::filesystem::remove(root + "/data001.bar");
+         std::filesystem::remove(root + "/data002.bar");
+       },
+       "data001.bar", "cannot be opened"},
+      {"the last a folder",
+       [&] {
+         std::filesystem::remove(root + "/data002.bar");
+         std::filesystem::create_directory(root + "/data002.bar");
+       },
+       "data002.bar", "read error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    ArchiveBuilder builder(3);
+    for (int archive = 0; archive < 3; ++archive) builder.Add("f" + std::to_string(archive), "bytes", archive_builder::kStored, archive);
+    ArchiveManager& manager = Load(builder);
+    c.damage();
+    ASSERT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
+    manager.CheckArchives();
+    if (c.file.empty()) {
+      EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
+    } else {
+      ExpectFault(root + "/" + c.file, c.fault);
+    }
   }
 }
 

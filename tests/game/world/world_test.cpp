@@ -78,8 +78,8 @@ TEST_F(WorldLifeTest, CreationMakesTheSceneMapAndRegionTableOverTheDescription) 
   EXPECT_EQ(world.GetSceneCamera(), nullptr);  // the level construction makes it
   EXPECT_EQ(world.regionTable->geometryFileId, Id(region_files::kLevelGeometryName));
   EXPECT_EQ(world.regionTable->FindNameValue("wall_"), 0x100000u);
-  // The sample map: floors -1..5, 8..16 and the ledge 10..12, walls at -1 and 16.
-  EXPECT_EQ(world.collisionMap->floorCount, 3);
+  // The sample map: floors -1..5, 8..16, the ledge 10..12 and the gap's bottom 5..8, walls at -1 and 16.
+  EXPECT_EQ(world.collisionMap->floorCount, 4);
   EXPECT_EQ(world.collisionMap->blockCount, 2);
   world.collisionMap->BuildIndices();
   EXPECT_EQ(world.collisionMap->TestCell(11, 2, 0), 2);

@@ -219,5 +219,55 @@ TEST(KeyboardPadSourceTest, HeldKeysReachPadZeroOnlyInKeyboardMode) {
   kernel::ResetXam();
 }
 
+// A tap that goes down and up between two reads of the pad (a slow frame) is still a press: the next
+// state read holds the button, the one after does not, and the keystroke reader sees it down and up.
+TEST(KeyboardPadSourceTest, AKeyTappedBetweenReadsCountsOnceForEachReader) {
+  kernel::ResetXam();
+  SettingsRegistry registry;
+  ui::DeclareUISettings(registry);
+  InputSystem input(registry);
+  ASSERT_TRUE(registry.SetText("hid.mnk_mode", "true"));
+  ui::UISystem ui(registry, ui::UIBackend::kHeadless);
+  ui::UIControl control(ui);
+  ScopeGuard installed = InstallKeyboardPad(input, ui);
+  XamPadState state;
+  XamKeystroke keystroke;
+  // A tap before a reader's first read is not its.
+  control.Tap(ui::keys::kEnter);
+  control.RunFrame();
+  ASSERT_EQ(XamInputGetState(0, 0, &state), kXamSuccess);
+  EXPECT_EQ(state.gamepad.buttons, 0);
+  EXPECT_EQ(XamInputGetKeystrokeEx(0, 0, &keystroke), kXamEmpty);
+
+  control.Tap(ui::keys::kSpace);
+  control.Tap(ui::keys::Letter('D'));  // a direction tapped too: the stick is pushed for that one read
+  control.RunFrame();
+  EXPECT_FALSE(ui.IsVirtualKeyDown(0x20)) << "let go before the read";
+  ASSERT_EQ(XamInputGetState(0, 0, &state), kXamSuccess);
+  EXPECT_EQ(state.gamepad.buttons, kPadA);
+  EXPECT_EQ(state.gamepad.left_x, 32767);
+  ASSERT_EQ(XamInputGetState(0, 0, &state), kXamSuccess);
+  EXPECT_EQ(state.gamepad.buttons, 0) << "once";
+  EXPECT_EQ(state.gamepad.left_x, 0);
+  ASSERT_EQ(XamInputGetKeystrokeEx(0, 0, &keystroke), kXamSuccess);
+  EXPECT_EQ(keystroke.virtual_key, 0x5800);
+  EXPECT_EQ(keystroke.flags, kXamKeystrokeDown);
+  ASSERT_EQ(XamInputGetKeystrokeEx(0, 0, &keystroke), kXamSuccess) << "the up comes with the next read";
+  EXPECT_EQ(keystroke.virtual_key, 0x5800);
+  EXPECT_EQ(keystroke.flags, kXamKeystrokeUp);
+  EXPECT_EQ(XamInputGetKeystrokeEx(0, 0, &keystroke), kXamEmpty);
+
+  // Two taps between reads are one press; a key held across reads stays held.
+  control.Tap(ui::keys::kSpace);
+  control.Tap(ui::keys::kSpace);
+  control.KeyDown(ui::keys::Letter('E'));
+  control.RunFrame();
+  ASSERT_EQ(XamInputGetState(0, 0, &state), kXamSuccess);
+  EXPECT_EQ(state.gamepad.buttons, kPadA | kPadX);
+  ASSERT_EQ(XamInputGetState(0, 0, &state), kXamSuccess);
+  EXPECT_EQ(state.gamepad.buttons, kPadX);
+  kernel::ResetXam();
+}
+
 }  // namespace
 }  // namespace quor::hid

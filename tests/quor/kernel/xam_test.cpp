@@ -62,7 +62,7 @@ TEST_F(XamTest, PadStateAdvancesThePacketOnlyOnChange) {
 
 TEST_F(XamTest, KeyboardPadFeedsUserZeroWhileItAnswers) {
   std::optional<XamGamepad> keys;
-  k::SetKeyboardPadSource([&] { return keys; });
+  k::SetKeyboardPadSource([&](k::PadReader) { return keys; });
   XamPadState state;
   EXPECT_EQ(XamInputGetState(0, 0, &state), kXamDeviceNotConnected) << "keyboard mode off";
   keys = XamGamepad{.buttons = 0x0010};
@@ -122,7 +122,7 @@ TEST_F(XamTest, MotorsKeepTheLastAcceptedSpeeds) {
 
   // The keyboard stands in for user 0's controller only.
   k::DisconnectPad(0);
-  k::SetKeyboardPadSource([] { return std::optional<XamGamepad>(XamGamepad{}); });
+  k::SetKeyboardPadSource([](k::PadReader) { return std::optional<XamGamepad>(XamGamepad{}); });
   const XamVibration w{300, 400};
   EXPECT_EQ(XamInputSetState(0, &w), kXamSuccess);
   EXPECT_EQ(k::GetMotorSpeeds(0).left_motor_speed, 300);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/quor/hid/input_system_impl.h"
+#include "platform/quor/hid/keyboard_pad_source.h"
 #include "platform/quor/kernel/content.h"
 #include "platform/quor/kernel/objects.h"
 #include "platform/quor/kernel/system_control.h"
@@ -42,6 +44,7 @@ class SystemDialogTest : public testing::Test {
     control_.RunFrame();
   }
   SettingsRegistry registry_;
+  hid::InputSystem input_{registry_};
   UISystem ui_{registry_, UIBackend::kHeadless};
   UIControl control_{ui_};
   ScopeGuard guard_ = InstallSystemDialogs(ui_);
@@ -93,6 +96,63 @@ TEST_F(SystemDialogTest, EscapeOrClosingTheUiCancels) {
   ShowBox();
   ui_.Stop();
   EXPECT_EQ(Status(), kXamCancelled) << "a box never answered does not stay open for ever";
+}
+
+// The title reads the controllers as let go while a dialog is open, and the press that closes it stays
+// hidden from the title until it is let go: a pad's A, and the keyboard's Return (the pad's START in
+// keyboard mode) tapped between two of the title's reads.
+TEST_F(SystemDialogTest, ThePressThatClosesADialogIsNotSeenBeneathIt) {
+  constexpr uint16_t kA = 0x1000, kStart = 0x0010;
+  XamPadState state;
+  XamKeystroke keystroke;
+  auto title_buttons = [&](uint32_t user) {
+    EXPECT_EQ(XamInputGetState(user, 0, &state), kXamSuccess);
+    return state.gamepad.buttons;
+  };
+  k::SetPadState(1, XamGamepad{});
+  ShowBox();
+  k::SetPadState(1, XamGamepad{.buttons = kA, .left_x = 20000});
+  EXPECT_EQ(title_buttons(1), 0) << "the dialog has the pad";
+  EXPECT_EQ(state.gamepad.left_x, 0);
+  control_.RunFrame();
+  ASSERT_EQ(Status(), 0u) << "A answered";
+  EXPECT_EQ(title_buttons(1), 0) << "A is still held";
+  EXPECT_EQ(state.gamepad.left_x, 20000) << "the rest is the title's again";
+  EXPECT_EQ(XamInputGetKeystrokeEx(1, 0, &keystroke), kXamEmpty);
+  k::SetPadState(1, XamGamepad{});
+  EXPECT_EQ(title_buttons(1), 0);
+  k::SetPadState(1, XamGamepad{.buttons = kA});
+  EXPECT_EQ(title_buttons(1), kA) << "a new press is the title's";
+
+  // Two dialogs open: the pad is the title's again only when both have closed.
+  k::AddStorageDevice(1, "Hard Drive", 1 << 20);
+  uint32_t device = 0;
+  SysOverlapped selector;
+  k::SetPadState(1, XamGamepad{});
+  EXPECT_EQ(title_buttons(1), 0);
+  ShowBox();
+  ASSERT_EQ(XamShowDeviceSelectorUI(0, 1, kXamShowSelectorAlways, 0, &device, &selector), kXamIoPending);
+  Frames();
+  k::SetPadState(1, XamGamepad{.left_x = 20000});
+  ASSERT_TRUE(control_.ClickText("Help"));
+  EXPECT_EQ(title_buttons(1), 0) << "the selector is still open";
+  EXPECT_EQ(state.gamepad.left_x, 0);
+  ASSERT_TRUE(control_.ClickText("Cancel"));
+  EXPECT_EQ(title_buttons(1), 0);
+  EXPECT_EQ(state.gamepad.left_x, 20000);
+
+  ASSERT_TRUE(registry_.SetText("hid.mnk_mode", "true"));
+  ScopeGuard keyboard = hid::InstallKeyboardPad(input_, ui_);
+  EXPECT_EQ(title_buttons(0), 0);
+  ShowBox();
+  control_.Tap(keys::kEnter);
+  control_.RunFrame();
+  ASSERT_EQ(Status(), 0u) << "Return answered";
+  EXPECT_EQ(title_buttons(0), 0) << "the tap was the dialog's";
+  EXPECT_EQ(XamInputGetKeystrokeEx(0, 0, &keystroke), kXamEmpty);
+  control_.Tap(keys::kEnter);
+  control_.RunFrame();
+  EXPECT_EQ(title_buttons(0), kStart) << "the next one is the title's";
 }
 
 TEST_F(SystemDialogTest, SelectorListsTheDevices) {

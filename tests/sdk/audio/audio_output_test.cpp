@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -22,6 +26,33 @@ TEST(AudioOutputTest, TheAudioStartUpStaysBetweenOutputsWhetherTheDeviceOpensOrN
     output.reset();
     EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u) << round;
   }
+}
+
+// What an open writes to the process's standard error, read back from a file put in its place.
+std::string StandardErrorOfAnOpen() {
+  std::fflush(stderr);
+  const std::string path = testing::TempDir() + "audio-output-stderr-" + std::to_string(getpid());
+  FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) return "cannot capture";
+  const int saved = dup(2);
+  dup2(fileno(file), 2);
+  std::string error;
+  sdk::audio::AudioOutput::Open(&Silence, nullptr, &error).reset();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::fclose(file);
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::remove(path.c_str());
+  return text.str();
+}
+
+// The sound library's own complaints (a machine without a sound card) stay out of the terminal: the
+// program's one line says what it means. (With a device that opens there is nothing to complain of.)
+TEST(AudioOutputTest, TheSoundLibrarysOwnErrorsStayOutOfTheTerminal) {
+  for (int round = 0; round < 2; ++round) EXPECT_EQ(StandardErrorOfAnOpen(), "") << round;
 }
 
 }  // namespace

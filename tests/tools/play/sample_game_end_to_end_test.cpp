@@ -48,6 +48,7 @@
 #include "platform/quor/kernel/system_control.h"
 #include "platform/quor/kernel/xam_control.h"
 #include "platform/quor/kernel/xam_user_control.h"
+#include "platform/quor/log_control.h"
 #include "platform/quor/title_state.h"
 #include "platform/sdk/gfx/gfx_control.h"
 #include "platform/sdk/online/online_control.h"
@@ -74,8 +75,9 @@ using engine_driver::WorldInPlay;
 using engine_driver::kPadA;
 using engine_driver::kPadB;
 using engine_driver::kPadDown;
-using engine_driver::kPadRight;
+using engine_driver::kPadLeft;
 using engine_driver::kPadStart;
+using engine_driver::kPadUp;
 using engine_driver::kPadX;
 constexpr uint32_t kBoardView = 2;  // the view of the results of a run in slot 0
 
@@ -236,9 +238,22 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
         front_end->screens()->FindInTopScreen(guest_data::kRivalSourceElementName));
     ASSERT_NE(board, nullptr);
     played.stage = "leaderboards";
-    // From the friends' page (only the player) to the top of the board, where the first player's row is.
+    // The board opens on the friends' page (only the player) under its own tab, and names the page once: the
+    // title over the rows names the view, not the page again.
     ASSERT_TRUE(RunUntil([&] { return board->waiting == 0; }, 600));
-    Press(kPadRight);
+    EXPECT_EQ(board->friendsMode, 1);
+    Screen* tabs = front_end->screens()->FindInTopScreen(guest_data::kLeaderboardTabBarName);
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_GT(tabs->child_count(), 0);
+    EXPECT_STREQ(tabs->child(0)->name(), guest_data::kLeaderboardFriendsTabName);
+    EXPECT_TRUE(tabs->child(0)->highlighted());
+    Screen* heading = front_end->screens()->FindInTopScreen("heading");
+    Screen* title = front_end->screens()->FindInTopScreen(guest_data::kLeaderboardTitleName);
+    ASSERT_NE(heading, nullptr);
+    ASSERT_NE(title, nullptr);
+    EXPECT_NE(title->text_id(), heading->text_id());
+    // Left, round to the last tab: the top of the board, where the first player's row is.
+    Press(kPadLeft);
     ASSERT_TRUE(RunUntil([&] { return board->friendsMode == 0 && board->waiting == 0; }, 600));
     int first_row = -1;
     for (int i = 0; i < board->child_count() && first_row == -1; ++i)
@@ -270,6 +285,20 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
     Press(kPadB);
     ASSERT_TRUE(RunUntil([] { return FrontEndScreen() == "main"; }, 30)) << FrontEndScreen();
     played.stage = "saved game and leaderboard";
+
+    // Chosen on its page, the saved game goes on in play: the title's preload run, long loaded, is ended
+    // first, and the level's own run loads it.
+    Press(kPadUp);
+    Press(kPadA);
+    ASSERT_TRUE(RunUntil([] { return FrontEndScreen() == "progress"; }, 30)) << FrontEndScreen();
+    RunFrames(5);
+    quor::log::control::BeginCapture();
+    Press(kPadA);
+    const bool in_play = RunUntil([&] { return WorldInPlay() != nullptr && front_end->pendingLevel == nullptr; }, 900);
+    quor::log::control::EndCapture();
+    EXPECT_FALSE(quor::log::control::Captured("refused in state")) << "the level's preload was refused";
+    ASSERT_TRUE(in_play) << FrontEndScreen();
+    played.stage = "saved game continued";
   }
 
   // The main menu, the level list, the loading page and the level played to its completed end.
@@ -390,7 +419,7 @@ TEST_F(SampleGameEndToEndTest, APlayedLevelIsSavedAndRankedAndFoundByTheNextRunT
   EXPECT_GT(first.completed_step, 700);  // not before the player reaches the exit
   // Another profile on the same machine: the saved game, and the first player's row with its rival card.
   const Played second = Run(kSecondPlayer, first.time);
-  EXPECT_EQ(second.stage, "saved game and leaderboard");
+  EXPECT_EQ(second.stage, "saved game continued");
   // The same input from the same start: the same world and the same save.
   storage_ = std::make_unique<test_support::StorageFolder>();
   const Played again = Run(kFirstPlayer);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -174,6 +175,92 @@ TEST_F(RunLevelTest, TheSampleGameIsPlayedToItsCompletedEnd) {
                                (kData / "sample_complete.input").string() + "'");
   ASSERT_EQ(short_of.code, 0) << short_of.err;
   EXPECT_EQ(short_of.out.find("completed"), std::string::npos) << short_of.out;
+}
+
+// The checked-in input as a player at 15 to 30 frames a second gives it: the whole shifted later, each press
+// and release moved a little either way and then put on the next frame read (a multiple of 2 to 4 steps),
+// and some strikes let go one step after they were pressed.
+struct Jitter {
+  int frame_steps;  // steps between two reads of the controller: 2 (30 frames a second) to 4 (15)
+  int shift;        // steps the whole input comes later
+  uint32_t seed;    // the moves of each line, and which strikes are short
+};
+
+std::string JitteredInput(const std::string& text, const Jitter& j) {
+  uint32_t state = j.seed * 2654435761u + 1;
+  auto next = [&state](uint32_t n) {  // xorshift: the same copy in every build
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state % n;
+  };
+  std::istringstream lines(text);
+  std::string line, out, previous;
+  int64_t last = 0;
+  while (std::getline(lines, line)) {
+    if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream words(line);
+    int64_t step = 0;
+    if (!(words >> step)) continue;
+    std::string commands;
+    std::getline(words, commands);
+    step += j.shift + static_cast<int64_t>(next(25)) - 12;
+    step = (step + j.frame_steps - 1) / j.frame_steps * j.frame_steps;
+    const bool short_strike = previous.find("strike") != std::string::npos && next(2) == 0;
+    if (short_strike || step <= last) step = last + 1;
+    out += std::to_string(step) + commands + "\n";
+    last = step;
+    previous = commands;
+  }
+  return out;
+}
+
+// Soft locks: in every copy the level ends, completed or lost (the player falls into the gap and is
+// defeated), and until then the player never stays in one action at one place for 10 s (600 steps). Among
+// these copies are a leap that lands short of the far floor, a stop at its edge from which the engaged
+// stance drops the player back into the gap, and an opponent struck down while the player stood engaged.
+TEST_F(RunLevelTest, PressesAsSlowFramesGiveThemNeverLeaveThePlayerStuck) {
+  const Jitter copies[] = {
+      {4, 15, 1}, {4, 0, 2},  {4, 30, 3},  {4, 8, 4},  {3, 22, 5},  {3, 5, 6},
+      {3, 12, 7}, {2, 27, 8}, {2, 10, 9},  {2, 0, 10}, {4, 19, 11}, {3, 30, 12},
+  };
+  const std::string base = ReadText(kData / "sample_complete.input");
+  std::map<std::string, int> ends;
+  for (const Jitter& j : copies) {
+    const std::string input = JitteredInput(base, j);
+    SCOPED_TRACE("frames of " + std::to_string(j.frame_steps) + " steps, shift " + std::to_string(j.shift) +
+                 ", seed " + std::to_string(j.seed) + ":\n" + input);
+    const Ran ran = RunTool(Folder() + " --level 1 --steps 1200 --trace --input '" + Write("jitter.input", input) + "'");
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    // The end line comes after the steps: the step it names is where the player is done.
+    const size_t end_at = std::min(ran.out.find("\ncompleted at step "), ran.out.find("\ndefeated at step "));
+    ASSERT_NE(end_at, std::string::npos) << "the level neither completed nor ended:" << ran.out.substr(ran.out.size() - 300);
+    const std::string end = ran.out.substr(end_at + 1, ran.out.find('\n', end_at + 1) - end_at - 1);
+    const int64_t done = std::stoll(end.substr(end.rfind(' ') + 1));
+    std::istringstream lines(ran.out.substr(0, end_at));
+    std::string line, place;
+    int64_t since = 0, longest = 0, longest_at = 0;
+    while (std::getline(lines, line)) {
+      std::istringstream words(line);
+      std::string word, x, y, action;
+      int64_t step = 0;
+      words >> word >> step >> word >> x >> y >> word >> action;
+      if (step > done) break;
+      if (x + " " + y + " " + action != place) {
+        place = x + " " + y + " " + action;
+        since = step;
+      }
+      if (step - since + 1 > longest) {
+        longest = step - since + 1;
+        longest_at = since;
+      }
+    }
+    EXPECT_LE(longest, 600) << "stuck from step " << longest_at;
+    ++ends[end.substr(0, end.find(' '))];
+  }
+  // The table plays both ends of the level.
+  EXPECT_GT(ends["completed"], 0);
+  EXPECT_GT(ends["defeated"], 0);
 }
 
 TEST_F(RunLevelTest, HelpListsTheCommandNamesTheInputTakes) {

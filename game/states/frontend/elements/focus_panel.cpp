@@ -59,6 +59,8 @@ void FocusPanel::DrawChildren(const ScreenFrame& parent, Renderer* renderer) {
   if (children_ == nullptr) return;
   ScreenFrame frame;
   ComputeFrame(&frame, parent);
+  // What scrolls out of the panel's box is not drawn.
+  frame.ClipTo(frame.x, frame.y, frame.width, frame.height);
   frame.x = WrapToS32(int64_t{frame.x} - scroll_x_);
   frame.y = WrapToS32(int64_t{frame.y} - scroll_y_);
   for (int i = 0; i < child_count_; ++i) children_[i]->Draw(frame, renderer);

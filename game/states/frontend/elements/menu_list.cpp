@@ -183,6 +183,8 @@ void MenuList::DrawChildren(const ScreenFrame& parent, Renderer* renderer) {
     Screen* item = children_[i];
     const int64_t t = n - int64_t{9} * i;
     if (t < 1) continue;
+    if (!frame.ClipHolds(int64_t{frame.x} + item->x(), int64_t{frame.y} + item->y(), item->width(), item->height()))
+      continue;  // scrolled out of its panel, or off the screen
     if (t < 9) {
       if (bar_ == nullptr) continue;
       bar_->SetRect(WrapToS32(int64_t{frame.x} + item->x() + item->width() / 2 - 300),

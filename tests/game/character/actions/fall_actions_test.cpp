@@ -79,9 +79,20 @@ TEST_F(FallActionsTest, TheFallBecomesTheLongFallFiveUnitsBelowWhereItStarted) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
+    // The fall's animation drops the character, and the test looks at the height after this step's drop:
+    // a first fall, started far below so that it stays short, gives the height of each step.
+    std::vector<int32_t> heights;
+    Character& first = ActorIn(74, Commands({{k.held, 3}}), 1, 2 * kUnit, 3, 3 * kUnit);
+    for (int i = 0; i < 3; ++i) {
+      first.fallStartY = first.y - 100 * kUnit;
+      Trace(first, 1);
+      ASSERT_EQ(first.GetCurrentActionId(), 74);
+      heights.push_back(first.y);
+    }
+    ASSERT_LT(heights[2], heights[1]) << "the fall drops";
     Character& c = ActorIn(74, Commands({{k.held, 3}}), 1, 2 * kUnit, 3, 3 * kUnit);
     for (int i = 0; i < 3; ++i) {
-      c.fallStartY = c.y + k.fallen;
+      c.fallStartY = heights[static_cast<size_t>(i)] + k.fallen;
       Trace(c, 1);
       EXPECT_EQ(c.GetCurrentActionId(), i == 0 || !k.long_fall ? 74 : 75) << i;
     }

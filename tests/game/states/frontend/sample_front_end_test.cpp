@@ -15,6 +15,7 @@
 #include "game/framework/game.h"
 #include "game/framework/game_operator_new.h"
 #include "game/framework/guest_data.h"
+#include "game/render/particles/particle_engine.h"
 #include "game/render/renderer.h"
 #include "game/render/sprite.h"
 #include "game/services/options_data.h"
@@ -377,6 +378,25 @@ TEST_F(SampleFrontEndTest, TheLeaderboardAndRivalCardPagesHoldWhatTheirElementsF
 
 // The options page: up and down move between the settings, left and right change the one with the focus,
 // accept applies them all, B goes back.
+// The shared particle engine runs on while a page with the background is shown (the main menu), and stands
+// still under one without it (the pause page over a halted world): nothing moves while the game is paused.
+TEST_F(SampleFrontEndTest, TheParticlesStandStillUnderAPageWithoutTheBackground) {
+  ParticleEngine* shared = screens_->shared_engine();
+  ASSERT_NE(shared, nullptr);
+  struct Case {
+    int file;
+    bool moves;
+  };
+  for (const Case& c : {Case{play_.pause, false}, Case{sample_.main_menu, true}, Case{play_.pause, false}}) {
+    SCOPED_TRACE(c.file);
+    screens_->PopAll();
+    Open(c.file);
+    const float before = shared->clock;
+    for (int i = 0; i < 5; ++i) screens_->DrawBackground(GetEngine()->renderer());
+    EXPECT_EQ(shared->clock != before, c.moves);
+  }
+}
+
 TEST_F(SampleFrontEndTest, TheOptionsChangeWithLeftAndRightAndApplyOnAccept) {
   struct Case {
     std::vector<int> presses;

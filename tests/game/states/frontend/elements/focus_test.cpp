@@ -89,6 +89,43 @@ TEST_F(FocusTest, AFocusOutsideThePanelLeavesItUnscrolled) {
   EXPECT_EQ(p->scroll_y(), 0);
 }
 
+// What scrolls out of a panel's box is not drawn: a list item in its opening bar is drawn while it lies
+// wholly inside the panel, and not once it lies below it (the level list's rows past the panel's bottom).
+TEST_F(FocusTest, AListDrawsOnlyTheItemsInsideItsPanel) {
+  Start();
+  std::vector<Element> items;
+  for (int i = 0; i < 8; ++i) items.push_back(Item(Numbered("i", static_cast<size_t>(i)), 0, 0));
+  // A second list beside the first, past the panel's right edge once it scrolls: none of its items is drawn.
+  std::vector<Element> beside;
+  for (int i = 0; i < 8; ++i) beside.push_back(Item(Numbered("b", static_cast<size_t>(i)), 0, 0));
+  auto* page = Push(PageOf({Panel({List("list", 0, items), List("beside", -1, beside, 260)})}));
+  ASSERT_NE(page, nullptr);
+  auto* p = dynamic_cast<FocusPanel*>(page->FindByName("panel"));
+  ASSERT_NE(p, nullptr);
+  // Item i lies at y 40 i; the panel (200 high) scrolls item 0 to its middle: items 0 to 2 are inside it.
+  // Across, the scroll of -150 puts the second list at 410 to 510, past the panel's 400.
+  struct Case {
+    uint32_t frame;  // the manager's frame count: item (frame - 1) / 9 shows its bar
+    size_t draws;
+  };
+  for (const Case& c : {Case{12, 1}, Case{21, 1}, Case{30, 0}, Case{39, 0}}) {
+    SCOPED_TRACE(c.frame);
+    while (manager_.GetFrameCount() < c.frame) Step();
+    ASSERT_EQ(p->scroll_y(), -80);
+    ASSERT_EQ(p->scroll_x(), -150);
+    const size_t mark = Mark();
+    manager_.Draw(renderer_, 1.0f);
+    const auto draws = DrawsSince(mark);
+    ASSERT_EQ(draws.size(), c.draws);
+    for (const auto& draw : draws)
+      for (const ScreenVertex& v : Vertices(draw)) {
+        EXPECT_GE(v.y, 80.0f);
+        EXPECT_LE(v.y, 200.0f);
+        EXPECT_LT(v.x, 510.0f) << "a bar of the list beside";
+      }
+  }
+}
+
 Element Description(uint32_t type, const std::string& target) {
   Element e;
   e.type = type;
