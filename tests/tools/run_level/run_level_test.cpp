@@ -254,6 +254,8 @@ TEST_F(RunLevelTest, AMissingOrDamagedLevelEndsTheRunNamingItsFile) {
   const Case cases[] = {
       {"a description cut short", {1, 0, 0, 0, 0xFF}, good_part, "broken.lvl", 0},
       {"a part file cut short", {}, cut_part, "broken.obj", 2},
+      {"a part file shorter than its count", {}, {3, 0}, "broken.obj", 2},
+      {"a part file whose count has its top bit set", {}, {3, 0, 0, 0x80}, "broken.obj", 2},
       {"a map mesh that is no mesh", {}, {'x', 'o', 'f'}, "broken.m", 2},
   };
   for (const Case& k : cases) {
