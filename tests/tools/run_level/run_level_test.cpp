@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -274,6 +275,38 @@ TEST_F(RunLevelTest, AMissingOrDamagedLevelEndsTheRunNamingItsFile) {
   const Ran no_folder = RunTool("/nonexistent/game");
   EXPECT_EQ(no_folder.code, 1);
   EXPECT_NE(no_folder.err.find("run_level: /nonexistent/game: no such folder"), std::string::npos) << no_folder.err;
+}
+
+// A cut index or names file, or an archive cut or with a byte flipped, ends the run with a line naming that
+// file, not the first file that could not be found because of it.
+TEST_F(RunLevelTest, ADamagedIndexNamesFileOrArchiveIsTheFileTheRunNames) {
+  struct Case {
+    const char* file;
+    const char* what;
+    std::function<void(std::string&)> damage;
+  };
+  const Case cases[] = {
+      {"info.bar", "cut", [](std::string& bytes) { bytes.resize(100); }},
+      {"names.bar", "cut", [](std::string& bytes) { bytes.resize(300); }},
+      {"data007.bar", "cut", [](std::string& bytes) { bytes.resize(bytes.size() / 4); }},
+      // The sample's LZMA archive: its packed bytes no longer decode.
+      {"data006.bar", "flipped", [](std::string& bytes) { bytes[bytes.size() / 2] ^= 0x5A; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.what);
+    const fs::path copy = fs::temp_directory_path() / ("orvandel-run-level-" + std::to_string(getpid()) + "-damaged");
+    fs::remove_all(copy);
+    fs::copy(folder_, copy, fs::copy_options::recursive);
+    std::string bytes = ReadText(copy / c.file);
+    ASSERT_GT(bytes.size(), 400u);
+    c.damage(bytes);
+    std::ofstream(copy / c.file, std::ios::binary | std::ios::trunc) << bytes;
+    const Ran ran = RunTool(Quoted(copy.string()) + " --level 1 --steps 5");
+    fs::remove_all(copy);
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_NE(ran.err.find("run_level: " + (copy / c.file).string() + ": "), std::string::npos) << ran.err;
+  }
 }
 
 }  // namespace
