@@ -74,14 +74,23 @@ class RunLevelTest : public ::testing::Test {
     fs::remove_all(folder_);
     ASSERT_EQ(std::system((std::string(MAKE_SAMPLE_GAME_PROGRAM) + " '" + folder_.string() + "'").c_str()), 0);
   }
-  static void TearDownTestSuite() { fs::remove_all(folder_); }
+  static void TearDownTestSuite() {
+    fs::remove_all(folder_);
+    fs::remove_all(Scratch());
+    // Nothing of the suite's is left in the temporary folder.
+    const std::string prefix = "orvandel-run-level-" + std::to_string(getpid());
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::temp_directory_path()))
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) ADD_FAILURE() << "left behind: " << entry.path();
+  }
   static std::string Folder() { return Quoted(folder_.string()); }
   static std::string SampleRun() {
     return Folder() + " --level 1 --steps 900 --trace --input '" + (kData / "sample_run.input").string() + "'";
   }
-  // A file of the test's own in the temporary folder.
+  // The folder of the test's own files, removed with the sample folder.
+  static fs::path Scratch() { return fs::temp_directory_path() / ("orvandel-run-level-" + std::to_string(getpid()) + "-files"); }
   static std::string Write(const std::string& name, const std::string& text) {
-    const fs::path path = fs::temp_directory_path() / ("orvandel-run-level-" + std::to_string(getpid()) + "-" + name);
+    fs::create_directories(Scratch());
+    const fs::path path = Scratch() / name;
     std::ofstream(path, std::ios::binary) << text;
     return path.string();
   }
