@@ -20,10 +20,14 @@ constexpr const char* kSchema =
 // The schema's version, kept in the database's user_version; 0 is a store written before it was kept.
 constexpr int64_t kSchemaVersion = 1;
 
-// Ties go to the row written first.
-constexpr const char* kRankedRows =
-    "SELECT xuid, name, rating, rnk FROM (SELECT xuid, name, rating,"
-    " ROW_NUMBER() OVER (ORDER BY rating DESC, seq ASC) AS rnk FROM stats WHERE view = ?1)";
+// The view's rows ranked, ties going to the row written first; the queries below are whole literals
+// joined at compile time (g++ 12 warns falsely on a string built from a literal plus a literal at -O2).
+#define RANKED_ROWS                                                  \
+  "SELECT xuid, name, rating, rnk FROM (SELECT xuid, name, rating," \
+  " ROW_NUMBER() OVER (ORDER BY rating DESC, seq ASC) AS rnk FROM stats WHERE view = ?1)"
+constexpr const char* kRankedRowOfUser = RANKED_ROWS " WHERE xuid = ?2";
+constexpr const char* kRankedPage = RANKED_ROWS " WHERE rnk BETWEEN ?2 AND ?3 ORDER BY rnk";
+#undef RANKED_ROWS
 
 constexpr const char* kDamagedSuffix = ".damaged";
 constexpr const char* kOtherSchemaSuffix = ".other";
@@ -347,7 +351,7 @@ bool OnlineStore::ReadColumns(uint32_t view, StoredRow* row) {
 std::optional<StoredRow> OnlineStore::ReadRow(uint32_t view, uint64_t xuid) {
   Operation operation(this);
   if (db_ == nullptr) return std::nullopt;
-  Statement find(this, (std::string(kRankedRows) + " WHERE xuid = ?2").c_str());
+  Statement find(this, kRankedRowOfUser);
   if (find.Bind(1, view).Bind(2, static_cast<int64_t>(xuid)).Step() != SQLITE_ROW) return std::nullopt;
   StoredRow row{static_cast<uint64_t>(find.Int(0)), find.Text(1), find.Int(2), static_cast<uint32_t>(find.Int(3)), {}};
   if (!ReadColumns(view, &row)) return std::nullopt;
@@ -359,7 +363,7 @@ std::vector<StoredRow> OnlineStore::ReadRanks(uint32_t view, uint32_t first_rank
   std::vector<StoredRow> rows;
   if (db_ == nullptr || count == 0) return rows;
   {
-    Statement page(this, (std::string(kRankedRows) + " WHERE rnk BETWEEN ?2 AND ?3 ORDER BY rnk").c_str());
+    Statement page(this, kRankedPage);
     page.Bind(1, view).Bind(2, first_rank).Bind(3, static_cast<int64_t>(first_rank) + count - 1);
     while (page.Step() == SQLITE_ROW)
       rows.push_back(StoredRow{static_cast<uint64_t>(page.Int(0)), page.Text(1), page.Int(2),
