@@ -69,7 +69,11 @@ bool Keep(const std::string& host_path, const std::vector<std::string>& digests)
 
 std::string DigestFilePath(const std::string& host_path) {
   const fs::path path(host_path);
-  return (path.parent_path() / ("." + path.filename().string() + kDigestSuffix)).string();
+  // Appended piece by piece: g++ 12 warns falsely on a literal put before a string.
+  std::string name(1, '.');
+  name += path.filename().string();
+  name += kDigestSuffix;
+  return (path.parent_path() / name).string();
 }
 
 bool MatchesDigest(const std::string& host_path) {
