@@ -214,16 +214,42 @@ TEST_F(SystemStandIn, AContentFileChangedOutsideTheTitleOpensAsCorrupt) {
   EXPECT_EQ(ReadThroughTitle("save:\\f.dat", &bytes), k::kFileCorrupt) << "the old bytes are no longer the file's";
   EXPECT_EQ(k::DeleteFile("save:\\f.dat"), 0u);
   EXPECT_FALSE(fs::exists(k::DigestFilePath(host)));
-  // A file a handle opened for writing and left unwritten keeps its digest; one outside packages has none.
+  // A handle that opened the file for writing and wrote nothing leaves its digest as it was, and does not
+  // stop a read from telling the change; nor does another file's writing handle.
   WriteThroughTitle("save:\\f.dat", written);
-  k::Handle file = 0;
+  k::Handle file = 0, other = 0;
   ASSERT_EQ(k::CreateFile("save:\\f.dat", k::kFileGenericWrite, 0, k::kFileOpenExisting, 0x80, &file), 0u);
+  ASSERT_EQ(k::CreateFile("save:\\g.dat", k::kFileGenericWrite, 0, k::kFileCreateAlways, 0x80, &other), 0u);
+  uint32_t done = 0;
+  ASSERT_EQ(k::WriteFile(other, "g", 1, &done), 0u);
   WriteOutside(host, "twelVe bytes");
-  k::CloseFile(file);
   EXPECT_EQ(ReadThroughTitle("save:\\f.dat", &bytes), k::kFileCorrupt);
+  k::CloseFile(file);
+  k::CloseFile(other);
+  EXPECT_EQ(ReadThroughTitle("save:\\f.dat", &bytes), k::kFileCorrupt);
+  // A write of one byte through the title is the file's own: its digest follows, also while it is open.
+  ASSERT_EQ(k::CreateFile("save:\\f.dat", k::kFileGenericWrite, 0, k::kFileOpenExisting, 0x80, &file), 0u);
+  ASSERT_EQ(k::WriteFile(file, "T", 1, &done), 0u);
+  EXPECT_EQ(ReadThroughTitle("save:\\f.dat", &bytes), 0u) << "the writer's bytes, before it closes";
+  EXPECT_EQ(bytes, "TwelVe bytes");
+  k::CloseFile(file);
+  EXPECT_EQ(ReadThroughTitle("save:\\f.dat", &bytes), 0u);
+  // A rename that fails (onto a folder that holds a file) leaves both digests as they were.
+  fs::create_directories(k::PackageFolder(1, 0, "PKG") + "/d");
+  WriteOutside(k::PackageFolder(1, 0, "PKG") + "/d/x", "x");
+  EXPECT_NE(k::MoveFile("save:\\g.dat", "save:\\d"), 0u);
+  EXPECT_FALSE(fs::exists(k::DigestFilePath(k::PackageFolder(1, 0, "PKG") + "/d")));
+  EXPECT_EQ(ReadThroughTitle("save:\\g.dat", &bytes), 0u);
+  EXPECT_EQ(bytes, "g");
+  // A file moved out of the package takes no digest along, and leaves none behind; one outside has none.
   const std::string plain = (root_ / "plain.dat").string();
+  ASSERT_EQ(k::MoveFile("save:\\g.dat", plain.c_str()), 0u);
+  EXPECT_FALSE(fs::exists(k::DigestFilePath(k::PackageFolder(1, 0, "PKG") + "/g.dat")));
+  EXPECT_FALSE(fs::exists(k::DigestFilePath(plain)));
   WriteThroughTitle(plain.c_str(), written);
   EXPECT_FALSE(fs::exists(k::DigestFilePath(plain)));
+  // Where the digest is kept is part of what stored files rely on.
+  EXPECT_EQ(k::DigestFilePath("/a/b/progress0.dat"), "/a/b/.progress0.dat.digest");
 }
 
 // A rename of a new file over an old one cut short anywhere (a power cut) leaves the file there readable.

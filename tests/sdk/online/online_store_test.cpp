@@ -165,6 +165,9 @@ TEST_F(DamagedStoreTest, AStoreOfAnotherSchemaIsKeptAsideAndAnOlderOneOfTheSameS
   };
   const Case cases[] = {
       {"ALTER TABLE stat_columns DROP COLUMN type;", "holds tables of another shape than its schema version's"},
+      {"ALTER TABLE stat_columns RENAME COLUMN type TO kind;", "holds tables of another shape than its schema version's"},
+      {"ALTER TABLE stat_columns DROP COLUMN type; PRAGMA user_version = 0;",
+       "holds tables of another shape than its schema version's"},
       {"CREATE TABLE extra (x INTEGER);", "holds tables of another shape than its schema version's"},
       {"PRAGMA user_version = 7;", "holds schema version 7, not 1"},
       {"PRAGMA user_version = 0;", ""},
