@@ -183,6 +183,7 @@ TEST_F(SystemStandIn, AContentFileChangedOutsideTheTitleOpensAsCorrupt) {
   };
   const Case cases[] = {
       {"untouched", [] {}, 0, written},
+      {"its first byte changed", [&] { WriteOutside(host, "Twelve bytes"); }, k::kFileCorrupt, ""},
       {"a byte changed", [&] { WriteOutside(host, "twelVe bytes"); }, k::kFileCorrupt, ""},
       {"cut short", [&] { WriteOutside(host, "twelve"); }, k::kFileCorrupt, ""},
       {"the same bytes written again", [&] { WriteOutside(host, written); }, 0, written},
@@ -248,6 +249,17 @@ TEST_F(SystemStandIn, AContentFileChangedOutsideTheTitleOpensAsCorrupt) {
   EXPECT_FALSE(fs::exists(k::DigestFilePath(plain)));
   WriteThroughTitle(plain.c_str(), written);
   EXPECT_FALSE(fs::exists(k::DigestFilePath(plain)));
+  // A file made again by the title (read and write) opens whatever it held; made and left empty, it is
+  // the title's too.
+  WriteThroughTitle("save:\\f.dat", written);
+  WriteOutside(host, "twelVe bytes");
+  ASSERT_EQ(k::CreateFile("save:\\f.dat", k::kFileGenericRead | k::kFileGenericWrite, 0, k::kFileCreateAlways, 0x80,
+                          &file),
+            0u);
+  k::CloseFile(file);
+  EXPECT_EQ(ReadThroughTitle("save:\\f.dat", &bytes), 0u);
+  WriteOutside(host, "x");
+  EXPECT_EQ(ReadThroughTitle("save:\\f.dat", &bytes), k::kFileCorrupt);
   // Where the digest is kept is part of what stored files rely on.
   EXPECT_EQ(k::DigestFilePath("/a/b/progress0.dat"), "/a/b/.progress0.dat.digest");
 }
