@@ -79,7 +79,9 @@ std::string RunLevel::EndLine() const {
 
 bool RunLevel::Faulted() {
   if (data_fault_control::FaultCount() == 0) return false;
-  error_ = data_fault_control::LastFault();
+  // The first fault names the damaged file; those after it follow from it (a cut index, then every file
+  // that is not found).
+  error_ = data_fault_control::FirstFault();
   return true;
 }
 

@@ -1,7 +1,8 @@
 #include "game/character/ai_table.h"
 
+#include <cstdint>
+
 #include "game/data/data_support.h"
-#include "game/data/fixed_point.h"
 #include "game/data/memory_stream.h"
 
 namespace {
@@ -27,8 +28,8 @@ bool ReadAiTable(MemoryStream& stream, AiTable* table) {
   for (uint32_t r = 0; r < rows; ++r) {
     for (int k = 0; k < kAiColumnCount; ++k) {
       auto value = static_cast<int32_t>(ReadU32(stream));
-      // Milliseconds to steps of 1/60 second.
-      if (k == kAiDelayColumn) value = WrappingMul(value, 60) / 1000;
+      // Milliseconds to steps of 1/60 second, in 64 bits: every 32-bit delay gives a step count that fits.
+      if (k == kAiDelayColumn) value = static_cast<int32_t>(int64_t{value} * 60 / 1000);
       table->columns[k][r] = value;
     }
   }

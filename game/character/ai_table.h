@@ -1,7 +1,7 @@
 #pragma once
 // The AI controllers' table file: a u32 row count, then 16 u32 columns per row, little-endian. A row is a
-// side index; column 8 is a delay stored in milliseconds and kept in steps (x 60 / 1000, truncated toward
-// zero), the others are kept as read (signed).
+// side index; column 8 is a delay stored in milliseconds and kept in steps (x 60 / 1000 in 64 bits,
+// truncated toward zero), the others are kept as read (signed).
 
 #include <cstdint>
 #include <vector>

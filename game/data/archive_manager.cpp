@@ -202,6 +202,8 @@ int64_t ArchiveManager::LocateBlob(ArchiveEntry& entry, const MemoryStream& body
 
 void ArchiveManager::ReadFile(MemoryStream& destination, int file_id) {
   if (!CheckFileId(file_id)) return;
+  // Named first: a reader that finds the stream empty after a failed read still names the file.
+  destination.set_source_name(GetFileName(file_id));
   ArchiveEntry& entry = entries_[static_cast<uint32_t>(file_id)];
   const int archive = static_cast<int>((entry.location >> 24) & 0x7F);
   if (archive >= archive_count_) {
@@ -249,7 +251,6 @@ void ArchiveManager::ReadFile(MemoryStream& destination, int file_id) {
   } else {
     return;  // kinds 2 and 3 are empty: the destination stays as it was
   }
-  destination.set_source_name(GetFileName(file_id));
 }
 
 int ArchiveManager::FindFile(const char* name) const {

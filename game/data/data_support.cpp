@@ -20,6 +20,7 @@ namespace {
 
 std::mutex g_fault_mutex;
 int g_fault_count = 0;
+std::string g_first_fault;
 std::string g_last_fault;
 std::atomic<void (*)()> g_quit_handler{nullptr};
 
@@ -66,8 +67,8 @@ void VQuitOnFault(const std::string& file, const std::string& shown, const char*
   std::vsnprintf(fault, sizeof fault, format, args);
   {
     std::lock_guard<std::mutex> lock(g_fault_mutex);
-    ++g_fault_count;
     g_last_fault = file + ": " + fault;
+    if (g_fault_count++ == 0) g_first_fault = g_last_fault;
   }
   DbgPrintError("data file %s: %s", shown.c_str(), fault);
   if (void (*handler)() = g_quit_handler.load()) {
@@ -113,6 +114,10 @@ int FaultCount() {
   std::lock_guard<std::mutex> lock(g_fault_mutex);
   return g_fault_count;
 }
+std::string FirstFault() {
+  std::lock_guard<std::mutex> lock(g_fault_mutex);
+  return g_first_fault;
+}
 std::string LastFault() {
   std::lock_guard<std::mutex> lock(g_fault_mutex);
   return g_last_fault;
@@ -120,6 +125,7 @@ std::string LastFault() {
 void ResetFaults() {
   std::lock_guard<std::mutex> lock(g_fault_mutex);
   g_fault_count = 0;
+  g_first_fault.clear();
   g_last_fault.clear();
 }
 

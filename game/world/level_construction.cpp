@@ -142,7 +142,9 @@ void BuildLevelStep(World* world) {
       }
       continue;
     }
-    if (world->buildPhase < world->partObjectCounts[world->buildPart]) {
+    // Every part file's first object step reads and checks its count, so a file too short for a count or
+    // one naming more objects than a level holds is a fault, not an empty part.
+    if (world->buildPhase == 0 || world->buildPhase < world->partObjectCounts[world->buildPart]) {
       if (!LoadLevelEntities(world->level, info.partFileIds[world->buildPart], world->buildPhase)) {
         world->buildPhase = kBuildFailed;
         return;

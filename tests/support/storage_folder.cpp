@@ -10,6 +10,7 @@
 
 #include "game/framework/guest_data.h"
 #include "platform/quor/kernel/content.h"
+#include "platform/quor/kernel/file_digest.h"
 #include "platform/quor/kernel/system_control.h"
 
 namespace k = quor::kernel;
@@ -57,6 +58,7 @@ std::string ReadHostFile(const std::string& path) {
 void WriteHostFile(const std::string& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  k::ForgetDigest(path);
 }
 
 }  // namespace test_support

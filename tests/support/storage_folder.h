@@ -26,6 +26,7 @@ class StorageFolder {
 };
 
 std::string ReadHostFile(const std::string& path);
+// The file holds these bytes as one written without a digest (by an older run) would: it reads as it stands.
 void WriteHostFile(const std::string& path, const std::string& bytes);
 
 }  // namespace test_support

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/quor/kernel/content.h"
+#include "platform/quor/kernel/file_digest.h"
 #include "platform/quor/kernel/system_control.h"
 #include "platform/quor/kernel/system_internal.h"
 #include "platform/quor/kernel/xam.h"
@@ -28,6 +30,8 @@ constexpr Handle kFirstFileHandle = 0x40000000;
 struct OpenFile {
   std::FILE* file = nullptr;
   std::string path;
+  bool in_package = false;
+  bool written = false;  // by this handle: its digest is recorded when it closes
 };
 
 struct Files {
@@ -54,6 +58,12 @@ std::optional<std::string> HostPath(const char* path) {
   return host;
 }
 
+// A file of a mounted package: the storage device keeps its digest.
+bool InPackage(const char* path) {
+  const std::optional<std::string> mounted = ResolveMountedPath(path != nullptr ? path : "");
+  return mounted && !mounted->empty();
+}
+
 uint32_t ErrnoError(uint32_t fallback) {
   return errno == ENOENT ? kXamFileNotFound : errno == ENOSPC ? kXamDiskFull : fallback;
 }
@@ -76,6 +86,12 @@ uint32_t SyncFolder(const fs::path& folder) {
   const uint32_t result = SyncToDisk(descriptor, "folder " + folder.string());
   ::close(descriptor);
   return result;
+}
+
+bool WrittenByAnOpenHandle(const std::string& host) {
+  std::lock_guard lock(F().mutex);
+  return std::any_of(F().open.begin(), F().open.end(),
+                     [&](const auto& entry) { return entry.second.written && entry.second.path == host; });
 }
 
 }  // namespace
@@ -109,11 +125,18 @@ uint32_t CreateFile(const char* path, uint32_t access, uint32_t /*share_mode*/, 
     case kFileOpenAlways: mode = exists ? (write ? "r+b" : "rb") : "w+b"; break;
     default: return kXamInvalidParameter;
   }
+  const bool in_package = InPackage(path);
+  const bool replaced = mode[0] == 'w';
+  // A content file whose bytes are not the ones last written through the title was changed outside it
+  // (while a handle of the title writes it, its digest is not yet its own).
+  if (in_package && !replaced && (access & kFileGenericRead) != 0 && !WrittenByAnOpenHandle(*host) &&
+      !MatchesDigest(*host))
+    return kFileCorrupt;
   std::FILE* opened = std::fopen(host->c_str(), mode);
   if (opened == nullptr) return ErrnoError(kXamAccessDenied);
   std::lock_guard lock(F().mutex);
   const Handle handle = F().next++;
-  F().open[handle] = OpenFile{opened, *host};
+  F().open[handle] = OpenFile{opened, *host, in_package, replaced};
   *file = handle;
   return kXamSuccess;
 }
@@ -144,6 +167,7 @@ uint32_t WriteFile(Handle file, const void* buffer, uint32_t size, uint32_t* wri
     auto it = F().open.find(file);
     if (it == F().open.end()) return kStatusInvalidHandle;
     stream = it->second.file;
+    if (size > 0) it->second.written = true;
     if (F().writable_bytes) {
       allowed = static_cast<uint32_t>(std::min<uint64_t>(size, *F().writable_bytes));
       *F().writable_bytes -= allowed;
@@ -178,7 +202,12 @@ uint32_t MoveFile(const char* from, const char* to, uint32_t flags) {
   if (!source || !target) return kXamPathNotFound;
   std::error_code ec;
   if (!fs::is_regular_file(*source, ec)) return kXamFileNotFound;
+  // The digest goes with the file; meanwhile the target's accepts both, so a cut leaves either readable.
+  const bool digested = InPackage(to);
+  const DigestMove digest = digested ? PrepareDigestMove(*source, *target) : DigestMove{};
   fs::rename(*source, *target, ec);
+  if (digested) FinishDigestMove(digest, *source, *target, !ec);
+  if (!ec && !digested && InPackage(from)) ForgetDigest(*source);
   if (ec) return kXamAccessDenied;
   if ((flags & kMoveFileWriteThrough) == 0) return kXamSuccess;
   return SyncFolder(fs::path(*target).parent_path());
@@ -188,19 +217,22 @@ uint32_t DeleteFile(const char* path) {
   const std::optional<std::string> host = HostPath(path);
   if (!host) return kXamPathNotFound;
   std::error_code ec;
-  return fs::remove(*host, ec) ? kXamSuccess : kXamFileNotFound;
+  if (!fs::remove(*host, ec)) return kXamFileNotFound;
+  if (InPackage(path)) ForgetDigest(*host);
+  return kXamSuccess;
 }
 
 bool CloseFile(Handle file) {
-  std::FILE* stream = nullptr;
+  OpenFile closed;
   {
     std::lock_guard lock(F().mutex);
     auto it = F().open.find(file);
     if (it == F().open.end()) return false;
-    stream = it->second.file;
+    closed = it->second;
     F().open.erase(it);
   }
-  std::fclose(stream);
+  std::fclose(closed.file);
+  if (closed.in_package && closed.written) RecordDigest(closed.path);
   return true;
 }
 

@@ -17,13 +17,20 @@ constexpr const char* kSchema =
     " column_id INTEGER NOT NULL, type INTEGER NOT NULL, value INTEGER NOT NULL,"
     " PRIMARY KEY (view, xuid, column_id));"
     "CREATE TABLE IF NOT EXISTS items (path TEXT PRIMARY KEY, owner INTEGER NOT NULL, data BLOB NOT NULL);";
+// The schema's version, kept in the database's user_version; 0 is a store written before it was kept.
+constexpr int64_t kSchemaVersion = 1;
 
-// Ties go to the row written first.
-constexpr const char* kRankedRows =
-    "SELECT xuid, name, rating, rnk FROM (SELECT xuid, name, rating,"
-    " ROW_NUMBER() OVER (ORDER BY rating DESC, seq ASC) AS rnk FROM stats WHERE view = ?1)";
+// The view's rows ranked, ties going to the row written first; the queries below are whole literals
+// joined at compile time (g++ 12 warns falsely on a string built from a literal plus a literal at -O2).
+#define RANKED_ROWS                                                  \
+  "SELECT xuid, name, rating, rnk FROM (SELECT xuid, name, rating," \
+  " ROW_NUMBER() OVER (ORDER BY rating DESC, seq ASC) AS rnk FROM stats WHERE view = ?1)"
+constexpr const char* kRankedRowOfUser = RANKED_ROWS " WHERE xuid = ?2";
+constexpr const char* kRankedPage = RANKED_ROWS " WHERE rnk BETWEEN ?2 AND ?3 ORDER BY rnk";
+#undef RANKED_ROWS
 
-constexpr const char* kAsideSuffix = ".damaged";
+constexpr const char* kDamagedSuffix = ".damaged";
+constexpr const char* kOtherSchemaSuffix = ".other";
 constexpr int kMostAsideNames = 1000;
 
 bool IsDamage(int code) {
@@ -31,13 +38,13 @@ bool IsDamage(int code) {
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-// Renames a damaged database (and its journal) to the first free "<path>.damaged", "<path>.damaged2", ...;
-// the name it took, or nothing when it could not be moved.
-std::optional<std::string> SetAside(const std::string& path) {
+// Renames a database (and its journal) to the first free "<path><suffix>", "<path><suffix>2", ...; the name
+// it took, or nothing when it could not be moved.
+std::optional<std::string> SetAside(const std::string& path, const char* suffix) {
   namespace fs = std::filesystem;
   std::error_code ec;
   for (int n = 1; n <= kMostAsideNames; ++n) {
-    const std::string aside = path + kAsideSuffix + (n == 1 ? std::string() : std::to_string(n));
+    const std::string aside = path + suffix + (n == 1 ? std::string() : std::to_string(n));
     if (fs::exists(aside, ec) || fs::exists(aside + "-wal", ec)) continue;
     fs::rename(path, aside, ec);
     if (ec) return std::nullopt;
@@ -47,6 +54,42 @@ std::optional<std::string> SetAside(const std::string& path) {
     return aside;
   }
   return std::nullopt;
+}
+
+// Every table of the database with its columns (name, type, NOT NULL, place in the primary key), in one
+// text; nothing when the schema could not be read.
+std::optional<std::string> TableShape(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  const char* sql =
+      "SELECT m.name, c.name, c.type, c.\"notnull\", c.pk FROM sqlite_schema AS m, pragma_table_info(m.name) AS c"
+      " WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite_%' ORDER BY m.name, c.cid";
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) return std::nullopt;
+  std::string shape;
+  int step;
+  while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (int column = 0; column < 5; ++column) {
+      const auto* text = sqlite3_column_text(stmt, column);
+      shape += text != nullptr ? reinterpret_cast<const char*>(text) : "";
+      shape += column < 4 ? ' ' : ';';
+    }
+  }
+  sqlite3_finalize(stmt);
+  if (step != SQLITE_DONE) return std::nullopt;
+  return shape;
+}
+
+// The tables this build's schema makes, as TableShape gives them.
+const std::string& SchemaShape() {
+  static const std::string shape = [] {
+    sqlite3* db = nullptr;
+    std::optional<std::string> made;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK)
+      made = TableShape(db);
+    sqlite3_close(db);
+    return made.value_or(std::string());
+  }();
+  return shape;
 }
 
 }  // namespace
@@ -150,18 +193,55 @@ bool OnlineStore::OpenDatabase() {
     return false;
   }
   sqlite3_busy_timeout(db_, 2000);
-  if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") || !Exec(kSchema)) return false;
-  // Damaged pages show only when they are read: the whole file is checked once, at the start.
-  Statement check(this, "PRAGMA quick_check(4)");
-  std::string verdict;
-  int step;
-  while ((step = check.Step()) == SQLITE_ROW) verdict += (verdict.empty() ? "" : "; ") + check.Text(0);
-  if (step != SQLITE_DONE) return false;
-  if (verdict != "ok") {
-    Fail(SQLITE_CORRUPT, "the integrity check of " + name + " found: " + verdict);
+  if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL")) return false;
+  // Damaged pages show only when they are read, and an index can disagree with its table on well-formed
+  // pages: the whole file is checked once, at the start, indexes against their tables (the store is small).
+  {
+    Statement check(this, "PRAGMA integrity_check(4)");
+    std::string verdict;
+    int step;
+    while ((step = check.Step()) == SQLITE_ROW) verdict += (verdict.empty() ? "" : "; ") + check.Text(0);
+    if (step != SQLITE_DONE) return false;
+    if (verdict != "ok") {
+      Fail(SQLITE_CORRUPT, "the integrity check of " + name + " found: " + verdict);
+      return false;
+    }
+  }
+  return PrepareSchema();
+}
+
+bool OnlineStore::PrepareSchema() {
+  // One write transaction: a second program opening a fresh store at the same time waits, then finds it made.
+  if (!Exec("BEGIN IMMEDIATE")) return false;
+  auto refuse = [&](const std::string& why) {
+    Exec("ROLLBACK");
+    SetAsideOnRecovery(why, kOtherSchemaSuffix);
+    return false;
+  };
+  std::optional<int64_t> version;
+  {
+    Statement version_of(this, "PRAGMA user_version");
+    if (version_of.Step() == SQLITE_ROW) version = version_of.Int(0);
+  }
+  const std::optional<std::string> shape = version ? TableShape(db_) : std::nullopt;
+  if (!shape) {
+    // The failure is logged already when the version could not be read.
+    if (version) Fail(sqlite3_errcode(db_), sqlite3_errmsg(db_));
+    Exec("ROLLBACK");
     return false;
   }
-  return true;
+  const bool fresh = *version == 0 && shape->empty();
+  if (*version != 0 && *version != kSchemaVersion) {
+    return refuse("holds schema version " + std::to_string(*version) + ", not " + std::to_string(kSchemaVersion));
+  }
+  if (!fresh && *shape != SchemaShape()) return refuse("holds tables of another shape than its schema version's");
+  // A fresh store is made; one written before the version was kept (of the same shape) takes it on.
+  if ((fresh && !Exec(kSchema)) ||
+      (*version != kSchemaVersion && !Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str()))) {
+    Exec("ROLLBACK");
+    return false;
+  }
+  return Exec("COMMIT");
 }
 
 void OnlineStore::Close() {
@@ -172,21 +252,31 @@ void OnlineStore::Close() {
 void OnlineStore::Fail(int code, const std::string& message) {
   ++failures_;
   quor::log::Write("online", quor::log::kError, "The online store failed ({}): {}", code, message);
-  if (IsDamage(code)) damaged_ = true;
+  if (IsDamage(code)) SetAsideOnRecovery("is damaged", kDamagedSuffix);
+}
+
+void OnlineStore::SetAsideOnRecovery(const std::string& why, const char* suffix) {
+  // The first reason found is the one told.
+  if (damaged_) return;
+  damaged_ = true;
+  aside_why_ = why;
+  aside_suffix_ = suffix;
 }
 
 void OnlineStore::Recover() {
   damaged_ = false;
   Close();
   if (path_.empty()) {
-    quor::log::Write("online", quor::log::kWarning, "The online store in memory is damaged; a fresh one is started.");
-  } else if (const std::optional<std::string> aside = SetAside(path_)) {
-    quor::log::Write("online", quor::log::kWarning,
-                     "The online store {} is damaged; it is kept as {} and a fresh store is started.", path_, *aside);
+    quor::log::Write("online", quor::log::kWarning, "The online store in memory {}; a fresh one is started.",
+                     aside_why_);
+  } else if (const std::optional<std::string> aside = SetAside(path_, aside_suffix_)) {
+    quor::log::Write("online", quor::log::kWarning, "The online store {} {}; it is kept as {} and a fresh store is started.",
+                     path_, aside_why_, *aside);
   } else {
-    // Opening the same damaged file again would fail again: this run keeps its results in memory.
+    // Opening the same file again would fail again: this run keeps its results in memory.
     quor::log::Write("online", quor::log::kError,
-                     "The online store {} is damaged and could not be moved aside; results are kept in memory.", path_);
+                     "The online store {} {} and could not be moved aside; results are kept in memory.", path_,
+                     aside_why_);
     path_.clear();
   }
   if (OpenDatabase()) return;
@@ -261,7 +351,7 @@ bool OnlineStore::ReadColumns(uint32_t view, StoredRow* row) {
 std::optional<StoredRow> OnlineStore::ReadRow(uint32_t view, uint64_t xuid) {
   Operation operation(this);
   if (db_ == nullptr) return std::nullopt;
-  Statement find(this, (std::string(kRankedRows) + " WHERE xuid = ?2").c_str());
+  Statement find(this, kRankedRowOfUser);
   if (find.Bind(1, view).Bind(2, static_cast<int64_t>(xuid)).Step() != SQLITE_ROW) return std::nullopt;
   StoredRow row{static_cast<uint64_t>(find.Int(0)), find.Text(1), find.Int(2), static_cast<uint32_t>(find.Int(3)), {}};
   if (!ReadColumns(view, &row)) return std::nullopt;
@@ -273,7 +363,7 @@ std::vector<StoredRow> OnlineStore::ReadRanks(uint32_t view, uint32_t first_rank
   std::vector<StoredRow> rows;
   if (db_ == nullptr || count == 0) return rows;
   {
-    Statement page(this, (std::string(kRankedRows) + " WHERE rnk BETWEEN ?2 AND ?3 ORDER BY rnk").c_str());
+    Statement page(this, kRankedPage);
     page.Bind(1, view).Bind(2, first_rank).Bind(3, static_cast<int64_t>(first_rank) + count - 1);
     while (page.Step() == SQLITE_ROW)
       rows.push_back(StoredRow{static_cast<uint64_t>(page.Int(0)), page.Text(1), page.Int(2),

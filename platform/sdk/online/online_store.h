@@ -3,8 +3,10 @@
 // and per-user storage items, in one SQLite database. Every change is one transaction in a
 // write-ahead journal synced at commit, so a crash mid-write leaves the store as before the change.
 // Every statement binds its values; no SQL is built from text. Every failure is logged with SQLite's
-// message and counted. A database found damaged (at open, or by any later statement) is kept aside
-// under another name, said in the log, and a fresh store takes its place.
+// message and counted. A database found damaged (at open, by its full integrity check, or by any later
+// statement) is kept aside under another name, said in the log, and a fresh store takes its place; so is one
+// of another schema version or whose tables have another shape than its version's (the version is the
+// database's user_version; a store of the same shape written before it was kept takes it on).
 
 #include <cstdint>
 #include <optional>
@@ -36,8 +38,8 @@ class OnlineStore {
   OnlineStore(const OnlineStore&) = delete;
   OnlineStore& operator=(const OnlineStore&) = delete;
 
-  // Opens (creating) the database file, or an in-memory one for an empty path. A damaged file is kept
-  // aside and a fresh one made; false when no store could be opened.
+  // Opens (creating) the database file, or an in-memory one for an empty path. A damaged file, or one of
+  // another schema, is kept aside and a fresh one made; false when no store could be opened.
   bool Open(const std::string& path);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
@@ -61,12 +63,18 @@ class OnlineStore {
  private:
   class Statement;
   class Operation;
-  // The database at the path (or in memory), its journal, schema and integrity checked.
+  // The database at the path (or in memory), its journal, integrity and schema checked.
   bool OpenDatabase();
+  // Makes the schema in a fresh store, or checks the one it holds; false (the store to be set aside when
+  // it is of another schema) when it cannot be used.
+  bool PrepareSchema();
   bool Exec(const char* sql);
   // Logs a failed call, counts it and marks the store damaged for the codes that say so.
   void Fail(int code, const std::string& message);
-  // After an operation found the store damaged: keeps it aside and starts a fresh one.
+  // Marks the store to be set aside when the operation ends, with why (said in the log) and the suffix
+  // of the name it is kept under.
+  void SetAsideOnRecovery(const std::string& why, const char* suffix);
+  // After an operation found the store damaged or of another schema: keeps it aside, starts a fresh one.
   void Recover();
   bool WriteRowInTransaction(uint32_t view, const StoredRow& row);
   bool ReadColumns(uint32_t view, StoredRow* row);
@@ -74,5 +82,7 @@ class OnlineStore {
   sqlite3* db_ = nullptr;
   std::string path_;
   uint64_t failures_ = 0;
-  bool damaged_ = false;
+  bool damaged_ = false;  // to be set aside
+  std::string aside_why_;
+  const char* aside_suffix_ = "";
 };

@@ -1,7 +1,10 @@
 // The AI controllers' table file and the choices the controller makes from it.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "game/character/ai_answers.h"
 #include "game/character/ai_controller.h"
@@ -35,10 +38,22 @@ TEST(AiTableTest, RowsAreReadByColumnWithTheDelayInSteps) {
   }
   a[kAiDelayColumn] = 1000;
   b[kAiDelayColumn] = 499;  // 29.94 steps, truncated
-  const AiTable table = TableOf({a, b});
-  ASSERT_EQ(table.rowCount, 2);
+  // Delays whose product with 60 leaves 32 bits, and negative ones (truncated toward zero).
+  const struct {
+    int32_t ms, steps;
+  } kDelays[] = {{35791395, 2147483}, {INT32_MAX, 128849018}, {INT32_MIN, -128849018}, {-499, -29}};
+  std::vector<AiRow> rows = {a, b};
+  for (const auto& d : kDelays) {
+    AiRow row{};
+    row[kAiDelayColumn] = d.ms;
+    rows.push_back(row);
+  }
+  const AiTable table = TableOf(rows);
+  ASSERT_EQ(table.rowCount, 6);
   EXPECT_EQ(table.columns[kAiDelayColumn][0], 60);
   EXPECT_EQ(table.columns[kAiDelayColumn][1], 29);
+  for (size_t i = 0; i < std::size(kDelays); ++i)
+    EXPECT_EQ(table.columns[kAiDelayColumn][2 + i], kDelays[i].steps) << kDelays[i].ms << " ms";
   EXPECT_EQ(table.columns[0][0], 10);
   EXPECT_EQ(table.columns[15][0], 25);
   EXPECT_EQ(table.columns[3][1], -23);

@@ -282,6 +282,9 @@ TEST_F(ArchiveManagerTest, MalformedFilesEndTheTitle) {
     manager.ReadFile(stream, c.read_id);
     ExpectFault(file, c.fault);
     EXPECT_EQ(stream.size(), 0);
+    // The failed read still names the file it was for: the reader's own fault on the empty stream names it.
+    const char* const names[] = {"one.bin", "two.bin", "three.bin"};
+    EXPECT_STREQ(stream.source_name(), c.read_id >= 0 && c.read_id < 3 ? names[c.read_id] : "memory stream");
   }
 }
 

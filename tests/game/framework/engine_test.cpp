@@ -255,10 +255,19 @@ void NoQuit() {}
 // A fault in a file of the archives names the archive that holds it, where the player has it.
 TEST_F(EngineTest, ADataFaultNamesTheArchiveThatHoldsTheFile) {
   data_fault_control::SetQuitHandler(&NoQuit);
+  data_fault_control::ResetFaults();
   quor::log::control::BeginCapture();
   QuitOnDataFault("texts.txt", "string %d is cut short", 3);
   QuitOnDataFault("nowhere.bin", "not there");
   quor::log::control::EndCapture();
+  // The first fault is kept apart from the last: it is the one a run reports.
+  EXPECT_EQ(data_fault_control::FaultCount(), 2);
+  EXPECT_EQ(data_fault_control::FirstFault(), "texts.txt: string 3 is cut short");
+  EXPECT_EQ(data_fault_control::LastFault(), "nowhere.bin: not there");
+  data_fault_control::ResetFaults();
+  EXPECT_EQ(data_fault_control::FirstFault(), "");
+  QuitOnDataFault("again.bin", "after a reset");
+  EXPECT_EQ(data_fault_control::FirstFault(), "again.bin: after a reset");
   data_fault_control::SetQuitHandler(nullptr);
   data_fault_control::ResetFaults();
   std::vector<std::string> errors;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -183,6 +184,41 @@ TEST_F(SaveFileTest, OnlyCorruptErrorsMarkTheRecord) {
   missing.corrupt = 1;
   ReadSaveFile(&missing, kProgressFileCapacity);
   EXPECT_FALSE(missing.corrupt) << "a missing file is not damaged";
+}
+
+// A save changed outside the game whose bytes still parse (here its stats scrambled) reads as corrupt, as
+// on the console, and nothing of it reaches the record; the same bytes in a file written before digests
+// were kept read as they stand.
+TEST_F(SaveFileTest, AProgressFileChangedOutsideTheGameReadsAsCorrupt) {
+  const std::string whole = WrittenSample();
+  std::string scrambled = whole;
+  std::mt19937 random(57);
+  for (size_t at = 8; at < 200; ++at) scrambled[at] = static_cast<char>(random());
+  {
+    std::fstream file(ProgressFile(), std::ios::binary | std::ios::in | std::ios::out);
+    file.write(scrambled.data(), static_cast<std::streamsize>(scrambled.size()));
+  }
+  ProgressData record;
+  BuildProgressPath(&record, 1);
+  record.SetStat(0, 1, 5);
+  ReadSaveFile(&record, kProgressFileCapacity);
+  EXPECT_TRUE(record.corrupt);
+  EXPECT_EQ(record.GetStat(0, 1), 5u) << "a corrupt file changes nothing";
+  // Written again through the game, it reads back whole.
+  FillSample(record);
+  ASSERT_TRUE(WriteSaveFile(&record, kProgressFileCapacity));
+  ProgressData again;
+  BuildProgressPath(&again, 1);
+  ReadSaveFile(&again, kProgressFileCapacity);
+  EXPECT_FALSE(again.corrupt);
+  EXPECT_TRUE(SameTable(again, record));
+
+  WriteHostFile(ProgressFile(), scrambled);
+  ProgressData older;
+  BuildProgressPath(&older, 1);
+  ReadSaveFile(&older, kProgressFileCapacity);
+  EXPECT_FALSE(older.corrupt);
+  EXPECT_FALSE(SameTable(older, record)) << "read as it stands, scrambled";
 }
 
 TEST_F(SaveFileTest, TruncatedOrOversizedProgressFilesLoadAsCorrupt) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -97,6 +98,21 @@ class StorageManagerTest : public ::testing::Test {
   void SetUp() override { k::AddStorageDevice(1, "Hard Drive", 64ull << 20); }
   void TearDown() override { SetTextTokenExpander(nullptr); }
   std::string PackageFile(const std::string& name) const { return folder_.PackageFile(name); }
+  // A run over the device finds the slot's progress file corrupt: the corrupt-save message waits, and
+  // nothing of the file is in the slot's record.
+  void ExpectCorruptSaveReported(int slot) {
+    k::HoldRequests(k::kRequestMessageBox);
+    StorageGame game(folder_);
+    game.StartUp();
+    game.Updates(1);
+    EXPECT_TRUE(game.storage()->AnyRecordCorrupt());
+    EXPECT_EQ(game.storage()->current_message(), 2u);
+    const ProgressData* read = game.storage()->GetProgress(slot);
+    ASSERT_NE(read, nullptr);
+    for (int row = 0; row < ProgressData::kRows; ++row)
+      for (int column = 0; column < ProgressData::kColumns; ++column)
+        ASSERT_EQ(read->GetStat(row, column), 0u) << row << ", " << column;
+  }
   test_support::StorageFolder folder_;
 };
 
@@ -349,12 +365,7 @@ TEST_F(StorageManagerTest, ACorruptFileFromTheDeviceIsReported) {
   folder_.MountPackage();
   folder_.Unmount();
   test_support::WriteHostFile(PackageFile("progress1.dat"), std::string(40, '\x0C'));
-  k::HoldRequests(k::kRequestMessageBox);
-  StorageGame game(folder_);
-  game.StartUp();
-  game.Updates(1);
-  EXPECT_TRUE(game.storage()->AnyRecordCorrupt());
-  EXPECT_EQ(game.storage()->current_message(), 2u);
+  ExpectCorruptSaveReported(1);
 }
 
 TEST_F(StorageManagerTest, SavedProgressIsReadBackTheSameByTheNextRun) {
@@ -389,6 +400,27 @@ TEST_F(StorageManagerTest, SavedProgressIsReadBackTheSameByTheNextRun) {
   EXPECT_EQ(game.engine()->renderer()->config.gammaParams[0], 0.75f) << "the options' display value reached the renderer";
   std::unique_ptr<ProgressData, void (*)(ProgressData*)> clone(storage->CloneProgress(0), &GameDelete<ProgressData>);
   EXPECT_EQ(clone->GetStat(4, 2), 0xDEADBEEFu);
+}
+
+// A progress file changed outside the game between runs (its stats scrambled, its sizes intact) is the
+// corrupt-save message, and none of its values are read.
+TEST_F(StorageManagerTest, AProgressFileChangedOutsideTheGameIsReportedAndNotRead) {
+  {
+    StorageGame game(folder_);
+    game.StartUp();
+    ProgressData* record = game.storage()->CreateProgress(0);
+    record->SetStat(4, 2, 0xDEADBEEF);
+    game.storage()->SaveProgress(record, 0);
+    GameDelete(record);
+    game.storage()->WaitForWorkers();
+  }
+  const std::string file = PackageFile("progress0.dat");
+  std::string bytes = test_support::ReadHostFile(file);
+  ASSERT_GT(bytes.size(), 200u);
+  for (size_t at = 8; at < 200; ++at) bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+  std::fstream(file, std::ios::binary | std::ios::in | std::ios::out).write(bytes.data(),
+                                                                          static_cast<std::streamsize>(bytes.size()));
+  ExpectCorruptSaveReported(0);
 }
 
 // The saved games page reads its slot again on the main thread, while no worker has the package open.

@@ -207,7 +207,7 @@ TEST_F(LevelConstructionTest, SlicesEndAfter33MsAndResumeWhereTheyStood) {
   EXPECT_EQ(world.buildPart, 0);
   EXPECT_EQ(world.partObjectCounts[1], 0);
   EXPECT_EQ(world.IsLevelBuilt(), 0);
-  // The third object, the empty part in one step (never opened), and the finish.
+  // The third object, the empty part in one step, and the finish.
   BuildLevelStep(&world);
   EXPECT_EQ(states_.stops, 1);
   EXPECT_EQ(world.IsLevelBuilt(), 1);
@@ -217,14 +217,22 @@ TEST_F(LevelConstructionTest, SlicesEndAfter33MsAndResumeWhereTheyStood) {
 TEST_F(LevelConstructionTest, PartCountsOutsideOneToSixteenAndBadFilesAreDataFaults) {
   struct Case {
     const char* what;
-    std::vector<int32_t> parts;  // of a description "bad.lvl"; none: the sample run with a bad binding file
+    // Of a description "bad.lvl" (its part files: every entry after the first); none: the sample run with
+    // a bad binding file.
+    std::vector<int32_t> parts;
     const char* file;
     const char* fault;
+    archive_builder::Bytes part = level_files::PartFileBytes({});  // each part file's bytes
   };
   const Case cases[] = {
       {"no part file", {-1}, "bad.lvl", "the level has 0 part files"},
       {"17 part files", std::vector<int32_t>(18, 0), "bad.lvl", "the level has 17 part files"},
       {"a button code of 128", {}, guest_data::kBindingFileName, "button code 128"},
+      // A part file's count is checked where its objects are read, also when it reads as none.
+      {"an empty part file", {0, 0}, "one.obj", "the level object file has no object count", {}},
+      {"a part file of 3 bytes", {0, 0}, "one.obj", "the level object file has no object count", {0, 0, 0}},
+      {"a count of 0x80000000", {0, 0}, "one.obj", "2147483648 objects do not fit", {0, 0, 0, 0x80}},
+      {"a count of 0xFFFFFFFF", {0, 0}, "one.obj", "4294967295 objects do not fit", {0xFF, 0xFF, 0xFF, 0xFF}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -239,7 +247,7 @@ TEST_F(LevelConstructionTest, PartCountsOutsideOneToSixteenAndBadFilesAreDataFau
                                    archive_builder::kStored, 7);
                              return;
                            }
-                           const int32_t part = b.Add("one.obj", level_files::PartFileBytes({}), archive_builder::kStored, 7);
+                           const int32_t part = b.Add("one.obj", c.part, archive_builder::kStored, 7);
                            level_files::Description d;
                            for (size_t i = 1; i < c.parts.size(); ++i) d.parts.push_back(part);
                            b.Add("bad.lvl", level_files::DescriptionBytes(d), archive_builder::kStored, 7);
@@ -247,6 +255,7 @@ TEST_F(LevelConstructionTest, PartCountsOutsideOneToSixteenAndBadFilesAreDataFau
     data_fault_control::ResetFaults();
     for (int call = 0; call < 3; ++call) BuildLevelStep(&world);
     ExpectFault(c.file, c.fault);
+    EXPECT_EQ(IsLevelBuildFailed(&world), !sample) << "a fault before the finishing step stops the build";
   }
 }
 

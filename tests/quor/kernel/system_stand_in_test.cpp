@@ -3,11 +3,14 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include <sys/resource.h>
 
 #include "platform/quor/kernel/content.h"
+#include "platform/quor/kernel/file_digest.h"
 #include "platform/quor/kernel/file_io.h"
 #include "platform/quor/kernel/system_control.h"
 #include "platform/quor/kernel/system_ui.h"
@@ -136,6 +139,148 @@ TEST_F(SystemStandIn, FilesByHandleInAMountedPackage) {
   k::SetFileOpenFault(host, k::kDiskCorrupt);
   EXPECT_EQ(k::CreateFile("save:\\f.dat", k::kFileGenericRead, 1, k::kFileOpenExisting, 0x80, &file), k::kDiskCorrupt);
   EXPECT_FALSE(fs::exists(k::PackageFolder(1, 0, "PKG") + "/g.dat"));
+}
+
+// Writes the whole file through the title.
+void WriteThroughTitle(const char* path, const std::string& bytes) {
+  k::Handle file = 0;
+  ASSERT_EQ(k::CreateFile(path, k::kFileGenericWrite, 0, k::kFileCreateAlways, 0x80, &file), 0u);
+  uint32_t done = 0;
+  EXPECT_EQ(k::WriteFile(file, bytes.data(), static_cast<uint32_t>(bytes.size()), &done), 0u);
+  EXPECT_TRUE(k::CloseFile(file));
+}
+
+// What opening the file for reading returns, and what it reads.
+uint32_t ReadThroughTitle(const char* path, std::string* bytes) {
+  k::Handle file = 0;
+  const uint32_t opened = k::CreateFile(path, k::kFileGenericRead, 1, k::kFileOpenExisting, 0x80, &file);
+  bytes->clear();
+  if (opened != 0) return opened;
+  char block[64];
+  uint32_t done = 0;
+  k::ReadFile(file, block, sizeof block, &done);
+  bytes->assign(block, done);
+  k::CloseFile(file);
+  return 0;
+}
+
+void WriteOutside(const std::string& host, const std::string& bytes) {
+  std::ofstream(host, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The console tells a content file changed outside the title: it reads as corrupt. The storage device
+// keeps a digest beside each file the title writes in a package for that.
+TEST_F(SystemStandIn, AContentFileChangedOutsideTheTitleOpensAsCorrupt) {
+  k::AddStorageDevice(1, "Hard Drive", 1 << 20);
+  ASSERT_EQ(Open(kXamContentOpenAlways), kXamSuccess);
+  const std::string host = k::PackageFolder(1, 0, "PKG") + "/f.dat";
+  const std::string written = "twelve bytes";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    uint32_t opens;
+    std::string reads;
+  };
+  const Case cases[] = {
+      {"untouched", [] {}, 0, written},
+      {"its first byte changed", [&] { WriteOutside(host, "Twelve bytes"); }, k::kFileCorrupt, ""},
+      {"a byte changed", [&] { WriteOutside(host, "twelVe bytes"); }, k::kFileCorrupt, ""},
+      {"cut short", [&] { WriteOutside(host, "twelve"); }, k::kFileCorrupt, ""},
+      {"the same bytes written again", [&] { WriteOutside(host, written); }, 0, written},
+      // A file written before digests were kept reads as it stands.
+      {"changed, with no digest",
+       [&] {
+         WriteOutside(host, "older bytes");
+         fs::remove(k::DigestFilePath(host));
+       },
+       0, "older bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteThroughTitle("save:\\f.dat", written);
+    c.change();
+    std::string bytes;
+    EXPECT_EQ(ReadThroughTitle("save:\\f.dat", &bytes), c.opens);
+    EXPECT_EQ(bytes, c.reads);
+  }
+  // The digest goes with a rename over the file, and with its delete.
+  WriteThroughTitle("save:\\f.dat", written);
+  WriteThroughTitle("save:\\g.dat", "renamed");
+  ASSERT_EQ(k::MoveFile("save:\\g.dat", "save:\\f.dat"), 0u);
+  std::string bytes;
+  EXPECT_EQ(ReadThroughTitle("save:\\f.dat", &bytes), 0u);
+  EXPECT_EQ(bytes, "renamed");
+  EXPECT_FALSE(fs::exists(k::DigestFilePath(k::PackageFolder(1, 0, "PKG") + "/g.dat")));
+  WriteOutside(host, written);
+  EXPECT_EQ(ReadThroughTitle("save:\\f.dat", &bytes), k::kFileCorrupt) << "the old bytes are no longer the file's";
+  EXPECT_EQ(k::DeleteFile("save:\\f.dat"), 0u);
+  EXPECT_FALSE(fs::exists(k::DigestFilePath(host)));
+  // A handle that opened the file for writing and wrote nothing leaves its digest as it was, and does not
+  // stop a read from telling the change; nor does another file's writing handle.
+  WriteThroughTitle("save:\\f.dat", written);
+  k::Handle file = 0, other = 0;
+  ASSERT_EQ(k::CreateFile("save:\\f.dat", k::kFileGenericWrite, 0, k::kFileOpenExisting, 0x80, &file), 0u);
+  ASSERT_EQ(k::CreateFile("save:\\g.dat", k::kFileGenericWrite, 0, k::kFileCreateAlways, 0x80, &other), 0u);
+  uint32_t done = 0;
+  ASSERT_EQ(k::WriteFile(other, "g", 1, &done), 0u);
+  WriteOutside(host, "twelVe bytes");
+  EXPECT_EQ(ReadThroughTitle("save:\\f.dat", &bytes), k::kFileCorrupt);
+  k::CloseFile(file);
+  k::CloseFile(other);
+  EXPECT_EQ(ReadThroughTitle("save:\\f.dat", &bytes), k::kFileCorrupt);
+  // A write of one byte through the title is the file's own: its digest follows, also while it is open.
+  ASSERT_EQ(k::CreateFile("save:\\f.dat", k::kFileGenericWrite, 0, k::kFileOpenExisting, 0x80, &file), 0u);
+  ASSERT_EQ(k::WriteFile(file, "T", 1, &done), 0u);
+  EXPECT_EQ(ReadThroughTitle("save:\\f.dat", &bytes), 0u) << "the writer's bytes, before it closes";
+  EXPECT_EQ(bytes, "TwelVe bytes");
+  k::CloseFile(file);
+  EXPECT_EQ(ReadThroughTitle("save:\\f.dat", &bytes), 0u);
+  // A rename that fails (onto a folder that holds a file) leaves both digests as they were.
+  fs::create_directories(k::PackageFolder(1, 0, "PKG") + "/d");
+  WriteOutside(k::PackageFolder(1, 0, "PKG") + "/d/x", "x");
+  EXPECT_NE(k::MoveFile("save:\\g.dat", "save:\\d"), 0u);
+  EXPECT_FALSE(fs::exists(k::DigestFilePath(k::PackageFolder(1, 0, "PKG") + "/d")));
+  EXPECT_EQ(ReadThroughTitle("save:\\g.dat", &bytes), 0u);
+  EXPECT_EQ(bytes, "g");
+  // A file moved out of the package takes no digest along, and leaves none behind; one outside has none.
+  const std::string plain = (root_ / "plain.dat").string();
+  ASSERT_EQ(k::MoveFile("save:\\g.dat", plain.c_str()), 0u);
+  EXPECT_FALSE(fs::exists(k::DigestFilePath(k::PackageFolder(1, 0, "PKG") + "/g.dat")));
+  EXPECT_FALSE(fs::exists(k::DigestFilePath(plain)));
+  WriteThroughTitle(plain.c_str(), written);
+  EXPECT_FALSE(fs::exists(k::DigestFilePath(plain)));
+  // A file made again by the title (read and write) opens whatever it held; made and left empty, it is
+  // the title's too.
+  WriteThroughTitle("save:\\f.dat", written);
+  WriteOutside(host, "twelVe bytes");
+  ASSERT_EQ(k::CreateFile("save:\\f.dat", k::kFileGenericRead | k::kFileGenericWrite, 0, k::kFileCreateAlways, 0x80,
+                          &file),
+            0u);
+  k::CloseFile(file);
+  EXPECT_EQ(ReadThroughTitle("save:\\f.dat", &bytes), 0u);
+  WriteOutside(host, "x");
+  EXPECT_EQ(ReadThroughTitle("save:\\f.dat", &bytes), k::kFileCorrupt);
+  // Where the digest is kept is part of what stored files rely on.
+  EXPECT_EQ(k::DigestFilePath("/a/b/progress0.dat"), "/a/b/.progress0.dat.digest");
+}
+
+// A rename of a new file over an old one cut short anywhere (a power cut) leaves the file there readable.
+TEST_F(SystemStandIn, ARenameCutShortLeavesWhicheverFileIsThereReadable) {
+  k::AddStorageDevice(1, "Hard Drive", 1 << 20);
+  ASSERT_EQ(Open(kXamContentOpenAlways), kXamSuccess);
+  const std::string folder = k::PackageFolder(1, 0, "PKG");
+  const std::string from = folder + "/f.new", to = folder + "/f.dat";
+  WriteThroughTitle("save:\\f.dat", "old file");
+  WriteThroughTitle("save:\\f.new", "new file");
+  const k::DigestMove move = k::PrepareDigestMove(from, to);
+  EXPECT_TRUE(k::MatchesDigest(to)) << "cut before the rename";
+  fs::rename(from, to);
+  EXPECT_TRUE(k::MatchesDigest(to)) << "cut after it";
+  k::FinishDigestMove(move, from, to, true);
+  EXPECT_TRUE(k::MatchesDigest(to));
+  EXPECT_FALSE(fs::exists(k::DigestFilePath(from)));
+  WriteOutside(to, "old file");
+  EXPECT_FALSE(k::MatchesDigest(to)) << "once done, only the new file's bytes";
 }
 
 // A write the file system refuses only when the buffered bytes reach it (a full disk, a size limit)

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,44 @@ TEST_F(ShaderFrontEndTest, AFrontEndKilledBetweenTranslationsIsStartedAgain) {
   kill(first, SIGKILL);
   EXPECT_TRUE(Translates(kSound, &error)) << error;
   EXPECT_NE(gfx::gl::ShaderFrontEndProcessId(), first);
+}
+
+// A front end killed while it holds the request (here: it kills itself at its first `kills` starts, before
+// it answers, then runs the real front end) has the request tried once more in a fresh process: a sound
+// text is refused, and kept refused by the shader cache, only when that one is killed too.
+TEST_F(ShaderFrontEndTest, ATranslationWhoseProcessIsKilledIsTriedOnceMoreInAFreshOne) {
+  namespace fs = std::filesystem;
+  std::string error;
+  ASSERT_TRUE(Translates(kSound, &error)) << error;
+  const fs::path real = fs::read_symlink("/proc/" + std::to_string(gfx::gl::ShaderFrontEndProcessId()) + "/exe");
+  const fs::path starts = fs::current_path() / "starts.txt";
+  const struct {
+    int kills;
+    bool translates;
+  } kCases[] = {{1, true}, {2, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.kills);
+    fs::remove(starts);
+    const std::string path = (fs::current_path() / "killed.sh").string();
+    std::ofstream(path) << "#!/bin/sh\necho start >> '" << starts.string() << "'\n"
+                        << "if [ \"$(wc -l < '" << starts.string() << "')\" -le " << c.kills << " ]; then kill -9 $$; fi\n"
+                        << "exec '" << real.string() << "'\n";
+    fs::permissions(path, fs::perms::owner_all);
+    gfx::gl::SetShaderFrontEndProgram(path);
+    std::string text(kSound);
+    text.append("\n// killed ").append(std::to_string(c.kills));  // a text of its own, not answered by the cache
+    const auto compiled = gfx::gl::CompileShader(text, "Plain", ShaderStage::kVertex, &error);
+    EXPECT_EQ(compiled != nullptr, c.translates) << error;
+    std::ifstream lines(starts);
+    EXPECT_EQ(std::count(std::istreambuf_iterator<char>(lines), {}, '\n'), 2) << "one process, then one more";
+    if (!c.translates) {
+      EXPECT_EQ(error, "the shader front end stopped on signal 9 on this text");
+    }
+    // The cache answers the same text as it was answered, with no process asked.
+    const uint64_t compilations = gfx::gl::ShaderCompilations();
+    EXPECT_EQ(gfx::gl::CompileShader(text, "Plain", ShaderStage::kVertex, &error) != nullptr, c.translates);
+    EXPECT_EQ(gfx::gl::ShaderCompilations(), compilations);
+  }
 }
 
 // A front end that writes `answer` (printf's octal escapes) in pieces, a moment apart.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "platform/quor/log_control.h"
@@ -42,6 +43,19 @@ void Outside(const std::string& path, const char* sql) {
   sqlite3_close(db);
 }
 
+// A whole number the query gives, through a connection of its own.
+int64_t OutsideValue(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* stmt = nullptr;
+  int64_t value = -1;
+  if (sqlite3_open(path.c_str(), &db) == SQLITE_OK && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW)
+    value = sqlite3_column_int64(stmt, 0);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return value;
+}
+
 class DamagedStoreTest : public ::testing::Test {
  protected:
   void SetUp() override { log_control::BeginCapture(); }
@@ -59,13 +73,19 @@ class DamagedStoreTest : public ::testing::Test {
     ASSERT_GT(bytes.size(), 8192u);
     WriteBytes(path_, std::string(bytes.size() - 4096, '\x5A'), 4096);
   }
-  void ExpectKeptAsideAndFresh(OnlineStore& store, const std::string& kept) {
-    EXPECT_TRUE(fs::exists(path_ + ".damaged"));
-    EXPECT_EQ(ReadBytes(path_ + ".damaged"), kept) << "the damaged store is kept as it was";
-    EXPECT_TRUE(log_control::Captured("is damaged; it is kept as " + path_ + ".damaged"));
+  // The store is kept as it was under `suffix`, the log says why, and a fresh store takes whole rows.
+  void ExpectKeptAsideAndFresh(OnlineStore& store, const std::string& kept, const std::string& why = "is damaged",
+                               const std::string& suffix = ".damaged") {
+    EXPECT_TRUE(fs::exists(path_ + suffix));
+    EXPECT_EQ(ReadBytes(path_ + suffix), kept) << "the store set aside is kept as it was";
+    EXPECT_TRUE(log_control::Captured(why + "; it is kept as " + path_ + suffix + " and a fresh store is started"));
     EXPECT_EQ(store.TotalRows(2), 0u);
-    EXPECT_TRUE(store.WriteRow(2, StoredRow{1, "New", 3, 0, {}}));
-    EXPECT_EQ(store.ReadRow(2, 1)->rating, 3);
+    EXPECT_TRUE(store.WriteRow(2, StoredRow{1, "New", 3, 0, {{4, 1, 40}}}));
+    const std::optional<StoredRow> row = store.ReadRow(2, 1);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->rating, 3);
+    ASSERT_EQ(row->columns.size(), 1u);
+    EXPECT_EQ(row->columns[0].value, 40);
   }
 
   test_support::StorageFolder folder_;
@@ -102,6 +122,84 @@ TEST_F(DamagedStoreTest, DamagedPagesFoundByTheCheckAtOpenAreKeptAside) {
   WriteBytes(path_, std::string(8192, '#'));
   ASSERT_TRUE(store.Open(path_));
   EXPECT_TRUE(fs::exists(path_ + ".damaged2"));
+}
+
+// An index whose entries no longer match its table, on pages that are all well formed: a read through it
+// would find the row without its columns.
+TEST_F(DamagedStoreTest, AnIndexThatDisagreesWithItsTableIsFoundAtOpen) {
+  constexpr uint64_t kXuid = 0x424242424242;  // six bytes in a record, easy to find
+  {
+    OnlineStore store;
+    ASSERT_TRUE(store.Open(path_));
+    ASSERT_TRUE(store.WriteRow(2, StoredRow{kXuid, "Indexed", 7, 0, {{1, 1, 10}, {2, 1, 20}, {3, 1, 30}}}));
+  }
+  const int64_t page_size = OutsideValue(path_, "PRAGMA page_size");
+  const int64_t root = OutsideValue(
+      path_, "SELECT rootpage FROM sqlite_schema WHERE tbl_name = 'stat_columns' AND type = 'index'");
+  ASSERT_GT(page_size, 0);
+  ASSERT_GT(root, 1);
+  // Each of the index's three entries names another player.
+  std::string bytes = ReadBytes(path_);
+  const std::string key(6, '\x42');
+  const size_t page = static_cast<size_t>((root - 1) * page_size);
+  int changed = 0;
+  for (size_t at = bytes.find(key, page); at != std::string::npos && at < page + page_size;
+       at = bytes.find(key, at + 6), ++changed)
+    bytes[at + 5] = '\x43';
+  ASSERT_EQ(changed, 3);
+  WriteBytes(path_, bytes);
+  ASSERT_EQ(OutsideValue(path_, "SELECT quick_check = 'ok' FROM pragma_quick_check"), 1) << "no page is malformed";
+
+  OnlineStore store;
+  ASSERT_TRUE(store.Open(path_));
+  EXPECT_TRUE(log_control::Captured("missing from index"));
+  ExpectKeptAsideAndFresh(store, bytes);
+}
+
+// A store of another schema version, or whose tables lack a column, would refuse every write: it is set
+// aside as one of another schema. One of the same shape written before the version was kept is kept.
+TEST_F(DamagedStoreTest, AStoreOfAnotherSchemaIsKeptAsideAndAnOlderOneOfTheSameShapeIsKept) {
+  struct Case {
+    const char* outside;  // run on a store of one row
+    const char* why;      // "" when the store is kept
+  };
+  const Case cases[] = {
+      {"ALTER TABLE stat_columns DROP COLUMN type;", "holds tables of another shape than its schema version's"},
+      {"ALTER TABLE stat_columns RENAME COLUMN type TO kind;", "holds tables of another shape than its schema version's"},
+      {"ALTER TABLE stat_columns DROP COLUMN type; PRAGMA user_version = 0;",
+       "holds tables of another shape than its schema version's"},
+      {"CREATE TABLE extra (x INTEGER);", "holds tables of another shape than its schema version's"},
+      {"PRAGMA user_version = 7;", "holds schema version 7, not 1"},
+      {"PRAGMA user_version = 0;", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.outside);
+    fs::remove(path_ + ".other");
+    fs::remove(path_);
+    {
+      OnlineStore store;
+      ASSERT_TRUE(store.Open(path_));
+      ASSERT_TRUE(store.WriteRow(2, StoredRow{9, "Kept", 5, 0, {{1, 1, 50}}}));
+    }
+    EXPECT_EQ(OutsideValue(path_, "PRAGMA user_version"), 1);
+    Outside(path_, c.outside);
+    const std::string kept = ReadBytes(path_);
+    log_control::BeginCapture();
+    OnlineStore store;
+    ASSERT_TRUE(store.Open(path_));
+    if (c.why[0] != '\0') {
+      ExpectKeptAsideAndFresh(store, kept, c.why, ".other");
+      EXPECT_FALSE(fs::exists(path_ + ".damaged"));
+      continue;
+    }
+    EXPECT_FALSE(fs::exists(path_ + ".other"));
+    const std::optional<StoredRow> row = store.ReadRow(2, 9);
+    ASSERT_TRUE(row.has_value());
+    ASSERT_EQ(row->columns.size(), 1u);
+    EXPECT_EQ(row->columns[0].value, 50);
+    store.Close();
+    EXPECT_EQ(OutsideValue(path_, "PRAGMA user_version"), 1) << "it takes on the version";
+  }
 }
 
 TEST_F(DamagedStoreTest, DamageMetLaterIsKeptAsideAndTheReadSaysItFailed) {

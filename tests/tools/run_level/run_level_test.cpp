@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -74,14 +75,23 @@ class RunLevelTest : public ::testing::Test {
     fs::remove_all(folder_);
     ASSERT_EQ(std::system((std::string(MAKE_SAMPLE_GAME_PROGRAM) + " '" + folder_.string() + "'").c_str()), 0);
   }
-  static void TearDownTestSuite() { fs::remove_all(folder_); }
+  static void TearDownTestSuite() {
+    fs::remove_all(folder_);
+    fs::remove_all(Scratch());
+    // Nothing of the suite's is left in the temporary folder.
+    const std::string prefix = "orvandel-run-level-" + std::to_string(getpid());
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::temp_directory_path()))
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) ADD_FAILURE() << "left behind: " << entry.path();
+  }
   static std::string Folder() { return Quoted(folder_.string()); }
   static std::string SampleRun() {
     return Folder() + " --level 1 --steps 900 --trace --input '" + (kData / "sample_run.input").string() + "'";
   }
-  // A file of the test's own in the temporary folder.
+  // The folder of the test's own files, removed with the sample folder.
+  static fs::path Scratch() { return fs::temp_directory_path() / ("orvandel-run-level-" + std::to_string(getpid()) + "-files"); }
   static std::string Write(const std::string& name, const std::string& text) {
-    const fs::path path = fs::temp_directory_path() / ("orvandel-run-level-" + std::to_string(getpid()) + "-" + name);
+    fs::create_directories(Scratch());
+    const fs::path path = Scratch() / name;
     std::ofstream(path, std::ios::binary) << text;
     return path.string();
   }
@@ -341,6 +351,8 @@ TEST_F(RunLevelTest, AMissingOrDamagedLevelEndsTheRunNamingItsFile) {
   const Case cases[] = {
       {"a description cut short", {1, 0, 0, 0, 0xFF}, good_part, "broken.lvl", 0},
       {"a part file cut short", {}, cut_part, "broken.obj", 2},
+      {"a part file shorter than its count", {}, {3, 0}, "broken.obj", 2},
+      {"a part file whose count has its top bit set", {}, {3, 0, 0, 0x80}, "broken.obj", 2},
       {"a map mesh that is no mesh", {}, {'x', 'o', 'f'}, "broken.m", 2},
   };
   for (const Case& k : cases) {
@@ -359,6 +371,38 @@ TEST_F(RunLevelTest, AMissingOrDamagedLevelEndsTheRunNamingItsFile) {
   const Ran no_folder = RunTool("/nonexistent/game");
   EXPECT_EQ(no_folder.code, 1);
   EXPECT_NE(no_folder.err.find("run_level: /nonexistent/game: no such folder"), std::string::npos) << no_folder.err;
+}
+
+// A cut index or names file, or an archive cut or with a byte flipped, ends the run with a line naming that
+// file, not the first file that could not be found because of it.
+TEST_F(RunLevelTest, ADamagedIndexNamesFileOrArchiveIsTheFileTheRunNames) {
+  struct Case {
+    const char* file;
+    const char* what;
+    std::function<void(std::string&)> damage;
+  };
+  const Case cases[] = {
+      {"info.bar", "cut", [](std::string& bytes) { bytes.resize(100); }},
+      {"names.bar", "cut", [](std::string& bytes) { bytes.resize(300); }},
+      {"data007.bar", "cut", [](std::string& bytes) { bytes.resize(bytes.size() / 4); }},
+      // The sample's LZMA archive: its packed bytes no longer decode.
+      {"data006.bar", "flipped", [](std::string& bytes) { bytes[bytes.size() / 2] ^= 0x5A; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.what);
+    const fs::path copy = fs::temp_directory_path() / ("orvandel-run-level-" + std::to_string(getpid()) + "-damaged");
+    fs::remove_all(copy);
+    fs::copy(folder_, copy, fs::copy_options::recursive);
+    std::string bytes = ReadText(copy / c.file);
+    ASSERT_GT(bytes.size(), 400u);
+    c.damage(bytes);
+    std::ofstream(copy / c.file, std::ios::binary | std::ios::trunc) << bytes;
+    const Ran ran = RunTool(Quoted(copy.string()) + " --level 1 --steps 5");
+    fs::remove_all(copy);
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_NE(ran.err.find("run_level: " + (copy / c.file).string() + ": "), std::string::npos) << ran.err;
+  }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // The shader front end (effect text to SPIR-V) runs in a program of its own, `orvandel_shader_front_end`,
 // beside the caller: the front end trusts its input, and shader text comes from game data, so a text it
 // faults or hangs on must end only that translation, never the game. One process serves every request and
-// is started again after it stopped.
+// is started again after it stopped; a request whose process ended before it answered (a fault on the text,
+// or stopped from outside) goes once more to a fresh process before it fails.
 //
 // The program reads requests from its standard input and answers each on its standard output:
 //   request:  u32 kShaderFrontEndMagic, u8 stage (0 vertex, 1 pixel), u32 entry bytes, the entry,

@@ -131,7 +131,8 @@ void Put(std::string* out, T value) {
   out->append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-enum class Outcome { kAnswered, kClosed, kLate };
+// kEnded: the process ended before it answered, by a fault on the text or stopped from outside.
+enum class Outcome { kAnswered, kEnded, kMalformed, kLate };
 
 // One request on a running process. An answer (whatever it says) leaves the process running for the next.
 Outcome Ask(Process* p, const std::string& request, bool* ok, std::vector<uint32_t>* words, std::string* message) {
@@ -143,7 +144,7 @@ Outcome Ask(Process* p, const std::string& request, bool* ok, std::vector<uint32
   if (io == Io::kDone) io = Receive(p->socket, &count, 4, deadline);
   if (io == Io::kDone && (said > 1 || count > (said ? kShaderFrontEndMaxWords : kShaderFrontEndMaxText))) {
     *message = "the shader front end's answer is malformed";
-    return Outcome::kClosed;
+    return Outcome::kMalformed;
   }
   if (io == Io::kDone) {
     if (said) {
@@ -165,7 +166,7 @@ Outcome Ask(Process* p, const std::string& request, bool* ok, std::vector<uint32
     kill(p->pid, SIGKILL);
     *message = "the shader front end " + Reap(p->pid) + " on this text";
     p->pid = -1;
-    return Outcome::kClosed;
+    return Outcome::kEnded;
   }
   *ok = said == 1;
   return Outcome::kAnswered;
@@ -187,11 +188,11 @@ bool ShaderTextToSpirv(const std::string& text, const std::string& entry, Shader
   Put(&request, static_cast<uint32_t>(text.size()));
   request += text;
   std::lock_guard lock(g_mutex);
-  // A process that served earlier requests and is found closed may have ended since (killed from
-  // outside): the request goes once more to a new one.
+  // A process that ended before it answered may have been stopped from outside, during this request or
+  // since an earlier one: the request goes once more to a new process, and only a text that ends that one
+  // too fails (and is kept as failed by the shader cache).
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const bool fresh = g_process.pid < 0;
-    if (fresh && !Start(&g_process, error)) return false;
+    if (g_process.pid < 0 && !Start(&g_process, error)) return false;
     bool ok = false;
     std::vector<uint32_t> words;
     std::string message;
@@ -203,7 +204,7 @@ bool ShaderTextToSpirv(const std::string& text, const std::string& entry, Shader
     }
     Stop(&g_process);
     *error = message;
-    if (fresh || outcome == Outcome::kLate) return false;
+    if (outcome != Outcome::kEnded) return false;
   }
   return false;
 }

@@ -152,12 +152,13 @@ class RivalCardTest : public OnlineElementTest {
   }
   bool Shown(const char* name) { return page_->FindByName(name)->visible(); }
   void StepCard(std::initializer_list<int> buttons = {}) { Tick(card_, buttons); }
-  // Steps (the clock moving 100 ms a step) until the download ended or the step count ran out.
+  // Waits for the download thread to end, the clock standing still meanwhile (so the download's own
+  // deadline never runs out under a slow machine). A card that already closed the handle saw it end.
   void WaitForDownload() {
-    for (int i = 0; i < 2000 && card_->downloadState.load() == RivalCard::kDownloading; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      StepCard();
+    if (card_->downloadThread != kSysNullHandle) {
+      ASSERT_EQ(Sys_WaitForSingleObject(card_->downloadThread, kSysInfinite), kSysWaitObject0);
     }
+    ASSERT_NE(card_->downloadState.load(), RivalCard::kDownloading);
   }
   void Select(int index) {
     for (int i = 0; i < index; ++i) StepCard({kDown});
