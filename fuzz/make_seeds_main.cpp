@@ -127,6 +127,23 @@ int main(int argc, char** argv) {
     return ids.emplace(name, static_cast<int32_t>(ids.size())).first->second;
   });
   Seed(dir, "world_files_fuzz", "decoration_objects.obj", level_files::PartFileBytes(decoration));
+  // The level build's parts, joined by its target's part mark: the sample level's objects, each class's
+  // record alone, and the sample world's parts with the decoration objects after them.
+  {
+    const Bytes mark = {'%', '%', 'P', 'A', 'R', 'T', '%', '%'};
+    Seed(dir, "level_objects_fuzz", "sample_objects", level_files::PartFileBytes(objects));
+    for (size_t i = 0; i < objects.size(); ++i) {
+      Seed(dir, "level_objects_fuzz", "object_" + std::to_string(i) + "_type_" + std::to_string(objects[i].type),
+           level_files::PartFileBytes({objects[i]}));
+    }
+    Bytes world_parts;
+    for (const auto& [name, bytes] : level_files::SampleWorldFiles([](const std::string&) { return 7; })) {
+      for (const char* part : level_files::kSamplePartNames)
+        if (name == part) world_parts = Join({world_parts, bytes, mark});
+    }
+    Seed(dir, "level_objects_fuzz", "world_and_decoration",
+         Join({world_parts, character_files::SampleCharacterPart(3), mark, level_files::PartFileBytes(decoration)}));
+  }
   // A page of the level choice and loading elements: a level list with a template, a level button, the
   // locked-level hint, both progress lists and loading tips with two tips.
   {
