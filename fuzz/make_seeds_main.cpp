@@ -197,6 +197,21 @@ int main(int argc, char** argv) {
                                       {9, -1, {W(2)}}, {10, -1, {W(12), W(3)}}, {11, -1, {W(500), W(40), S("")}},
                                       {12, -1, {W(500), W(40), S("door")}}, {13, -1, {S("guard"), S("post"), W(1)}},
                                       {14, -1, {S("gate")}}}));
+  // Region files for the region table's load: the sample level's, and one light of each type (the
+  // directional ones pitched, or aimed across the rooms) with a particle system, over its target's rooms.
+  for (const auto& [name, bytes] : region_files::SampleLevelFiles())
+    if (name == "regions.bin") Seed(dir, "region_lights_fuzz", "sample_regions", bytes);
+  {
+    std::vector<region_files::LightRecord> lights;
+    for (uint32_t type = 1; type <= 5; ++type) {
+      region_files::LightRecord light{type, 2.0f * type, 2, 0.5f, {1, 0.5f, 0.25f}, 0.5f, 3.0f * type};
+      light.direction[0] = type <= 3 ? 0.5f : 12.0f;
+      light.direction[1] = 1.5f;
+      lights.push_back(light);
+    }
+    particle_files::SystemRecord system;
+    Seed(dir, "region_lights_fuzz", "every_light_type", region_files::RegionFileBytes({}, {system}, lights));
+  }
   // The binding file as the level construction reads it: a code given nine times, and a second entry.
   Seed(dir, "input_binding_fuzz", "nine_times",
        region_files::BindingFileBytes({{3, {7, 7, 7, 7, 7, 7, 7, 7, 7}}, {4, {4, 64}}}));
