@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "fuzz/online_seeds.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/character_files.h"
 #include "tests/support/level_files.h"
@@ -218,6 +219,19 @@ int main(int argc, char** argv) {
   Seed(dir, "pool_files_fuzz", "effects",
        world_files::EffectPoolBytes({world_files::EffectSlot{}, world_files::EffectSlot{{}, 500, 0x18000, 1000}}));
   Seed(dir, "pool_files_fuzz", "flashes", world_files::FlashPoolBytes({world_files::FlashSlot{}, world_files::FlashSlot{{}, 100, 200, 300}}));
+  // The online store's database as the store writes it (small pages, so that the inputs stay small), and
+  // one whose tables have the store's names but other column types.
+  {
+    const std::string folder = dir + "/online_store_fuzz";
+    std::filesystem::create_directories(folder);
+    if (!online_seeds::WriteStore(folder + "/store", "") ||
+        !online_seeds::WriteStore(folder + "/other_shape",
+                                  "CREATE TABLE stats (view INTEGER, xuid INTEGER, name TEXT, rating REAL, seq REAL,"
+                                  " PRIMARY KEY (view, xuid));"
+                                  "CREATE TABLE stat_columns (view INTEGER, xuid INTEGER, column_id INTEGER,"
+                                  " type INTEGER, value REAL, PRIMARY KEY (view, xuid, column_id));"))
+      return 1;
+  }
   // The sample logo movie, whole and cut after its first pictures.
   std::filesystem::create_directories(dir + "/movie_fuzz");
   const std::string movie = dir + "/movie_fuzz/sample.wmv";
