@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
     screen_files::Element page = screen_files::Leaf(0, "page");
     page.has_children = true;
     page.children = {list(7), button, screen_files::Leaf(6, "locked"), list(10), list(11), tips};
-    Seed(dir, "screen_file_fuzz", "level_choice", screen_files::ElementBytes(page));
+    for (const char* target : {"screen_file_fuzz", "game_elements_fuzz"})
+      Seed(dir, target, "level_choice", screen_files::ElementBytes(page));
   }
   // The sample game's front-end screens.
   {
@@ -185,8 +186,8 @@ int main(int argc, char** argv) {
         {"sample_level_end", play.level_end},   {"sample_results", play.results},
         {"sample_leaderboards", sample.leaderboards}, {"sample_rival_card", sample.rival_card}};
     for (const auto& [name, id] : screens) {
-      Seed(dir, "screen_file_fuzz", name, front.file_bytes(id));
-      Seed(dir, "screen_element_fuzz", name, front.file_bytes(id));
+      for (const char* target : {"screen_file_fuzz", "screen_element_fuzz", "game_elements_fuzz"})
+        Seed(dir, target, name, front.file_bytes(id));
     }
   }
   using world_files::S;
