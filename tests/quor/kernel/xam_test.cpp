@@ -4,11 +4,15 @@
 
 #include <cstring>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/quor/kernel/clock.h"
 #include "platform/quor/kernel/objects.h"
 #include "platform/quor/kernel/kernel_control.h"
+#include "platform/quor/kernel/system_control.h"
 #include "platform/quor/kernel/title_exit.h"
+#include "platform/quor/kernel/user_settings.h"
 #include "platform/quor/kernel/xam_control.h"
 #include "platform/quor/kernel/xam_user.h"
 #include "platform/quor/kernel/xam_user_control.h"
@@ -150,6 +154,38 @@ TEST_F(XamTest, APropertyIsRefusedForAnyBadArgument) {
   };
   for (const Case& c : cases) EXPECT_EQ(XamUserSetProperty(c.user, 9, c.size, c.value), c.status) << c.what;
   EXPECT_EQ(k::UserProperty(0, 9)->size(), 64u);
+  k::ResetUsers();
+}
+
+// A refused call does nothing: no achievement is written, no card shown.
+TEST_F(XamTest, AnAchievementWriteOrAGamerCardIsRefusedForAnyBadArgument) {
+  k::ResetSystem();
+  k::ResetUsers();
+  const XamAchievementEntry last_user[] = {{kXamMaxUsers - 1, 7}};
+  const XamAchievementEntry past_last_user[] = {{0, 8}, {kXamMaxUsers, 9}};
+  const std::vector<XamAchievementEntry> too_many(257, XamAchievementEntry{0, 1});
+  struct Case {
+    const char* what;
+    uint32_t count;
+    const XamAchievementEntry* entries;
+    uint32_t status;
+  };
+  const Case cases[] = {
+      {"none", 0, last_user, kXamInvalidParameter},
+      {"no entries", 1, nullptr, kXamInvalidParameter},
+      {"more than 256", 257, too_many.data(), kXamInvalidParameter},
+      {"a user past the last", 2, past_last_user, kXamInvalidParameter},
+      {"the last user's", 1, last_user, kXamSuccess},
+  };
+  for (const Case& c : cases) EXPECT_EQ(XamUserWriteAchievements(c.count, c.entries, nullptr), c.status) << c.what;
+  EXPECT_EQ(k::WrittenAchievements(), (std::vector<std::pair<uint32_t, uint32_t>>{{kXamMaxUsers - 1, 7}}));
+
+  EXPECT_EQ(XamShowGamerCardUI(kXamMaxUsers, 5), kXamInvalidParameter);
+  EXPECT_EQ(XamShowGamerCardUI(kXamMaxUsers - 1, 6), kXamSuccess);
+  ASSERT_EQ(k::GamerCardsShown().size(), 1u);
+  EXPECT_EQ(k::GamerCardsShown()[0].user, kXamMaxUsers - 1);
+  EXPECT_EQ(k::GamerCardsShown()[0].xuid, 6u);
+  k::ResetSystem();
   k::ResetUsers();
 }
 
