@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -422,6 +424,43 @@ TEST_F(GfxEffectTest, SamplersBindTheirTexturesToTheirRegistersAtEachPass) {
     EXPECT_EQ(t->references, 1u);
     Gfx_Resource_Release(t);
   }
+}
+
+// A compiled effect's sampler binding names one of the device's samplers: the last binds there, one past
+// it (or any further) refuses the blob.
+TEST_F(GfxEffectTest, ACompiledSamplerBindingPastTheLastSamplerIsRefused) {
+  std::vector<uint8_t> blob;
+  ASSERT_TRUE(GfxUtil_CompileEffect(kSamplerSource, static_cast<uint32_t>(std::strlen(kSamplerSource)), nullptr,
+                                    nullptr, &blob));
+  // ColourSampler's binding: register 1, then the texture's name with its 16-bit length.
+  const uint8_t binding[] = {1, 6, 0, 'C', 'o', 'l', 'o', 'u', 'r'};
+  const auto at = std::search(blob.begin(), blob.end(), std::begin(binding), std::end(binding));
+  ASSERT_NE(at, blob.end());
+  GfxTexture* colour = Gfx_CreateTexture(4, 4, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 3);
+  for (uint32_t reg : {kGfxSamplerCount - 1, kGfxSamplerCount, 0xFFu}) {
+    *at = static_cast<uint8_t>(reg);
+    GfxEffect* e = nullptr;
+    const int32_t made = GfxUtil_CreateEffect(device_, blob.data(), static_cast<uint32_t>(blob.size()), nullptr,
+                                              nullptr, 0, nullptr, &e, nullptr);
+    if (reg >= kGfxSamplerCount) {
+      EXPECT_NE(made, kGfxOk) << reg;
+      EXPECT_EQ(e, nullptr) << reg;
+      continue;
+    }
+    ASSERT_EQ(made, kGfxOk);
+    e->SetTexture(e->GetParameterByName(0, "Colour"), colour);
+    uint32_t passes = 0;
+    ASSERT_EQ(e->Begin(&passes, 7), kGfxOk);
+    ASSERT_EQ(e->BeginPass(0), kGfxOk);
+    const float points[2][4] = {};
+    Gfx_DrawVerticesUP(device_, kGfxPointList, 2, points, 16);
+    e->EndPass();
+    e->End();
+    EXPECT_EQ(gfx::control::CurrentFrame(device_).back().draw.textures[reg], colour);
+    e->Release();
+    Gfx_SetTexture(device_, reg, nullptr);
+  }
+  Gfx_Resource_Release(colour);
 }
 
 }  // namespace

@@ -230,6 +230,29 @@ TEST(MeshTest, DrawSubsetDrawsOnTheMeshDeviceWhichItKeepsAlive) {
   Gfx_Device_Release(device);
 }
 
+// A new mesh's faces all draw as subset 0; a face naming a vertex past the last (as a damaged file may)
+// neighbours nothing along the edges of that vertex, and the others keep theirs.
+TEST(MeshTest, ANewMeshIsOneSubsetAndAnIndexPastItsVerticesMeetsNoNeighbour) {
+  MeshPtr fresh;
+  ASSERT_EQ(GfxMesh::Create(3, 7, 0, kPositionNormal, nullptr, &fresh.mesh), kGfxOk);
+  uint32_t count = 0;
+  GfxUtil_MeshGetAttributeTable(fresh.mesh, nullptr, &count);
+  ASSERT_EQ(count, 1u);
+  GfxAttributeRange range;
+  GfxUtil_MeshGetAttributeTable(fresh.mesh, &range, &count);
+  EXPECT_EQ(range.attrib_id, 0u);
+  EXPECT_EQ(range.face_start, 0u);
+  EXPECT_EQ(range.face_count, 3u);
+
+  MeshPtr m;
+  MakeQuadAndTriangle(m, {0, 0, 0});
+  m->SetIndex(2, 2, 7);  // the triangle (4, 5, 7): vertex 7 is one past the last
+  uint32_t adjacency[9];
+  ASSERT_EQ(GfxUtil_MeshGenerateAdjacency(m.mesh, 0.0f, adjacency), kGfxOk);
+  EXPECT_EQ(std::vector<uint32_t>(adjacency, adjacency + 9),
+            (std::vector<uint32_t>{kNone, kNone, 1, 0, kNone, kNone, kNone, kNone, kNone}));
+}
+
 TEST(MeshTest, AdjacencyJoinsSplitVerticesWithinEpsilon) {
   // Two triangles whose shared edge uses separate vertices 2/3 and 4/5, the second pair moved by `shift`.
   struct Case {
@@ -331,6 +354,11 @@ TEST(SkinTest, ConvertsToBoneCombinationsWithinThePalette) {
   ASSERT_EQ(GfxMesh::Create(4, 6, 0, kSkinned, nullptr, &m.mesh), kGfxOk);
   for (uint32_t f = 0; f < 4; ++f)
     for (uint32_t k = 0; k < 3; ++k) m->SetIndex(f, k, f + k);
+  // Each vertex's x is its number, so that a repeated vertex can be told by its position.
+  for (uint32_t v = 0; v < 6; ++v) {
+    const float x = static_cast<float>(v);
+    std::memcpy(m->vertex_data() + v * 20, &x, 4);
+  }
   m->attributes() = {0, 0, 0, 1};
   GfxSkinInfo* skin = nullptr;
   ASSERT_EQ(GfxSkinInfo::Create(6, 6, &skin), kGfxOk);
@@ -373,18 +401,26 @@ TEST(SkinTest, ConvertsToBoneCombinationsWithinThePalette) {
     for (uint32_t j = 0; j < 4; ++j) used += table[i].bone_id[j] != kGfxNoBone;
     EXPECT_LE(used, 4u);
     EXPECT_GE(used, 1u);
-    // Every vertex of the combination names only its palette's bones, with weights summing to one.
+    // Every vertex of the combination names, through its palette, the bones that weigh on it: vertex v is
+    // bone v's at 0.75 and bone v - 1's at 0.25.
     for (uint32_t v = table[i].vertex_start; v < table[i].vertex_start + table[i].vertex_count; ++v) {
       const uint8_t* vertex = blended->vertex_data() + v * blended->GetNumBytesPerVertex();
-      float w0;
+      float x, w0;
+      std::memcpy(&x, vertex, 4);
       std::memcpy(&w0, vertex + 12, 4);
+      const auto source = static_cast<uint32_t>(x);
       EXPECT_FLOAT_EQ(w0, 0.75f);
-      EXPECT_NE(table[i].bone_id[vertex[16]], kGfxNoBone);
-      EXPECT_NE(table[i].bone_id[vertex[17]], kGfxNoBone);
+      EXPECT_EQ(table[i].bone_id[vertex[16]], source) << "combination " << i << ", vertex " << source;
+      EXPECT_EQ(table[i].bone_id[vertex[17]], (source + 5) % 6) << "combination " << i << ", vertex " << source;
     }
   }
   EXPECT_EQ(faces, 4u);
   EXPECT_EQ(table[count - 1].attrib_id, 1u);
+  // The layout had its blend elements: it is the blended mesh's as it was.
+  GfxVertexElement decl[kGfxMaxDeclLength];
+  blended->GetDeclaration(decl);
+  EXPECT_EQ(GfxUtil_GetDeclLength(decl), 3u);
+  EXPECT_EQ(blended->GetNumBytesPerVertex(), 20u);
   // The blended mesh numbers its faces by combination and draws combination i as subset i.
   gfxutil::mesh_control::ClearDraws();
   blended->DrawSubset(count - 1);
@@ -399,6 +435,49 @@ TEST(SkinTest, ConvertsToBoneCombinationsWithinThePalette) {
             kGfxUtilInvalidCall);
   EXPECT_EQ(refused, nullptr);
   skin->Release();
+}
+
+// Blend weights take two more places in the layout (with the indices after them), the indices one: a layout
+// one short of full takes the indices alone, a full one takes nothing and cannot be blended.
+TEST(SkinTest, BlendElementsAreAddedOnlyWhereTheLayoutHasRoom) {
+  struct Case {
+    uint32_t elements;  // the position, then one-float texture coordinates
+    int32_t result;
+  };
+  for (const Case& c : {Case{kGfxMaxDeclLength - 2, kGfxOk}, Case{kGfxMaxDeclLength - 1, kGfxUtilInvalidCall}}) {
+    std::vector<GfxVertexElement> layout = {{0, 0, kGfxDeclTypeFloat3, 0, kGfxUsagePosition, 0, 0}};
+    for (uint32_t i = 1; i < c.elements; ++i)
+      layout.push_back({0, static_cast<uint16_t>(8 + 4 * i), kGfxDeclTypeFloat1, 0, kGfxUsageTexCoord,
+                        static_cast<uint8_t>(i - 1), 0});
+    layout.push_back(kGfxDeclEnd);
+    MeshPtr m;
+    ASSERT_EQ(GfxMesh::Create(1, 3, 0, layout.data(), nullptr, &m.mesh), kGfxOk) << c.elements;
+    for (uint32_t k = 0; k < 3; ++k) m->SetIndex(0, k, k);
+    GfxSkinInfo* skin = nullptr;
+    ASSERT_EQ(GfxSkinInfo::Create(3, 2, &skin), kGfxOk);
+    const uint32_t vertices[3] = {0, 1, 2};
+    const float half[3] = {0.5f, 0.5f, 0.5f};
+    skin->SetBoneInfluence(0, 3, vertices, half);
+    skin->SetBoneInfluence(1, 3, vertices, half);
+    MeshPtr blended;
+    GfxBuffer* combos = nullptr;
+    uint32_t count = 0;
+    EXPECT_EQ(skin->ConvertToIndexedBlendedMesh(m.mesh, 0, 4, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                                                &combos, &blended.mesh),
+              c.result)
+        << c.elements;
+    if (c.result == kGfxOk) {
+      GfxVertexElement decl[kGfxMaxDeclLength];
+      blended->GetDeclaration(decl);
+      ASSERT_EQ(GfxUtil_GetDeclLength(decl), c.elements + 1);
+      EXPECT_EQ(decl[c.elements].usage, kGfxUsageBlendIndices);
+      for (uint32_t i = 0; i < c.elements; ++i) EXPECT_NE(decl[i].usage, kGfxUsageBlendWeight) << i;
+      combos->Release();
+    } else {
+      EXPECT_EQ(blended.mesh, nullptr);
+    }
+    skin->Release();
+  }
 }
 
 TEST(SkinTest, AddsBlendElementsToALayoutWithoutThem) {

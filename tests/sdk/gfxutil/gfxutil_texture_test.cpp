@@ -222,8 +222,13 @@ TEST(GfxUtilTexture, HeaderOverCallerMemory) {
   GfxTexture mipped;
   const uint32_t with_mips = GfxUtil_SetTextureHeader(8, 8, 0, 0, kGfxFormatA8R8G8B8, 64, 0xFFFFFFFFu, 64, &mipped);
   EXPECT_EQ(with_mips, 64u + 64u * 8u + (16 + 4 + 1) * 4u);
+  // The mips follow the first level's rows, at its pitch.
+  EXPECT_EQ(mipped.mip_offset, 64u + 64u * 8u);
   EXPECT_EQ(GfxUtil_SetTextureHeader(8, 8, 1, 0, kGfxFormatA8R8G8B8, 0, 0xFFFFFFFFu, 4, &mipped), 0u)
       << "a pitch narrower than a row";
+  EXPECT_EQ(GfxUtil_SetTextureHeader(8, 8, 2, 0, kGfxFormatA8R8G8B8, 0, 0xFFFFFFFFu, 16, &mipped), 0u)
+      << "a pitch as wide as the second level's rows, narrower than the first's";
+  EXPECT_EQ(GfxUtil_SetTextureHeader(8, 8, 1, 0, kGfxFormatA8R8G8B8, 0, 0xFFFFFFFFu, 32, &mipped), 8u * 32u);
 }
 
 }  // namespace
