@@ -105,6 +105,23 @@ TEST(AnimSetTest, AMatrixWithoutShearComesBackFromItsPose) {
   }
 }
 
+// A set names its animations by index and finds them by name; an index past the last, or no place for
+// the answer, is refused.
+TEST(AnimSetTest, AnimationsByIndexAndByName) {
+  GfxAnimSet* set = MakeSet("walk", kHalfTurn, 0, 1);
+  const char* name = "unset";
+  EXPECT_EQ(set->GetAnimationNameByIndex(0, &name), kGfxOk);
+  EXPECT_STREQ(name, "bone");
+  name = "unset";
+  EXPECT_EQ(set->GetAnimationNameByIndex(1, &name), kGfxUtilInvalidCall);
+  EXPECT_STREQ(name, "unset");
+  EXPECT_EQ(set->GetAnimationNameByIndex(0, nullptr), kGfxUtilInvalidCall);
+  uint32_t index = 9;
+  EXPECT_EQ(set->GetAnimationIndexByName("bone", &index), kGfxOk);
+  EXPECT_EQ(index, 0u);
+  set->Release();
+}
+
 TEST(AnimSetTest, SamplesBetweenKeysBySlerpAndLerp) {
   Rig rig;
   rig.Play(0, MakeSet("turn", kHalfTurn / 2, 0, 4), 1.0f);

@@ -312,15 +312,40 @@ TEST_F(GfxEffectTest, CompiledBlobGivesTheSameDeclarations) {
   EXPECT_EQ(e->GetPassCount(e->GetTechniqueByName("DepthOnly")), 2u);
   e->Release();
 
-  // Every cut of the blob is refused.
+  // Every cut of the blob is refused, read no further than its end (each in a block of its own size).
   for (size_t n = 4; n < blob.size(); ++n) {
+    const std::vector<uint8_t> bytes(blob.begin(), blob.begin() + static_cast<ptrdiff_t>(n));
     GfxEffect* cut = nullptr;
-    EXPECT_EQ(GfxUtil_CreateEffect(device_, blob.data(), static_cast<uint32_t>(n), nullptr, nullptr, 0, nullptr, &cut,
-                                   nullptr),
+    EXPECT_EQ(GfxUtil_CreateEffect(device_, bytes.data(), static_cast<uint32_t>(n), nullptr, nullptr, 0, nullptr,
+                                   &cut, nullptr),
               kGfxFail)
         << n;
     EXPECT_EQ(cut, nullptr);
   }
+}
+
+// A condition weighs each operand: "and" needs both, "or" either; hexadecimal numbers read in either case,
+// and a sign after a hexadecimal "e" is an operator, not an exponent's.
+TEST_F(GfxEffectTest, ConditionsWeighEachOperandAndHexadecimalNumbers) {
+  GfxEffect* e = Create(R"(
+#if 1 && 0
+float BothNeeded;
+#endif
+#if 0 || 1
+float EitherDoes;
+#endif
+#if 0x1e+1 == 31 && 0X1E+1 == 31 && 0X1F == 31
+float HexAdds;
+#endif
+float Always;
+)",
+                        nullptr);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->GetParameterByName(0, "BothNeeded"), 0u);
+  EXPECT_NE(e->GetParameterByName(0, "EitherDoes"), 0u);
+  EXPECT_NE(e->GetParameterByName(0, "HexAdds"), 0u);
+  EXPECT_NE(e->GetParameterByName(0, "Always"), 0u);
+  e->Release();
 }
 
 TEST_F(GfxEffectTest, MalformedSourceIsRefused) {
@@ -371,6 +396,7 @@ sampler StateFetch : register(s17) = sampler_state { Texture = (State); };
 sampler Lost : register(s2) = sampler_state { Texture = <Missing>; };
 sampler Free = sampler_state { Texture = <Unbound>; };
 sampler Past : register(s20) = sampler_state { Texture = <Colour>; };  // past the device's samplers: no binding
+sampler Tenth : register(s10) = sampler_state { Texture = <Colour>; };
 technique T { pass P0 { VertexShader = compile vs_3_0 VS(); PixelShader = compile ps_3_0 PS(); } }
 )";
 
@@ -412,13 +438,14 @@ TEST_F(GfxEffectTest, SamplersBindTheirTexturesToTheirRegistersAtEachPass) {
     const auto& second = frame.back().draw;
     EXPECT_EQ(first.textures[0], direct) << compiled;
     EXPECT_EQ(first.textures[1], colour) << compiled;
+    EXPECT_EQ(first.textures[10], colour) << compiled;
     EXPECT_EQ(first.textures[17], nullptr) << compiled;
     EXPECT_EQ(first.textures[2], nullptr) << "a sampler of an undeclared texture binds nothing";
     EXPECT_EQ(second.textures[17], state) << compiled;
     EXPECT_EQ(second.primitive, static_cast<uint32_t>(kGfxPointList));
     ASSERT_EQ(second.vertices.size(), sizeof points);
     e->Release();
-    for (uint32_t s : {0u, 1u, 17u}) Gfx_SetTexture(device_, s, nullptr);
+    for (uint32_t s : {0u, 1u, 10u, 17u}) Gfx_SetTexture(device_, s, nullptr);
   }
   for (GfxTexture* t : {colour, state, direct}) {
     EXPECT_EQ(t->references, 1u);

@@ -57,7 +57,8 @@ TEST(MeshTest, ComputeNormalsFacesTheViewerOfClockwiseTriangles) {
   ASSERT_EQ(GfxMesh::Create(1, 3, 0, position_only, nullptr, &bare.mesh), kGfxOk);
   EXPECT_EQ(GfxUtil_ComputeNormals(bare.mesh, nullptr), kGfxUtilInvalidCall);
 
-  // A tilted triangle away from the origin: (1, -1, -1) / sqrt 3 at each corner, in either element order.
+  // A tilted triangle away from the origin, edges (1, 2, 0.5) and (3, 1, 2): their cross product
+  // (3.5, -0.5, -5) over its length at each corner, in either element order.
   const GfxVertexElement normal_first[] = {
       {0, 0, kGfxDeclTypeFloat3, 0, kGfxUsageNormal, 0, 0},
       {0, 12, kGfxDeclTypeFloat3, 0, kGfxUsagePosition, 0, 0},
@@ -67,19 +68,19 @@ TEST(MeshTest, ComputeNormalsFacesTheViewerOfClockwiseTriangles) {
     const uint32_t position_at = layout == kPositionNormal ? 0 : 12, normal_at = 12 - position_at;
     MeshPtr tilted;
     ASSERT_EQ(GfxMesh::Create(1, 3, 0, layout, nullptr, &tilted.mesh), kGfxOk);
-    const float corners[3][3] = {{1, 1, 1}, {2, 2, 1}, {2, 1, 2}};
+    const float corners[3][3] = {{1, 1, 1}, {2, 3, 1.5f}, {4, 2, 3}};
     for (uint32_t v = 0; v < 3; ++v) {
       std::memcpy(tilted->vertex_data() + v * 24 + position_at, corners[v], 12);
       tilted->SetIndex(0, v, v);
     }
     ASSERT_EQ(GfxUtil_ComputeNormals(tilted.mesh, nullptr), kGfxOk);
-    const float n = 1.0f / std::sqrt(3.0f);
+    const float length = std::sqrt(37.5f);
     for (uint32_t v = 0; v < 3; ++v) {
       float normal[3];
       std::memcpy(normal, tilted->vertex_data() + v * 24 + normal_at, 12);
-      EXPECT_NEAR(normal[0], n, 1e-6f) << v << " " << position_at;
-      EXPECT_NEAR(normal[1], -n, 1e-6f) << v << " " << position_at;
-      EXPECT_NEAR(normal[2], -n, 1e-6f) << v << " " << position_at;
+      EXPECT_NEAR(normal[0], 3.5f / length, 1e-6f) << v << " " << position_at;
+      EXPECT_NEAR(normal[1], -0.5f / length, 1e-6f) << v << " " << position_at;
+      EXPECT_NEAR(normal[2], -5.0f / length, 1e-6f) << v << " " << position_at;
     }
   }
   EXPECT_EQ(GfxUtil_MeshAddRef(nullptr), 0u);
@@ -113,6 +114,48 @@ TEST(MeshTest, CloneIntoAnotherLayoutKeepsMatchingElements) {
   GfxMesh* big = nullptr;
   EXPECT_EQ(GfxMesh::Create(1, 70000, 0, kPositionNormal, nullptr, &big), kGfxUtilInvalidCall);
   EXPECT_EQ(big, nullptr);
+}
+
+// Elements that are not float vectors keep their bytes only into an element of the same size: a packed
+// colour becomes four bytes as they were, and is left out (zero) of a wider element.
+TEST(MeshTest, CloneCopiesOtherElementsOnlyBetweenOnesOfTheSameSize) {
+  const GfxVertexElement coloured[] = {
+      {0, 0, kGfxDeclTypeFloat3, 0, kGfxUsagePosition, 0, 0},
+      {0, 12, kGfxDeclTypeColor, 0, kGfxUsageColor, 0, 0},
+      {0, 16, kGfxDeclTypeFloat1, 0, kGfxUsageTexCoord, 0, 0},
+      kGfxDeclEnd,
+  };
+  MeshPtr m;
+  ASSERT_EQ(GfxMesh::Create(1, 3, 0, coloured, nullptr, &m.mesh), kGfxOk);
+  const uint8_t colour[4] = {0x11, 0x22, 0x33, 0x44};
+  const float u = 0.5f;
+  for (uint32_t v = 0; v < 3; ++v) {
+    std::memcpy(m->vertex_data() + v * 20 + 12, colour, 4);
+    std::memcpy(m->vertex_data() + v * 20 + 16, &u, 4);
+    m->SetIndex(0, v, v);
+  }
+  struct Case {
+    uint32_t type;
+    uint16_t bytes;
+    std::vector<uint8_t> expected;
+  };
+  const Case cases[] = {{kGfxDeclTypeUByte4, 4, {0x11, 0x22, 0x33, 0x44}},
+                        {kGfxDeclTypeShort4, 8, {0, 0, 0, 0, 0, 0, 0, 0}}};
+  for (const Case& c : cases) {
+    const GfxVertexElement layout[] = {
+        {0, 0, kGfxDeclTypeFloat3, 0, kGfxUsagePosition, 0, 0},
+        {0, 12, c.type, 0, kGfxUsageColor, 0, 0},
+        {0, static_cast<uint16_t>(12 + c.bytes), kGfxDeclTypeFloat1, 0, kGfxUsageTexCoord, 0, 0},
+        kGfxDeclEnd,
+    };
+    MeshPtr clone;
+    ASSERT_EQ(GfxUtil_MeshClone(m.mesh, 0, layout, nullptr, &clone.mesh), kGfxOk);
+    const uint8_t* vertex = clone->vertex_data() + 2 * clone->GetNumBytesPerVertex();
+    EXPECT_EQ(std::vector<uint8_t>(vertex + 12, vertex + 12 + c.bytes), c.expected) << c.bytes;
+    float kept = 0;
+    std::memcpy(&kept, vertex + 12 + c.bytes, 4);
+    EXPECT_EQ(kept, u) << c.bytes;
+  }
 }
 
 TEST(MeshTest, AdjacencyOptimisationAndAttributeTable) {
@@ -254,7 +297,8 @@ TEST(MeshTest, ANewMeshIsOneSubsetAndAnIndexPastItsVerticesMeetsNoNeighbour) {
 }
 
 TEST(MeshTest, AdjacencyJoinsSplitVerticesWithinEpsilon) {
-  // Two triangles whose shared edge uses separate vertices 2/3 and 4/5, the second pair moved by `shift`.
+  // Two triangles whose shared edge uses separate vertices 2/3 and 4/5, the second pair moved by `shift`; the
+  // pairs' normals differ (a hard edge), which does not keep them apart.
   struct Case {
     float shift, epsilon;
     bool joined;
@@ -265,7 +309,11 @@ TEST(MeshTest, AdjacencyJoinsSplitVerticesWithinEpsilon) {
     ASSERT_EQ(GfxMesh::Create(2, 6, 0, kPositionNormal, nullptr, &m.mesh), kGfxOk);
     const float p[6][3] = {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 0},
                            {c.shift, 1, 0}, {1 + c.shift, c.shift, 0}};
-    for (uint32_t v = 0; v < 6; ++v) std::memcpy(m->vertex_data() + v * 24, p[v], 12);
+    const float normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}};
+    for (uint32_t v = 0; v < 6; ++v) {
+      std::memcpy(m->vertex_data() + v * 24, p[v], 12);
+      std::memcpy(m->vertex_data() + v * 24 + 12, normals[v], 12);
+    }
     const uint32_t faces[2][3] = {{0, 2, 3}, {5, 4, 1}};  // edge 2->3 meets edge 5->4 run the other way
     for (uint32_t f = 0; f < 2; ++f)
       for (uint32_t k = 0; k < 3; ++k) m->SetIndex(f, k, faces[f][k]);
@@ -478,6 +526,31 @@ TEST(SkinTest, BlendElementsAreAddedOnlyWhereTheLayoutHasRoom) {
     }
     skin->Release();
   }
+}
+
+// With one bone on each vertex no weight is needed: the layout takes the blend indices alone.
+TEST(SkinTest, OneBoneOnEachVertexAddsTheIndicesWithoutWeights) {
+  MeshPtr m;
+  MakeQuadAndTriangle(m, {0, 0, 0});
+  GfxSkinInfo* skin = nullptr;
+  ASSERT_EQ(GfxSkinInfo::Create(7, 2, &skin), kGfxOk);
+  const uint32_t quad[4] = {0, 1, 2, 3}, triangle[3] = {4, 5, 6};
+  const float one[4] = {1, 1, 1, 1};
+  skin->SetBoneInfluence(0, 4, quad, one);
+  skin->SetBoneInfluence(1, 3, triangle, one);
+  MeshPtr blended;
+  GfxBuffer* combos = nullptr;
+  uint32_t count = 0;
+  ASSERT_EQ(skin->ConvertToIndexedBlendedMesh(m.mesh, 0, 4, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                                              &combos, &blended.mesh),
+            kGfxOk);
+  GfxVertexElement decl[kGfxMaxDeclLength];
+  blended->GetDeclaration(decl);
+  ASSERT_EQ(GfxUtil_GetDeclLength(decl), 3u);
+  EXPECT_EQ(decl[2].usage, kGfxUsageBlendIndices);
+  EXPECT_EQ(blended->GetNumBytesPerVertex(), 24u + 4u);
+  combos->Release();
+  skin->Release();
 }
 
 TEST(SkinTest, AddsBlendElementsToALayoutWithoutThem) {
