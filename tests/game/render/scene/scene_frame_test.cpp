@@ -214,7 +214,11 @@ TEST_F(SceneFrameTest, TheReflectionSeesTheMirroredEye) {
   scene_->AddDrawable(probe);
   scene_->viewCamera->eye = {30, 200, -40};
   AddMesh(0);
-  RenderFrame();
+  const std::vector<Event> events = RenderFrame();
+  // The reflection is drawn untiled: the scene's own tiling is the frame's only one.
+  size_t tilings = 0;
+  for (const Event& e : events) tilings += e.kind == EventKind::kBeginTiling ? 1 : 0;
+  EXPECT_EQ(tilings, 1u);
   EXPECT_FLOAT_EQ(probe->eye.x, mesh_->mirrorEye.x);
   EXPECT_FLOAT_EQ(probe->eye.y, mesh_->mirrorEye.y);
   EXPECT_FLOAT_EQ(probe->eye.z, mesh_->mirrorEye.z);
