@@ -195,6 +195,16 @@ TEST_F(GfxDeviceTest, ACallWithABadArgumentChangesNothing) {
   EXPECT_EQ(Gfx_GetSamplerState(device_, 0, kGfxSsMinFilter), 1u);
 
   EXPECT_EQ(Gfx_SetRingBufferParameters(device_, nullptr), kGfxFail);
+
+  GfxViewport before{};
+  Gfx_GetViewport(device_, &before);
+  Gfx_SetViewport(device_, nullptr);
+  Gfx_GetViewport(device_, nullptr);
+  GfxViewport after{};
+  Gfx_GetViewport(device_, &after);
+  EXPECT_EQ(after.width, before.width);
+  EXPECT_EQ(after.height, before.height);
+  EXPECT_EQ(Gfx_GetRenderTarget(device_, kGfxRenderTargetCount), nullptr);
 }
 
 // The automatic depth buffer sits on chip right after the back buffer.
@@ -217,10 +227,21 @@ TEST_F(GfxDeviceTest, TilesStartClearedToTheColourGiven) {
   const GfxRect tiles[1] = {{0, 0, 64, 32}};
   const float colour[4] = {1.0f, 0.5f, 0.0f, 0.25f};
   GfxTexture* texture = Gfx_CreateTexture(64, 32, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 3);
-  Gfx_BeginTiling(device_, 0, 1, tiles, colour, 0.75f, 0);
+  Gfx_BeginTiling(device_, 0, 1, tiles, colour, 0.75f, 3);
+  const auto frame = gfx::control::CurrentFrame(device_);
+  ASSERT_FALSE(frame.empty());
+  ASSERT_EQ(frame.back().kind, EventKind::kBeginTiling);
+  EXPECT_EQ(frame.back().resolve.clear_depth, 0.75f);
+  EXPECT_EQ(frame.back().resolve.clear_stencil, 3u);
+  EXPECT_EQ(frame.back().resolve.clear_colour[3], 0.25f);
   Gfx_EndTiling(device_, 0, nullptr, texture, nullptr, 1.0f, 0, nullptr);
   const uint8_t* texels = Gfx_GetLevelData(texture, 0);
   EXPECT_EQ(std::vector<uint8_t>(texels, texels + 4), (std::vector<uint8_t>{0x00, 0x80, 0xFF, 0x40}));
+  // A clear of float channels packs them the same way.
+  const float other[4] = {0.0f, 1.0f, 0.5f, 1.0f};
+  Gfx_ClearF(device_, kGfxClearTarget0, nullptr, other, 1.0f, 0);
+  Gfx_Resolve(device_, 0, nullptr, texture, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(texels, texels + 4), (std::vector<uint8_t>{0x80, 0xFF, 0x00, 0xFF}));
   Gfx_Resource_Release(texture);
 }
 
@@ -384,6 +405,58 @@ TEST_F(GfxDeviceTest, ResolveCopiesTheTargetAndClearsIt) {
   Gfx_Resource_Release(texture);
 }
 
+// A resolve of the depth buffer asked to clear a colour clears no target: only a colour source has one.
+TEST_F(GfxDeviceTest, ADepthResolveClearsNoColourTarget) {
+  GfxSurface* depth = Gfx_GetDepthStencilSurface(device_);
+  ASSERT_NE(depth, nullptr);
+  Gfx_Clear(device_, 0, nullptr, kGfxClearDepth | kGfxClearStencil, 0, 0.5f, 7);
+  const std::vector<uint8_t> cleared = depth->pixels;
+  GfxTexture* texture = Gfx_CreateTexture(64, 32, 1, 1, 0, kGfxFormatD24S8, 0, 3);
+  const float colour[4] = {1, 1, 1, 1};
+  Gfx_Resolve(device_, kGfxResolveDepth | kGfxResolveClearColour, nullptr, texture, nullptr, 0, 0, colour, 0, 0,
+              nullptr);
+  EXPECT_EQ(depth->pixels, cleared);
+  Gfx_Resource_Release(texture);
+  Gfx_Resource_Release(depth);
+}
+
+// Indexed draws record their index buffer; shaders keep their names.
+TEST_F(GfxDeviceTest, AnIndexedDrawRecordsItsIndicesAndShadersTheirNames) {
+  GfxVertexBuffer* vertices = Gfx_CreateVertexBuffer(3 * 12, 0, 0);
+  GfxIndexBuffer* indices = Gfx_CreateIndexBuffer(3 * 2, 0, kGfxFormatIndex16, 0);
+  Gfx_SetStreamSource(device_, 0, vertices, 0, 12);
+  Gfx_SetIndices(device_, indices);
+  Gfx_DrawIndexedVertices(device_, kGfxTriangleList, 0, 0, 3);
+  Gfx_DrawVertices(device_, kGfxTriangleList, 0, 3);
+  const auto draws = gfx::control::CurrentFrameDraws(device_);
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_TRUE(draws[0].indexed);
+  EXPECT_EQ(draws[0].indices, indices);
+  EXPECT_FALSE(draws[1].indexed);
+  Gfx_SetIndices(device_, nullptr);
+  Gfx_SetStreamSource(device_, 0, nullptr, 0, 0);
+  Gfx_Resource_Release(indices);
+  Gfx_Resource_Release(vertices);
+  GfxVertexShader* vs = Gfx_CreateVertexShader("skin_vs");
+  GfxPixelShader* ps = Gfx_CreatePixelShader("skin_ps");
+  EXPECT_EQ(vs->name, "skin_vs");
+  EXPECT_EQ(ps->name, "skin_ps");
+  Gfx_Resource_Release(vs);
+  Gfx_Resource_Release(ps);
+}
+
+// A surface of one byte a texel (its pitch its width) is cleared like any other.
+TEST_F(GfxDeviceTest, ASurfaceOfOneByteATexelIsCleared) {
+  GfxSurface* bytes = Gfx_CreateEdramSurface(8, 4, kGfxFormatL8, 0, nullptr);
+  ASSERT_NE(bytes, nullptr);
+  ASSERT_EQ(bytes->pitch, bytes->width);
+  Gfx_SetRenderTarget(device_, 1, bytes);
+  Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0 << 1, 0xFF2A2A2A, 0, 0);
+  EXPECT_EQ(bytes->pixels, std::vector<uint8_t>(8 * 4, 0x2A));
+  Gfx_SetRenderTarget(device_, 1, nullptr);
+  Gfx_Resource_Release(bytes);
+}
+
 TEST_F(GfxDeviceTest, SurfacesReportTheirOnChipSizeAndMustFit) {
   GfxSurface* tile = Gfx_CreateEdramSurface(640, 384, 0x18280186, 2, nullptr);  // 4x: 1280 x 768 samples
   ASSERT_NE(tile, nullptr);
@@ -505,6 +578,27 @@ TEST(GfxCreation, CapsAndFailures) {
     EXPECT_EQ(ib != nullptr, c.made) << c.length << " " << c.format;
     if (ib != nullptr) Gfx_Resource_Release(ib);
   }
+}
+
+// Each primitive type's count of primitives for its vertices.
+TEST(GfxCreation, EachPrimitiveTypeCountsItsPrimitives) {
+  const std::pair<uint32_t, uint32_t> counts[] = {
+      {kGfxPointList, 12}, {kGfxLineList, 6},      {kGfxLineStrip, 11},     {kGfxTriangleList, 4},
+      {kGfxTriangleFan, 10}, {kGfxTriangleStrip, 10}, {kGfxRectList, 4}, {kGfxQuadList, 3}};
+  for (const auto& [primitive, count] : counts) EXPECT_EQ(Gfx_PrimitiveCount(primitive, 12), count) << primitive;
+  EXPECT_EQ(Gfx_PrimitiveCount(77, 12), 0u);
+}
+
+// A texture header a caller lays out itself is one slice deep unless it says otherwise.
+TEST(GfxCreation, ACallersTextureHeaderIsOneSliceDeep) {
+  GfxTexture header;
+  header.format = kGfxFormatA8R8G8B8;
+  header.width = header.height = 8;
+  header.levels = 1;
+  GfxSurfaceDesc desc{};
+  ASSERT_EQ(Gfx_GetLevelDesc(&header, 0, &desc), kGfxOk);
+  EXPECT_EQ(desc.size, 8u * 8u * 4u);
+  EXPECT_EQ(desc.pitch, 32u);
 }
 
 // A new texture's levels follow one another in its one block: 8 x 8, 4 x 4, 2 x 2 and 1 x 1 texels of four
