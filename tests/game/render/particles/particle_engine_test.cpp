@@ -128,6 +128,10 @@ TEST_F(ParticleEngineTest, RegistrationReservesWholeRowsWithinTheCapacities) {
   engine_->Restart();
   EXPECT_FALSE(engine_->RegisterSystem(nullptr));
   EXPECT_EQ(engine_->registeredCount, 0);
+  // A system may take every slot there is.
+  ParticleSystem* all = Register(kParticleSlotCapacity - 256);
+  EXPECT_EQ(all->endSlot, kParticleSlotCapacity);
+  EXPECT_EQ(engine_->usedSlots, kParticleSlotCapacity);
 }
 
 // A kind whose texture is not in the game files is read (it draws untextured) and said in the log.
@@ -252,6 +256,7 @@ TEST_F(ParticleEngineTest, SimulationReadsEachRowItWrites) {
   EXPECT_EQ(v[0][5], 0.0f);
   EXPECT_EQ(v[2][1], 2.0f - guest_data::kParticleRowOffset);
   EXPECT_EQ(v[2][5], 2.0f * k);
+  EXPECT_EQ(rows->render_targets[0], engine_->stateSurface);
   // The update effect's samplers bind the current and previous positions and the system indices.
   EXPECT_EQ(rows->textures[0], engine_->positionTextures[engine_->previous]);
   EXPECT_EQ(rows->textures[2], engine_->systemIndexTexture);
@@ -414,6 +419,7 @@ TEST_F(ParticleEngineTest, RegisteredSystemEmitsAndDrawsItsSlotsThenRestoresTheS
   EXPECT_EQ(smoke->head, 1);
   Gfx_SetZWriteEnable(d, 1);
   Gfx_SetAlphaBlendEnable(d, 0);
+  Gfx_SetBlendOp(d, 2);
   Gfx_SetSrcBlend(d, 1);
   Gfx_SetDestBlend(d, 0);
   Gfx_SetHiZEnable(d, 2);
@@ -467,6 +473,8 @@ TEST_F(ParticleEngineTest, RegisteredSystemEmitsAndDrawsItsSlotsThenRestoresTheS
 
   EXPECT_EQ(Gfx_GetZWriteEnable(d), 1u);
   EXPECT_EQ(Gfx_GetAlphaBlendEnable(d), 0u);
+  EXPECT_EQ(Gfx_GetBlendOp(d), 2u);
+  Gfx_SetBlendOp(d, 0);
   EXPECT_EQ(Gfx_GetSrcBlend(d), 1u);
   EXPECT_EQ(Gfx_GetDestBlend(d), 0u);
   EXPECT_EQ(Gfx_GetHiZEnable(d), 2u);
@@ -483,6 +491,15 @@ TEST_F(ParticleEngineTest, RegisteredSystemEmitsAndDrawsItsSlotsThenRestoresTheS
   engine_->AppendEmitters(list, &count);
   EXPECT_EQ(count, 3);
   EXPECT_EQ(list[1], smoke);
+  // A system without a kind, or without an engine, draws nothing even while the engine could.
+  ParticleSystem no_kind;
+  no_kind.engine = engine_;
+  ParticleSystem no_engine;
+  no_engine.kind = smoke->kind;
+  from = Logged();
+  no_kind.Draw(renderer_);
+  no_engine.Draw(renderer_);
+  EXPECT_TRUE(Since(from).empty());
   // After a restart nothing is drawn until the next step rebuilds the state.
   engine_->Restart();
   from = Logged();
@@ -521,6 +538,10 @@ TEST(ParticleEngineWithoutEffectsTest, NeitherSimulatesNorDraws) {
     ParticleEngine engine;
     engine.Load(-1, &renderer);
     EXPECT_FALSE(engine.CanDraw());
+    Drawable* listed[2] = {};
+    int32_t listed_count = 0;
+    engine.AppendEmitters(listed, &listed_count);
+    EXPECT_EQ(listed_count, 0) << "a new engine holds no systems";
     ParticleKind kind;
     kind.rate = 600;
     kind.lifetime = 1;
@@ -528,6 +549,9 @@ TEST(ParticleEngineWithoutEffectsTest, NeitherSimulatesNorDraws) {
     system.kind = &kind;
     system.engine = &engine;
     ASSERT_TRUE(engine.RegisterSystem(&system));
+    engine.AppendEmitters(listed, &listed_count);
+    ASSERT_EQ(listed_count, 1);
+    EXPECT_EQ(listed[0], &system);
     const size_t from = gfx::control::CurrentFrame(renderer.mainDevice).size();
     engine.Update(kStep);
     engine.resetPending = 0;  // even so
