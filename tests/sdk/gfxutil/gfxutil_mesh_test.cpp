@@ -528,57 +528,51 @@ TEST(SkinTest, BlendElementsAreAddedOnlyWhereTheLayoutHasRoom) {
   }
 }
 
-// With one bone on each vertex no weight is needed: the layout takes the blend indices alone.
-TEST(SkinTest, OneBoneOnEachVertexAddsTheIndicesWithoutWeights) {
-  MeshPtr m;
-  MakeQuadAndTriangle(m, {0, 0, 0});
-  GfxSkinInfo* skin = nullptr;
-  ASSERT_EQ(GfxSkinInfo::Create(7, 2, &skin), kGfxOk);
-  const uint32_t quad[4] = {0, 1, 2, 3}, triangle[3] = {4, 5, 6};
-  const float one[4] = {1, 1, 1, 1};
-  skin->SetBoneInfluence(0, 4, quad, one);
-  skin->SetBoneInfluence(1, 3, triangle, one);
-  MeshPtr blended;
-  GfxBuffer* combos = nullptr;
-  uint32_t count = 0;
-  ASSERT_EQ(skin->ConvertToIndexedBlendedMesh(m.mesh, 0, 4, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
-                                              &combos, &blended.mesh),
-            kGfxOk);
-  GfxVertexElement decl[kGfxMaxDeclLength];
-  blended->GetDeclaration(decl);
-  ASSERT_EQ(GfxUtil_GetDeclLength(decl), 3u);
-  EXPECT_EQ(decl[2].usage, kGfxUsageBlendIndices);
-  EXPECT_EQ(blended->GetNumBytesPerVertex(), 24u + 4u);
-  combos->Release();
-  skin->Release();
-}
-
-TEST(SkinTest, AddsBlendElementsToALayoutWithoutThem) {
-  MeshPtr m;
-  MakeQuadAndTriangle(m, {0, 0, 0});
-  GfxSkinInfo* skin = nullptr;
-  ASSERT_EQ(GfxSkinInfo::Create(7, 2, &skin), kGfxOk);
-  const uint32_t v0[7] = {0, 1, 2, 3, 4, 5, 6};
-  const float half[7] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
-  skin->SetBoneInfluence(0, 7, v0, half);
-  skin->SetBoneInfluence(1, 7, v0, half);
-  MeshPtr blended;
-  GfxBuffer* combos = nullptr;
-  uint32_t count = 0;
-  ASSERT_EQ(skin->ConvertToIndexedBlendedMesh(m.mesh, 0, 26, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
-                                              &combos, &blended.mesh),
-            kGfxOk);
-  EXPECT_EQ(count, 1u);
-  GfxVertexElement decl[kGfxMaxDeclLength];
-  blended->GetDeclaration(decl);
-  ASSERT_EQ(GfxUtil_GetDeclLength(decl), 4u);
-  EXPECT_EQ(decl[2].usage, kGfxUsageBlendWeight);
-  EXPECT_EQ(decl[3].usage, kGfxUsageBlendIndices);
-  EXPECT_EQ(blended->GetNumBytesPerVertex(), 24u + 12u + 4u);
-  const auto* table = static_cast<const GfxBoneCombination*>(combos->GetBufferPointer());
-  EXPECT_EQ(table[0].bone_id[2], kGfxNoBone);
-  combos->Release();
-  skin->Release();
+// A layout without blend elements takes the indices, and the weights only when vertices share bones: two
+// bones on every vertex add both, one bone on each vertex the indices alone.
+TEST(SkinTest, BlendElementsAreAddedToALayoutWithoutThemAsTheInfluencesNeed) {
+  struct Case {
+    const char* what;
+    bool shared;
+    std::vector<uint16_t> usages_after;  // beyond position and normal
+    uint32_t bytes;
+  };
+  const Case cases[] = {
+      {"two bones on every vertex", true, {kGfxUsageBlendWeight, kGfxUsageBlendIndices}, 24 + 12 + 4},
+      {"one bone on each vertex", false, {kGfxUsageBlendIndices}, 24 + 4},
+  };
+  for (const Case& c : cases) {
+    MeshPtr m;
+    MakeQuadAndTriangle(m, {0, 0, 0});
+    GfxSkinInfo* skin = nullptr;
+    ASSERT_EQ(GfxSkinInfo::Create(7, 2, &skin), kGfxOk);
+    const uint32_t all[7] = {0, 1, 2, 3, 4, 5, 6}, triangle[3] = {4, 5, 6};
+    const float half[7] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}, one[7] = {1, 1, 1, 1, 1, 1, 1};
+    if (c.shared) {
+      skin->SetBoneInfluence(0, 7, all, half);
+      skin->SetBoneInfluence(1, 7, all, half);
+    } else {
+      skin->SetBoneInfluence(0, 4, all, one);
+      skin->SetBoneInfluence(1, 3, triangle, one);
+    }
+    MeshPtr blended;
+    GfxBuffer* combos = nullptr;
+    uint32_t count = 0;
+    ASSERT_EQ(skin->ConvertToIndexedBlendedMesh(m.mesh, 0, 26, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                                                &combos, &blended.mesh),
+              kGfxOk)
+        << c.what;
+    EXPECT_EQ(count, 1u) << c.what;
+    GfxVertexElement decl[kGfxMaxDeclLength];
+    blended->GetDeclaration(decl);
+    ASSERT_EQ(GfxUtil_GetDeclLength(decl), 2u + c.usages_after.size()) << c.what;
+    for (size_t k = 0; k < c.usages_after.size(); ++k) EXPECT_EQ(decl[2 + k].usage, c.usages_after[k]) << c.what;
+    EXPECT_EQ(blended->GetNumBytesPerVertex(), c.bytes) << c.what;
+    const auto* table = static_cast<const GfxBoneCombination*>(combos->GetBufferPointer());
+    EXPECT_EQ(table[0].bone_id[2], kGfxNoBone) << c.what;
+    combos->Release();
+    skin->Release();
+  }
 }
 
 }  // namespace
