@@ -2,7 +2,9 @@
 // which become the files of an archive the build counts and then reads object by object, the level
 // objects with their own classes. The build's last step (player, camera, scene, regions, pools) needs the
 // engine, which this target does not make: the build is stepped one step a call and stops before it,
-// and the target then resolves the links and runs the level's passes as that step would.
+// and the target then resolves the links and runs the level's passes as that step would. The seeds beside
+// this file are parts whose count the build must refuse: one with its count's top bit set, one shorter than
+// its count.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
