@@ -17,7 +17,10 @@ void DataFree(void* block) { std::free(block); }
 void LockEngineForFile() {}
 void UnlockEngineForFile() {}
 std::vector<const char*> FileSearchRoots() { return {fuzz::Folder().c_str()}; }
-ArchiveManager* GetArchiveManager() { return nullptr; }
+namespace {
+ArchiveManager* archive_manager = nullptr;
+}  // namespace
+ArchiveManager* GetArchiveManager() { return archive_manager; }
 std::FILE* OpenRuntimeFile(const char* path, const char* mode) { return std::fopen(path, mode); }
 void DataLog(const char*, ...) {}
 std::string GameFolderPath(const char* name) { return name; }
@@ -42,6 +45,8 @@ const std::string& Folder() {
   (void)cleaned;
   return folder;
 }
+
+void SetArchiveManager(ArchiveManager* manager) { archive_manager = manager; }
 
 void WriteFolderFile(const char* name, const uint8_t* data, size_t size) {
   const std::string path = Folder() + "/" + name;

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "fuzz/online_seeds.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/character_files.h"
 #include "tests/support/level_files.h"
@@ -127,6 +128,23 @@ int main(int argc, char** argv) {
     return ids.emplace(name, static_cast<int32_t>(ids.size())).first->second;
   });
   Seed(dir, "world_files_fuzz", "decoration_objects.obj", level_files::PartFileBytes(decoration));
+  // The level build's parts, joined by its target's part mark: the sample level's objects, each class's
+  // record alone, and the sample world's parts with the decoration objects after them.
+  {
+    const Bytes mark = {'%', '%', 'P', 'A', 'R', 'T', '%', '%'};
+    Seed(dir, "level_objects_fuzz", "sample_objects", level_files::PartFileBytes(objects));
+    for (size_t i = 0; i < objects.size(); ++i) {
+      Seed(dir, "level_objects_fuzz", "object_" + std::to_string(i) + "_type_" + std::to_string(objects[i].type),
+           level_files::PartFileBytes({objects[i]}));
+    }
+    Bytes world_parts;
+    for (const auto& [name, bytes] : level_files::SampleWorldFiles([](const std::string&) { return 7; })) {
+      for (const char* part : level_files::kSamplePartNames)
+        if (name == part) world_parts = Join({world_parts, bytes, mark});
+    }
+    Seed(dir, "level_objects_fuzz", "world_and_decoration",
+         Join({world_parts, character_files::SampleCharacterPart(3), mark, level_files::PartFileBytes(decoration)}));
+  }
   // A page of the level choice and loading elements: a level list with a template, a level button, the
   // locked-level hint, both progress lists and loading tips with two tips.
   {
@@ -152,7 +170,8 @@ int main(int argc, char** argv) {
     screen_files::Element page = screen_files::Leaf(0, "page");
     page.has_children = true;
     page.children = {list(7), button, screen_files::Leaf(6, "locked"), list(10), list(11), tips};
-    Seed(dir, "screen_file_fuzz", "level_choice", screen_files::ElementBytes(page));
+    for (const char* target : {"screen_file_fuzz", "game_elements_fuzz"})
+      Seed(dir, target, "level_choice", screen_files::ElementBytes(page));
   }
   // The sample game's front-end screens.
   {
@@ -167,8 +186,8 @@ int main(int argc, char** argv) {
         {"sample_level_end", play.level_end},   {"sample_results", play.results},
         {"sample_leaderboards", sample.leaderboards}, {"sample_rival_card", sample.rival_card}};
     for (const auto& [name, id] : screens) {
-      Seed(dir, "screen_file_fuzz", name, front.file_bytes(id));
-      Seed(dir, "screen_element_fuzz", name, front.file_bytes(id));
+      for (const char* target : {"screen_file_fuzz", "screen_element_fuzz", "game_elements_fuzz"})
+        Seed(dir, target, name, front.file_bytes(id));
     }
   }
   using world_files::S;
@@ -180,12 +199,40 @@ int main(int argc, char** argv) {
                                       {9, -1, {W(2)}}, {10, -1, {W(12), W(3)}}, {11, -1, {W(500), W(40), S("")}},
                                       {12, -1, {W(500), W(40), S("door")}}, {13, -1, {S("guard"), S("post"), W(1)}},
                                       {14, -1, {S("gate")}}}));
+  // Region files for the region table's load: the sample level's, and one light of each type (the
+  // directional ones pitched, or aimed across the rooms) with a particle system, over its target's rooms.
+  for (const auto& [name, bytes] : region_files::SampleLevelFiles())
+    if (name == "regions.bin") Seed(dir, "region_lights_fuzz", "sample_regions", bytes);
+  {
+    std::vector<region_files::LightRecord> lights;
+    for (uint32_t type = 1; type <= 5; ++type) {
+      region_files::LightRecord light{type, 2.0f * type, 2, 0.5f, {1, 0.5f, 0.25f}, 0.5f, 3.0f * type};
+      light.direction[0] = type <= 3 ? 0.5f : 12.0f;
+      light.direction[1] = 1.5f;
+      lights.push_back(light);
+    }
+    particle_files::SystemRecord system;
+    Seed(dir, "region_lights_fuzz", "every_light_type", region_files::RegionFileBytes({}, {system}, lights));
+  }
   // The binding file as the level construction reads it: a code given nine times, and a second entry.
   Seed(dir, "input_binding_fuzz", "nine_times",
        region_files::BindingFileBytes({{3, {7, 7, 7, 7, 7, 7, 7, 7, 7}}, {4, {4, 64}}}));
   Seed(dir, "pool_files_fuzz", "effects",
        world_files::EffectPoolBytes({world_files::EffectSlot{}, world_files::EffectSlot{{}, 500, 0x18000, 1000}}));
   Seed(dir, "pool_files_fuzz", "flashes", world_files::FlashPoolBytes({world_files::FlashSlot{}, world_files::FlashSlot{{}, 100, 200, 300}}));
+  // The online store's database as the store writes it (small pages, so that the inputs stay small), and
+  // one whose tables have the store's names but other column types.
+  {
+    const std::string folder = dir + "/online_store_fuzz";
+    std::filesystem::create_directories(folder);
+    if (!online_seeds::WriteStore(folder + "/store", "") ||
+        !online_seeds::WriteStore(folder + "/other_shape",
+                                  "CREATE TABLE stats (view INTEGER, xuid INTEGER, name TEXT, rating REAL, seq REAL,"
+                                  " PRIMARY KEY (view, xuid));"
+                                  "CREATE TABLE stat_columns (view INTEGER, xuid INTEGER, column_id INTEGER,"
+                                  " type INTEGER, value REAL, PRIMARY KEY (view, xuid, column_id));"))
+      return 1;
+  }
   // The sample logo movie, whole and cut after its first pictures.
   std::filesystem::create_directories(dir + "/movie_fuzz");
   const std::string movie = dir + "/movie_fuzz/sample.wmv";

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "game/data/memory_stream.h"
 #include "game/framework/engine.h"
 #include "game/framework/input_event_set.h"
 #include "game/render/renderer.h"
@@ -11,6 +12,7 @@
 #include "game/services/options_data.h"
 #include "game/services/storage_support.h"
 #include "game/states/frontend/elements/element_host.h"
+#include "game/states/frontend/elements/menu_page.h"
 #include "game/states/frontend/screen_factory.h"
 #include "game/states/frontend/screen_manager.h"
 #include "game/states/text_tokens.h"
@@ -60,6 +62,40 @@ OptionsData* FrontEndOptions() {
 bool IsGameInPlay() { return false; }
 int32_t GameplaySnapshotId() { return -1; }
 
+namespace screen_fuzz {
+
+namespace {
+
+// The game's manager makes its screens this way; its commands and background are not the targets'.
+class ElementManager : public ScreenManager {
+ public:
+  ElementManager() { set_page_rate(&MenuPage::RateOf); }
+  Screen* CreateScreen(uint32_t type, Screen* parent) override {
+    Screen* element = ScreenManager::CreateScreen(type, parent);
+    return element != nullptr ? element : CreateGameScreen(type, this, parent);
+  }
+};
+
+}  // namespace
+
+void ReadAndStepScreenFile(const uint8_t* data, size_t size) {
+  MemoryStream stream(kStreamRead, static_cast<int>(size), data);
+  stream.set_source_name("menu.scr");
+  ElementManager manager;
+  gClock = 0;
+  if (manager.PushScreenFromStream(stream, size > 0 ? data[0] : 0)) {
+    for (int step = 0; step < 12 && !manager.IsEmpty(); ++step) {
+      gPressed = (step & 1) != 0;
+      gClock += 900;
+      manager.Update();
+      manager.Draw(nullptr, 0.5f);
+    }
+  }
+  gPressed = false;
+}
+
+}  // namespace screen_fuzz
+
 // The token expansion reaches the level in play; here a text is shown as it stands.
 char* ExpandTextTokens(const char* text, size_t* length) {
   if (text == nullptr) return nullptr;
@@ -70,11 +106,3 @@ char* ExpandTextTokens(const char* text, size_t* length) {
   if (length != nullptr) *length = n;
   return out;
 }
-// The level choice and loading elements need the front end, which this target does not link.
-Screen* MakeLevelButton(uint32_t, ScreenManager*, Screen*) { return nullptr; }
-Screen* MakeLevelLockedHint(uint32_t, ScreenManager*, Screen*) { return nullptr; }
-Screen* MakeLevelList(uint32_t, ScreenManager*, Screen*) { return nullptr; }
-Screen* MakeProgressEntryList(uint32_t, ScreenManager*, Screen*) { return nullptr; }
-Screen* MakeLoadingTips(uint32_t, ScreenManager*, Screen*) { return nullptr; }
-Screen* MakeLeaderboardList(uint32_t, ScreenManager*, Screen*) { return nullptr; }
-Screen* MakeRivalCard(uint32_t, ScreenManager*, Screen*) { return nullptr; }

@@ -6,12 +6,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "game/character/action_registry.h"
+#include "fuzz/world_fuzz_stubs.h"
 #include "game/character/level_object_calls.h"
 #include "game/data/memory_stream.h"
 #include "game/framework/engine.h"
 #include "game/render/mesh/texture_set.h"
-#include "game/render/model/animated_model.h"
 #include "game/render/model/character_model.h"
 #include "game/services/progress_data.h"
 #include "game/world/camera.h"
@@ -30,23 +29,15 @@
 
 // The level objects draw, light and sound through the renderer and the world's services, which this
 // target does not link: their codes are unknown types here, refused as the loader refuses any unknown
-// code. Their records are read, cut at every length, by the objects' own tests.
+// code. Their records are read, through the level build, by level_objects_fuzz.cpp.
 EntityFactory LevelObjectFactory(int32_t) { return nullptr; }
-
-// Never reached by the readers: the characters' actions, model bindings and trail, what they ask of the
-// level objects they hold or stand on, the world's character queries and hints, and the drawing of the
-// level's frame effects.
-ActionClassTable BuiltInActionClasses() { return {}; }
-void AnimatedModel::UnbindLastFrame() {}
-void AnimatedModel::UpdateFrameBindings() {}
-void CharacterModel::RecordTrailPoints(const GfxVector3&, const GfxVector3&, float) {}
-void ProgressData::SetRowBlob(int, uint8_t*, int32_t, bool) {}
-void Level::DrawModelTypes(SceneRenderer*) {}
+// What the characters ask of the level objects they hold or stand on.
 void ReleaseHeldObject(Entity*, Character*) {}
 void MoveHeldLight(Entity*) {}
 uint8_t IsInModeThree(const Entity*) { return 0; }
 int32_t FallingBlockDrop(const Entity*) { return 0; }
-void World::ShowHint(int32_t) {}
+// The world's queries for the characters, the achievements and the camera: none here.
+void Camera::StartShake(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 void World::AwardAchievement(int32_t) {}
 Character* World::FindCharacterOfKind(int32_t) const { return nullptr; }
 Character* World::FindOpposingType3Character(Character*) const { return nullptr; }
@@ -56,59 +47,9 @@ Entity* World::QueryType21And16Objects(Character*, int32_t* distance) {
   if (distance != nullptr) *distance = 0;
   return nullptr;
 }
-
-// The fuzz-only world: its collision map and level, and services that make and play nothing; only the
-// readers run here.
-World::World(WorldHolder* owner, LevelInfo* info, ProgressData* record, MemoryStream* carry)
-    : holder(owner), levelInfo(info), progress(record), carryStream(carry), timeScale(1.0f), smoothedTimeScale(1.0f) {
-  collisionMap = new CollisionMap();
-}
-World::~World() {
-  delete level;
-  delete collisionMap;
-}
-void World::Halt() {}
-Entity* World::FindEntityByName(const char* text) const { return level->FindEntityByName(text); }
-Entity* World::GetEntityByIndex(int32_t index) const { return level->GetEntity(index); }
-SoundSlot* World::PlaySoundAt(int32_t, int32_t, int32_t, int32_t, int32_t) { return nullptr; }
-void World::StopSound(SoundSlot*) {}
-void World::Vibrate(uint32_t, uint32_t, int32_t) {}
-Drawable* World::CreateRenderObject(int32_t) { return nullptr; }
-AnimatedModel* World::CreateModelObject(int32_t) { return nullptr; }
-void Camera::StartShake(int32_t, int32_t, int32_t, int32_t, int32_t) {}
-Entity* World::GetCurrentRegion() const { return nullptr; }
-SoundSlot* World::PlaySound(int32_t) { return nullptr; }
-// The pools have no free slot here (as when a level's pools are used up); a character read from a part
-// file reaches them when it stops its body effects.
-EffectSlot* World::StartEffectAt(int32_t, int32_t, int32_t, int32_t, int32_t) { return nullptr; }
-FlashLightSlot* World::StartFlashLightAt(int32_t, int32_t, int32_t, int32_t) { return nullptr; }
 // What a character's command list reaches: no step runs here.
 void World::ShowHudScreen(int32_t, int32_t) { std::abort(); }
 uint8_t World::IsHudEmpty() { std::abort(); }
-
-// What a character reaches of the engine, the scene and its models: no engine, no scene and no model are
-// made here, so only the texture sets of a record are; the rest is never reached.
-Engine* GetEngineOrNull() { return nullptr; }
-void* GameOperatorNew(size_t size) { return std::malloc(size); }
-void GameOperatorDelete(void* block) { std::free(block); }
-void TextureSet::Load(const int32_t (&)[kTextureSetSlots], Renderer*) {
-  for (TextureRecord*& slot : slots) slot = nullptr;
-}
-void TextureSet::Release() {}
-CharacterModel* World::CreateCharacterModel() { return nullptr; }
-bool CharacterModel::Load(int32_t) { std::abort(); }
-void CharacterModel::Reset() { std::abort(); }
-uint32_t ProgressData::SumColumn(int, int) const { std::abort(); }
-bool AnimatedModel::BindFrame(Drawable*, const char*) { std::abort(); }
-int32_t AnimatedModel::FindAnimation(const char*) { std::abort(); }
-Frame* AnimatedModel::FindFrame(const char*) const { std::abort(); }
-float AnimatedModel::GetAnimationLength(int32_t) { std::abort(); }
-float AnimatedModel::GetAnimationTime() { std::abort(); }
-bool AnimatedModel::IsAnimationFinished(float) { std::abort(); }
-void AnimatedModel::PlayAnimation(int32_t, float, bool) { std::abort(); }
-void AnimatedModel::ResetMotion(float) { std::abort(); }
-bool AnimatedModel::SetFrameFlags(const char*, uint8_t) { std::abort(); }
-void AnimatedModel::UpdateFrameBounds(const GfxMatrix*, const Frame*) { std::abort(); }
 
 namespace {
 
@@ -120,16 +61,10 @@ void ReadPartFile(const uint8_t* data, size_t size) {
   for (int32_t i = 0; LoadLevelObject(&level, i); ++i) {
     if (level.objectStream == nullptr) break;
   }
-  if (level.entityCount > kLevelEntityCapacity) std::abort();
-  level.FinishLoading();
-  for (int32_t i = 0; i < level.entityCount; ++i) {
-    Entity* e = level.entities[i];
-    if (e->levelIndex != i || e->name == nullptr) std::abort();
-    if (e->region != nullptr && e->region->typeCode != 1) std::abort();
-  }
-  level.UpdateEntities();
-  level.InteractEntities();
-  level.DestroyEntities();
+  // Every entity here was read from a record, which names it.
+  for (int32_t i = 0; i < level.entityCount; ++i)
+    if (level.entities[i]->name == nullptr) std::abort();
+  world_fuzz::RunLevelPasses(level);
 }
 
 void ReadMapMesh(const uint8_t* data, size_t size) {

@@ -68,6 +68,8 @@ Bytes LightRecordBytes(const LightRecord& l) {
   PutWord(out, l.type);
   for (float v : {l.x, l.z, l.y, l.colour[0], l.colour[1], l.colour[2], 1.0f, 1.0f, 1.0f, l.inner, l.outer})
     PutFixed(out, v);
+  if (l.type >= 2 && l.type <= 5)
+    for (float v : l.direction) PutFixed(out, v);
   return out;
 }
 

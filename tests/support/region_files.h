@@ -34,6 +34,8 @@ struct LightRecord {
   float x = 0, y = 0, z = 0;
   float colour[3] = {1.0f, 1.0f, 1.0f};
   float inner = 1.0f, outer = 2.0f;
+  // Types 2 and 4 only: pitch, yaw and roll; types 3 and 5 only: the point the light is aimed at.
+  float direction[3] = {};
 };
 Bytes LightRecordBytes(const LightRecord& light);
 Bytes RegionFileBytes(const std::vector<MeshEntry>& entries,

@@ -41,15 +41,16 @@ constexpr ScreenTypeRow kGeneralRows[] = {
     {22, "FocusPanel", &MakeElementScreen<FocusPanel>},
 };
 
-// The game's own codes. Type 9's maker reads its view and user id through FindRivalSource.
+// The game's own codes. Type 9's maker reads its view and user id through FindRivalSource. The level
+// choice, progress and loading elements are made only inside another element.
 constexpr ScreenTypeRow kGameRows[] = {
-    {5, "LevelButton", &MakeLevelButton},
-    {6, "LevelLockedHint", &MakeLevelLockedHint},
-    {7, "LevelList", &MakeLevelList},
+    {5, "LevelButton", &MakeLevelButton, true},
+    {6, "LevelLockedHint", &MakeLevelLockedHint, true},
+    {7, "LevelList", &MakeLevelList, true},
     {8, "LeaderboardList", &MakeLeaderboardList},
     {9, "RivalCard", &MakeRivalCard},
-    {10, "ProgressEntryList", &MakeProgressEntryList},
-    {11, "ProgressEntryList", &MakeProgressEntryList},
+    {10, "ProgressEntryList", &MakeProgressEntryList, true},
+    {11, "ProgressEntryList", &MakeProgressEntryList, true},
     {14, "OptionWordSelector", &MakeElementScreen<OptionWordSelector>},
     {15, "LanguageSelector", &MakeElementScreen<LanguageSelector>},
     {16, "VibrationSelector", &MakeElementScreen<VibrationSelector>},
@@ -57,7 +58,7 @@ constexpr ScreenTypeRow kGameRows[] = {
     {18, "OptionByte3Selector", &MakeElementScreen<OptionByte3Selector>},
     {19, "ValueTextElement", &MakeElementScreen<ValueTextElement>},
     {20, "ArgumentTextElement", &MakeElementScreen<ArgumentTextElement>},
-    {23, "LoadingTips", &MakeLoadingTips},
+    {23, "LoadingTips", &MakeLoadingTips, true},
     {24, "PulsingElement", &MakeElementScreen<PulsingElement>},
     {25, "AnimatedImageElement", &MakeElementScreen<AnimatedImageElement>},
     {26, "SliderElement", &MakeElementScreen<SliderElement>},
@@ -91,6 +92,12 @@ const char* ScreenTypeClassName(uint32_t type) {
   const ScreenTypeRow* row = FindRow(kGeneralRows, type);
   if (row == nullptr) row = FindRow(kGameRows, type);
   return row != nullptr ? row->class_name : nullptr;
+}
+
+bool IsChildOnlyScreenType(uint32_t type) {
+  const ScreenTypeRow* row = FindRow(kGeneralRows, type);
+  if (row == nullptr) row = FindRow(kGameRows, type);
+  return row != nullptr && row->child_only;
 }
 
 Screen* FindRivalSource(const ScreenManager& manager) {

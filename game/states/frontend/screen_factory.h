@@ -17,12 +17,15 @@ struct ScreenTypeRow {
   uint32_t type;
   const char* class_name;
   ScreenMaker make;  // null while the class is not built
+  // The class is made only inside another element (its maker is MakeChildScreen's form).
+  bool child_only = false;
 };
 
-// A class constructed as (type, parent): it takes its manager from the parent.
+// A class constructed as (type, parent): it takes its manager from the parent, so without one nothing is
+// made.
 template <class T>
 Screen* MakeChildScreen(uint32_t type, ScreenManager*, Screen* parent) {
-  return new T(static_cast<int32_t>(type), parent);
+  return parent != nullptr ? new T(static_cast<int32_t>(type), parent) : nullptr;
 }
 // A child class that also takes the creating manager, for a file whose top-level element is of that class.
 template <class T>
@@ -51,6 +54,8 @@ Screen* CreateGeneralScreen(uint32_t type, ScreenManager* manager, Screen* paren
 Screen* CreateGameScreen(uint32_t type, ScreenManager* manager, Screen* parent);
 // The class a code names in either table (built or not); null for a code outside the vocabulary.
 const char* ScreenTypeClassName(uint32_t type);
+// The code's class is made only inside another element: a screen file's top element is never of it.
+bool IsChildOnlyScreenType(uint32_t type);
 
 // The element a rival card takes its view and user id from: the one of the rival-source name in the
 // manager's top screen (the screen it is opened from, as the card's own screen is still loading); null when

@@ -148,6 +148,11 @@ bool ScreenManager::PushScreenFromStream(MemoryStream& stream, uint32_t argument
   }
   // Loaded before the current top is told it loses the stack, so that a refused file changes nothing.
   const uint32_t type = ReadU32(stream);
+  if (IsChildOnlyScreenType(type)) {
+    QuitOnDataFault(stream.source_name(), "screen of type %u (%s), a class made only inside another element", type,
+                    ScreenTypeClassName(type));
+    return false;
+  }
   Screen* element = CreateScreen(type, nullptr);
   if (element == nullptr) {
     ReportUncreatable(stream, "screen", type);

@@ -260,10 +260,12 @@ TEST_F(WorldPoolsTest, MalformedPoolFilesAreDataFaultsNamingTheFile) {
   };
   archive_builder::Bytes cut_effect = world_files::EffectPoolBytes({Effect(1000)});
   cut_effect.resize(cut_effect.size() - 2);
-  // Lights of type 3 hold three more values than the builder writes: the second slot is cut.
+  // Lights of type 3 hold three more values (the point they aim at): the second slot is cut inside its
+  // three words, as a builder that left those values out would cut it.
   PoolFlash aimed = Flash(1, 2, 3);
   aimed.light.type = 3;
-  const archive_builder::Bytes cut_light = world_files::FlashPoolBytes({aimed, aimed});
+  archive_builder::Bytes cut_light = world_files::FlashPoolBytes({aimed, aimed});
+  cut_light.resize(cut_light.size() - 12);
   const Case cases[] = {
       {"no effect count", true, {1}, "ends inside a number", 0},
       {"more effects than bytes", true, world_files::EffectPoolBytes({Effect(1)}, 3), "3 effect slots do not fit", 0},

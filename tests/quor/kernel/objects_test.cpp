@@ -63,6 +63,20 @@ TEST(KernelThreads, ApcsRunInOrderOnlyInsideTheAlertableWait) {
   EXPECT_TRUE(k::CloseHandle(thread));
 }
 
+// An alertable sleep that no queued call wakes ends as a plain one.
+TEST(KernelThreads, AnAlertableSleepWithoutCallsReturnsZero) {
+  EXPECT_EQ(k::SleepFor(0, true), 0u);
+  EXPECT_EQ(k::SleepFor(1, true), 0u);
+}
+
+// A thread's processor is set and the one before it returned; a handle that names no thread gives -1.
+TEST(KernelThreads, AThreadsProcessorIsSetAndTheLastOneReturned) {
+  const int first = k::SetThreadProcessor(k::kCurrentThread, 1);
+  EXPECT_EQ(k::SetThreadProcessor(k::kCurrentThread, 2), 1);
+  EXPECT_EQ(k::SetThreadProcessor(k::kCurrentThread, first < 0 ? 0 : static_cast<uint32_t>(first)), 2);
+  EXPECT_EQ(k::SetThreadProcessor(0x7FFFFFF0u, 1), -1);
+}
+
 TEST(KernelThreads, ExitThreadEndsWithItsCodeAndIsJoinedByAWait) {
   uint32_t id = 0;
   k::Handle thread = k::CreateThread(0, &ExitWithCode, reinterpret_cast<void*>(uintptr_t{42}), &id);

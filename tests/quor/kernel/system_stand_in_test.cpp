@@ -9,6 +9,7 @@
 
 #include <sys/resource.h>
 
+#include "platform/quor/kernel/async_request.h"
 #include "platform/quor/kernel/content.h"
 #include "platform/quor/kernel/file_digest.h"
 #include "platform/quor/kernel/file_io.h"
@@ -55,6 +56,10 @@ TEST_F(SystemStandIn, PackagesAreFoldersMountedUnderTheirRootName) {
   EXPECT_EQ(XamContentGetDeviceState(1, nullptr), kXamDeviceNotConnected);
   k::AddStorageDevice(1, "Hard Drive", 1 << 20);
   EXPECT_EQ(XamContentGetDeviceState(1, nullptr), kXamSuccess);
+  XamDeviceData described;
+  ASSERT_EQ(XamContentGetDeviceData(1, &described), kXamSuccess);
+  EXPECT_EQ(described.device_id, 1u);
+  EXPECT_EQ(described.free_bytes, 1u << 20);
   EXPECT_EQ(Open(kXamContentOpenExisting), kXamFileNotFound);
   EXPECT_EQ(Open(kXamContentOpenAlways, 5000000), kXamDiskFull) << "larger than the free space";
   EXPECT_EQ(Open(kXamContentOpenAlways, 100), kXamSuccess);
@@ -96,7 +101,7 @@ TEST_F(SystemStandIn, PackagesAreFoldersMountedUnderTheirRootName) {
     bool taken;
   };
   for (const Root& r : {Root{"abcdefghij012345", true}, Root{"abcdefghij0123456", false}, Root{"", false},
-                        Root{"_save", false}, Root{"sa/ve", false}}) {
+                        Root{"_save", false}, Root{"sa/ve", false}, Root{"s_a-v.e", true}}) {
     SysOverlapped request;
     uint32_t license = 7;
     const uint32_t status =
@@ -132,6 +137,11 @@ TEST_F(SystemStandIn, FilesByHandleInAMountedPackage) {
   ASSERT_EQ(k::CreateFile("save:\\f.dat", k::kFileGenericRead, 1, k::kFileOpenExisting, 0x80, &file), 0u);
   EXPECT_EQ(k::ReadFile(file, bytes, sizeof bytes, &done), 0u);
   EXPECT_EQ(std::string(bytes, done), "world");
+  // A read of a handle that names no file reads nothing, and says so; one need not ask for the count.
+  done = 7;
+  EXPECT_NE(k::ReadFile(file + 1000, bytes, sizeof bytes, &done), 0u);
+  EXPECT_EQ(done, 0u);
+  EXPECT_EQ(k::ReadFile(file, bytes, sizeof bytes, nullptr), 0u);
   const std::string host = k::PackageFolder(1, 0, "PKG") + "/f.dat";
   k::SetFileReadFault(host, k::kFileCorrupt);
   EXPECT_EQ(k::ReadFile(file, bytes, sizeof bytes, &done), k::kFileCorrupt);
@@ -332,6 +342,13 @@ TEST_F(SystemStandIn, ScreensWithoutAWindowTakeTheOnlyDeviceAndTheFirstButton) {
   EXPECT_EQ(pressed, 9u);
   EXPECT_EQ(k::ShownMessageBoxes().back().buttons[1], u"No");
   EXPECT_EQ(XamShowMessageBoxUI(0, u"T", u"T", 4, buttons, 0, 2, &pressed, &request), kXamInvalidParameter);
+
+  // A selector needs a user, a place for its answer and a block to finish: a refused one is not shown.
+  const size_t shown = k::ShownDeviceSelectors().size();
+  EXPECT_EQ(XamShowDeviceSelectorUI(kXamMaxUsers, 1, 0, 0, &device, &request), kXamInvalidParameter);
+  EXPECT_EQ(XamShowDeviceSelectorUI(0, 1, 0, 0, nullptr, &request), kXamInvalidParameter);
+  EXPECT_EQ(XamShowDeviceSelectorUI(0, 1, 0, 0, &device, nullptr), kXamInvalidParameter);
+  EXPECT_EQ(k::ShownDeviceSelectors().size(), shown);
 }
 
 TEST_F(SystemStandIn, HeldAndPresentedRequestsFinishLaterOrNotAtAll) {
@@ -350,7 +367,20 @@ TEST_F(SystemStandIn, HeldAndPresentedRequestsFinishLaterOrNotAtAll) {
   k::CompletePendingRequests();
   EXPECT_EQ(device, 0u) << "a cancelled request writes nothing";
   EXPECT_EQ(k::GetOverlappedResult(&request, nullptr, false), kXamCancelled);
-  // Only the kinds held wait: a package opened meanwhile finishes at once.
+  // Only the kinds held wait: a package opened meanwhile finishes at once, and so does an online request
+  // while packages are held.
+  {
+    k::HoldRequests(k::kRequestContent);
+    SysOverlapped online;
+    bool finished = false;
+    k::StartRequest(k::kRequestOnline, &online, [&finished](int, uint32_t*) {
+      finished = true;
+      return 0u;
+    });
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(k::PendingRequestCount(k::kRequestContent), 0u);
+    k::HoldRequests(k::kRequestDeviceSelector);
+  }
   XamContentData data = data_;
   SysOverlapped opened;
   ASSERT_EQ(XamContentCreateEx(0, "save", &data, kXamContentOpenAlways, nullptr, nullptr, 0, 0, &opened), kXamIoPending);
@@ -404,6 +434,15 @@ TEST_F(SystemStandIn, ProfileSettingsAndAchievements) {
   EXPECT_EQ(XamEnumerate(enumerator, 0, details, sizeof details, &items, nullptr), kXamNoMoreFiles);
   EXPECT_TRUE(Sys_CloseHandle(enumerator));
   EXPECT_EQ(XamEnumerate(enumerator, 0, details, sizeof details, &items, nullptr), k::kStatusInvalidHandle);
+  // One written is earned, whether the user had it before or not.
+  const XamAchievementEntry written[] = {{1, 4}, {1, 6}};
+  ASSERT_EQ(XamUserWriteAchievements(2, written, nullptr), kXamSuccess);
+  ASSERT_EQ(XamUserCreateAchievementEnumerator(0, 1, 0, 32, 0, 32, &bytes, &enumerator), 0u);
+  ASSERT_EQ(XamEnumerate(enumerator, 0, details, sizeof details, &items, nullptr), 0u);
+  ASSERT_EQ(items, 3u);
+  for (uint32_t i = 0; i < items; ++i)
+    EXPECT_EQ(details[i].flags & kXamAchievementAchieved, kXamAchievementAchieved) << details[i].id;
+  EXPECT_TRUE(Sys_CloseHandle(enumerator));
   k::SetConsoleLanguage(4);
   EXPECT_EQ(XGetLanguage(), 4u);
 }

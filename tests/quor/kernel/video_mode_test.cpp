@@ -17,6 +17,8 @@ TEST(VideoMode, ReportsTheProgramModeUntilATestSetsOne) {
   EXPECT_EQ(mode.interlaced, 0u);
   EXPECT_NE(mode.widescreen, 0u);
   EXPECT_NE(mode.hi_def, 0u);
+  EXPECT_EQ(mode.refresh_rate, 60.0f);
+  EXPECT_EQ(mode.video_standard, 1u);
 
   k::SetVideoMode(XVideoMode{640, 480, 1, 0, 0, 60.0f, 1, {0, 0}});
   XGetVideoMode(&mode);

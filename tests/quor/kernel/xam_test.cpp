@@ -4,14 +4,20 @@
 
 #include <cstring>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/quor/kernel/clock.h"
+#include "platform/quor/kernel/dbg_print.h"
 #include "platform/quor/kernel/objects.h"
 #include "platform/quor/kernel/kernel_control.h"
+#include "platform/quor/kernel/system_control.h"
 #include "platform/quor/kernel/title_exit.h"
+#include "platform/quor/kernel/user_settings.h"
 #include "platform/quor/kernel/xam_control.h"
 #include "platform/quor/kernel/xam_user.h"
 #include "platform/quor/kernel/xam_user_control.h"
+#include "platform/quor/log_control.h"
 #include "platform/quor/title_state.h"
 
 namespace k = quor::kernel;
@@ -153,6 +159,57 @@ TEST_F(XamTest, APropertyIsRefusedForAnyBadArgument) {
   k::ResetUsers();
 }
 
+// A refused call does nothing: no achievement is written, no card shown.
+TEST_F(XamTest, AnAchievementWriteOrAGamerCardIsRefusedForAnyBadArgument) {
+  k::ResetSystem();
+  k::ResetUsers();
+  const XamAchievementEntry last_user[] = {{kXamMaxUsers - 1, 7}};
+  const XamAchievementEntry past_last_user[] = {{0, 8}, {kXamMaxUsers, 9}};
+  const std::vector<XamAchievementEntry> too_many(257, XamAchievementEntry{0, 1});
+  struct Case {
+    const char* what;
+    uint32_t count;
+    const XamAchievementEntry* entries;
+    uint32_t status;
+  };
+  const Case cases[] = {
+      {"none", 0, last_user, kXamInvalidParameter},
+      {"no entries", 1, nullptr, kXamInvalidParameter},
+      {"more than 256", 257, too_many.data(), kXamInvalidParameter},
+      {"a user past the last", 2, past_last_user, kXamInvalidParameter},
+      {"the last user's", 1, last_user, kXamSuccess},
+  };
+  for (const Case& c : cases) EXPECT_EQ(XamUserWriteAchievements(c.count, c.entries, nullptr), c.status) << c.what;
+  EXPECT_EQ(k::WrittenAchievements(), (std::vector<std::pair<uint32_t, uint32_t>>{{kXamMaxUsers - 1, 7}}));
+
+  EXPECT_EQ(XamShowGamerCardUI(kXamMaxUsers, 5), kXamInvalidParameter);
+  EXPECT_EQ(XamShowGamerCardUI(kXamMaxUsers - 1, 6), kXamSuccess);
+  ASSERT_EQ(k::GamerCardsShown().size(), 1u);
+  EXPECT_EQ(k::GamerCardsShown()[0].user, kXamMaxUsers - 1);
+  EXPECT_EQ(k::GamerCardsShown()[0].xuid, 6u);
+  k::ResetSystem();
+  k::ResetUsers();
+}
+
+// A new listener of the system area hears at once who is signed in, one bit a user; a sign-in is heard too.
+TEST_F(XamTest, AListenerHearsWhoIsSignedIn) {
+  k::ResetUsers();
+  const k::Handle nobody = XamNotifyCreateListener(kXamNotifyAreaSystem);
+  uint32_t id = 0, parameter = 99;
+  ASSERT_TRUE(XNotifyGetNext(nobody, 0, &id, &parameter));
+  EXPECT_EQ(id, kXamNotifySigninChanged);
+  EXPECT_EQ(parameter, 0u);
+  k::SetUserSignin(1, kXamUserSignedInLocally, "B", 2);
+  ASSERT_TRUE(XNotifyGetNext(nobody, kXamNotifySigninChanged, &id, &parameter));
+  EXPECT_EQ(parameter, 0b10u);
+  const k::Handle later = XamNotifyCreateListener(kXamNotifyAreaSystem);
+  ASSERT_TRUE(XNotifyGetNext(later, 0, &id, &parameter));
+  EXPECT_EQ(parameter, 0b10u);
+  k::CloseHandle(nobody);
+  k::CloseHandle(later);
+  k::ResetUsers();
+}
+
 TEST_F(XamTest, ANameIsCutToItsBufferAndASignOutForgetsTheUser) {
   k::ResetUsers();
   k::SetUserSignin(0, kXamUserSignedInLocally, "Alexandra", 77);
@@ -198,6 +255,20 @@ TEST_F(XamTest, TitleLaunchRequestsTheExitAndUnwindsTheGuestThread) {
   EXPECT_EQ(quor::app::TitleExitCode(), 0);
   EXPECT_EQ(k::LastLaunchedTitle(), "game:\\default.xex");
   EXPECT_FALSE(k::RunGuestThread([] {}));
+}
+
+// A game line's own line ends (of either kind, any number) are dropped: the log ends every line itself.
+TEST(KernelDbgPrint, AGameLineLosesItsOwnLineEnds) {
+  quor::log::control::BeginCapture();
+  DbgPrint("loaded %d\r\n", 3);
+  DbgPrint("twice\n\n");
+  DbgPrint("inside\nkept");
+  const auto lines = quor::log::control::CapturedLines();
+  quor::log::control::EndCapture();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].text, "loaded 3");
+  EXPECT_EQ(lines[1].text, "twice");
+  EXPECT_EQ(lines[2].text, "inside\nkept");
 }
 
 TEST(KernelClock, VirtualClockMovesOnlyWhenAdvanced) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -146,16 +147,102 @@ TEST_F(GfxDeviceTest, AChangedFetchConstantIsMarkedOnTheNextDrawOnly) {
 }
 
 TEST_F(GfxDeviceTest, ShaderRegistersAreSharedOutOf128) {
+  // Asking for none at all gives each side half; a refused split leaves the last one taken.
   struct Case {
     uint32_t vertex, pixel;
     bool taken;
+    uint32_t vertex_after, pixel_after;
   };
-  for (const Case& c : {Case{32, 96, true}, Case{0, 0, true}, Case{64, 65, false}, Case{100, 100, false},
-                        Case{128, 0, true}}) {
+  for (const Case& c : {Case{32, 96, true, 32, 96}, Case{0, 0, true, 64, 64}, Case{64, 65, false, 64, 64},
+                        Case{0, 100, true, 0, 100}, Case{100, 100, false, 0, 100}, Case{128, 0, true, 128, 0}}) {
     gfx::control::ClearErrors(device_);
     Gfx_SetShaderGprAllocation(device_, 0, c.vertex, c.pixel);
     EXPECT_EQ(gfx::control::Errors(device_).empty(), c.taken) << c.vertex << " " << c.pixel;
+    uint32_t vertex = 0, pixel = 0;
+    Gfx_GetShaderGprAllocation(device_, &vertex, &pixel);
+    EXPECT_EQ(vertex, c.vertex_after) << c.vertex << " " << c.pixel;
+    EXPECT_EQ(pixel, c.pixel_after) << c.vertex << " " << c.pixel;
   }
+}
+
+// A call with an argument out of range, or without the data it needs, changes nothing; a bad index is
+// recorded as the device's error.
+TEST_F(GfxDeviceTest, ACallWithABadArgumentChangesNothing) {
+  const float plane[4] = {1, 2, 3, 4};
+  Gfx_SetClipPlane(device_, 0, plane);
+  Gfx_SetSamplerState(device_, kGfxSamplerCount - 1, kGfxSsMinFilter, 2);
+  gfx::control::ClearErrors(device_);
+  Gfx_SetClipPlane(device_, 0, nullptr);
+  EXPECT_TRUE(gfx::control::Errors(device_).empty());
+  Gfx_SetClipPlane(device_, kGfxClipPlaneCount, plane);
+  EXPECT_EQ(gfx::control::Errors(device_).size(), 1u) << "a clip plane past the last";
+  float kept[4] = {};
+  Gfx_GetClipPlane(device_, 0, kept);
+  EXPECT_EQ(std::vector<float>(kept, kept + 4), std::vector<float>(plane, plane + 4));
+  Gfx_GetClipPlane(device_, 0, nullptr);
+  float untouched[4] = {7, 7, 7, 7};
+  Gfx_GetClipPlane(device_, kGfxClipPlaneCount, untouched);
+  EXPECT_EQ(std::vector<float>(untouched, untouched + 4), (std::vector<float>{7, 7, 7, 7}));
+
+  const std::pair<uint32_t, GfxSamplerState> bad_samplers[] = {{kGfxSamplerCount, kGfxSsMinFilter},
+                                                               {0, static_cast<GfxSamplerState>(kGfxSsCount)}};
+  for (const auto& [sampler, state] : bad_samplers) {
+    gfx::control::ClearErrors(device_);
+    Gfx_SetSamplerState(device_, sampler, state, 5);
+    EXPECT_EQ(gfx::control::Errors(device_).size(), 1u) << sampler << " " << state;
+  }
+  EXPECT_EQ(Gfx_GetSamplerState(device_, kGfxSamplerCount - 1, kGfxSsMinFilter), 2u);
+  EXPECT_EQ(Gfx_GetSamplerState(device_, 0, kGfxSsMinFilter), 1u);
+
+  EXPECT_EQ(Gfx_SetRingBufferParameters(device_, nullptr), kGfxFail);
+
+  GfxViewport before{};
+  Gfx_GetViewport(device_, &before);
+  Gfx_SetViewport(device_, nullptr);
+  Gfx_GetViewport(device_, nullptr);
+  GfxViewport after{};
+  Gfx_GetViewport(device_, &after);
+  EXPECT_EQ(after.width, before.width);
+  EXPECT_EQ(after.height, before.height);
+  EXPECT_EQ(Gfx_GetRenderTarget(device_, kGfxRenderTargetCount), nullptr);
+}
+
+// The automatic depth buffer sits on chip right after the back buffer.
+TEST_F(GfxDeviceTest, TheAutomaticDepthBufferFollowsTheBackBufferOnChip) {
+  GfxSurface* back = Gfx_GetRenderTarget(device_, 0);
+  GfxSurface* depth = Gfx_GetDepthStencilSurface(device_);
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(depth, nullptr);
+  EXPECT_EQ(back->placement.base, 0u);
+  EXPECT_EQ(depth->placement.base, back->edram_size / kGfxEdramTileBytes);
+  EXPECT_EQ(depth->placement.hierarchical_z_base, 0u);
+  EXPECT_EQ(depth->placement.colour_exp_bias, 0u);
+  Gfx_Resource_Release(back);
+  Gfx_Resource_Release(depth);
+}
+
+// Each tile starts cleared to the colour given: red, green and blue in the texel's colour, the fourth
+// channel in its alpha.
+TEST_F(GfxDeviceTest, TilesStartClearedToTheColourGiven) {
+  const GfxRect tiles[1] = {{0, 0, 64, 32}};
+  const float colour[4] = {1.0f, 0.5f, 0.0f, 0.25f};
+  GfxTexture* texture = Gfx_CreateTexture(64, 32, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 3);
+  Gfx_BeginTiling(device_, 0, 1, tiles, colour, 0.75f, 3);
+  const auto frame = gfx::control::CurrentFrame(device_);
+  ASSERT_FALSE(frame.empty());
+  ASSERT_EQ(frame.back().kind, EventKind::kBeginTiling);
+  EXPECT_EQ(frame.back().resolve.clear_depth, 0.75f);
+  EXPECT_EQ(frame.back().resolve.clear_stencil, 3u);
+  EXPECT_EQ(frame.back().resolve.clear_colour[3], 0.25f);
+  Gfx_EndTiling(device_, 0, nullptr, texture, nullptr, 1.0f, 0, nullptr);
+  const uint8_t* texels = Gfx_GetLevelData(texture, 0);
+  EXPECT_EQ(std::vector<uint8_t>(texels, texels + 4), (std::vector<uint8_t>{0x00, 0x80, 0xFF, 0x40}));
+  // A clear of float channels packs them the same way.
+  const float other[4] = {0.0f, 1.0f, 0.5f, 1.0f};
+  Gfx_ClearF(device_, kGfxClearTarget0, nullptr, other, 1.0f, 0);
+  Gfx_Resolve(device_, 0, nullptr, texture, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(texels, texels + 4), (std::vector<uint8_t>{0x80, 0xFF, 0x00, 0xFF}));
+  Gfx_Resource_Release(texture);
 }
 
 TEST_F(GfxDeviceTest, TargetGettersAddAReference) {
@@ -194,13 +281,19 @@ TEST_F(GfxDeviceTest, TargetGettersAddAReference) {
 TEST_F(GfxDeviceTest, FrameLogOfAClearAStripAndAPresent) {
   GfxTexture* texture = Gfx_CreateTexture(4, 4, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 3);
   ASSERT_NE(texture, nullptr);
+  GfxVertexShader* vertex_shader = Gfx_CreateVertexShader("strip_vs");
+  GfxPixelShader* pixel_shader = Gfx_CreatePixelShader("strip_ps");
   Gfx_Clear(device_, 0, nullptr, 15, 0xFF000000, 0.5f, 0);
+  Gfx_SetVertexShader(device_, vertex_shader);
+  Gfx_SetPixelShader(device_, pixel_shader);
   Gfx_SetCullMode(device_, 2);
   Gfx_SetSamplerMinFilter(device_, 0, 1);
   Gfx_SetTexture(device_, 0, texture, 0x80000000u);
   float vertices[4][4] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}};
   Gfx_DrawVerticesUP(device_, kGfxTriangleStrip, 4, vertices, sizeof vertices[0]);
   vertices[0][0] = 99;  // the device copied them
+  Gfx_SetVertexShader(device_, nullptr);
+  Gfx_SetPixelShader(device_, nullptr);
   Gfx_SetCullMode(device_, 0);
   Gfx_SetTexture(device_, 0, nullptr);
   Gfx_FlushBeforeSwap(device_);
@@ -222,6 +315,8 @@ TEST_F(GfxDeviceTest, FrameLogOfAClearAStripAndAPresent) {
   EXPECT_EQ(d.primitive_count, 2u);
   EXPECT_EQ(d.render_states[kGfxRsCullMode], 2u);  // the state at draw time, not at present
   EXPECT_EQ(d.textures[0], texture);
+  EXPECT_EQ(d.vertex_shader, vertex_shader);
+  EXPECT_EQ(d.pixel_shader, pixel_shader);
   EXPECT_EQ(d.fetch_dirty & 0x80000000u, 0x80000000u);
   ASSERT_EQ(d.vertices.size(), sizeof vertices);
   float first;
@@ -233,6 +328,8 @@ TEST_F(GfxDeviceTest, FrameLogOfAClearAStripAndAPresent) {
   EXPECT_EQ(gfx::control::FramesPresented(device_), 1u);
   EXPECT_TRUE(gfx::control::Errors(device_).empty());
   Gfx_Resource_Release(texture);
+  Gfx_Resource_Release(vertex_shader);
+  Gfx_Resource_Release(pixel_shader);
 }
 
 TEST_F(GfxDeviceTest, BadDrawsAreRefusedAndRecorded) {
@@ -298,6 +395,7 @@ TEST_F(GfxDeviceTest, ResolveCopiesTheTargetAndClearsIt) {
   for (int x = 0; x < 12; ++x) row1_blues.push_back(part_texels[64 * 4 + x * 4]);
   EXPECT_EQ(row1_blues, (std::vector<uint8_t>{0, 0, 0x66, 0x66, 0x66, 0x66, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(part_texels[2 * 4], 0) << "row 0 untouched";
+  EXPECT_EQ(part_texels[3 * 64 * 4 + 2 * 4], 0) << "row 3 untouched: the part is two rows high";
   Gfx_Resource_Release(part);
 
   // A colour clear without a colour clears to zero.
@@ -305,6 +403,58 @@ TEST_F(GfxDeviceTest, ResolveCopiesTheTargetAndClearsIt) {
   Gfx_Resolve(device_, 0, nullptr, texture, nullptr, 0, 0, nullptr, 0, 0, nullptr);
   EXPECT_EQ(std::vector<uint8_t>(texels, texels + 4), (std::vector<uint8_t>{0, 0, 0, 0}));
   Gfx_Resource_Release(texture);
+}
+
+// A resolve of the depth buffer asked to clear a colour clears no target: only a colour source has one.
+TEST_F(GfxDeviceTest, ADepthResolveClearsNoColourTarget) {
+  GfxSurface* depth = Gfx_GetDepthStencilSurface(device_);
+  ASSERT_NE(depth, nullptr);
+  Gfx_Clear(device_, 0, nullptr, kGfxClearDepth | kGfxClearStencil, 0, 0.5f, 7);
+  const std::vector<uint8_t> cleared = depth->pixels;
+  GfxTexture* texture = Gfx_CreateTexture(64, 32, 1, 1, 0, kGfxFormatD24S8, 0, 3);
+  const float colour[4] = {1, 1, 1, 1};
+  Gfx_Resolve(device_, kGfxResolveDepth | kGfxResolveClearColour, nullptr, texture, nullptr, 0, 0, colour, 0, 0,
+              nullptr);
+  EXPECT_EQ(depth->pixels, cleared);
+  Gfx_Resource_Release(texture);
+  Gfx_Resource_Release(depth);
+}
+
+// Indexed draws record their index buffer; shaders keep their names.
+TEST_F(GfxDeviceTest, AnIndexedDrawRecordsItsIndicesAndShadersTheirNames) {
+  GfxVertexBuffer* vertices = Gfx_CreateVertexBuffer(3 * 12, 0, 0);
+  GfxIndexBuffer* indices = Gfx_CreateIndexBuffer(3 * 2, 0, kGfxFormatIndex16, 0);
+  Gfx_SetStreamSource(device_, 0, vertices, 0, 12);
+  Gfx_SetIndices(device_, indices);
+  Gfx_DrawIndexedVertices(device_, kGfxTriangleList, 0, 0, 3);
+  Gfx_DrawVertices(device_, kGfxTriangleList, 0, 3);
+  const auto draws = gfx::control::CurrentFrameDraws(device_);
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_TRUE(draws[0].indexed);
+  EXPECT_EQ(draws[0].indices, indices);
+  EXPECT_FALSE(draws[1].indexed);
+  Gfx_SetIndices(device_, nullptr);
+  Gfx_SetStreamSource(device_, 0, nullptr, 0, 0);
+  Gfx_Resource_Release(indices);
+  Gfx_Resource_Release(vertices);
+  GfxVertexShader* vs = Gfx_CreateVertexShader("skin_vs");
+  GfxPixelShader* ps = Gfx_CreatePixelShader("skin_ps");
+  EXPECT_EQ(vs->name, "skin_vs");
+  EXPECT_EQ(ps->name, "skin_ps");
+  Gfx_Resource_Release(vs);
+  Gfx_Resource_Release(ps);
+}
+
+// A surface of one byte a texel (its pitch its width) is cleared like any other.
+TEST_F(GfxDeviceTest, ASurfaceOfOneByteATexelIsCleared) {
+  GfxSurface* bytes = Gfx_CreateEdramSurface(8, 4, kGfxFormatL8, 0, nullptr);
+  ASSERT_NE(bytes, nullptr);
+  ASSERT_EQ(bytes->pitch, bytes->width);
+  Gfx_SetRenderTarget(device_, 1, bytes);
+  Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0 << 1, 0xFF2A2A2A, 0, 0);
+  EXPECT_EQ(bytes->pixels, std::vector<uint8_t>(8 * 4, 0x2A));
+  Gfx_SetRenderTarget(device_, 1, nullptr);
+  Gfx_Resource_Release(bytes);
 }
 
 TEST_F(GfxDeviceTest, SurfacesReportTheirOnChipSizeAndMustFit) {
@@ -345,6 +495,20 @@ TEST(GfxRecordingDevice, DrawsNeedARecordingBufferWithRoom) {
   Gfx_DrawVerticesUP(device, kGfxTriangleList, 3, v, 12);  // does not fit
   EXPECT_EQ(gfx::control::CurrentFrame(device).size(), 1u);
   EXPECT_EQ(gfx::control::Errors(device).size(), 2u);
+  // Commands that fill the buffer exactly all fit.
+  GfxCommandBuffer* exact = Gfx_CreateCommandBuffer(2 * 52, 0);
+  ASSERT_EQ(Gfx_EndCommandBuffer(device, buffer), kGfxOk);
+  ASSERT_EQ(Gfx_BeginCommandBuffer(device, exact, 0, 0, 0, nullptr, 0), kGfxOk);
+  gfx::control::ClearErrors(device);
+  Gfx_DrawVerticesUP(device, kGfxTriangleList, 3, v, 12);
+  Gfx_DrawVerticesUP(device, kGfxTriangleList, 3, v, 12);
+  EXPECT_TRUE(gfx::control::Errors(device).empty());
+  Gfx_DrawVerticesUP(device, kGfxTriangleList, 3, v, 12);
+  EXPECT_EQ(gfx::control::Errors(device).size(), 1u);
+  EXPECT_EQ(gfx::control::CurrentFrame(device).size(), 3u);
+  EXPECT_EQ(Gfx_EndCommandBuffer(device, exact), kGfxOk);
+  Gfx_DestroyCommandBuffer(exact);
+  ASSERT_EQ(Gfx_BeginCommandBuffer(device, buffer, 0, 0, 0, nullptr, 0), kGfxOk);
   EXPECT_EQ(Gfx_BeginCommandBuffer(device, buffer, 0, 0, 0, nullptr, 0), kGfxFail);  // already recording
   EXPECT_EQ(Gfx_EndCommandBuffer(device, buffer), kGfxOk);
   EXPECT_EQ(Gfx_BeginCommandBuffer(device, buffer, 0, 0, 0, nullptr, 0), kGfxOk) << "an ended buffer records again";
@@ -414,6 +578,43 @@ TEST(GfxCreation, CapsAndFailures) {
     EXPECT_EQ(ib != nullptr, c.made) << c.length << " " << c.format;
     if (ib != nullptr) Gfx_Resource_Release(ib);
   }
+}
+
+// Each primitive type's count of primitives for its vertices.
+TEST(GfxCreation, EachPrimitiveTypeCountsItsPrimitives) {
+  const std::pair<uint32_t, uint32_t> counts[] = {
+      {kGfxPointList, 12}, {kGfxLineList, 6},      {kGfxLineStrip, 11},     {kGfxTriangleList, 4},
+      {kGfxTriangleFan, 10}, {kGfxTriangleStrip, 10}, {kGfxRectList, 4}, {kGfxQuadList, 3}};
+  for (const auto& [primitive, count] : counts) EXPECT_EQ(Gfx_PrimitiveCount(primitive, 12), count) << primitive;
+  EXPECT_EQ(Gfx_PrimitiveCount(77, 12), 0u);
+}
+
+// A texture header a caller lays out itself is one slice deep unless it says otherwise.
+TEST(GfxCreation, ACallersTextureHeaderIsOneSliceDeep) {
+  GfxTexture header;
+  header.format = kGfxFormatA8R8G8B8;
+  header.width = header.height = 8;
+  header.levels = 1;
+  GfxSurfaceDesc desc{};
+  ASSERT_EQ(Gfx_GetLevelDesc(&header, 0, &desc), kGfxOk);
+  EXPECT_EQ(desc.size, 8u * 8u * 4u);
+  EXPECT_EQ(desc.pitch, 32u);
+}
+
+// A new texture's levels follow one another in its one block: 8 x 8, 4 x 4, 2 x 2 and 1 x 1 texels of four
+// bytes, each level's rows at its own width.
+TEST(GfxCreation, ATextureLaysItsLevelsOutOneAfterAnother) {
+  GfxTexture* texture = Gfx_CreateTexture(8, 8, 1, 0, 0, kGfxFormatA8R8G8B8, 0, 3);
+  ASSERT_NE(texture, nullptr);
+  ASSERT_EQ(texture->levels, 4u);
+  EXPECT_EQ(texture->pitch, 32u);
+  EXPECT_EQ(texture->data_size, 256u + 64u + 16u + 4u);
+  const uint8_t* base = Gfx_GetLevelData(texture, 0);
+  std::vector<ptrdiff_t> offsets;
+  for (uint32_t level = 0; level < 4; ++level) offsets.push_back(Gfx_GetLevelData(texture, level) - base);
+  EXPECT_EQ(offsets, (std::vector<ptrdiff_t>{0, 256, 320, 336}));
+  EXPECT_EQ(Gfx_GetLevelData(texture, 4), nullptr);
+  Gfx_Resource_Release(texture);
 }
 
 TEST(GfxBuffers, LockHandsOutTheRangeAskedAndUnlockNeedsALock) {

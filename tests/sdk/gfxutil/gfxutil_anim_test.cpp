@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/sdk/gfxutil/gfxutil_anim.h"
+#include "platform/sdk/gfxutil/gfxutil_math.h"
 #include "platform/sdk/gfxutil/gfxutil_mesh_types.h"
 
 namespace {
@@ -57,6 +58,68 @@ TEST(QuaternionTest, SlerpFollowsTheShorterArcAtConstantSpeed) {
   EXPECT_NEAR(std::fabs(GfxUtil_QuaternionDot(&q, &r)), 1.0f, 1e-6f);
   GfxUtil_QuaternionSlerp(&r, &a, &b, 1.0f);
   EXPECT_NEAR(std::fabs(GfxUtil_QuaternionDot(&r, &b)), 1.0f, 1e-6f);
+}
+
+// A matrix key is split into its pose and put together again: every matrix without shear comes back,
+// whichever axis its rotation is nearest (half turns about each axis take each branch of the conversion),
+// scaled, mirrored and moved.
+TEST(AnimSetTest, AMatrixWithoutShearComesBackFromItsPose) {
+  struct Case {
+    const char* what;
+    GfxMatrix matrix;
+    bool mirrored;
+  };
+  auto rotated = [](GfxMatrix* (*rotation)(GfxMatrix*, float), float angle) {
+    GfxMatrix m;
+    rotation(&m, angle);
+    return m;
+  };
+  auto product = [](GfxMatrix a, const GfxMatrix& b) {
+    GfxMatrix out;
+    GfxUtil_MatrixMultiply(&out, &a, &b);
+    return out;
+  };
+  GfxMatrix scale, mirror, move, turn;
+  GfxUtil_MatrixScaling(&scale, 2.0f, 3.0f, 0.5f);
+  GfxUtil_MatrixScaling(&mirror, -1.0f, 1.0f, 1.0f);
+  GfxUtil_MatrixTranslation(&move, 4.0f, -5.0f, 6.0f);
+  GfxUtil_MatrixRotationYawPitchRoll(&turn, 2.5f, 0.4f, -2.0f);
+  const Case cases[] = {
+      {"a quarter turn about x", rotated(&GfxUtil_MatrixRotationX, kHalfTurn / 2), false},
+      {"a quarter turn about z", rotated(&GfxUtil_MatrixRotationZ, kHalfTurn / 2), false},
+      {"nine tenths of a half turn about x", rotated(&GfxUtil_MatrixRotationX, 0.9f * kHalfTurn), false},
+      {"nine tenths of a half turn about y", rotated(&GfxUtil_MatrixRotationY, 0.9f * kHalfTurn), false},
+      {"nine tenths of a half turn about z", rotated(&GfxUtil_MatrixRotationZ, 0.9f * kHalfTurn), false},
+      {"yaw, pitch and roll", turn, false},
+      {"scaled, turned and moved", product(product(scale, turn), move), false},
+      {"mirrored and turned", product(mirror, rotated(&GfxUtil_MatrixRotationY, 0.7f)), true},
+  };
+  for (const Case& c : cases) {
+    const gfxutil::anim::Pose pose = gfxutil::anim::MatrixToPose(&c.matrix.m[0][0]);
+    EXPECT_EQ(pose.scale[0] < 0.0f, c.mirrored) << c.what;
+    GfxMatrix back;
+    gfxutil::anim::PoseToMatrix(pose, &back.m[0][0]);
+    for (int row = 0; row < 4; ++row)
+      for (int col = 0; col < 4; ++col)
+        EXPECT_NEAR(back.m[row][col], c.matrix.m[row][col], 1e-5f) << c.what << " at " << row << ", " << col;
+  }
+}
+
+// A set names its animations by index and finds them by name; an index past the last, or no place for
+// the answer, is refused.
+TEST(AnimSetTest, AnimationsByIndexAndByName) {
+  GfxAnimSet* set = MakeSet("walk", kHalfTurn, 0, 1);
+  const char* name = "unset";
+  EXPECT_EQ(set->GetAnimationNameByIndex(0, &name), kGfxOk);
+  EXPECT_STREQ(name, "bone");
+  name = "unset";
+  EXPECT_EQ(set->GetAnimationNameByIndex(1, &name), kGfxUtilInvalidCall);
+  EXPECT_STREQ(name, "unset");
+  EXPECT_EQ(set->GetAnimationNameByIndex(0, nullptr), kGfxUtilInvalidCall);
+  uint32_t index = 9;
+  EXPECT_EQ(set->GetAnimationIndexByName("bone", &index), kGfxOk);
+  EXPECT_EQ(index, 0u);
+  set->Release();
 }
 
 TEST(AnimSetTest, SamplesBetweenKeysBySlerpAndLerp) {

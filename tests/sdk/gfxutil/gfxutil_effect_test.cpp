@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -310,15 +312,40 @@ TEST_F(GfxEffectTest, CompiledBlobGivesTheSameDeclarations) {
   EXPECT_EQ(e->GetPassCount(e->GetTechniqueByName("DepthOnly")), 2u);
   e->Release();
 
-  // Every cut of the blob is refused.
+  // Every cut of the blob is refused, read no further than its end (each in a block of its own size).
   for (size_t n = 4; n < blob.size(); ++n) {
+    const std::vector<uint8_t> bytes(blob.begin(), blob.begin() + static_cast<ptrdiff_t>(n));
     GfxEffect* cut = nullptr;
-    EXPECT_EQ(GfxUtil_CreateEffect(device_, blob.data(), static_cast<uint32_t>(n), nullptr, nullptr, 0, nullptr, &cut,
-                                   nullptr),
+    EXPECT_EQ(GfxUtil_CreateEffect(device_, bytes.data(), static_cast<uint32_t>(n), nullptr, nullptr, 0, nullptr,
+                                   &cut, nullptr),
               kGfxFail)
         << n;
     EXPECT_EQ(cut, nullptr);
   }
+}
+
+// A condition weighs each operand: "and" needs both, "or" either; hexadecimal numbers read in either case,
+// and a sign after a hexadecimal "e" is an operator, not an exponent's.
+TEST_F(GfxEffectTest, ConditionsWeighEachOperandAndHexadecimalNumbers) {
+  GfxEffect* e = Create(R"(
+#if 1 && 0
+float BothNeeded;
+#endif
+#if 0 || 1
+float EitherDoes;
+#endif
+#if 0x1e+1 == 31 && 0X1E+1 == 31 && 0X1F == 31
+float HexAdds;
+#endif
+float Always;
+)",
+                        nullptr);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->GetParameterByName(0, "BothNeeded"), 0u);
+  EXPECT_NE(e->GetParameterByName(0, "EitherDoes"), 0u);
+  EXPECT_NE(e->GetParameterByName(0, "HexAdds"), 0u);
+  EXPECT_NE(e->GetParameterByName(0, "Always"), 0u);
+  e->Release();
 }
 
 TEST_F(GfxEffectTest, MalformedSourceIsRefused) {
@@ -369,6 +396,7 @@ sampler StateFetch : register(s17) = sampler_state { Texture = (State); };
 sampler Lost : register(s2) = sampler_state { Texture = <Missing>; };
 sampler Free = sampler_state { Texture = <Unbound>; };
 sampler Past : register(s20) = sampler_state { Texture = <Colour>; };  // past the device's samplers: no binding
+sampler Tenth : register(s10) = sampler_state { Texture = <Colour>; };
 technique T { pass P0 { VertexShader = compile vs_3_0 VS(); PixelShader = compile ps_3_0 PS(); } }
 )";
 
@@ -410,18 +438,56 @@ TEST_F(GfxEffectTest, SamplersBindTheirTexturesToTheirRegistersAtEachPass) {
     const auto& second = frame.back().draw;
     EXPECT_EQ(first.textures[0], direct) << compiled;
     EXPECT_EQ(first.textures[1], colour) << compiled;
+    EXPECT_EQ(first.textures[10], colour) << compiled;
     EXPECT_EQ(first.textures[17], nullptr) << compiled;
     EXPECT_EQ(first.textures[2], nullptr) << "a sampler of an undeclared texture binds nothing";
     EXPECT_EQ(second.textures[17], state) << compiled;
     EXPECT_EQ(second.primitive, static_cast<uint32_t>(kGfxPointList));
     ASSERT_EQ(second.vertices.size(), sizeof points);
     e->Release();
-    for (uint32_t s : {0u, 1u, 17u}) Gfx_SetTexture(device_, s, nullptr);
+    for (uint32_t s : {0u, 1u, 10u, 17u}) Gfx_SetTexture(device_, s, nullptr);
   }
   for (GfxTexture* t : {colour, state, direct}) {
     EXPECT_EQ(t->references, 1u);
     Gfx_Resource_Release(t);
   }
+}
+
+// A compiled effect's sampler binding names one of the device's samplers: the last binds there, one past
+// it (or any further) refuses the blob.
+TEST_F(GfxEffectTest, ACompiledSamplerBindingPastTheLastSamplerIsRefused) {
+  std::vector<uint8_t> blob;
+  ASSERT_TRUE(GfxUtil_CompileEffect(kSamplerSource, static_cast<uint32_t>(std::strlen(kSamplerSource)), nullptr,
+                                    nullptr, &blob));
+  // ColourSampler's binding: register 1, then the texture's name with its 16-bit length.
+  const uint8_t binding[] = {1, 6, 0, 'C', 'o', 'l', 'o', 'u', 'r'};
+  const auto at = std::search(blob.begin(), blob.end(), std::begin(binding), std::end(binding));
+  ASSERT_NE(at, blob.end());
+  GfxTexture* colour = Gfx_CreateTexture(4, 4, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 3);
+  for (uint32_t reg : {kGfxSamplerCount - 1, kGfxSamplerCount, 0xFFu}) {
+    *at = static_cast<uint8_t>(reg);
+    GfxEffect* e = nullptr;
+    const int32_t made = GfxUtil_CreateEffect(device_, blob.data(), static_cast<uint32_t>(blob.size()), nullptr,
+                                              nullptr, 0, nullptr, &e, nullptr);
+    if (reg >= kGfxSamplerCount) {
+      EXPECT_NE(made, kGfxOk) << reg;
+      EXPECT_EQ(e, nullptr) << reg;
+      continue;
+    }
+    ASSERT_EQ(made, kGfxOk);
+    e->SetTexture(e->GetParameterByName(0, "Colour"), colour);
+    uint32_t passes = 0;
+    ASSERT_EQ(e->Begin(&passes, 7), kGfxOk);
+    ASSERT_EQ(e->BeginPass(0), kGfxOk);
+    const float points[2][4] = {};
+    Gfx_DrawVerticesUP(device_, kGfxPointList, 2, points, 16);
+    e->EndPass();
+    e->End();
+    EXPECT_EQ(gfx::control::CurrentFrame(device_).back().draw.textures[reg], colour);
+    e->Release();
+    Gfx_SetTexture(device_, reg, nullptr);
+  }
+  Gfx_Resource_Release(colour);
 }
 
 }  // namespace

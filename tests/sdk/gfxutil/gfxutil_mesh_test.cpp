@@ -57,7 +57,8 @@ TEST(MeshTest, ComputeNormalsFacesTheViewerOfClockwiseTriangles) {
   ASSERT_EQ(GfxMesh::Create(1, 3, 0, position_only, nullptr, &bare.mesh), kGfxOk);
   EXPECT_EQ(GfxUtil_ComputeNormals(bare.mesh, nullptr), kGfxUtilInvalidCall);
 
-  // A tilted triangle away from the origin: (1, -1, -1) / sqrt 3 at each corner, in either element order.
+  // A tilted triangle away from the origin, edges (1, 2, 0.5) and (3, 1, 2): their cross product
+  // (3.5, -0.5, -5) over its length at each corner, in either element order.
   const GfxVertexElement normal_first[] = {
       {0, 0, kGfxDeclTypeFloat3, 0, kGfxUsageNormal, 0, 0},
       {0, 12, kGfxDeclTypeFloat3, 0, kGfxUsagePosition, 0, 0},
@@ -67,19 +68,19 @@ TEST(MeshTest, ComputeNormalsFacesTheViewerOfClockwiseTriangles) {
     const uint32_t position_at = layout == kPositionNormal ? 0 : 12, normal_at = 12 - position_at;
     MeshPtr tilted;
     ASSERT_EQ(GfxMesh::Create(1, 3, 0, layout, nullptr, &tilted.mesh), kGfxOk);
-    const float corners[3][3] = {{1, 1, 1}, {2, 2, 1}, {2, 1, 2}};
+    const float corners[3][3] = {{1, 1, 1}, {2, 3, 1.5f}, {4, 2, 3}};
     for (uint32_t v = 0; v < 3; ++v) {
       std::memcpy(tilted->vertex_data() + v * 24 + position_at, corners[v], 12);
       tilted->SetIndex(0, v, v);
     }
     ASSERT_EQ(GfxUtil_ComputeNormals(tilted.mesh, nullptr), kGfxOk);
-    const float n = 1.0f / std::sqrt(3.0f);
+    const float length = std::sqrt(37.5f);
     for (uint32_t v = 0; v < 3; ++v) {
       float normal[3];
       std::memcpy(normal, tilted->vertex_data() + v * 24 + normal_at, 12);
-      EXPECT_NEAR(normal[0], n, 1e-6f) << v << " " << position_at;
-      EXPECT_NEAR(normal[1], -n, 1e-6f) << v << " " << position_at;
-      EXPECT_NEAR(normal[2], -n, 1e-6f) << v << " " << position_at;
+      EXPECT_NEAR(normal[0], 3.5f / length, 1e-6f) << v << " " << position_at;
+      EXPECT_NEAR(normal[1], -0.5f / length, 1e-6f) << v << " " << position_at;
+      EXPECT_NEAR(normal[2], -5.0f / length, 1e-6f) << v << " " << position_at;
     }
   }
   EXPECT_EQ(GfxUtil_MeshAddRef(nullptr), 0u);
@@ -113,6 +114,48 @@ TEST(MeshTest, CloneIntoAnotherLayoutKeepsMatchingElements) {
   GfxMesh* big = nullptr;
   EXPECT_EQ(GfxMesh::Create(1, 70000, 0, kPositionNormal, nullptr, &big), kGfxUtilInvalidCall);
   EXPECT_EQ(big, nullptr);
+}
+
+// Elements that are not float vectors keep their bytes only into an element of the same size: a packed
+// colour becomes four bytes as they were, and is left out (zero) of a wider element.
+TEST(MeshTest, CloneCopiesOtherElementsOnlyBetweenOnesOfTheSameSize) {
+  const GfxVertexElement coloured[] = {
+      {0, 0, kGfxDeclTypeFloat3, 0, kGfxUsagePosition, 0, 0},
+      {0, 12, kGfxDeclTypeColor, 0, kGfxUsageColor, 0, 0},
+      {0, 16, kGfxDeclTypeFloat1, 0, kGfxUsageTexCoord, 0, 0},
+      kGfxDeclEnd,
+  };
+  MeshPtr m;
+  ASSERT_EQ(GfxMesh::Create(1, 3, 0, coloured, nullptr, &m.mesh), kGfxOk);
+  const uint8_t colour[4] = {0x11, 0x22, 0x33, 0x44};
+  const float u = 0.5f;
+  for (uint32_t v = 0; v < 3; ++v) {
+    std::memcpy(m->vertex_data() + v * 20 + 12, colour, 4);
+    std::memcpy(m->vertex_data() + v * 20 + 16, &u, 4);
+    m->SetIndex(0, v, v);
+  }
+  struct Case {
+    uint32_t type;
+    uint16_t bytes;
+    std::vector<uint8_t> expected;
+  };
+  const Case cases[] = {{kGfxDeclTypeUByte4, 4, {0x11, 0x22, 0x33, 0x44}},
+                        {kGfxDeclTypeShort4, 8, {0, 0, 0, 0, 0, 0, 0, 0}}};
+  for (const Case& c : cases) {
+    const GfxVertexElement layout[] = {
+        {0, 0, kGfxDeclTypeFloat3, 0, kGfxUsagePosition, 0, 0},
+        {0, 12, c.type, 0, kGfxUsageColor, 0, 0},
+        {0, static_cast<uint16_t>(12 + c.bytes), kGfxDeclTypeFloat1, 0, kGfxUsageTexCoord, 0, 0},
+        kGfxDeclEnd,
+    };
+    MeshPtr clone;
+    ASSERT_EQ(GfxUtil_MeshClone(m.mesh, 0, layout, nullptr, &clone.mesh), kGfxOk);
+    const uint8_t* vertex = clone->vertex_data() + 2 * clone->GetNumBytesPerVertex();
+    EXPECT_EQ(std::vector<uint8_t>(vertex + 12, vertex + 12 + c.bytes), c.expected) << c.bytes;
+    float kept = 0;
+    std::memcpy(&kept, vertex + 12 + c.bytes, 4);
+    EXPECT_EQ(kept, u) << c.bytes;
+  }
 }
 
 TEST(MeshTest, AdjacencyOptimisationAndAttributeTable) {
@@ -230,8 +273,32 @@ TEST(MeshTest, DrawSubsetDrawsOnTheMeshDeviceWhichItKeepsAlive) {
   Gfx_Device_Release(device);
 }
 
+// A new mesh's faces all draw as subset 0; a face naming a vertex past the last (as a damaged file may)
+// neighbours nothing along the edges of that vertex, and the others keep theirs.
+TEST(MeshTest, ANewMeshIsOneSubsetAndAnIndexPastItsVerticesMeetsNoNeighbour) {
+  MeshPtr fresh;
+  ASSERT_EQ(GfxMesh::Create(3, 7, 0, kPositionNormal, nullptr, &fresh.mesh), kGfxOk);
+  uint32_t count = 0;
+  GfxUtil_MeshGetAttributeTable(fresh.mesh, nullptr, &count);
+  ASSERT_EQ(count, 1u);
+  GfxAttributeRange range;
+  GfxUtil_MeshGetAttributeTable(fresh.mesh, &range, &count);
+  EXPECT_EQ(range.attrib_id, 0u);
+  EXPECT_EQ(range.face_start, 0u);
+  EXPECT_EQ(range.face_count, 3u);
+
+  MeshPtr m;
+  MakeQuadAndTriangle(m, {0, 0, 0});
+  m->SetIndex(2, 2, 7);  // the triangle (4, 5, 7): vertex 7 is one past the last
+  uint32_t adjacency[9];
+  ASSERT_EQ(GfxUtil_MeshGenerateAdjacency(m.mesh, 0.0f, adjacency), kGfxOk);
+  EXPECT_EQ(std::vector<uint32_t>(adjacency, adjacency + 9),
+            (std::vector<uint32_t>{kNone, kNone, 1, 0, kNone, kNone, kNone, kNone, kNone}));
+}
+
 TEST(MeshTest, AdjacencyJoinsSplitVerticesWithinEpsilon) {
-  // Two triangles whose shared edge uses separate vertices 2/3 and 4/5, the second pair moved by `shift`.
+  // Two triangles whose shared edge uses separate vertices 2/3 and 4/5, the second pair moved by `shift`; the
+  // pairs' normals differ (a hard edge), which does not keep them apart.
   struct Case {
     float shift, epsilon;
     bool joined;
@@ -242,7 +309,11 @@ TEST(MeshTest, AdjacencyJoinsSplitVerticesWithinEpsilon) {
     ASSERT_EQ(GfxMesh::Create(2, 6, 0, kPositionNormal, nullptr, &m.mesh), kGfxOk);
     const float p[6][3] = {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 0},
                            {c.shift, 1, 0}, {1 + c.shift, c.shift, 0}};
-    for (uint32_t v = 0; v < 6; ++v) std::memcpy(m->vertex_data() + v * 24, p[v], 12);
+    const float normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}};
+    for (uint32_t v = 0; v < 6; ++v) {
+      std::memcpy(m->vertex_data() + v * 24, p[v], 12);
+      std::memcpy(m->vertex_data() + v * 24 + 12, normals[v], 12);
+    }
     const uint32_t faces[2][3] = {{0, 2, 3}, {5, 4, 1}};  // edge 2->3 meets edge 5->4 run the other way
     for (uint32_t f = 0; f < 2; ++f)
       for (uint32_t k = 0; k < 3; ++k) m->SetIndex(f, k, faces[f][k]);
@@ -331,6 +402,11 @@ TEST(SkinTest, ConvertsToBoneCombinationsWithinThePalette) {
   ASSERT_EQ(GfxMesh::Create(4, 6, 0, kSkinned, nullptr, &m.mesh), kGfxOk);
   for (uint32_t f = 0; f < 4; ++f)
     for (uint32_t k = 0; k < 3; ++k) m->SetIndex(f, k, f + k);
+  // Each vertex's x is its number, so that a repeated vertex can be told by its position.
+  for (uint32_t v = 0; v < 6; ++v) {
+    const float x = static_cast<float>(v);
+    std::memcpy(m->vertex_data() + v * 20, &x, 4);
+  }
   m->attributes() = {0, 0, 0, 1};
   GfxSkinInfo* skin = nullptr;
   ASSERT_EQ(GfxSkinInfo::Create(6, 6, &skin), kGfxOk);
@@ -373,18 +449,26 @@ TEST(SkinTest, ConvertsToBoneCombinationsWithinThePalette) {
     for (uint32_t j = 0; j < 4; ++j) used += table[i].bone_id[j] != kGfxNoBone;
     EXPECT_LE(used, 4u);
     EXPECT_GE(used, 1u);
-    // Every vertex of the combination names only its palette's bones, with weights summing to one.
+    // Every vertex of the combination names, through its palette, the bones that weigh on it: vertex v is
+    // bone v's at 0.75 and bone v - 1's at 0.25.
     for (uint32_t v = table[i].vertex_start; v < table[i].vertex_start + table[i].vertex_count; ++v) {
       const uint8_t* vertex = blended->vertex_data() + v * blended->GetNumBytesPerVertex();
-      float w0;
+      float x, w0;
+      std::memcpy(&x, vertex, 4);
       std::memcpy(&w0, vertex + 12, 4);
+      const auto source = static_cast<uint32_t>(x);
       EXPECT_FLOAT_EQ(w0, 0.75f);
-      EXPECT_NE(table[i].bone_id[vertex[16]], kGfxNoBone);
-      EXPECT_NE(table[i].bone_id[vertex[17]], kGfxNoBone);
+      EXPECT_EQ(table[i].bone_id[vertex[16]], source) << "combination " << i << ", vertex " << source;
+      EXPECT_EQ(table[i].bone_id[vertex[17]], (source + 5) % 6) << "combination " << i << ", vertex " << source;
     }
   }
   EXPECT_EQ(faces, 4u);
   EXPECT_EQ(table[count - 1].attrib_id, 1u);
+  // The layout had its blend elements: it is the blended mesh's as it was.
+  GfxVertexElement decl[kGfxMaxDeclLength];
+  blended->GetDeclaration(decl);
+  EXPECT_EQ(GfxUtil_GetDeclLength(decl), 3u);
+  EXPECT_EQ(blended->GetNumBytesPerVertex(), 20u);
   // The blended mesh numbers its faces by combination and draws combination i as subset i.
   gfxutil::mesh_control::ClearDraws();
   blended->DrawSubset(count - 1);
@@ -401,32 +485,94 @@ TEST(SkinTest, ConvertsToBoneCombinationsWithinThePalette) {
   skin->Release();
 }
 
-TEST(SkinTest, AddsBlendElementsToALayoutWithoutThem) {
-  MeshPtr m;
-  MakeQuadAndTriangle(m, {0, 0, 0});
-  GfxSkinInfo* skin = nullptr;
-  ASSERT_EQ(GfxSkinInfo::Create(7, 2, &skin), kGfxOk);
-  const uint32_t v0[7] = {0, 1, 2, 3, 4, 5, 6};
-  const float half[7] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
-  skin->SetBoneInfluence(0, 7, v0, half);
-  skin->SetBoneInfluence(1, 7, v0, half);
-  MeshPtr blended;
-  GfxBuffer* combos = nullptr;
-  uint32_t count = 0;
-  ASSERT_EQ(skin->ConvertToIndexedBlendedMesh(m.mesh, 0, 26, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
-                                              &combos, &blended.mesh),
-            kGfxOk);
-  EXPECT_EQ(count, 1u);
-  GfxVertexElement decl[kGfxMaxDeclLength];
-  blended->GetDeclaration(decl);
-  ASSERT_EQ(GfxUtil_GetDeclLength(decl), 4u);
-  EXPECT_EQ(decl[2].usage, kGfxUsageBlendWeight);
-  EXPECT_EQ(decl[3].usage, kGfxUsageBlendIndices);
-  EXPECT_EQ(blended->GetNumBytesPerVertex(), 24u + 12u + 4u);
-  const auto* table = static_cast<const GfxBoneCombination*>(combos->GetBufferPointer());
-  EXPECT_EQ(table[0].bone_id[2], kGfxNoBone);
-  combos->Release();
-  skin->Release();
+// Blend weights take two more places in the layout (with the indices after them), the indices one: a layout
+// one short of full takes the indices alone, a full one takes nothing and cannot be blended.
+TEST(SkinTest, BlendElementsAreAddedOnlyWhereTheLayoutHasRoom) {
+  struct Case {
+    uint32_t elements;  // the position, then one-float texture coordinates
+    int32_t result;
+  };
+  for (const Case& c : {Case{kGfxMaxDeclLength - 2, kGfxOk}, Case{kGfxMaxDeclLength - 1, kGfxUtilInvalidCall}}) {
+    std::vector<GfxVertexElement> layout = {{0, 0, kGfxDeclTypeFloat3, 0, kGfxUsagePosition, 0, 0}};
+    for (uint32_t i = 1; i < c.elements; ++i)
+      layout.push_back({0, static_cast<uint16_t>(8 + 4 * i), kGfxDeclTypeFloat1, 0, kGfxUsageTexCoord,
+                        static_cast<uint8_t>(i - 1), 0});
+    layout.push_back(kGfxDeclEnd);
+    MeshPtr m;
+    ASSERT_EQ(GfxMesh::Create(1, 3, 0, layout.data(), nullptr, &m.mesh), kGfxOk) << c.elements;
+    for (uint32_t k = 0; k < 3; ++k) m->SetIndex(0, k, k);
+    GfxSkinInfo* skin = nullptr;
+    ASSERT_EQ(GfxSkinInfo::Create(3, 2, &skin), kGfxOk);
+    const uint32_t vertices[3] = {0, 1, 2};
+    const float half[3] = {0.5f, 0.5f, 0.5f};
+    skin->SetBoneInfluence(0, 3, vertices, half);
+    skin->SetBoneInfluence(1, 3, vertices, half);
+    MeshPtr blended;
+    GfxBuffer* combos = nullptr;
+    uint32_t count = 0;
+    EXPECT_EQ(skin->ConvertToIndexedBlendedMesh(m.mesh, 0, 4, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                                                &combos, &blended.mesh),
+              c.result)
+        << c.elements;
+    if (c.result == kGfxOk) {
+      GfxVertexElement decl[kGfxMaxDeclLength];
+      blended->GetDeclaration(decl);
+      ASSERT_EQ(GfxUtil_GetDeclLength(decl), c.elements + 1);
+      EXPECT_EQ(decl[c.elements].usage, kGfxUsageBlendIndices);
+      for (uint32_t i = 0; i < c.elements; ++i) EXPECT_NE(decl[i].usage, kGfxUsageBlendWeight) << i;
+      combos->Release();
+    } else {
+      EXPECT_EQ(blended.mesh, nullptr);
+    }
+    skin->Release();
+  }
+}
+
+// A layout without blend elements takes the indices, and the weights only when vertices share bones: two
+// bones on every vertex add both, one bone on each vertex the indices alone.
+TEST(SkinTest, BlendElementsAreAddedToALayoutWithoutThemAsTheInfluencesNeed) {
+  struct Case {
+    const char* what;
+    bool shared;
+    std::vector<uint16_t> usages_after;  // beyond position and normal
+    uint32_t bytes;
+  };
+  const Case cases[] = {
+      {"two bones on every vertex", true, {kGfxUsageBlendWeight, kGfxUsageBlendIndices}, 24 + 12 + 4},
+      {"one bone on each vertex", false, {kGfxUsageBlendIndices}, 24 + 4},
+  };
+  for (const Case& c : cases) {
+    MeshPtr m;
+    MakeQuadAndTriangle(m, {0, 0, 0});
+    GfxSkinInfo* skin = nullptr;
+    ASSERT_EQ(GfxSkinInfo::Create(7, 2, &skin), kGfxOk);
+    const uint32_t all[7] = {0, 1, 2, 3, 4, 5, 6}, triangle[3] = {4, 5, 6};
+    const float half[7] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}, one[7] = {1, 1, 1, 1, 1, 1, 1};
+    if (c.shared) {
+      skin->SetBoneInfluence(0, 7, all, half);
+      skin->SetBoneInfluence(1, 7, all, half);
+    } else {
+      skin->SetBoneInfluence(0, 4, all, one);
+      skin->SetBoneInfluence(1, 3, triangle, one);
+    }
+    MeshPtr blended;
+    GfxBuffer* combos = nullptr;
+    uint32_t count = 0;
+    ASSERT_EQ(skin->ConvertToIndexedBlendedMesh(m.mesh, 0, 26, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                                                &combos, &blended.mesh),
+              kGfxOk)
+        << c.what;
+    EXPECT_EQ(count, 1u) << c.what;
+    GfxVertexElement decl[kGfxMaxDeclLength];
+    blended->GetDeclaration(decl);
+    ASSERT_EQ(GfxUtil_GetDeclLength(decl), 2u + c.usages_after.size()) << c.what;
+    for (size_t k = 0; k < c.usages_after.size(); ++k) EXPECT_EQ(decl[2 + k].usage, c.usages_after[k]) << c.what;
+    EXPECT_EQ(blended->GetNumBytesPerVertex(), c.bytes) << c.what;
+    const auto* table = static_cast<const GfxBoneCombination*>(combos->GetBufferPointer());
+    EXPECT_EQ(table[0].bone_id[2], kGfxNoBone) << c.what;
+    combos->Release();
+    skin->Release();
+  }
 }
 
 }  // namespace

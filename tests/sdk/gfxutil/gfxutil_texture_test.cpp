@@ -184,12 +184,19 @@ TEST(GfxUtilTexture, MalformedFilesAreRefused) {
   std::vector<uint8_t> too_many_levels = DdsHeader(4, 4, 9, "DXT1");
   std::vector<uint8_t> bad_size = DdsHeader(4, 4, 1, "DXT1");
   Put32(&bad_size, 4, 100);
+  // A cube map and a volume, each whole but of a kind the reader does not take (caps2 at 4 + 108).
+  std::vector<uint8_t> cube = DdsHeader(4, 4, 1, nullptr);
+  cube.resize(cube.size() + 6 * 4 * 4 * 4);
+  Put32(&cube, 4 + 108, 0x200 | 0xFC00);
+  std::vector<uint8_t> volume = DdsHeader(4, 4, 1, nullptr);
+  volume.resize(volume.size() + 4 * 4 * 4 * 4);
+  Put32(&volume, 4 + 108, 0x200000);
   std::vector<uint8_t> png = EncodePng(2, 2, std::vector<uint8_t>(16, 9));
   png.resize(png.size() - 20);
   std::vector<uint8_t> jpeg = EncodeJpeg(16, 16, 1, 2, 3);
   jpeg.resize(40);
   const std::vector<uint8_t> unknown = {'B', 'M', 0, 0};
-  for (const auto& file : {dxt, huge, too_many_levels, bad_size, png, unknown})
+  for (const auto& file : {dxt, huge, too_many_levels, bad_size, cube, volume, png, unknown})
     EXPECT_EQ(Load(file), nullptr);
   // A cut JPEG decodes what is there (the reader fills the rest) or is refused; either way it stays in bounds.
   if (GfxTexture* t = Load(jpeg)) Gfx_Resource_Release(t);
@@ -222,8 +229,13 @@ TEST(GfxUtilTexture, HeaderOverCallerMemory) {
   GfxTexture mipped;
   const uint32_t with_mips = GfxUtil_SetTextureHeader(8, 8, 0, 0, kGfxFormatA8R8G8B8, 64, 0xFFFFFFFFu, 64, &mipped);
   EXPECT_EQ(with_mips, 64u + 64u * 8u + (16 + 4 + 1) * 4u);
+  // The mips follow the first level's rows, at its pitch.
+  EXPECT_EQ(mipped.mip_offset, 64u + 64u * 8u);
   EXPECT_EQ(GfxUtil_SetTextureHeader(8, 8, 1, 0, kGfxFormatA8R8G8B8, 0, 0xFFFFFFFFu, 4, &mipped), 0u)
       << "a pitch narrower than a row";
+  EXPECT_EQ(GfxUtil_SetTextureHeader(8, 8, 2, 0, kGfxFormatA8R8G8B8, 0, 0xFFFFFFFFu, 16, &mipped), 0u)
+      << "a pitch as wide as the second level's rows, narrower than the first's";
+  EXPECT_EQ(GfxUtil_SetTextureHeader(8, 8, 1, 0, kGfxFormatA8R8G8B8, 0, 0xFFFFFFFFu, 32, &mipped), 8u * 32u);
 }
 
 }  // namespace

@@ -178,6 +178,24 @@ Frame F { Mesh M {
   EXPECT_EQ(c->skin_info->GetNumBoneInfluences(0), 4u);  // the weights follow the repeated vertices
 }
 
+// A binary file may end right after a list: a mesh whose face list is last (integers), and a frame whose
+// matrix is last (floats), both followed by nothing but their closing braces.
+TEST(XFileHierarchyTest, ABinaryListThatEndsTheFileLoads) {
+  const std::string head = "xof 0303txt 0032\nFrame F { ";
+  const std::string mesh = "Mesh M { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;; } ";
+  const std::string matrix =
+      "FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 2.0,4.0,6.0,1.0;; } ";
+  for (const std::string& text : {head + matrix + mesh + "}", head + mesh + matrix + "}"}) {
+    Loaded binary(ToBinary(text), false);
+    ASSERT_EQ(binary.result, 0) << text;
+    const GfxFrame* frame = GfxUtil_FrameFind(binary.root, "F");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->transformation_matrix.m[3][1], 4.0f);
+    ASSERT_NE(frame->mesh_container, nullptr);
+    EXPECT_EQ(frame->mesh_container->mesh_data.mesh->GetNumFaces(), 1u);
+  }
+}
+
 TEST(XFileHierarchyTest, NoControllerForAFileWithoutAnimation) {
   const std::string file = "xof 0303txt 0032 Frame A { Frame B { } }";
   Loaded x(file);

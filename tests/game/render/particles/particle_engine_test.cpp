@@ -11,9 +11,13 @@
 #include "game/render/effect.h"
 #include "game/render/renderer.h"
 #include "game/render/texture_record.h"
+#include "game/data/memory_stream.h"
+#include "game/render/particles/particle_kind.h"
+#include "platform/quor/log_control.h"
 #include "platform/sdk/gfx/gfx_control.h"
 #include "tests/game/render/device_renderer.h"
 #include "tests/game/render/model_engine.h"
+#include "tests/support/particle_files.h"
 
 namespace {
 
@@ -121,6 +125,65 @@ TEST_F(ParticleEngineTest, RegistrationReservesWholeRowsWithinTheCapacities) {
   ParticleSystem extra;
   EXPECT_FALSE(engine_->RegisterSystem(&extra));
   EXPECT_EQ(engine_->registeredCount, kParticleSystemCapacity);
+  engine_->Restart();
+  EXPECT_FALSE(engine_->RegisterSystem(nullptr));
+  EXPECT_EQ(engine_->registeredCount, 0);
+  // A system may take every slot there is.
+  ParticleSystem* all = Register(kParticleSlotCapacity - 256);
+  EXPECT_EQ(all->endSlot, kParticleSlotCapacity);
+  EXPECT_EQ(engine_->usedSlots, kParticleSlotCapacity);
+}
+
+// A kind whose texture is not in the game files is read (it draws untextured) and said in the log.
+TEST_F(ParticleEngineTest, AKindWhoseTextureIsNotInTheGameFilesIsSaidInTheLog) {
+  StartEngine();
+  std::vector<particle_files::Kind> kinds = particle_files::SampleKinds();
+  kinds[1].texture = "missing.dds";
+  const archive_builder::Bytes bytes = particle_files::KindFileBytes(kinds);
+  MemoryStream stream(kStreamRead, static_cast<int>(bytes.size()), bytes.data());
+  std::vector<ParticleKind> read;
+  quor::log::control::BeginCapture();
+  ASSERT_TRUE(ReadParticleKinds(stream, &read));
+  const bool said = quor::log::control::Captured("texture \"missing.dds\" is not in the game files");
+  const bool said_of_found = quor::log::control::Captured("\"smoke.dds\" is not in the game files");
+  quor::log::control::EndCapture();
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].texture, Id("smoke.dds"));
+  EXPECT_EQ(read[1].texture, -1);
+  EXPECT_TRUE(said);
+  EXPECT_FALSE(said_of_found);
+}
+
+// A released engine leaves the device without its shaders, stream, layout and the four samplers it uses,
+// and keeps the samplers it does not use as they were.
+TEST_F(ParticleEngineTest, AReleasedEngineLeavesNothingOfItsOwnBound) {
+  StartEngine();
+  GfxDevice* d = renderer_->mainDevice;
+  GfxTexture* texture = Gfx_CreateTexture(4, 4, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 3);
+  for (uint32_t sampler : {0u, 3u, 4u}) Gfx_SetTexture(d, sampler, texture);
+  engine_->Release();
+  EXPECT_EQ(Gfx_GetTexture(d, 0), nullptr);
+  EXPECT_EQ(Gfx_GetTexture(d, 3), nullptr);
+  EXPECT_EQ(Gfx_GetTexture(d, 4), texture);
+  EXPECT_EQ(Gfx_GetVertexDeclaration(d), nullptr);
+  Gfx_SetTexture(d, 4, nullptr);
+  Gfx_Resource_Release(texture);
+}
+
+// A draw effect that cannot begin draws nothing and is not ended by the system.
+TEST_F(ParticleEngineTest, ASystemWhoseDrawEffectCannotBeginDrawsNothing) {
+  StartEngine();
+  Register(60);
+  engine_->Update(kStep);
+  engine_->Update(kStep);
+  GfxEffect* effect = engine_->drawEffect->Get();
+  ASSERT_NE(effect, nullptr);
+  uint32_t passes = 0;
+  ASSERT_EQ(effect->Begin(&passes, 7), kGfxOk);  // begun already: the system's own Begin is refused
+  const size_t from = Logged();
+  engine_->RenderSystems(renderer_);
+  for (const Event& e : Since(from)) EXPECT_NE(e.kind, EventKind::kDraw);
+  EXPECT_EQ(effect->End(), kGfxOk) << "still begun from before";
 }
 
 TEST_F(ParticleEngineTest, UpdateRunsAtMostOneStepPerCallAndKeepsTheRest) {
@@ -193,6 +256,7 @@ TEST_F(ParticleEngineTest, SimulationReadsEachRowItWrites) {
   EXPECT_EQ(v[0][5], 0.0f);
   EXPECT_EQ(v[2][1], 2.0f - guest_data::kParticleRowOffset);
   EXPECT_EQ(v[2][5], 2.0f * k);
+  EXPECT_EQ(rows->render_targets[0], engine_->stateSurface);
   // The update effect's samplers bind the current and previous positions and the system indices.
   EXPECT_EQ(rows->textures[0], engine_->positionTextures[engine_->previous]);
   EXPECT_EQ(rows->textures[2], engine_->systemIndexTexture);
@@ -355,10 +419,12 @@ TEST_F(ParticleEngineTest, RegisteredSystemEmitsAndDrawsItsSlotsThenRestoresTheS
   EXPECT_EQ(smoke->head, 1);
   Gfx_SetZWriteEnable(d, 1);
   Gfx_SetAlphaBlendEnable(d, 0);
+  Gfx_SetBlendOp(d, 2);
   Gfx_SetSrcBlend(d, 1);
   Gfx_SetDestBlend(d, 0);
   Gfx_SetHiZEnable(d, 2);
   Gfx_SetSamplerMinFilter(d, 0, 1);
+  Gfx_SetSamplerMinFilter(d, 1, 0);  // the draw makes its own choice for sampler 1
   GfxMatrix view, projection, view_projection;
   GfxUtil_MatrixTranslation(&view, 1, 2, 3);
   GfxUtil_MatrixScaling(&projection, 2, 3, 4);
@@ -407,11 +473,15 @@ TEST_F(ParticleEngineTest, RegisteredSystemEmitsAndDrawsItsSlotsThenRestoresTheS
 
   EXPECT_EQ(Gfx_GetZWriteEnable(d), 1u);
   EXPECT_EQ(Gfx_GetAlphaBlendEnable(d), 0u);
+  EXPECT_EQ(Gfx_GetBlendOp(d), 2u);
+  Gfx_SetBlendOp(d, 0);
   EXPECT_EQ(Gfx_GetSrcBlend(d), 1u);
   EXPECT_EQ(Gfx_GetDestBlend(d), 0u);
   EXPECT_EQ(Gfx_GetHiZEnable(d), 2u);
   EXPECT_EQ(Gfx_GetUnmappedRenderState(d, 1), 0u);
   for (uint32_t s = 16; s < 20; ++s) EXPECT_EQ(Gfx_GetTexture(d, s), nullptr) << s;
+  // No other sampler was given a texture by the draw.
+  for (uint32_t s = 2; s < 16; ++s) EXPECT_EQ(a.textures[s], nullptr) << s;
   EXPECT_EQ(Gfx_GetVertexDeclaration(d), nullptr);
   // The draw effect holds none of the state textures afterwards.
   for (int i = 2; i < 7; ++i) EXPECT_EQ(engine_->drawEffect->Get()->GetTexture(engine_->drawHandles[i]), nullptr) << i;
@@ -421,6 +491,15 @@ TEST_F(ParticleEngineTest, RegisteredSystemEmitsAndDrawsItsSlotsThenRestoresTheS
   engine_->AppendEmitters(list, &count);
   EXPECT_EQ(count, 3);
   EXPECT_EQ(list[1], smoke);
+  // A system without a kind, or without an engine, draws nothing even while the engine could.
+  ParticleSystem no_kind;
+  no_kind.engine = engine_;
+  ParticleSystem no_engine;
+  no_engine.kind = smoke->kind;
+  from = Logged();
+  no_kind.Draw(renderer_);
+  no_engine.Draw(renderer_);
+  EXPECT_TRUE(Since(from).empty());
   // After a restart nothing is drawn until the next step rebuilds the state.
   engine_->Restart();
   from = Logged();
@@ -459,6 +538,10 @@ TEST(ParticleEngineWithoutEffectsTest, NeitherSimulatesNorDraws) {
     ParticleEngine engine;
     engine.Load(-1, &renderer);
     EXPECT_FALSE(engine.CanDraw());
+    Drawable* listed[2] = {};
+    int32_t listed_count = 0;
+    engine.AppendEmitters(listed, &listed_count);
+    EXPECT_EQ(listed_count, 0) << "a new engine holds no systems";
     ParticleKind kind;
     kind.rate = 600;
     kind.lifetime = 1;
@@ -466,6 +549,9 @@ TEST(ParticleEngineWithoutEffectsTest, NeitherSimulatesNorDraws) {
     system.kind = &kind;
     system.engine = &engine;
     ASSERT_TRUE(engine.RegisterSystem(&system));
+    engine.AppendEmitters(listed, &listed_count);
+    ASSERT_EQ(listed_count, 1);
+    EXPECT_EQ(listed[0], &system);
     const size_t from = gfx::control::CurrentFrame(renderer.mainDevice).size();
     engine.Update(kStep);
     engine.resetPending = 0;  // even so

@@ -82,8 +82,8 @@ TEST_F(ParticleSystemTest, ParticlesOfOneStepSpreadAlongThePathWithTheirAges) {
   kind_.ranges[1] = {5, 0.5f, 0};  // value 2 is its base
   system_.SetSlots(0, 256, 8);
   system_.velocity = {0, 0, 1};
-  system_.SetPosition({3, 0, 0}, 0);
-  system_.SetPosition({6, 3, 0}, 1);
+  system_.SetPosition({3, 0, 1}, 0);
+  system_.SetPosition({6, 3, 4}, 1);
   Buffers b(3);
   const float h = 0.5f;
   ASSERT_EQ(system_.Emit(h, 4, 3, b.at), 3);
@@ -98,9 +98,10 @@ TEST_F(ParticleSystemTest, ParticlesOfOneStepSpreadAlongThePathWithTheirAges) {
     // Speed 0: no direction, so the start is the path point itself.
     EXPECT_FLOAT_EQ(a.v[4], kS * (3 + k));
     EXPECT_FLOAT_EQ(a.v[5], kS * k);
+    EXPECT_FLOAT_EQ(a.v[6], kS * (1 + k));
     EXPECT_EQ(a.v[7], 0.0f);
     // One step back along the system's velocity.
-    EXPECT_FLOAT_EQ(b.Get(1, i).v[6], -kS * 1.0f);
+    EXPECT_FLOAT_EQ(b.Get(1, i).v[6], kS * k);
     const float age = 1.0f / (kind_.lifetime + static_cast<float>(i) * h / 3.0f);
     EXPECT_FLOAT_EQ(b.Get(2, i).v[7], age);
     EXPECT_EQ(b.Get(2, i).v[4], 7.0f);
@@ -260,6 +261,26 @@ TEST_F(ParticleReadTest, KindCountsTheFileCannotHoldAreDataFaults) {
   EXPECT_FALSE(ReadParticleKinds(t, &read));
   EXPECT_EQ(read.size(), 2u);
   ExpectFault("particles.bin", "ends inside a number");
+
+  // Cut inside the last kind's six values: that kind is not read whole, so the file is refused.
+  data_fault_control::ResetFaults();
+  auto in_values = particle_files::KindFileBytes(particle_files::SampleKinds());
+  in_values.resize(in_values.size() - 8 - 10);
+  FileStream u(in_values, "particles.bin");
+  read.clear();
+  EXPECT_FALSE(ReadParticleKinds(u, &read));
+  ExpectFault("particles.bin", "ends inside a number");
+
+  // Kinds without names take their fewest bytes: a file of them only is read whole.
+  std::vector<particle_files::Kind> bare(3);
+  for (particle_files::Kind& k : bare) k.name = k.texture = "";
+  const auto fewest = particle_files::KindFileBytes(bare);
+  FileStream v(fewest, "particles.bin");
+  read.clear();
+  data_fault_control::ResetFaults();
+  EXPECT_TRUE(ReadParticleKinds(v, &read));
+  EXPECT_EQ(read.size(), 3u);
+  EXPECT_EQ(data_fault_control::FaultCount(), 0);
 }
 
 TEST_F(ParticleReadTest, SystemRecordSwapsTheLastTwoAxesAndFindsItsKind) {
@@ -292,6 +313,7 @@ TEST_F(ParticleReadTest, SystemRecordSwapsTheLastTwoAxesAndFindsItsKind) {
   EXPECT_NEAR(system.axes[0].z, -guest_data::kParticleAxisLength, 1e-4f);
   EXPECT_NEAR(system.axes[1].y, guest_data::kParticleAxisLength, 1e-4f);
   EXPECT_EQ(system.extents[0], 0.5f);
+  EXPECT_EQ(system.extents[1], 0.25f);
   EXPECT_EQ(system.kind, &engine.kinds[0]);
   EXPECT_EQ(system.emissionCount, 75);
   EXPECT_EQ(system.random.seed(), 0u);  // the stream position before the record

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/framework/guest_data.h"
@@ -96,6 +97,31 @@ TEST_F(SceneListTest, SortOrdersBothLists) {
   scene_->DrawListA(&r_, kAllPassMask);
   scene_->DrawListB(&r_, kAllPassMask);
   EXPECT_EQ(Names(log_), (std::vector<std::string>{"a2", "a0", "a3", "a1", "b2", "b5", "b0", "b1"}));
+}
+
+// A drawable whose sort depth is known only once the view asks for it (until then it is the opposite).
+class LateDepthDrawable : public FakeDrawable {
+ public:
+  LateDepthDrawable(std::vector<DrawCall>* log, std::string name, bool in_a, float depth)
+      : FakeDrawable(log, std::move(name), false, in_a, !in_a, -depth), depth_(depth) {}
+  void UpdateSortPosition(const GfxMatrix*) override { sortPosition.z = depth_; }
+
+ private:
+  float depth_;
+};
+
+// Sorting asks every drawable of both lists for its depth in this view, the first of each list too.
+TEST_F(SceneListTest, SortingTakesEachDrawablesDepthInThisView) {
+  for (const auto& [name, depth] : {std::pair{"a3", 3.0f}, std::pair{"a1", 1.0f}, std::pair{"a2", 2.0f}})
+    scene_->AddDrawable(new LateDepthDrawable(&log_, name, true, depth));
+  for (const auto& [name, depth] : {std::pair{"b3", 3.0f}, std::pair{"b1", 1.0f}, std::pair{"b2", 2.0f}})
+    scene_->AddDrawable(new LateDepthDrawable(&log_, name, false, depth));
+  scene_->CollectDrawables(&r_);
+  scene_->SortDrawLists(&r_);
+  r_.SetPass(kPassShadowSecond1);  // no batching, so list order is draw order
+  scene_->DrawListA(&r_, kAllPassMask);
+  scene_->DrawListB(&r_, kAllPassMask);
+  EXPECT_EQ(Names(log_), (std::vector<std::string>{"a3", "a2", "a1", "b1", "b2", "b3"}));
 }
 
 TEST_F(SceneListTest, MasksAndVisibilityChooseWhatIsDrawn) {
@@ -243,8 +269,8 @@ TEST_F(SceneBatchTest, ABatchHoldsFiveHundredAndTwelveDrawables) {
   };
   const int one = batch_starts(1);
   ASSERT_GT(one, 0);
-  EXPECT_EQ(batch_starts(kSceneBatchCapacity), one);
-  EXPECT_EQ(batch_starts(kSceneBatchCapacity + 1), 2 * one);
+  EXPECT_EQ(batch_starts(512), one);
+  EXPECT_EQ(batch_starts(513), 2 * one);
 }
 
 TEST_F(SceneBatchTest, TheFirstEnginesParticleSystemsJoinListB) {

@@ -214,7 +214,11 @@ TEST_F(SceneFrameTest, TheReflectionSeesTheMirroredEye) {
   scene_->AddDrawable(probe);
   scene_->viewCamera->eye = {30, 200, -40};
   AddMesh(0);
-  RenderFrame();
+  const std::vector<Event> events = RenderFrame();
+  // The reflection is drawn untiled: the scene's own tiling is the frame's only one.
+  size_t tilings = 0;
+  for (const Event& e : events) tilings += e.kind == EventKind::kBeginTiling ? 1 : 0;
+  EXPECT_EQ(tilings, 1u);
   EXPECT_FLOAT_EQ(probe->eye.x, mesh_->mirrorEye.x);
   EXPECT_FLOAT_EQ(probe->eye.y, mesh_->mirrorEye.y);
   EXPECT_FLOAT_EQ(probe->eye.z, mesh_->mirrorEye.z);
@@ -270,9 +274,10 @@ TEST_F(SceneFrameTest, TheSceneEffectTheReflectionPostPassAndTheSurfacePassRun) 
   const std::vector<Event> events = RenderFrame();
 
   // The surface pass draws from its own texture with its intensity, before any reflection.
-  const size_t surface = Find(events, 0, [this](const Event& e) {
+  auto surface_pass = [this](const Event& e) {
     return e.kind == EventKind::kDraw && e.draw.textures[0] == mesh_->surfacePassTexture;
-  });
+  };
+  const size_t surface = Find(events, 0, surface_pass);
   EXPECT_LT(surface, Find(events, 0, Clear(0x1F)));
   EXPECT_EQ(library.sets[index[2]].items[0].params[0].value, mesh_->surfacePassIntensity);
   EXPECT_NE(mesh_->surfacePassIntensity, 0.25f);
@@ -294,6 +299,18 @@ TEST_F(SceneFrameTest, TheSceneEffectTheReflectionPostPassAndTheSurfacePassRun) 
   ASSERT_EQ(params.size(), 8u);
   for (int p = 0; p < 8; ++p) EXPECT_EQ(params[p].value, scene_->effectValues[p]) << p;
   EXPECT_EQ(params[6].value, 7.0f);
+
+  // Only the current region's visible meshes, and its special meshes hidden or not, take the surface pass.
+  regions_.current = 1;
+  std::vector<Event> elsewhere = RenderFrame();
+  EXPECT_EQ(Find(elsewhere, 0, surface_pass), elsewhere.size()) << "a mesh of another region";
+  mesh_->visible = 0;
+  regions_.special = {mesh_};
+  std::vector<Event> special = RenderFrame();
+  EXPECT_LT(Find(special, 0, surface_pass), special.size()) << "a hidden special mesh of the current region";
+  regions_.special.clear();
+  mesh_->visible = 1;
+  regions_.current = 0;
 }
 
 TEST_F(SceneFrameTest, ShadowPassesDrawTheirListsWhenTheMaterialFlagIsOff) {
@@ -370,13 +387,16 @@ TEST_F(SceneFrameTest, TheScreenEffectRunsOnlyAboveRest) {
 
 TEST_F(SceneFrameTest, TheBackdropIsSizedForTheAspectAndClearsBehindItself) {
   AddMesh(0);
+  const float clear_depth = renderer_->clearDepth;
+  renderer_->clearDepth = 0.75f;  // a sprite's own depth is 0
   scene_->CreateOverlaySprite(renderer_, Id(guest_data::kBarTextureFileName));
   scene_->CreateOverlaySprite(renderer_, Id(guest_data::kBarTextureFileName));
+  renderer_->clearDepth = clear_depth;
   ASSERT_NE(scene_->overlaySprite, nullptr);
   EXPECT_EQ(scene_->overlaySprite->vertices[3].x, 1280);
   EXPECT_EQ(scene_->overlaySprite->vertices[3].y, 720);
   EXPECT_EQ(scene_->overlaySprite->depthTest, 1);
-  EXPECT_EQ(scene_->overlaySprite->depth, renderer_->clearDepth);
+  EXPECT_EQ(scene_->overlaySprite->depth, 0.75f);
   const std::vector<Event> events = RenderFrame();
   EXPECT_LT(Find(events, 0, Clear(0x30)), events.size());
   EXPECT_EQ(Find(events, 0, Clear(0x3F)), events.size());

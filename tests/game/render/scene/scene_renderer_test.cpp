@@ -142,6 +142,10 @@ TEST_F(SceneContentsTest, UpdateStepsTheActiveLightsOnlyWhateverTheCountHolds) {
   scene_->Update(0.1f);
   EXPECT_EQ(lights[0]->updates, 2);
   EXPECT_EQ(lights[1]->updates, 1);
+  scene_->shadowLightCount = -2;
+  scene_->Update(0.1f);
+  EXPECT_EQ(lights[0]->updates, 2);
+  EXPECT_EQ(lights[1]->updates, 1);
   scene_->listACount = 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "game/framework/guest_data.h"
 #include "game/states/frontend/game_screen_manager.h"
@@ -95,6 +96,34 @@ TEST_F(ScreenFactoryTest, AnElementTheManagerCannotMakeIsAFaultNamingTheFile) {
   EXPECT_FALSE(plain.PushScreenFromStream(StreamOf(Leaf(9, "card")), 0));
   EXPECT_NE(data_fault_control::LastFault().find("screen of type 9 (RivalCard)"), std::string::npos)
       << data_fault_control::LastFault();
+}
+
+// The level choice, progress and loading elements take their manager from the element they are in: a
+// screen file that starts with one is refused, naming the file, and nothing is made of it.
+TEST_F(ScreenFactoryTest, AClassMadeOnlyInsideAnotherElementIsNoFilesTopElement) {
+  const std::pair<uint32_t, const char*> child_only[] = {{5, "LevelButton"},        {6, "LevelLockedHint"},
+                                                         {7, "LevelList"},          {10, "ProgressEntryList"},
+                                                         {11, "ProgressEntryList"}, {23, "LoadingTips"}};
+  GameScreenManager game;
+  for (const auto& [type, name] : child_only) {
+    EXPECT_TRUE(IsChildOnlyScreenType(type)) << type;
+    EXPECT_EQ(game.CreateScreen(type, nullptr), nullptr) << type;
+    data_fault_control::ResetFaults();
+    EXPECT_FALSE(game.PushScreenFromStream(StreamOf(Leaf(type, "top")), 0)) << type;
+    EXPECT_TRUE(game.IsEmpty()) << type;
+    EXPECT_EQ(data_fault_control::FaultCount(), 1) << type;
+    const std::string fault = data_fault_control::LastFault();
+    EXPECT_NE(fault.find("menu.scr"), std::string::npos) << fault;
+    EXPECT_NE(fault.find("type " + std::to_string(type) + " (" + name + "), a class made only inside another element"),
+              std::string::npos)
+        << fault;
+  }
+  // Every other code of the game's manager can start a file.
+  for (uint32_t type = 0; type < 28; ++type) {
+    if (IsChildOnlyScreenType(type)) continue;
+    std::unique_ptr<Screen> top(game.CreateScreen(type, nullptr));
+    EXPECT_NE(top, nullptr) << type;
+  }
 }
 
 TEST_F(ScreenFactoryTest, TheRivalSourceIsLookedUpInTheTopScreen) {
