@@ -57,19 +57,17 @@ uint32_t FirstWord(const archive_builder::Bytes& part) {
 }
 
 // A part shorter than its 4-byte count, or whose count has its top bit set, names no number of objects:
-// the build must stop at it with a data fault. Until its counting step refuses such parts, inputs that
-// hold one are not run (set true once it does).
-constexpr bool kBuildRefusesUnreadableCounts = false;
-
+// the build must stop at it with a data fault.
 bool HasUnreadableCount(const std::vector<archive_builder::Bytes>& parts) {
   for (const archive_builder::Bytes& part : parts)
     if (part.size() < 4 || (FirstWord(part) & 0x80000000u) != 0) return true;
   return false;
 }
 
-// The next call would run the build's last step: every part's objects are read.
+// The next call would run the build's last step: every part's objects are read (a part's first object
+// step, which checks its count, always runs).
 bool NextStepFinishes(const World& world) {
-  return world.buildPhase >= 0 && world.buildPart + 1 >= world.levelInfo->partCount &&
+  return world.buildPhase > 0 && world.buildPart + 1 >= world.levelInfo->partCount &&
          world.buildPhase >= world.partObjectCounts[world.buildPart];
 }
 
@@ -120,7 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)set_up;
   const std::vector<archive_builder::Bytes> parts = CutParts(data, size);
   const bool unreadable_count = HasUnreadableCount(parts);
-  if (unreadable_count && !kBuildRefusesUnreadableCounts) return 0;
   archive_builder::ArchiveBuilder files;
   std::vector<int32_t> ids;
   for (size_t i = 0; i < parts.size(); ++i) ids.push_back(files.Add("part" + std::to_string(i) + ".obj", parts[i]));

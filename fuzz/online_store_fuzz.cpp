@@ -60,60 +60,6 @@ void CheckWritten(OnlineStore& store, const Written& written) {
   if (written.item && store.GetItem("fuzz/item") != written.item) std::abort();
 }
 
-// The rows a query gives over the database file as it stands (read only, its journal ignored), joined
-// by "; "; nothing when it cannot be read to its end.
-std::optional<std::string> QueryFile(const std::string& path, const char* sql) {
-  sqlite3* db = nullptr;
-  std::optional<std::string> rows;
-  const std::string uri = "file:" + path + "?immutable=1";
-  if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
-      rows.emplace();
-      int step;
-      while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        *rows += (rows->empty() ? "" : "; ") + std::string(text != nullptr ? text : "");
-      }
-      if (step != SQLITE_DONE) rows.reset();
-    }
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(db);
-  return rows;
-}
-
-std::optional<std::string> SchemaOf(const std::string& path) {
-  return QueryFile(path, "SELECT type || '|' || name || '|' || tbl_name || '|' || COALESCE(sql, '')"
-                         " FROM sqlite_master ORDER BY 1");
-}
-
-// What the store must hold whatever its file: a store of another schema (other tables, columns or types,
-// or triggers and views of its own) is kept aside and a fresh store started, as is one with damage that
-// only a whole check of the file finds (an index that misses rows of its table). Until the store's open
-// finds them, inputs of either kind are not run (each set true once it does).
-constexpr bool kStoreKeepsAsideOtherSchemas = false;
-constexpr bool kStoreChecksTheWholeFile = false;
-
-bool HasOtherSchema(const std::filesystem::path& folder, const std::string& path) {
-  static const std::string fresh = [&folder] {
-    const std::string scratch = (folder / "fresh.db").string();
-    {
-      OnlineStore store;
-      if (!store.Open(scratch)) std::abort();
-    }
-    std::optional<std::string> rows = SchemaOf(scratch);
-    if (!rows) std::abort();
-    return *rows;
-  }();
-  const std::optional<std::string> rows = SchemaOf(path);
-  return rows && !rows->empty() && *rows != fresh;
-}
-
-bool HasDamageOnlyAWholeCheckFinds(const std::string& path) {
-  return QueryFile(path, "PRAGMA quick_check") == "ok" && QueryFile(path, "PRAGMA integrity_check") != "ok";
-}
-
 // The store syncs its file at every commit, which would take most of each run: here the files are the
 // default file system's, with syncs that return at once (nothing outlives a run).
 int SkipSync(sqlite3_file*, int) { return SQLITE_OK; }
@@ -155,18 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RemoveStoreFiles(folder);
   fuzz::WriteFolderFile("store.db", data, size);
   const std::string path = (folder / "store.db").string();
-  if (!kStoreKeepsAsideOtherSchemas && HasOtherSchema(folder, path)) return 0;
-  if (!kStoreChecksTheWholeFile && HasDamageOnlyAWholeCheckFinds(path)) return 0;
 
   Written written;
   {
     OnlineStore store;
-    // Whatever the file holds, a store opens: the file itself, or a fresh one in its place. (A file of a
-    // format SQLite does not read, such as another schema format number, is a store of another schema.)
-    if (!store.Open(path)) {
-      if (kStoreKeepsAsideOtherSchemas) std::abort();
-      return 0;
-    }
+    // Whatever the file holds, a store opens: the file itself, or a fresh one in its place (a store of
+    // another schema, or damage only a whole check of the file finds, is kept aside first). A file of a
+    // format SQLite does not read, such as another schema format number, is a store of another schema.
+    if (!store.Open(path)) std::abort();
     const StoredRow first = Row(1, "1e3", INT64_MAX - 14);
     if (store.WriteRow(kView, first)) written.rows.emplace_back(kView, first);
     const std::vector<std::pair<uint32_t, StoredRow>> pair = {{kView, Row(0x0009000000000002, "", INT64_MIN)},
