@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -193,7 +194,13 @@ bool OnlineStore::OpenDatabase() {
     return false;
   }
   sqlite3_busy_timeout(db_, 2000);
-  if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL")) return false;
+  if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL")) {
+    // A schema format this SQLite does not read would be refused at every open: it is a store of
+    // another schema, kept aside like one.
+    if (sqlite3_errcode(db_) == SQLITE_ERROR && std::string_view(sqlite3_errmsg(db_)) == "unsupported file format")
+      SetAsideOnRecovery("is of a file format this store does not read", kOtherSchemaSuffix);
+    return false;
+  }
   // Damaged pages show only when they are read, and an index can disagree with its table on well-formed
   // pages: the whole file is checked once, at the start, indexes against their tables (the store is small).
   {

@@ -202,6 +202,19 @@ TEST_F(DamagedStoreTest, AStoreOfAnotherSchemaIsKeptAsideAndAnOlderOneOfTheSameS
   }
 }
 
+// A schema format number SQLite does not read (header bytes 44 to 47) makes every statement fail: the
+// store is kept aside as one of another schema, not left to fail every run.
+TEST_F(DamagedStoreTest, AFileFormatSqliteDoesNotReadIsKeptAsideAsAnotherSchema) {
+  Fill();
+  Outside(path_, "PRAGMA wal_checkpoint(TRUNCATE);");
+  WriteBytes(path_, std::string("\0\0\0\x05", 4), 44);
+  const std::string kept = ReadBytes(path_);
+  OnlineStore store;
+  ASSERT_TRUE(store.Open(path_));
+  ExpectKeptAsideAndFresh(store, kept, "is of a file format this store does not read", ".other");
+  EXPECT_FALSE(fs::exists(path_ + ".damaged"));
+}
+
 TEST_F(DamagedStoreTest, DamageMetLaterIsKeptAsideAndTheReadSaysItFailed) {
   Fill();
   OnlineStore store;
