@@ -1,9 +1,9 @@
 #include "platform/sdk/online/online_store.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -33,6 +33,28 @@ constexpr const char* kRankedPage = RANKED_ROWS " WHERE rnk BETWEEN ?2 AND ?3 OR
 constexpr const char* kDamagedSuffix = ".damaged";
 constexpr const char* kOtherSchemaSuffix = ".other";
 constexpr int kMostAsideNames = 1000;
+
+// Whether a failed call says something of the database's contents, rather than of the moment: a lock, a
+// full disk, a failed read or write, an interrupted call, a file the program may not write. (A database
+// whose header asks for a newer writer is read-only however writable its file is.)
+bool IsContentFault(int code, const std::string& path) {
+  switch (code & 0xFF) {
+    case SQLITE_READONLY:
+      return code == SQLITE_READONLY && !path.empty() && access(path.c_str(), W_OK) == 0;
+    case SQLITE_OK:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_INTERRUPT:
+    case SQLITE_AUTH:
+      return false;
+    default:
+      return true;
+  }
+}
 
 bool IsDamage(int code) {
   const int primary = code & 0xFF;
@@ -194,13 +216,21 @@ bool OnlineStore::OpenDatabase() {
     return false;
   }
   sqlite3_busy_timeout(db_, 2000);
-  if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL")) {
-    // A schema format this SQLite does not read would be refused at every open: it is a store of
-    // another schema, kept aside like one.
-    if (sqlite3_errcode(db_) == SQLITE_ERROR && std::string_view(sqlite3_errmsg(db_)) == "unsupported file format")
+  if (CheckDatabase(name)) return true;
+  // A file whose checks fail for what it holds rather than for the moment (a lock, a full disk, a failed
+  // read) would fail them at every open: it is kept aside like a damaged one. A schema format this SQLite
+  // does not read is a store of another schema.
+  if (!damaged_ && IsContentFault(last_code_, path_)) {
+    if ((last_code_ & 0xFF) == SQLITE_ERROR && last_message_ == "unsupported file format")
       SetAsideOnRecovery("is of a file format this store does not read", kOtherSchemaSuffix);
-    return false;
+    else
+      SetAsideOnRecovery("cannot be read as a store (" + last_message_ + ")", kDamagedSuffix);
   }
+  return false;
+}
+
+bool OnlineStore::CheckDatabase(const std::string& name) {
+  if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL")) return false;
   // Damaged pages show only when they are read, and an index can disagree with its table on well-formed
   // pages: the whole file is checked once, at the start, indexes against their tables (the store is small).
   {
@@ -258,6 +288,8 @@ void OnlineStore::Close() {
 
 void OnlineStore::Fail(int code, const std::string& message) {
   ++failures_;
+  last_code_ = code;
+  last_message_ = message;
   quor::log::Write("online", quor::log::kError, "The online store failed ({}): {}", code, message);
   if (IsDamage(code)) SetAsideOnRecovery("is damaged", kDamagedSuffix);
 }

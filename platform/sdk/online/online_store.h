@@ -65,6 +65,8 @@ class OnlineStore {
   class Operation;
   // The database at the path (or in memory), its journal, integrity and schema checked.
   bool OpenDatabase();
+  // Its journal, integrity and schema; false with the failure recorded (`last_code_`).
+  bool CheckDatabase(const std::string& name);
   // Makes the schema in a fresh store, or checks the one it holds; false (the store to be set aside when
   // it is of another schema) when it cannot be used.
   bool PrepareSchema();
@@ -82,6 +84,8 @@ class OnlineStore {
   sqlite3* db_ = nullptr;
   std::string path_;
   uint64_t failures_ = 0;
+  int last_code_ = 0;  // of the last failed call
+  std::string last_message_;
   bool damaged_ = false;  // to be set aside
   std::string aside_why_;
   const char* aside_suffix_ = "";

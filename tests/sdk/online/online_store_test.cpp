@@ -202,17 +202,32 @@ TEST_F(DamagedStoreTest, AStoreOfAnotherSchemaIsKeptAsideAndAnOlderOneOfTheSameS
   }
 }
 
-// A schema format number SQLite does not read (header bytes 44 to 47) makes every statement fail: the
-// store is kept aside as one of another schema, not left to fail every run.
-TEST_F(DamagedStoreTest, AFileFormatSqliteDoesNotReadIsKeptAsideAsAnotherSchema) {
-  Fill();
-  Outside(path_, "PRAGMA wal_checkpoint(TRUNCATE);");
-  WriteBytes(path_, std::string("\0\0\0\x05", 4), 44);
-  const std::string kept = ReadBytes(path_);
-  OnlineStore store;
-  ASSERT_TRUE(store.Open(path_));
-  ExpectKeptAsideAndFresh(store, kept, "is of a file format this store does not read", ".other");
-  EXPECT_FALSE(fs::exists(path_ + ".damaged"));
+// A header SQLite reads but cannot use makes every open fail the same way: the store is kept aside, not left
+// to fail at every run. A schema format number it does not read (bytes 44 to 47) is another schema; a
+// write version newer than it writes (byte 18) leaves the database read-only, however writable the file.
+TEST_F(DamagedStoreTest, AHeaderSqliteCannotUseIsKeptAsideAndAFreshStoreStarted) {
+  struct Case {
+    std::streamoff at;
+    std::string bytes;
+    const char* why;
+    const char* suffix;
+  };
+  const Case cases[] = {
+      {44, std::string("\0\0\0\x05", 4), "is of a file format this store does not read", ".other"},
+      {18, std::string("\x03", 1), "cannot be read as a store (attempt to write a readonly database)", ".damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (const char* aside : {".other", ".damaged"}) fs::remove(path_ + aside);
+    fs::remove(path_);
+    Fill();
+    Outside(path_, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE;");
+    WriteBytes(path_, c.bytes, c.at);
+    const std::string kept = ReadBytes(path_);
+    OnlineStore store;
+    ASSERT_TRUE(store.Open(path_));
+    ExpectKeptAsideAndFresh(store, kept, c.why, c.suffix);
+  }
 }
 
 TEST_F(DamagedStoreTest, DamageMetLaterIsKeptAsideAndTheReadSaysItFailed) {
