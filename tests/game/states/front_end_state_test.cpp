@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/character/character.h"
 #include "game/data/data_fault_control.h"
@@ -27,6 +29,7 @@
 #include "game/services/level_file_queries.h"
 #include "game/states/frontend/elements/element_host.h"
 #include "game/states/frontend/front_end_commands.h"
+#include "game/states/frontend/game_screen_manager.h"
 #include "game/states/gameplay_state.h"
 #include "game/states/hud/game_hud.h"
 #include "platform/quor/log_control.h"
@@ -152,8 +155,8 @@ class FrontEndStateTest : public world_test::WorldTest {
     return -1;
   }
   // A new run in slot 0 after the title, loaded into the gameplay state.
-  FrontEndState* StartPlay() {
-    StartFrontEnd();
+  FrontEndState* StartPlay(const std::function<void(archive_builder::ArchiveBuilder&)>& more = {}) {
+    StartFrontEnd(more);
     FrontEndState* fe = MakeStates();
     GetEngine()->set_front_end_reset(true);
     fe->Enter();
@@ -309,6 +312,125 @@ TEST_F(FrontEndStateTest, ALoadingPageHoldsTheLoadUntilItsPreloadStopsAndPlayUnt
   fe->Update();
   EXPECT_EQ(AskedState(), Gameplay());
   EXPECT_EQ(Tips()->ready_calls, 1);
+}
+
+// A sign-in change sends the game to the title from the loading page: what the visit loaded for play goes
+// with it, loading or built and waiting for the player, and the next visit loads its own choice from a
+// snapshot of its own. Leaving for play keeps the level.
+TEST_F(FrontEndStateTest, LeavingForTheTitleDropsTheLevelLoadedForPlayAndTheNextVisitLoadsItsOwn) {
+  StartFrontEnd();
+  FrontEndState* fe = MakeStates();
+  TopStateManager* machine = GetTopStateManager();
+  machine->SwitchStateNow(kFrontEndStateId);
+  for (const bool built : {false, true}) {
+    SCOPED_TRACE(built ? "built, waiting for the player" : "loading");
+    GetEngine()->set_front_end_reset(true);
+    fe->Enter();
+    if (built) {
+      fe->screens()->PushScreen(static_cast<uint32_t>(Id("tips.scr")), 0);
+      ASSERT_NE(Tips(), nullptr);
+      Tips()->preload_stopped = true;
+    }
+    fe->StartNewRun(0, 1);  // the run's first level
+    fe->DrawContents(renderer_);
+    if (built) {
+      ASSERT_GT(UpdateUntilBuilt(), 0);
+      ASSERT_EQ(Tips()->ready_calls, 1);
+    } else {
+      fe->Update();  // the load begins: its world is made, not yet built
+      ASSERT_TRUE(Gameplay()->IsLoading());
+    }
+    machine->RequestState(kTitleStateId);
+    fe->Exit();
+    EXPECT_EQ(Gameplay()->loading, 0);
+    EXPECT_EQ(Gameplay()->pendingHolder, nullptr);
+    EXPECT_EQ(Gameplay()->activeHolder, nullptr);
+    EXPECT_EQ(fe->pendingLevel, nullptr);
+  }
+  // The next visit chooses another level, with the record changed since.
+  GetEngine()->set_front_end_reset(true);
+  fe->Enter();
+  const int32_t world_id = Id(level_files::kSampleDescriptionName);
+  fe->progress->SetStat(3, 1, 4242);
+  fe->SelectLevel(world_id);
+  fe->DrawContents(renderer_);
+  ASSERT_GT(UpdateUntilBuilt(), 0);
+  EXPECT_EQ(WorldInPlay()->levelInfo->fileId, world_id);
+  ASSERT_NE(fe->progressBefore, nullptr);
+  EXPECT_EQ(fe->progressBefore->GetStat(3, 1), 4242u);
+  // Asked for play in the step the build completed: the level stays for it.
+  ASSERT_EQ(AskedState(), Gameplay());
+  World* built = WorldInPlay();
+  fe->Exit();
+  EXPECT_EQ(WorldInPlay(), built);
+  EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
+}
+
+// A pause or end page may hold the front end's commands and a level list. While a level is in play they
+// leave the record its world holds as it is: the world would read a freed one.
+TEST_F(FrontEndStateTest, APageInPlayLeavesTheRecordTheWorldInPlayHolds) {
+  FrontEndState* fe = StartPlay([](archive_builder::ArchiveBuilder& b) {
+    screen_files::Element list = screen_files::Leaf(7, "levels");
+    list.has_children = true;
+    list.children = {screen_files::Leaf(0, "style")};
+    list.class_fields = {0, 0, 0, 0, 10, 0, 0, 0};  // the list's focus and spacing
+    screen_files::Element page = Menu(false);
+    page.children.push_back(list);
+    b.Add("pause_levels.scr", screen_files::ElementBytes(page), archive_builder::kStored, 7);
+  });
+  World* world = WorldInPlay();
+  ASSERT_NE(world, nullptr);
+  ProgressData* record = fe->progress;
+  ASSERT_EQ(world->progress, record);
+  GetTopStateManager()->SwitchStateNow(kGameplayStateId);
+  record->SetStat(4, 1, 777);
+  GameScreenManager page;
+  quor::log::control::BeginCapture();
+  const std::vector<std::vector<uint32_t>> commands = {{10}, {11}, {23, 1}, {22, 1}, {7, 1}, {7, 0}};
+  for (const auto& words : commands) {
+    SCOPED_TRACE(words[0]);
+    page.HandleCommand(words.data(), static_cast<int32_t>(words.size()), nullptr);
+    EXPECT_EQ(fe->progress, record);
+    EXPECT_EQ(world->progress->GetStat(4, 1), 777u);
+  }
+  ASSERT_TRUE(page.PushScreen(static_cast<uint32_t>(Id("pause_levels.scr")), 0));
+  ASSERT_NE(page.FindInTopScreen("levels"), nullptr);
+  quor::log::control::EndCapture();
+  EXPECT_EQ(fe->progress, record);
+  EXPECT_EQ(world->progress->GetStat(4, 1), 777u);
+  EXPECT_TRUE(quor::log::control::Captured("a level in play holds the progress record"));
+  page.PopAll();
+  // Without a world of play the same commands replace the record.
+  GetTopStateManager()->SwitchStateNow(kFrontEndStateId);
+  Gameplay()->DestroyWorld();
+  const uint32_t load_slot_one = 11;
+  page.HandleCommand(&load_slot_one, 1, nullptr);
+  ASSERT_NE(fe->progress, nullptr);
+  EXPECT_EQ(fe->progress->slot, 1);
+}
+
+// Restarting the run replaces the record the played world holds: the world lets go of it first, and the
+// new world plays the run's new record.
+TEST_F(FrontEndStateTest, RestartingTheRunPlaysTheRunsNewRecord) {
+  FrontEndState* fe = StartPlay();
+  World* played = WorldInPlay();
+  ASSERT_NE(played, nullptr);
+  GetTopStateManager()->SwitchStateNow(kGameplayStateId);
+  fe->progress->SetStat(0, 1, 555);
+  GameScreenManager page;
+  const uint32_t restart_run = 16;
+  page.HandleCommand(&restart_run, 1, nullptr);
+  Gameplay()->Update();
+  World* restarted = WorldInPlay();
+  ASSERT_NE(restarted, nullptr);
+  EXPECT_NE(restarted, played);
+  ASSERT_NE(fe->progress, nullptr);
+  EXPECT_EQ(fe->progress->slot, 2);
+  EXPECT_EQ(fe->progress->GetStat(0, 1), 0u);
+  EXPECT_EQ(restarted->progress, fe->progress);
+  ASSERT_NE(fe->progressBefore, nullptr);
+  EXPECT_EQ(fe->progressBefore->GetStat(0, 1), 555u);  // the copy taken before the run's record went
+  EXPECT_EQ(restarted->levelInfo, fe->rowLevels[0]);
 }
 
 TEST_F(FrontEndStateTest, TheBackgroundLevelLoadsOnceMakesNoSoundAndGoesWithMinusOne) {
