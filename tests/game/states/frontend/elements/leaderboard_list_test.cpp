@@ -3,7 +3,9 @@
 // of the first run.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/services/progress_data.h"
@@ -157,6 +159,7 @@ TEST_F(LeaderboardListTest, ShortBoardsWrapWithinOnePageAndLeaveTheRestCleared) 
       {21, {kRightShoulder}, 21, 0},
       {21, {kRightTrigger, kDown}, 21, 0},  // down on the last row of page 11: the page of one row
       {21, {kRightTrigger, kDown, kDown}, 1, 0},
+      {25, {kRightTrigger, kRightTrigger}, 21, 4},  // from page 11 to the last page, its last row
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.buttons.size() << " presses");
@@ -270,6 +273,23 @@ TEST_F(LeaderboardListTest, FriendsShowTheirRowsAndThePlayerAloneGetsTheFriendsO
   EXPECT_EQ(Shown()[1], "37 Ayla");
 }
 
+TEST_F(LeaderboardListTest, APageStillInFlightKeepsTheWaitMessageUntilItsAnswerComes) {
+  FillBoard();
+  ASSERT_NE(Open(), nullptr);
+  ToTopTab();
+  sdk::online::StallRequests(true);
+  Settle({kRightShoulder});  // the last page, asked for and held by the service
+  EXPECT_EQ(board_->waiting, 1u);
+  EXPECT_TRUE(Shown("wait"));
+  for (const std::string& shown : Shown()) EXPECT_EQ(shown, "");
+  sdk::online::StallRequests(false);
+  sdk::online::CompleteRequests();
+  Settle();
+  EXPECT_EQ(board_->waiting, 0u);
+  EXPECT_FALSE(Shown("wait"));
+  EXPECT_EQ(Shown()[0], "41 P41");
+}
+
 TEST_F(LeaderboardListTest, OfflineShowsTheMessageAndTheBoardComesBackOnline) {
   FillBoard();
   ASSERT_NE(Open(), nullptr);
@@ -371,6 +391,60 @@ TEST_F(LeaderboardListTest, WithOnlySlotOneLoadedTheWriteGoesToItsViewAlone) {
   ASSERT_TRUE(row.has_value());
   EXPECT_EQ(row->rating, 30);
   EXPECT_FALSE(sdk::online::LeaderboardRow(2, kPlayerXuid).has_value());
+}
+
+// The level just played writes its totals on the world's session thread. A board opened meanwhile sends
+// its own saved results only once that session has ended, for the online services hold one session at a
+// time; a write of the level that recent stands for them.
+class LeaderboardSessionTest : public LeaderboardListTest {
+ protected:
+  void TearDown() override {
+    sdk::online::ReleaseHeldCalls();
+    WaitForSession();
+    ResetSessionStatsThread();
+    LeaderboardListTest::TearDown();
+  }
+  // (For up to ten seconds: a loaded machine can be slow to run the thread.)
+  static void WaitForSession() {
+    for (int i = 0; i < 10000 && SessionStatsThreadState() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+};
+
+TEST_F(LeaderboardSessionTest, TheBoardWaitsForTheLevelsStatisticsSession) {
+  StorageManager* storage = GetEngine()->storage_manager();
+  storage->LoadProgress(0);
+  ProgressData* saved = storage->GetProgress(0);
+  ASSERT_NE(saved, nullptr);
+  saved->SetStat(2, 0, 250);
+  saved->SetStat(2, 1, 5000);
+  ASSERT_NE(Open(), nullptr);
+  Tick(board_);  // the saved results beat the player's (empty) record
+  ASSERT_EQ(board_->uploadPending, 1u);
+  // The level's thread, held in its session before it writes.
+  sdk::online::HoldNextCall("SessionStart");
+  ProgressData level;
+  level.CopyFrom(saved);
+  level.SetStat(2, 1, 6000);
+  StartSessionStatsThread(&level);
+  for (int i = 0; i < 10000 && sdk::online::HeldCalls() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(sdk::online::HeldCalls(), 1u);
+  sdk::online::ClearRecordedCalls();
+  for (int i = 0; i < 3; ++i) Tick(board_);
+  EXPECT_TRUE(Shown("wait"));
+  EXPECT_EQ(board_->uploadPending, 1u);
+  for (const auto& call : sdk::online::RecordedCalls()) EXPECT_EQ(call.call.rfind("Session", 0), std::string::npos) << call.call;
+  sdk::online::ReleaseHeldCalls();
+  WaitForSession();
+  ASSERT_EQ(SessionStatsThreadState(), 0u);
+  const auto written = sdk::online::LeaderboardRow(2, kPlayerXuid);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(written->rating, 6000);
+  // The level's write is the recent one: the board shows the pages without a write of its own.
+  sdk::online::ClearRecordedCalls();
+  Settle();
+  EXPECT_EQ(board_->uploadPending, 0u);
+  for (const auto& call : sdk::online::RecordedCalls()) EXPECT_NE(call.call, "SessionWriteStats");
+  EXPECT_EQ(sdk::online::LeaderboardRow(2, kPlayerXuid)->rating, 6000);
 }
 
 }  // namespace
