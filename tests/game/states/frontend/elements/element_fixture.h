@@ -44,6 +44,7 @@
 #include "platform/quor/kernel/kernel_control.h"
 #include "platform/quor/title_state.h"
 #include "platform/sdk/gfx/gfx_control.h"
+#include "platform/sdk/sys/sys.h"
 #include "tests/game/data/game_folder.h"
 #include "tests/support/renderer_files.h"
 #include "tests/support/screen_files.h"
@@ -61,6 +62,12 @@ inline std::string Numbered(const char* prefix, size_t n) {
   out += std::to_string(n);
   return out;
 }
+
+// Moves the virtual clock on to the reading `ms` (round past 2^32 when the clock is beyond it).
+inline void AdvanceClockTo(uint32_t ms) { quor::kernel::AdvanceVirtualClock(ms - Sys_GetTickCount()); }
+// Readings where a timer kept in fewer bits than the clock's, or the clock's own wrap, would show: just
+// before 2^31 ms (24.8 days up) and before 2^32 ms.
+inline constexpr uint32_t kClockEdges[] = {0x80000000u - 1000, 0xFFFFFFFFu - 999};
 
 inline archive_builder::Bytes Words(std::initializer_list<uint32_t> words) {
   archive_builder::Bytes out;

@@ -159,6 +159,22 @@ class RivalCardTest : public OnlineElementTest {
       StepCard();
     }
   }
+  // X with the service holding requests: the download runs, its transfer in flight.
+  void StartHeldDownload() {
+    sdk::online::StallRequests(true);
+    StepCard({kX});
+    ASSERT_EQ(card_->downloadState.load(), RivalCard::kDownloading);
+    for (int i = 0; i < 2000 && sdk::online::PendingRequests() == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(sdk::online::PendingRequests(), 1u);
+  }
+  // The clock runs on until the transfer's deadline has ended the download.
+  void RunPastTheDeadline() {
+    for (int i = 0; i < 2000 && card_->downloadState.load() == RivalCard::kDownloading; ++i) {
+      quor::kernel::AdvanceVirtualClock(100);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
   void Select(int index) {
     for (int i = 0; i < index; ++i) StepCard({kDown});
     ASSERT_EQ(card_->selected(), index);
@@ -361,11 +377,7 @@ TEST_F(RivalCardTest, AFailedOrStalledTransferGivesUp) {
   ASSERT_NE(OpenOnRival(), nullptr);
   Select(3);
   // The transfer fails once it runs.
-  sdk::online::StallRequests(true);
-  StepCard({kX});
-  ASSERT_EQ(card_->downloadState.load(), RivalCard::kDownloading);
-  for (int i = 0; i < 2000 && sdk::online::PendingRequests() == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  StartHeldDownload();
   sdk::online::FailNextCall("StorageDownload", 1627);
   sdk::online::StallRequests(false);
   sdk::online::CompleteRequests();
@@ -379,13 +391,8 @@ TEST_F(RivalCardTest, AFailedOrStalledTransferGivesUp) {
   StepCard();
   ASSERT_EQ(card_->downloadState.load(), RivalCard::kIdle);
   // A transfer that never finishes ends at its deadline, cancelled.
-  sdk::online::StallRequests(true);
-  StepCard({kX});
-  ASSERT_EQ(card_->downloadState.load(), RivalCard::kDownloading);
-  for (int i = 0; i < 2000 && card_->downloadState.load() == RivalCard::kDownloading; ++i) {
-    quor::kernel::AdvanceVirtualClock(100);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  StartHeldDownload();
+  RunPastTheDeadline();
   EXPECT_EQ(card_->downloadState.load(), RivalCard::kFailed);
   EXPECT_EQ(sdk::online::PendingRequests(), 0u);
   sdk::online::StallRequests(false);
@@ -417,6 +424,49 @@ TEST_F(RivalCardTest, PoppingTheCardMidDownloadWaitsForItsThread) {
   manager_.Update();
   EXPECT_EQ(manager_.FindInTopScreen("card"), nullptr);
   EXPECT_EQ(sdk::online::PendingRequests(), 0u);
+  sdk::online::StallRequests(false);
+}
+
+// Each message stays up for its time on the runtime clock, wherever the clock stands: its passing 2^31 ms
+// or its wrap neither ends the message at once nor keeps it up.
+TEST_F(RivalCardTest, AMessageStaysUpForItsTimeWhereverTheClockStands) {
+  RivalRun({});
+  ASSERT_NE(OpenOnRival(), nullptr);
+  Select(2);  // a stored bit without its item: the failure message
+  for (const uint32_t edge : kClockEdges) {
+    SCOPED_TRACE(edge);
+    AdvanceClockTo(edge);
+    StepCard({kX});
+    WaitForDownload();
+    ASSERT_EQ(card_->downloadState.load(), RivalCard::kFailed);
+    StepCard();  // the message's time runs from here
+    quor::kernel::AdvanceVirtualClock(RivalCard::kMessageMs - 1);
+    StepCard();
+    EXPECT_TRUE(Shown("failed"));
+    EXPECT_EQ(card_->downloadState.load(), RivalCard::kFailed);
+    quor::kernel::AdvanceVirtualClock(2);
+    StepCard();
+    EXPECT_FALSE(Shown("failed"));
+    EXPECT_EQ(card_->downloadState.load(), RivalCard::kIdle);
+  }
+}
+
+// A transfer that fails is the card's own failure: the status word goes back to what the thread found.
+// One another caller wrote meanwhile (the connection lost while the transfer ran) stays, and the card
+// leaves.
+TEST_F(RivalCardTest, AStatusWrittenDuringTheDownloadOutlastsItsFailure) {
+  RivalRun(GoodItem());
+  ASSERT_NE(OpenOnRival(), nullptr);
+  Select(3);
+  StartHeldDownload();
+  constexpr uint32_t kLostConnection = 0x80151000u;
+  LiveServices::gLastStatus.store(kLostConnection);
+  RunPastTheDeadline();
+  ASSERT_EQ(card_->downloadState.load(), RivalCard::kFailed);
+  EXPECT_EQ(LiveServices::gLastStatus.load(), kLostConnection);
+  manager_.Update();
+  manager_.Update();
+  EXPECT_EQ(manager_.FindInTopScreen("card"), nullptr);
   sdk::online::StallRequests(false);
 }
 
