@@ -278,6 +278,60 @@ TEST_F(WorldRenderThreadTest, ScreensChangeInTheStepsWhileTheThreadDrawsThem) {
   SetLevelScreenHooks(nullptr);
 }
 
+// The contents of an armed frame wait on the render thread until the screens have been updated (or a
+// second has passed); the screens' update notes whether it ran while such a frame was drawn.
+std::atomic<bool> gHoldContents{false};
+std::atomic<bool> gContentsDrawn{false};
+std::atomic<bool> gScreensUpdated{false};
+std::atomic<bool> gUpdatedWhileDrawn{false};
+
+class WatchedManager : public screen_test::TestManager {
+ public:
+  void Update() override {
+    gUpdatedWhileDrawn.store(gUpdatedWhileDrawn.load() || gContentsDrawn.load());
+    gScreensUpdated.store(true);
+    TestManager::Update();
+  }
+};
+
+ScreenManager* MakeWatchedManager(Renderer*) { return GameNew<WatchedManager>(); }
+
+class HeldContentsState : public PlayState {
+ public:
+  using PlayState::PlayState;
+  void DrawContents(Renderer* renderer) override {
+    PlayState::DrawContents(renderer);
+    if (!gHoldContents.exchange(false)) return;
+    gContentsDrawn.store(true);
+    for (int i = 0; i < 1000 && !gScreensUpdated.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    gContentsDrawn.store(false);
+  }
+};
+
+// The frame token covers the world only; the step waits for the frame being drawn before it changes the
+// screens that frame draws.
+TEST_F(WorldRenderThreadTest, AStepWaitsForTheFrameBeingDrawnBeforeItUpdatesTheScreens) {
+  const LevelScreenHooks hooks{&MakeWatchedManager, nullptr, nullptr, nullptr};
+  SetLevelScreenHooks(&hooks);
+  HeldContentsState state(GetTopStateManager(), GetEngine());
+  ASSERT_NE(Load(state), nullptr);
+  state.PrepareEnter();
+  ASSERT_NE(dynamic_cast<WatchedManager*>(state.screenManager), nullptr);
+  state.Render(renderer_);  // the first frame of the world is skipped
+  state.activeHolder->WaitForFrame(0);
+  gScreensUpdated.store(false);
+  gUpdatedWhileDrawn.store(false);
+  gHoldContents.store(true);
+  state.Render(renderer_);
+  for (int i = 0; i < 5000 && !gContentsDrawn.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(gContentsDrawn.load());
+  state.Update();
+  EXPECT_TRUE(gScreensUpdated.load());
+  EXPECT_FALSE(gUpdatedWhileDrawn.load());
+  state.DestroyWorld();
+  SetLevelScreenHooks(nullptr);
+}
+
 ScreenRect RectOf(const Sprite* sprite) {
   const SpriteVertex* v = sprite->vertices;
   return {v[0].x, v[0].y, v[3].x - v[0].x, v[3].y - v[0].y};
