@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/character/character.h"
@@ -16,7 +18,11 @@
 #include "game/framework/game.h"
 #include "game/framework/game_operator_new.h"
 #include "game/framework/guest_data.h"
+#include "game/framework/input_manager.h"
+#include "game/services/options_data.h"
 #include "game/services/progress_data.h"
+#include "game/services/sound_manager.h"
+#include "game/services/storage_manager.h"
 #include "game/states/frontend/screen.h"
 #include "game/states/frontend/screen_manager.h"
 #include "game/states/loading_page.h"
@@ -24,6 +30,7 @@
 #include "game/states/text_tokens.h"
 #include "game/states/top_state_manager.h"
 #include "game/world/level_construction.h"
+#include "game/world/level_state_services.h"
 #include "game/world/world.h"
 #include "game/world/world_holder.h"
 #include "game/services/level_file_queries.h"
@@ -37,6 +44,7 @@
 #include "tests/game/world/world_fixture.h"
 #include "tests/support/level_order_files.h"
 #include "tests/support/screen_files.h"
+#include "tests/support/sound_files.h"
 #include "tests/support/world_files.h"
 
 namespace {
@@ -102,7 +110,9 @@ class FrontEndStateTest : public world_test::WorldTest {
     world_test::WorldTest::TearDown();
   }
   // The sample run, a level order over it (unless `order` adds its own) and the two screen files.
-  void StartFrontEnd(const std::function<void(archive_builder::ArchiveBuilder&)>& more = {}, bool with_order = true) {
+  // `first` adds files ahead of every other (file 0 on).
+  void StartFrontEnd(const std::function<void(archive_builder::ArchiveBuilder&)>& more = {}, bool with_order = true,
+                     const std::function<void(archive_builder::ArchiveBuilder&)>& first = {}) {
     Start(
         [&](archive_builder::ArchiveBuilder& b) {
           world_files::AddSampleRun(b, 7);
@@ -120,7 +130,8 @@ class FrontEndStateTest : public world_test::WorldTest {
           b.Add("levels.scr", screen_files::ElementBytes(levels), archive_builder::kStored, 7);
           if (more) more(b);
         },
-        [](archive_builder::ArchiveBuilder& b) {
+        [&](archive_builder::ArchiveBuilder& b) {
+          if (first) first(b);
           b.Add("names.txt", archive_builder::TextFileBytes(std::vector<std::string>{LongName()}),
                 archive_builder::kStored, 0);
         });
@@ -203,6 +214,17 @@ TEST_F(FrontEndStateTest, TheCatalogueAndTheLevelOrderComeFromTheArchives) {
   EXPECT_EQ(fe->GetLevelListIndex(static_cast<const LevelInfo*>(fe->FindLevel(world))), world > run ? 1 : 0);
 }
 
+TEST_F(FrontEndStateTest, ALevelDescriptionThatIsTheArchivesFirstFileIsInTheCatalogue) {
+  const std::string name = std::string("first").append(guest_data::kLevelDescriptionSuffix);
+  StartFrontEnd({}, true, [&](archive_builder::ArchiveBuilder& b) {
+    ASSERT_EQ(b.Add(name, level_files::DescriptionBytes(level_files::Description{}), archive_builder::kStored, 0), 0);
+  });
+  FrontEndState* fe = MakeStates();
+  ASSERT_EQ(fe->levelCount, 3);
+  EXPECT_EQ(fe->levels[0]->fileId, 0);
+  EXPECT_NE(fe->FindLevel(0), nullptr);
+}
+
 TEST_F(FrontEndStateTest, MoreThanThirtyTwoDescriptionsAreBoundedWithALogLine) {
   quor::log::control::BeginCapture();
   StartFrontEnd([](archive_builder::ArchiveBuilder& b) {
@@ -240,6 +262,7 @@ TEST_F(FrontEndStateTest, TheFirstVisitBuildsTheMainMenuAndALaterOneKeepsTheScre
   EXPECT_EQ(fe->progress, nullptr);  // not touched after the title
   ASSERT_EQ(fe->screens()->screen_count(), 1);
   EXPECT_STREQ(fe->screens()->GetTopScreen()->name(), "menu");
+  EXPECT_EQ(fe->screens()->GetTopScreen()->argument(), 0u);
   EXPECT_EQ(fe->GetReturnLevelId(), -1);
 
   fe->screens()->PushScreen(static_cast<uint32_t>(Id("tips.scr")), 0);
@@ -247,6 +270,60 @@ TEST_F(FrontEndStateTest, TheFirstVisitBuildsTheMainMenuAndALaterOneKeepsTheScre
   EXPECT_EQ(fe->screens()->screen_count(), 2);  // kept
   ASSERT_NE(fe->progress, nullptr);
   EXPECT_EQ(fe->progress->slot, 0);
+}
+
+// Entering starts the menus' sound 5 unless it plays already; the options' vibration byte turns the pad's
+// motors on or off.
+TEST_F(FrontEndStateTest, EnteringStartsTheMenuSoundAndTheOptionsSetTheVibration) {
+  StartFrontEnd([](archive_builder::ArchiveBuilder& b) { sound_files::AddSoundFiles(b, sound_files::SampleSoundSet(), 7); });
+  FrontEndState* fe = MakeStates();
+  SoundManager* sounds = GetEngine()->sound_manager();
+  ASSERT_NE(sounds, nullptr);
+  for (int i = 0; i < 10000 && sounds->engine() == nullptr; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_NE(sounds->engine(), nullptr);
+  GetEngine()->set_front_end_reset(true);
+  fe->Enter();
+  SoundSlot* menu_sound = sounds->FindPlayingSound(5);
+  ASSERT_NE(menu_sound, nullptr);
+  EXPECT_EQ(sounds->used_slot_count(), 1);
+  fe->Enter();  // playing already: not started again
+  EXPECT_EQ(sounds->FindPlayingSound(5), menu_sound);
+  EXPECT_EQ(sounds->used_slot_count(), 1);
+
+  InputManager* input = GetEngine()->input_manager();
+  OptionsData* options = GetEngine()->storage_manager()->GetOptions();
+  ASSERT_NE(input, nullptr);
+  ASSERT_NE(options, nullptr);
+  for (const uint8_t vibration : {0, 1}) {
+    options->vibration = vibration;
+    fe->ApplyOptions();
+    input->StartVibration(1000, 2000, 500);
+    input->Update(GetGame());
+    EXPECT_EQ(input->wanted_speeds().left_motor_speed, vibration != 0 ? 1000 : 0) << int{vibration};
+    input->StopVibration();
+  }
+}
+
+// What the world's results ask of the front end: its column 13 comes back as the best score kept.
+TEST_F(FrontEndStateTest, AMergeOfTheWorldsResultsHandsTheBestScoreBack) {
+  StartFrontEnd();
+  FrontEndState* fe = MakeStates();
+  ProgressData record;
+  record.SetStat(3, 0, 900);
+  record.SetStat(3, 1, 400);
+  record.SetStat(3, 13, 450);
+  auto results = std::make_unique<LevelResultRecord>();  // on the heap: a write past its 14 words is seen
+  for (int32_t& word : results->words) word = 0;
+  results->words[0] = 800;
+  results->words[1] = 500;
+  GetLevelStateServices().MergeBestRecords(&record, 3, *results, 0);
+  EXPECT_EQ(record.GetStat(3, 1), 500u);
+  EXPECT_EQ(record.GetStat(3, 13), 500u);
+  EXPECT_EQ(results->words[kResultColumns - 1], 500);
+  results->words[1] = 300;  // below the best kept
+  GetLevelStateServices().MergeBestRecords(&record, 3, *results, 0);
+  EXPECT_EQ(results->words[kResultColumns - 1], 500);
+  EXPECT_NE(fe, nullptr);
 }
 
 TEST_F(FrontEndStateTest, LeavingTheLastScreenEndsTheGameAndNothingElseRuns) {

@@ -210,6 +210,12 @@ TEST_F(WorldRenderThreadTest, WithoutAWorldTheFrameIsDrawnAndPresentedOnTheMainT
   state_->DrawLoadingScreenFrame(renderer_);
   EXPECT_EQ(Presented(), before + 2);
   ExpectNoDeviceErrors();
+  // The end-scene effect is found by its name, and the main-thread frame ends its scene with it.
+  ASSERT_GE(renderer_->FindEffectIndex(guest_data::kLevelStateEndSceneEffectName), 0);
+  EXPECT_EQ(state_->endSceneEffect, renderer_->FindEffectIndex(guest_data::kLevelStateEndSceneEffectName));
+  state_->endSceneEffect = renderer_->libraryScreenPassIndex + 1;
+  state_->DrawLoadingScreenFrame(renderer_);
+  EXPECT_EQ(renderer_->screenPassIndex, renderer_->libraryScreenPassIndex + 1);
 }
 
 // A state whose screens change in its step and are drawn with its contents, as the play state's are.

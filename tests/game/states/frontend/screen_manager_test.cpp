@@ -80,6 +80,15 @@ TEST_F(ScreenManagerTest, CommandCodesOfTheBaseManager) {
     ASSERT_EQ(m.queued_count(), static_cast<int32_t>(c.kinds.size())) << c.words[0];
     for (size_t i = 0; i < c.kinds.size(); ++i) EXPECT_EQ(m.queued_kind(static_cast<int>(i)), c.kinds[i]) << c.words[0];
   }
+  // Push and replace queue the file and its argument.
+  for (const uint32_t code : {1u, 5u}) {
+    LoggingManager queued;
+    const uint32_t words[] = {code, 12, 3};
+    queued.HandleCommand(words, 3, nullptr);
+    ASSERT_EQ(queued.queued_count(), 1) << code;
+    EXPECT_EQ(queued.queued_first(0), 12u) << code;
+    EXPECT_EQ(queued.queued_second(0), 3u) << code;
+  }
   // The rest of a pop's list goes to the most derived handler.
   LoggingManager m;
   const uint32_t words[] = {3, 1, 12, 3};

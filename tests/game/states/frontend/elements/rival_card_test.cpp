@@ -83,8 +83,8 @@ class RivalCardTest : public OnlineElementTest {
   }
 
   // What the rival's run leaves online: its statistics (the stored-checkpoint bits among them) and the
-  // item of the pair of rows 4 and 6.
-  void RivalRun(const std::vector<uint8_t>& item) {
+  // item of the pair of rows `lower` and `higher` (4 and 6 unless given).
+  void RivalRun(const std::vector<uint8_t>& item, uint32_t lower = 4, uint32_t higher = 6) {
     LiveServices::gActiveUser.store(1);
     uint32_t times[15] = {9000}, scores[15] = {700};
     for (int i = 1; i < 15; ++i) {
@@ -94,13 +94,13 @@ class RivalCardTest : public OnlineElementTest {
     LiveServices::CreateSession();
     LiveServices::JoinSessionLocal();
     LiveServices::StartSession();
-    LiveServices::WriteSessionStats(times, scores, 2, (1u << 4) | (1u << 6));
+    LiveServices::WriteSessionStats(times, scores, 2, (1u << lower) | (1u << higher));
     LiveServices::EndSession();
     LiveServices::LeaveSessionLocal();
     LiveServices::DeleteSession();
     ASSERT_EQ(LiveServices::gLastStatus.load(), 0u);
     if (!item.empty()) {
-      LiveServices::UploadRowData(item.data(), static_cast<uint32_t>(item.size()), 4);
+      LiveServices::UploadRowData(item.data(), static_cast<uint32_t>(item.size()), lower);
       for (int i = 0; i < 1000 && LiveServices::GetUploadProgress() < 100; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       ASSERT_EQ(LiveServices::GetUploadProgress(), 100);
@@ -250,11 +250,17 @@ TEST_F(RivalCardTest, TheRivalsValuesStandBesideThePlayersByPage) {
   StepCard();
   EXPECT_EQ(page_->FindByName("title")->text_id(), 3338);
   // Y: the times, and the labels with them; Y again: back to the scores.
+  const int32_t hint_text = page_->FindByName("xhint")->text_id();
   StepCard({kY});
-  std::string time(32, '\0');
-  FormatTime(time.data(), time.size(), 100);
-  EXPECT_STREQ(Text(0, "rival").c_str(), time.c_str());
-  EXPECT_EQ(Text(0, "own"), guest_data::kRivalEmptyTimeText);
+  // Row i shows the time of ranked level i, 100 x (i + 1) here.
+  for (const int row : {0, 1, 13}) {
+    std::string time(32, '\0');
+    FormatTime(time.data(), time.size(), 100 * (row + 1));
+    EXPECT_STREQ(Text(row, "rival").c_str(), time.c_str()) << row;
+    EXPECT_EQ(Text(row, "own"), guest_data::kRivalEmptyTimeText) << row;
+  }
+  // The labels change with the page, the X hint beside them does not.
+  EXPECT_EQ(page_->FindByName("xhint")->text_id(), hint_text);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(page_->FindByName(Numbered("label", i).c_str())->text_id(), i < 2 ? 3378 : 4362);
   StepCard({kY});
   EXPECT_EQ(Text(0, "rival"), "10");
@@ -468,6 +474,30 @@ TEST_F(RivalCardTest, AStatusWrittenDuringTheDownloadOutlastsItsFailure) {
   manager_.Update();
   EXPECT_EQ(manager_.FindInTopScreen("card"), nullptr);
   sdk::online::StallRequests(false);
+}
+
+// Ranked level 0 is row 1, kept as the lower part of the pair of rows 1 and 3; play starts from it with
+// the rival's score of that level beside it.
+TEST_F(RivalCardTest, TheFirstRankedLevelStartsFromItsPartWithItsOwnValue) {
+  RivalRun(GoodItem(), 1, 3);
+  ASSERT_NE(OpenOnRival(), nullptr);
+  ASSERT_EQ(card_->selected(), 0);
+  StepCard();
+  ASSERT_FALSE(page_->FindByName("xhint")->disabled());
+  StepCard({kX});
+  WaitForDownload();
+  ASSERT_EQ(card_->downloadState.load(), RivalCard::kDownloaded);
+  StepCard();
+  manager_.handled.clear();
+  quor::kernel::AdvanceVirtualClock(RivalCard::kMessageMs + 1);
+  StepCard();
+  GameplayState* gameplay = GetGameplayState();
+  ASSERT_TRUE(gameplay->HasWorldSnapshot());
+  EXPECT_EQ(std::vector<uint8_t>(gameplay->snapshotData, gameplay->snapshotData + gameplay->snapshotSize), lower_);
+  EXPECT_EQ(gameplay->snapshotId, 10);  // the rival's score of ranked level 0
+  ASSERT_FALSE(manager_.handled.empty());
+  EXPECT_EQ(manager_.handled.back(), (std::vector<uint32_t>{19, 6, static_cast<uint32_t>(kFirstLevel + 1)}));
+  gameplay->SetWorldSnapshot(nullptr, 0, -1);
 }
 
 }  // namespace
