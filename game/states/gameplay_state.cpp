@@ -251,6 +251,8 @@ void GameplayState::UpdateRate() {
     exitCountdown -= 1;
   }
   if (screenManager != nullptr && !screenManager->IsEmpty()) rate = screenManager->GetTopPageRate();
+  // Otherwise the level's own: the whole-picture fade its command lists set.
+  if (World* world = ActiveWorld(); world != nullptr && rate == guest_data::kDefaultPlayRate) rate = world->commandValue;
   if (activeHolder != nullptr && activeHolder->display != nullptr) activeHolder->display->SetFadeLevel(rate);
 }
 

@@ -133,6 +133,21 @@ TEST_F(GameplayStateTest, AnExitAfterTwoSecondsCountsOneHundredTwentyStepsAndRam
   EXPECT_EQ(state_->resultsPending, 0);  // the results were committed as the countdown ended
 }
 
+// The level's command lists fade the whole picture through the world's value; a scheduled exit's ramp
+// and an open page's rate come first.
+TEST_F(GameplayStateTest, TheLevelsOwnFadeShowsWhileNothingElseSetsTheRate) {
+  World* world = Play(level_files::kSampleDescriptionName);
+  ASSERT_NE(world, nullptr);
+  Step();
+  EXPECT_FLOAT_EQ(Fade(), guest_data::kDefaultPlayRate);
+  world->commandValue = 0.375f;
+  Step();
+  EXPECT_FLOAT_EQ(Fade(), 0.375f);
+  state_->ScheduleExit(0, 1000, 0);
+  Step();
+  EXPECT_FLOAT_EQ(Fade(), guest_data::kExitRateStep * (121 - 60));
+}
+
 TEST_F(GameplayStateTest, SkipEndsTheLevelAtTheNextStepWithoutAnEndScreen) {
   World* world = Play(level_files::kSampleDescriptionName);
   ASSERT_NE(world, nullptr);
