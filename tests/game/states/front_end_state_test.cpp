@@ -5,11 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game/character/character.h"
@@ -41,6 +39,7 @@
 #include "game/states/hud/game_hud.h"
 #include "platform/quor/log_control.h"
 #include "platform/sdk/gfx/gfx_control.h"
+#include "tests/game/services/sound_test_fixture.h"
 #include "tests/game/world/world_fixture.h"
 #include "tests/support/level_order_files.h"
 #include "tests/support/screen_files.h"
@@ -279,14 +278,16 @@ TEST_F(FrontEndStateTest, EnteringStartsTheMenuSoundAndTheOptionsSetTheVibration
   FrontEndState* fe = MakeStates();
   SoundManager* sounds = GetEngine()->sound_manager();
   ASSERT_NE(sounds, nullptr);
-  for (int i = 0; i < 10000 && sounds->engine() == nullptr; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  sound_test::Drain(sounds->audio_thread());  // the engine is ready
   ASSERT_NE(sounds->engine(), nullptr);
   GetEngine()->set_front_end_reset(true);
   fe->Enter();
+  sound_test::Drain(sounds->audio_thread());  // the cue has started
   SoundSlot* menu_sound = sounds->FindPlayingSound(5);
   ASSERT_NE(menu_sound, nullptr);
   EXPECT_EQ(sounds->used_slot_count(), 1);
   fe->Enter();  // playing already: not started again
+  sound_test::Drain(sounds->audio_thread());
   EXPECT_EQ(sounds->FindPlayingSound(5), menu_sound);
   EXPECT_EQ(sounds->used_slot_count(), 1);
 
