@@ -68,11 +68,14 @@ class FakeButton : public Screen, public FocusedLevelSource {
   int32_t level_id = -1;
 };
 
+// The type of an element that answers as a level button without being one.
+constexpr uint32_t kOtherButtonType = 6;
+
 class Screens : public ScreenManager {
  public:
   Screen* CreateScreen(uint32_t type, Screen* parent) override {
     if (type == kTipsType) return new FakeTips(static_cast<int32_t>(type), this, parent);
-    if (type == static_cast<uint32_t>(FrontEndState::kLevelButtonType))
+    if (type == static_cast<uint32_t>(FrontEndState::kLevelButtonType) || type == kOtherButtonType)
       return new FakeButton(static_cast<int32_t>(type), this, parent);
     return new Screen(static_cast<int32_t>(type), this, parent);
   }
@@ -116,8 +119,9 @@ class FrontEndStateTest : public world_test::WorldTest {
         [&](archive_builder::ArchiveBuilder& b) {
           world_files::AddSampleRun(b, 7);
           if (with_order) level_order_files::AddSampleLevelOrder(b, 7);
-          b.Add(guest_data::kMainMenuScreenFileName, screen_files::ElementBytes(Menu(false)), archive_builder::kStored,
-                7);
+          if (b.FindFile(guest_data::kMainMenuScreenFileName) < 0)  // unless `first` holds one
+            b.Add(guest_data::kMainMenuScreenFileName, screen_files::ElementBytes(Menu(false)),
+                  archive_builder::kStored, 7);
           b.Add("tips.scr", screen_files::ElementBytes(Menu(true)), archive_builder::kStored, 7);
           screen_files::Element levels = Menu(false);
           for (const char* name : {"first", "second"}) {
@@ -127,6 +131,12 @@ class FrontEndStateTest : public world_test::WorldTest {
             levels.children.push_back(button);
           }
           b.Add("levels.scr", screen_files::ElementBytes(levels), archive_builder::kStored, 7);
+          screen_files::Element other = Menu(false);
+          screen_files::Element button;
+          button.type = kOtherButtonType;
+          button.name = "other";
+          other.children.push_back(button);
+          b.Add("other.scr", screen_files::ElementBytes(other), archive_builder::kStored, 7);
           if (more) more(b);
         },
         [&](archive_builder::ArchiveBuilder& b) {
@@ -213,7 +223,9 @@ TEST_F(FrontEndStateTest, TheCatalogueAndTheLevelOrderComeFromTheArchives) {
   EXPECT_EQ(fe->GetLevelListIndex(static_cast<const LevelInfo*>(fe->FindLevel(world))), world > run ? 1 : 0);
 }
 
-TEST_F(FrontEndStateTest, ALevelDescriptionThatIsTheArchivesFirstFileIsInTheCatalogue) {
+// File 0 of the archives is a file like any other: a level description there is in the catalogue, and a
+// main menu there is the menu the first visit shows.
+TEST_F(FrontEndStateTest, TheArchivesFirstFileIsALevelOrTheMainMenuLikeAnyOther) {
   const std::string name = std::string("first").append(guest_data::kLevelDescriptionSuffix);
   StartFrontEnd({}, true, [&](archive_builder::ArchiveBuilder& b) {
     ASSERT_EQ(b.Add(name, level_files::DescriptionBytes(level_files::Description{}), archive_builder::kStored, 0), 0);
@@ -222,6 +234,19 @@ TEST_F(FrontEndStateTest, ALevelDescriptionThatIsTheArchivesFirstFileIsInTheCata
   ASSERT_EQ(fe->levelCount, 3);
   EXPECT_EQ(fe->levels[0]->fileId, 0);
   EXPECT_NE(fe->FindLevel(0), nullptr);
+  application_.reset();
+
+  screen_files::Element first = Menu(false);
+  first.name = "first menu";
+  StartFrontEnd({}, true, [&](archive_builder::ArchiveBuilder& b) {
+    ASSERT_EQ(b.Add(guest_data::kMainMenuScreenFileName, screen_files::ElementBytes(first), archive_builder::kStored, 0),
+              0);
+  });
+  fe = MakeStates();
+  GetEngine()->set_front_end_reset(true);
+  fe->Enter();
+  ASSERT_EQ(fe->screens()->screen_count(), 1);
+  EXPECT_STREQ(fe->screens()->GetTopScreen()->name(), "first menu");
 }
 
 TEST_F(FrontEndStateTest, MoreThanThirtyTwoDescriptionsAreBoundedWithALogLine) {
@@ -285,6 +310,11 @@ TEST_F(FrontEndStateTest, EnteringStartsTheMenuSoundAndTheOptionsSetTheVibration
   sound_test::Drain(sounds->audio_thread());  // the cue has started
   SoundSlot* menu_sound = sounds->FindPlayingSound(5);
   ASSERT_NE(menu_sound, nullptr);
+  // The menus' listener stands 15 units before the picture, with the distance scale 25.
+  EXPECT_EQ(sounds->listener_position()[0], guest_data::kFrontEndListenerX);
+  EXPECT_EQ(sounds->listener_position()[1], guest_data::kFrontEndListenerY);
+  EXPECT_EQ(sounds->listener_position()[2], -15.0f);
+  EXPECT_EQ(sounds->default_distance_scale(), 25.0f);
   EXPECT_EQ(sounds->used_slot_count(), 1);
   fe->Enter();  // playing already: not started again
   sound_test::Drain(sounds->audio_thread());
@@ -747,6 +777,13 @@ TEST_F(FrontEndStateTest, InTheFrontEndTheLevelColumnsAreThoseOfTheFocusedLevelB
   EXPECT_EQ(fe->GetStatValue(0), 50000);
   EXPECT_EQ(fe->GetStatValue(56), 216000);  // nothing before row 0
   first->level_id = 999;
+  EXPECT_EQ(fe->GetFocusedLevel(), nullptr);
+  // An element of another type that answers as a button is no level button.
+  fe->screens()->PushScreen(static_cast<uint32_t>(Id("other.scr")), 0);
+  auto* other = dynamic_cast<FakeButton*>(fe->screens()->FindInTopScreen("other"));
+  ASSERT_NE(other, nullptr);
+  other->level_id = world;
+  other->set_highlighted(true);
   EXPECT_EQ(fe->GetFocusedLevel(), nullptr);
 }
 

@@ -207,6 +207,7 @@ TEST_F(WorldRenderThreadTest, WithoutAWorldTheFrameIsDrawnAndPresentedOnTheMainT
   EXPECT_EQ(Presented(), before + 1);
   EXPECT_EQ(LastPresentThread(), Gfx_CurrentThreadId());
   EXPECT_EQ(state_->contents_drawn, 1);
+  EXPECT_EQ(state_->contents_pass, 8u);  // the contents pass
   state_->DrawLoadingScreenFrame(renderer_);
   EXPECT_EQ(Presented(), before + 2);
   ExpectNoDeviceErrors();

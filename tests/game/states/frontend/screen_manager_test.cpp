@@ -61,6 +61,9 @@ TEST_F(ScreenManagerTest, CommandCodesOfTheBaseManager) {
     bool handled;
     std::vector<uint32_t> kinds;  // queued, in order
   };
+  LoggingManager none;
+  EXPECT_FALSE(none.HandleCommand(nullptr, 0, nullptr));  // an empty list is no command
+  EXPECT_EQ(none.queued_count(), 0);
   const Case cases[] = {
       {{0}, true, {}},
       {{1, 12, 3}, true, {ScreenManager::kQueuedPush}},
@@ -127,10 +130,13 @@ TEST_F(ScreenManagerTest, ReplaceDestroysTheStackWithoutDeactivation) {
   ASSERT_TRUE(Push("a"));
   ASSERT_TRUE(Push("b"));
   ASSERT_TRUE(Push("c"));
+  manager.Update();
+  ASSERT_EQ(manager.GetFrameCount(), 1u);
   gLog.clear();
   manager.PopAll();
   EXPECT_EQ(gLog, "~c ~b ~a ");
   EXPECT_TRUE(manager.IsEmpty());
+  EXPECT_EQ(manager.GetFrameCount(), 0u);
 }
 
 TEST_F(ScreenManagerTest, ACommandQueuedDuringActivateRunsInTheSameUpdate) {

@@ -48,6 +48,7 @@
 #include "tests/game/data/game_folder.h"
 #include "tests/support/renderer_files.h"
 #include "tests/support/screen_files.h"
+#include "tests/support/sound_files.h"
 
 namespace element_test {
 
@@ -150,6 +151,7 @@ class ElementTest : public data_test::GameFolderTest {
     builder.Add("en.txt", archive_builder::TextFileBytes(strings), archive_builder::kStored, 0);
     renderer_files::AddRendererFiles(builder, {renderer_files::ConfigEntry{}}, 6);
     bar_file_ = builder.Add("menu_bar.dds", renderer_files::PlainDds(8, 8, 0xFFFFFFFF), archive_builder::kStored, 7);
+    if (with_sounds_) sound_files::AddSoundFiles(builder, sound_files::SampleSoundSet(), 7);
     for (int i = 0; i < 4; ++i) {
       const int id = builder.Add(Numbered("frame", static_cast<size_t>(i)) + ".dds",
                                  renderer_files::PlainDds(16 + 4 * i, 16, 0xFF000000u | static_cast<uint32_t>(i)),
@@ -211,6 +213,9 @@ class ElementTest : public data_test::GameFolderTest {
   void Step(std::initializer_list<int> buttons = {}) {
     StepWith(buttons, [&] { manager_.Update(); });
   }
+  // The sample game's sounds, for a test that sets this before Start: the front-end sounds then play.
+  bool with_sounds_ = false;
+
   void Tick(Screen* s, std::initializer_list<int> buttons = {}) {
     StepWith(buttons, [&] { s->Tick(); });
   }

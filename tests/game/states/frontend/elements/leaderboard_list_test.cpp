@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "game/services/progress_data.h"
+#include "game/services/sound_manager.h"
 #include "game/services/storage_manager.h"
 #include "game/states/frontend/elements/leaderboard_list.h"
 #include "game/states/frontend/elements/leaderboard_row.h"
 #include "game/world/level_state_services.h"
 #include "game/world/world_results.h"
+#include "tests/game/services/sound_test_fixture.h"
 #include "tests/game/states/frontend/elements/leaderboard_fixture.h"
 
 namespace element_test {
@@ -44,6 +46,16 @@ class LeaderboardListTest : public OnlineElementTest {
   void Settle(std::initializer_list<int> buttons = {}) {
     Tick(board_, buttons);
     for (int i = 0; i < 8 && board_->waiting != 0; ++i) Tick(board_);
+  }
+  // The storage manager's record of the slot, loaded, with the time and score of one row.
+  ProgressData* SavedResults(int slot, int row, uint32_t time, uint32_t score) {
+    StorageManager* storage = GetEngine()->storage_manager();
+    storage->LoadProgress(slot);
+    ProgressData* record = storage->GetProgress(slot);
+    if (record == nullptr) return nullptr;
+    record->SetStat(row, 0, time);
+    record->SetStat(row, 1, score);
+    return record;
   }
   Screen* Named(const char* name) { return page_->FindByName(name); }
   bool Shown(const char* name) { return Named(name)->visible(); }
@@ -83,6 +95,12 @@ TEST_F(LeaderboardListTest, RowsAreMadeFromTheTemplateAndShowOneRowEach) {
   ToTopTab();
   EXPECT_EQ(Cell(0, 0), "1");
   EXPECT_EQ(Cell(0, 1), "P1");
+  // A focus past the ten rows in the file is the last row.
+  Element page = BoardPage();
+  page.children[0].class_fields = Words({12, 24});
+  auto* far = dynamic_cast<LeaderboardList*>(Load(page)->FindByName(guest_data::kRivalSourceElementName));
+  ASSERT_NE(far, nullptr);
+  EXPECT_EQ(far->selected(), LeaderboardList::kRows - 1);
   std::string time(32, '\0');
   FormatTime(time.data(), time.size(), 601);
   EXPECT_STREQ(Cell(0, 2).c_str(), time.c_str());
@@ -105,6 +123,11 @@ TEST_F(LeaderboardListTest, APadMovesThroughRowsAndPagesOfTheBoard) {
   FillBoard();
   ASSERT_NE(Open(), nullptr);
   ToTopTab();
+  // A on the first row opens that row's player card.
+  Settle({kAccept});
+  const auto cards = quor::kernel::GamerCardsShown();
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_EQ(cards[0].xuid, BoardXuid(1));
   struct Case {
     std::vector<int> buttons;  // pressed one per step
     int32_t page_start;
@@ -134,6 +157,15 @@ TEST_F(LeaderboardListTest, APadMovesThroughRowsAndPagesOfTheBoard) {
     EXPECT_EQ(Cell(0, 1), BoardName(c.page_start));
     EXPECT_TRUE(board_->row(c.selected)->child(0)->highlighted());
   }
+  // Up on row 0 of page 11 moves to the last row of page 1.
+  Settle({kLeftShoulder});
+  Settle({kRightTrigger});
+  for (int i = 0; i < 9; ++i) Settle({kUp});
+  ASSERT_EQ(board_->pageStart, 11);
+  ASSERT_EQ(board_->selected(), 0);
+  Settle({kUp});
+  EXPECT_EQ(board_->pageStart, 1);
+  EXPECT_EQ(board_->selected(), 9);
   // Down on row 9 of page 1 moves to page 11.
   Settle({kLeftShoulder});
   for (int i = 0; i < 9; ++i) Settle({kDown});
@@ -271,6 +303,21 @@ TEST_F(LeaderboardListTest, FriendsShowTheirRowsAndThePlayerAloneGetsTheFriendsO
   Settle();
   EXPECT_EQ(Shown()[0], "3 P3");
   EXPECT_EQ(Shown()[1], "37 Ayla");
+  sdk::online::SetFriends(0, {});
+  // Alone with a rating of 1 the player still holds a score; with 0 none, and the message stays away.
+  for (const int64_t rating : {1, 0}) {
+    SCOPED_TRACE(rating);
+    StoredRow own;
+    own.xuid = kPlayerXuid;
+    own.name = "Ayla";
+    own.rating = rating;
+    ASSERT_TRUE(sdk::online::SetLeaderboardRow(2, own));
+    LiveServices::ReadOwnStats(&own.xuid);  // the player's own record read anew
+    loaded_.clear();
+    ASSERT_NE(Open(), nullptr);
+    Settle();
+    EXPECT_EQ(Shown("friendsonly"), rating > 0);
+  }
 }
 
 TEST_F(LeaderboardListTest, APageStillInFlightKeepsTheWaitMessageUntilItsAnswerComes) {
@@ -295,11 +342,14 @@ TEST_F(LeaderboardListTest, OfflineShowsTheMessageAndTheBoardComesBackOnline) {
   ASSERT_NE(Open(), nullptr);
   ToTopTab();
   const uint32_t bits = LiveServices::gOnlineBits.load();
+  Settle({kDown});  // another row than the player's: X is on
+  ASSERT_FALSE(Named("xhint")->disabled());
   LiveServices::gOnlineBits.store(0);
   Settle();
   EXPECT_TRUE(Shown("offline"));
   EXPECT_FALSE(Shown("wait"));
   for (const std::string& shown : Shown()) EXPECT_EQ(shown, "");
+  EXPECT_TRUE(Named("xhint")->disabled());  // no row to act on
   LiveServices::gOnlineBits.store(bits);
   Settle();
   Settle();
@@ -376,6 +426,16 @@ TEST_F(LeaderboardListTest, ResultsSentInOneRunAreOnTheBoardOfTheNext) {
   EXPECT_EQ(Cell(0, 3), "5,000");
 }
 
+// The board sends slots 0 and 1; the results of slot 2 (the restarted run) start no upload of their own.
+TEST_F(LeaderboardListTest, TheResultsOfSlotTwoStartNoUpload) {
+  ASSERT_NE(SavedResults(2, 0, 120, 300), nullptr);
+  ASSERT_NE(Open(), nullptr);
+  sdk::online::ClearRecordedCalls();
+  Settle();
+  EXPECT_EQ(board_->uploadPending, 0u);
+  for (const auto& call : sdk::online::RecordedCalls()) EXPECT_NE(call.call, "SessionWriteStats");
+}
+
 TEST_F(LeaderboardListTest, WithOnlySlotOneLoadedTheWriteGoesToItsViewAlone) {
   StorageManager* storage = GetEngine()->storage_manager();
   storage->LoadProgress(1);
@@ -411,12 +471,8 @@ class LeaderboardSessionTest : public LeaderboardListTest {
 };
 
 TEST_F(LeaderboardSessionTest, TheBoardWaitsForTheLevelsStatisticsSession) {
-  StorageManager* storage = GetEngine()->storage_manager();
-  storage->LoadProgress(0);
-  ProgressData* saved = storage->GetProgress(0);
+  ProgressData* saved = SavedResults(0, 2, 250, 5000);
   ASSERT_NE(saved, nullptr);
-  saved->SetStat(2, 0, 250);
-  saved->SetStat(2, 1, 5000);
   ASSERT_NE(Open(), nullptr);
   Tick(board_);  // the saved results beat the player's (empty) record
   ASSERT_EQ(board_->uploadPending, 1u);
@@ -445,6 +501,44 @@ TEST_F(LeaderboardSessionTest, TheBoardWaitsForTheLevelsStatisticsSession) {
   EXPECT_EQ(board_->uploadPending, 0u);
   for (const auto& call : sdk::online::RecordedCalls()) EXPECT_NE(call.call, "SessionWriteStats");
   EXPECT_EQ(sdk::online::LeaderboardRow(2, kPlayerXuid)->rating, 6000);
+}
+
+// With the game's sounds: a step that moves the selection or the page plays the move sound, one that moves
+// nothing plays none.
+class LeaderboardSoundTest : public LeaderboardListTest {
+ protected:
+  void SetUp() override {
+    with_sounds_ = true;
+    LeaderboardListTest::SetUp();
+  }
+  // Whether the move sound plays, once the audio thread has started what was asked of it.
+  bool MoveSoundPlays() {
+    SoundManager* sounds = GetEngine()->sound_manager();
+    sound_test::Drain(sounds->audio_thread());
+    return sounds->FindPlayingSound(62) != nullptr;
+  }
+};
+
+TEST_F(LeaderboardSoundTest, AMoveOfTheRowOrThePagePlaysTheMoveSound) {
+  FillBoard();
+  ASSERT_NE(Open(), nullptr);
+  SoundManager* sounds = GetEngine()->sound_manager();
+  ASSERT_NE(sounds, nullptr);
+  ToTopTab();
+  struct Case {
+    const char* what;
+    int button;
+    bool sound;
+  };
+  const Case cases[] = {{"the row", kDown, true}, {"nothing", kAccept, false}, {"the page", kRightShoulder, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sounds->StopAll();
+    sound_test::Drain(sounds->audio_thread());
+    ASSERT_FALSE(MoveSoundPlays());
+    Settle({c.button});
+    EXPECT_EQ(MoveSoundPlays(), c.sound);
+  }
 }
 
 }  // namespace

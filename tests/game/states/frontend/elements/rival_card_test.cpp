@@ -266,6 +266,7 @@ TEST_F(RivalCardTest, TheRivalsValuesStandBesideThePlayersByPage) {
   EXPECT_EQ(Text(0, "rival"), "10");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(page_->FindByName(Numbered("label", i).c_str())->text_id(), i < 2 ? 3379 : 4361);
   // The selected row's subtree is lit.
+  EXPECT_TRUE(card_->child(0)->FindByName("own")->highlighted());
   StepCard({kDown});
   EXPECT_TRUE(card_->child(1)->FindByName("own")->highlighted());
   EXPECT_FALSE(card_->child(0)->FindByName("own")->highlighted());
