@@ -172,7 +172,8 @@ class FrontEndState : public LevelStateBase,
   // Takes `record` as the working record; false (and `record` freed) while a world of play holds the
   // working record, which stays.
   bool ReplaceProgress(ProgressData* record);
-  // The slot's saved record (a new one without), -1 the working record's slot, as the working record.
+  // The slot's saved record (a new one without), -1 the working record's slot, as the working record;
+  // false when the guard refused it.
   bool ReloadProgress(int32_t slot);
   // Cancels the gameplay state's load and drops the world it loaded for this visit.
   void DropPlayLoad();

@@ -123,7 +123,8 @@ void FrontEndState::LoadProgressSlot(int32_t slot) { ReloadProgress(slot); }
 
 bool FrontEndState::ReloadProgress(int32_t slot) {
   if (slot < 0) slot = progress != nullptr ? progress->slot : 0;
-  if (storage == nullptr) return false;
+  // Without a storage manager there is nothing to load: the working record stays, refused by no one.
+  if (storage == nullptr) return true;
   return ReplaceProgress(storage->GetProgress(slot) != nullptr ? storage->CloneProgress(slot)
                                                                : storage->CreateProgress(slot));
 }
@@ -137,7 +138,7 @@ void FrontEndState::SnapshotProgress() {
 void FrontEndState::StartNewRun(int32_t slot, bool empty_record) {
   // A record a level in play holds is left as it is, and so is the run.
   if (empty_record) {
-    if (storage == nullptr || !ReplaceProgress(storage->CreateProgress(slot))) return;
+    if (storage != nullptr && !ReplaceProgress(storage->CreateProgress(slot))) return;
   } else {
     if (!ReloadProgress(slot)) return;
     if (slot != 0 && progress != nullptr) progress->ClearStats(false);

@@ -508,13 +508,28 @@ TEST_F(FrontEndStateTest, APageInPlayLeavesTheRecordTheWorldInPlayHolds) {
   EXPECT_EQ(world->progress->GetStat(4, 1), 777u);
   EXPECT_TRUE(quor::log::control::Captured("a level in play holds the progress record"));
   page.PopAll();
-  // Without a world of play the same commands replace the record.
+  // Without a world of play the same commands replace the record: a copy of the slot's saved one.
   GetTopStateManager()->SwitchStateNow(kFrontEndStateId);
   Gameplay()->DestroyWorld();
+  StorageManager* storage = GetEngine()->storage_manager();
+  storage->LoadProgress(1);
+  ProgressData* saved = storage->GetProgress(1);
+  ASSERT_NE(saved, nullptr);
+  saved->SetStat(0, 0, 90);
+  saved->SetStat(0, 1, 4321);
   const uint32_t load_slot_one = 11;
   page.HandleCommand(&load_slot_one, 1, nullptr);
   ASSERT_NE(fe->progress, nullptr);
+  EXPECT_NE(fe->progress, saved);
   EXPECT_EQ(fe->progress->slot, 1);
+  EXPECT_EQ(fe->progress->GetStat(0, 1), 4321u);
+  fe->progress->SetStat(0, 1, 1);
+  fe->pendingLevel = nullptr;
+  const uint32_t continue_slot_one[] = {22, 1};
+  page.HandleCommand(continue_slot_one, 2, nullptr);
+  ASSERT_NE(fe->progress, nullptr);
+  EXPECT_EQ(fe->progress->GetStat(0, 1), 4321u);  // the saved one again
+  EXPECT_NE(fe->pendingLevel, nullptr);            // and the run goes on from it
 }
 
 // Restarting the run replaces the record the played world holds: the world lets go of it first, and the

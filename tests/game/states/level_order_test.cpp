@@ -243,6 +243,22 @@ TEST_F(FrontEndTest, WithoutAnEngineApplyingTheOptionsChangesNothing) {
   EXPECT_EQ(options->loaded_language, 0);
 }
 
+// Without a storage manager there is no saved record to load: a new run goes on with the working one.
+TEST_F(FrontEndTest, WithoutAStorageManagerARunStartsOnTheWorkingRecord) {
+  ASSERT_TRUE(Apply({{Id(0)}, {Id(1)}}));
+  state_.storage = nullptr;
+  Finish(1, 500);
+  ProgressData* record = state_.progress;
+  for (const bool empty : {false, true}) {
+    SCOPED_TRACE(empty);
+    state_.pendingLevel = nullptr;
+    state_.StartNewRun(1, empty);
+    EXPECT_EQ(state_.progress, record);
+    EXPECT_EQ(state_.pendingLevel, Level(0));
+  }
+  EXPECT_EQ(record->GetStat(0, 0), 0u);  // a run of slot 1 starts with its times cleared
+}
+
 TEST_F(FrontEndTest, TheCatalogueLookupsStopAtTheFirstMatch) {
   EXPECT_EQ(state_.FindLevel(Id(3)), Level(3));
   EXPECT_EQ(state_.FindLevel(999), nullptr);
