@@ -68,6 +68,9 @@ class SoundManager {
   SoundSlot* slots();
   SysHandle audio_thread() const { return audio_thread_; }
   const Audio3DEmitter& emitter() const { return emitter_; }
+  // The listener as SetListener left it (main thread).
+  const float* listener_position() const { return listener_position_; }
+  float default_distance_scale() const { return default_distance_scale_; }
 
  private:
   // A slot's index and generation, as the play and stop routines carry them (lock held).

@@ -210,10 +210,26 @@ void FrontEndState::SaveProgressToSlot(int32_t slot) {
   if (storage != nullptr && progress != nullptr) storage->SaveProgress(progress, slot);
 }
 
-void FrontEndState::ReplaceProgress(ProgressData* record) {
-  if (record == progress) return;
+bool FrontEndState::IsProgressInPlay() const {
+  const LevelStateBase* gameplay = GetGameplayState();
+  if (progress == nullptr || gameplay == nullptr || gameplay == this) return false;
+  for (const WorldHolder* holder : {gameplay->activeHolder, gameplay->pendingHolder, gameplay->keptHolder})
+    if (holder != nullptr && holder->world != nullptr && holder->world->progress == progress) return true;
+  // A load before its world is made hands the record on when it makes it.
+  return gameplay->loading != 0 && gameplay->progress == progress;
+}
+
+bool FrontEndState::ReplaceProgress(ProgressData* record) {
+  if (record == progress) return true;
+  if (IsProgressInPlay()) {
+    // The world keeps its record by pointer: freeing it would leave the level reading freed memory.
+    DataLog("Front end: a level in play holds the progress record; it is not replaced");
+    GameDelete(record);
+    return false;
+  }
   GameDelete(progress);
   progress = record;
+  return true;
 }
 
 void FrontEndState::Enter() {
@@ -331,9 +347,23 @@ void FrontEndState::Exit() {
   // Play draws on a thread of its own and the device has one owner: the background world's thread stops
   // until the front end is entered again.
   if (activeHolder != nullptr) activeHolder->StopRenderThread();
+  // Left for anything but play (the title, after a sign-in change on the loading page): the level this
+  // visit was loading, or had loaded for the player to confirm, goes with it, so that the next visit
+  // loads its own choice.
+  if (pending() == nullptr || pending()->GetId() != kGameplayStateId) DropPlayLoad();
   if (screenManager != nullptr && !screenManager->IsEmpty() &&
       screenManager->FindInTopScreen(guest_data::kScreenLoadingElementName) != nullptr)
     screenManager->Pop();
+}
+
+void FrontEndState::DropPlayLoad() {
+  pendingLevel = nullptr;
+  LevelStateBase* gameplay = GetGameplayState();
+  if (gameplay == nullptr || gameplay == this) return;
+  // Its worlds free their resources on this thread, which holds the device once the background world's
+  // thread has stopped.
+  gameplay->CancelLoad();
+  gameplay->DestroyWorld();
 }
 
 void FrontEndState::DrawContents(Renderer* renderer) {

@@ -109,7 +109,9 @@ class FrontEndState : public LevelStateBase,
   bool IsRankedRow(int32_t row) const;
   bool HasSavedCheckpoint(int32_t level_id) override;
 
-  // Progress handling; each replaces the working record.
+  // Whether a world of the gameplay state (played, kept aside or being loaded) holds the working record.
+  bool IsProgressInPlay() const;
+  // Progress handling; each replaces the working record, and does nothing while a world of play holds it.
   void LoadProgressSlot(int32_t slot) override;
   void SnapshotProgress();
   void StartNewRun(int32_t slot, bool empty_record) override;
@@ -167,7 +169,14 @@ class FrontEndState : public LevelStateBase,
   // Whether the gameplay world in play still has time left; without one, whether the time before the
   // row is still under the limit.
   bool HasTimeLeftAfter(int32_t row) const;
-  void ReplaceProgress(ProgressData* record);
+  // Takes `record` as the working record; false (and `record` freed) while a world of play holds the
+  // working record, which stays.
+  bool ReplaceProgress(ProgressData* record);
+  // The slot's saved record (a new one without), -1 the working record's slot, as the working record;
+  // false when the guard refused it.
+  bool ReloadProgress(int32_t slot);
+  // Cancels the gameplay state's load and drops the world it loaded for this visit.
+  void DropPlayLoad();
   // Drives the chosen level's load into the gameplay state, one build step per call; true once built.
   bool DriveLoad(LevelStateBase* gameplay);
   // Ends the title's preload run, over as many steps as its thread takes to stop: true once a level's own

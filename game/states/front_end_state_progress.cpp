@@ -119,10 +119,14 @@ bool FrontEndState::HasSavedCheckpoint(int32_t level_id) {
   return level != nullptr && level->index != -1 && progress->RowBlob(level->index) != nullptr;
 }
 
-void FrontEndState::LoadProgressSlot(int32_t slot) {
+void FrontEndState::LoadProgressSlot(int32_t slot) { ReloadProgress(slot); }
+
+bool FrontEndState::ReloadProgress(int32_t slot) {
   if (slot < 0) slot = progress != nullptr ? progress->slot : 0;
-  if (storage == nullptr) return;
-  ReplaceProgress(storage->GetProgress(slot) != nullptr ? storage->CloneProgress(slot) : storage->CreateProgress(slot));
+  // Without a storage manager there is nothing to load: the working record stays, refused by no one.
+  if (storage == nullptr) return true;
+  return ReplaceProgress(storage->GetProgress(slot) != nullptr ? storage->CloneProgress(slot)
+                                                               : storage->CreateProgress(slot));
 }
 
 void FrontEndState::SnapshotProgress() {
@@ -132,10 +136,11 @@ void FrontEndState::SnapshotProgress() {
 }
 
 void FrontEndState::StartNewRun(int32_t slot, bool empty_record) {
+  // A record a level in play holds is left as it is, and so is the run.
   if (empty_record) {
-    if (storage != nullptr) ReplaceProgress(storage->CreateProgress(slot));
+    if (storage != nullptr && !ReplaceProgress(storage->CreateProgress(slot))) return;
   } else {
-    LoadProgressSlot(slot);
+    if (!ReloadProgress(slot)) return;
     if (slot != 0 && progress != nullptr) progress->ClearStats(false);
   }
   // A corrupt record starts nothing.
@@ -152,8 +157,7 @@ void FrontEndState::ContinueRun() {
 }
 
 void FrontEndState::ContinueFromSlot(int32_t slot) {
-  if (storage == nullptr) return;
-  ReplaceProgress(storage->CloneProgress(slot));
+  if (storage == nullptr || !ReplaceProgress(storage->CloneProgress(slot))) return;
   ContinueRun();
 }
 
@@ -162,7 +166,7 @@ void FrontEndState::SelectLevel(int32_t level_id) {
   if (level == nullptr) return;
   LevelInfo* chosen = level;
   if (level->index == -1) {
-    if (storage != nullptr) ReplaceProgress(storage->CreateProgress(1));
+    if (storage != nullptr && !ReplaceProgress(storage->CreateProgress(1))) return;
   } else {
     chosen = GetLevelForRow(level->index);
   }

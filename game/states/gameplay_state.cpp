@@ -116,12 +116,12 @@ void GameplayState::Exit() {
   StopAllSounds();
   if (pending() != nullptr && pending()->GetId() != kGameplayStateId) {
     DeleteCheckpoint();
-    // A load still running (the time-up level behind its screen) is dropped with the kept world restored:
-    // each world is destroyed once, and no pending world or loading flag stays behind.
-    if (keptHolder != nullptr) RestoreKeptWorld();
     // A world loaded behind the transition page frees its resources on this thread: the played world's
     // render thread gives the device back first.
     if (activeHolder != nullptr) activeHolder->StopRenderThread();
+    // A load still running (the time-up level behind its screen) is dropped with the kept world restored:
+    // each world is destroyed once, and no pending world or loading flag stays behind.
+    if (keptHolder != nullptr) RestoreKeptWorld();
     CancelLoad();
     DestroyWorld();
     if (GetCheckpointRequest() == &saveCheckpointRequested) SetCheckpointRequest(nullptr);
@@ -250,6 +250,8 @@ void GameplayState::UpdateRate() {
     exitCountdown -= 1;
   }
   if (screenManager != nullptr && !screenManager->IsEmpty()) rate = screenManager->GetTopPageRate();
+  // Otherwise the level's own: the whole-picture fade its command lists set.
+  if (World* world = ActiveWorld(); world != nullptr && rate == guest_data::kDefaultPlayRate) rate = world->commandValue;
   if (activeHolder != nullptr && activeHolder->display != nullptr) activeHolder->display->SetFadeLevel(rate);
 }
 
@@ -356,16 +358,17 @@ void GameplayState::RestartSameLevel(bool from_checkpoint) {
 
 void GameplayState::RestartWholeRun() {
   PlayFrontEnd* front = FrontEnd();
+  World* played = ActiveWorld();
+  LevelInfo* first = front != nullptr ? front->GetLevelOrderEntry(0) : nullptr;
+  if (first == nullptr) first = played != nullptr ? played->levelInfo : nullptr;
   if (front != nullptr) {
     front->PrepareFreshProgress();
+    // The played world goes with this load and reads its record no more: it lets go of it, so that the
+    // front end may replace the run's record (it frees none that a world still holds).
+    if (played != nullptr && played->progress == front->GetProgress()) played->progress = nullptr;
     front->ResetRunProgress();
   }
   DeleteCheckpoint();
-  LevelInfo* first = front != nullptr ? front->GetLevelOrderEntry(0) : nullptr;
-  if (first == nullptr) {
-    World* world = ActiveWorld();
-    first = world != nullptr ? world->levelInfo : nullptr;
-  }
   StartLoading(first, FrontEndProgress());
   FinishLoading();
   RequestOwnerState(kGameplayStateId);

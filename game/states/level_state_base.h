@@ -73,6 +73,9 @@ class LevelStateBase : public State, public LoadingScreenSource {
   virtual void RestoreKeptWorld();
   // The receiver's world is destroyed and this state's active world becomes the receiver's.
   virtual void HandOverWorld(LevelStateBase* receiver);
+  // Drops a load before it finished: the preload stopped, the pending world destroyed (the caller has
+  // stopped the render thread that owns the device).
+  void CancelLoad();
 
   // First part of a derived state's Enter: the screen manager made (or set up again), the active world's
   // render thread started and the end-scene effect looked up.
@@ -104,10 +107,6 @@ class LevelStateBase : public State, public LoadingScreenSource {
   LevelInfo* levelInfo = nullptr;
   ProgressData* progress = nullptr;
   int32_t levelListIndex = -1;
-
- protected:
-  // Drops a load before it finished: the preload stopped, the pending world destroyed.
-  void CancelLoad();
 
  private:
   BackgroundLoader* Loader() const;

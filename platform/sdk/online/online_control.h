@@ -40,6 +40,11 @@ void ClearRecordedCalls();
 
 // The next call of that name answers `status` (at once, or through its block).
 void FailNextCall(const std::string& call, uint32_t status);
+// The next call of that name (with a block or without) waits as it begins until ReleaseHeldCalls, the
+// service answering other calls meanwhile; HeldCalls counts the calls waiting.
+void HoldNextCall(const std::string& call);
+void ReleaseHeldCalls();
+size_t HeldCalls();
 // Stalled requests stay pending until CompleteRequests (or a cancel).
 void StallRequests(bool stall);
 void CompleteRequests();
@@ -47,7 +52,7 @@ size_t PendingRequests();
 // What Online_QueryPendingOperation reports for a transfer still running.
 void SetTransferPercent(uint32_t percent);
 
-// Closes the store and forgets sessions, enumerators, friends, records, faults and stalls.
+// Closes the store and forgets sessions, enumerators, friends, records, faults, holds and stalls.
 void ResetOnline();
 
 }  // namespace sdk::online

@@ -24,6 +24,14 @@ std::optional<uint32_t> TakeFailure(const std::string& call) {
 }
 
 RecordedCall& Record(std::string call, uint32_t message) {
+  auto hold = S().holds.find(call);
+  if (hold != S().holds.end() && hold->second > 0) {
+    --hold->second;
+    ++S().held;
+    const uint64_t release = S().releases;
+    while (S().releases == release) S().released.wait(S().mutex);
+    --S().held;
+  }
   // A long run keeps only the recent calls.
   constexpr size_t kMaxRecorded = 4096;
   if (S().calls.size() >= kMaxRecorded) S().calls.erase(S().calls.begin());
@@ -146,6 +154,23 @@ void FailNextCall(const std::string& call, uint32_t status) {
   S().failures[call].push_back(status);
 }
 
+void HoldNextCall(const std::string& call) {
+  std::lock_guard lock(S().mutex);
+  ++S().holds[call];
+}
+
+void ReleaseHeldCalls() {
+  std::lock_guard lock(S().mutex);
+  S().holds.clear();
+  ++S().releases;
+  S().released.notify_all();
+}
+
+size_t HeldCalls() {
+  std::lock_guard lock(S().mutex);
+  return S().held;
+}
+
 void StallRequests(bool stall) {
   std::lock_guard lock(S().mutex);
   S().stall = stall;
@@ -185,6 +210,9 @@ void ResetOnline() {
   S().failures.clear();
   S().transfer_percent = 0;
   S().stall = false;
+  S().holds.clear();
+  ++S().releases;
+  S().released.notify_all();
 }
 
 }  // namespace sdk::online

@@ -1,6 +1,7 @@
 #pragma once
 // The local online service's shared state (inside the SDK's online library only).
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -51,12 +52,18 @@ struct Service {
   uint32_t transfer_percent = 0;
   bool stall = false;
   std::vector<std::pair<uint64_t, SysOverlapped*>> stalled;
+  // Calls to hold by name, the calls waiting, and the releases so far (a held call waits for the next).
+  std::map<std::string, int> holds;
+  size_t held = 0;
+  uint64_t releases = 0;
+  std::condition_variable_any released;
 };
 
 Service& S();
 
 // With the service locked: the status a faulted call must answer, if any.
 std::optional<uint32_t> TakeFailure(const std::string& call);
+// With the service locked: a call held by name waits here (the lock let go meanwhile), then is recorded.
 RecordedCall& Record(std::string call, uint32_t message);
 
 // Runs `work` now (no block: its status is returned) or through the block (997 is returned and the

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/character/character.h"
 #include "game/data/data_fault_control.h"
@@ -14,7 +16,11 @@
 #include "game/framework/game.h"
 #include "game/framework/game_operator_new.h"
 #include "game/framework/guest_data.h"
+#include "game/framework/input_manager.h"
+#include "game/services/options_data.h"
 #include "game/services/progress_data.h"
+#include "game/services/sound_manager.h"
+#include "game/services/storage_manager.h"
 #include "game/states/frontend/screen.h"
 #include "game/states/frontend/screen_manager.h"
 #include "game/states/loading_page.h"
@@ -22,18 +28,22 @@
 #include "game/states/text_tokens.h"
 #include "game/states/top_state_manager.h"
 #include "game/world/level_construction.h"
+#include "game/world/level_state_services.h"
 #include "game/world/world.h"
 #include "game/world/world_holder.h"
 #include "game/services/level_file_queries.h"
 #include "game/states/frontend/elements/element_host.h"
 #include "game/states/frontend/front_end_commands.h"
+#include "game/states/frontend/game_screen_manager.h"
 #include "game/states/gameplay_state.h"
 #include "game/states/hud/game_hud.h"
 #include "platform/quor/log_control.h"
 #include "platform/sdk/gfx/gfx_control.h"
+#include "tests/game/services/sound_test_fixture.h"
 #include "tests/game/world/world_fixture.h"
 #include "tests/support/level_order_files.h"
 #include "tests/support/screen_files.h"
+#include "tests/support/sound_files.h"
 #include "tests/support/world_files.h"
 
 namespace {
@@ -58,11 +68,14 @@ class FakeButton : public Screen, public FocusedLevelSource {
   int32_t level_id = -1;
 };
 
+// The type of an element that answers as a level button without being one.
+constexpr uint32_t kOtherButtonType = 6;
+
 class Screens : public ScreenManager {
  public:
   Screen* CreateScreen(uint32_t type, Screen* parent) override {
     if (type == kTipsType) return new FakeTips(static_cast<int32_t>(type), this, parent);
-    if (type == static_cast<uint32_t>(FrontEndState::kLevelButtonType))
+    if (type == static_cast<uint32_t>(FrontEndState::kLevelButtonType) || type == kOtherButtonType)
       return new FakeButton(static_cast<int32_t>(type), this, parent);
     return new Screen(static_cast<int32_t>(type), this, parent);
   }
@@ -99,13 +112,16 @@ class FrontEndStateTest : public world_test::WorldTest {
     world_test::WorldTest::TearDown();
   }
   // The sample run, a level order over it (unless `order` adds its own) and the two screen files.
-  void StartFrontEnd(const std::function<void(archive_builder::ArchiveBuilder&)>& more = {}, bool with_order = true) {
+  // `first` adds files ahead of every other (file 0 on).
+  void StartFrontEnd(const std::function<void(archive_builder::ArchiveBuilder&)>& more = {}, bool with_order = true,
+                     const std::function<void(archive_builder::ArchiveBuilder&)>& first = {}) {
     Start(
         [&](archive_builder::ArchiveBuilder& b) {
           world_files::AddSampleRun(b, 7);
           if (with_order) level_order_files::AddSampleLevelOrder(b, 7);
-          b.Add(guest_data::kMainMenuScreenFileName, screen_files::ElementBytes(Menu(false)), archive_builder::kStored,
-                7);
+          if (b.FindFile(guest_data::kMainMenuScreenFileName) < 0)  // unless `first` holds one
+            b.Add(guest_data::kMainMenuScreenFileName, screen_files::ElementBytes(Menu(false)),
+                  archive_builder::kStored, 7);
           b.Add("tips.scr", screen_files::ElementBytes(Menu(true)), archive_builder::kStored, 7);
           screen_files::Element levels = Menu(false);
           for (const char* name : {"first", "second"}) {
@@ -115,9 +131,16 @@ class FrontEndStateTest : public world_test::WorldTest {
             levels.children.push_back(button);
           }
           b.Add("levels.scr", screen_files::ElementBytes(levels), archive_builder::kStored, 7);
+          screen_files::Element other = Menu(false);
+          screen_files::Element button;
+          button.type = kOtherButtonType;
+          button.name = "other";
+          other.children.push_back(button);
+          b.Add("other.scr", screen_files::ElementBytes(other), archive_builder::kStored, 7);
           if (more) more(b);
         },
-        [](archive_builder::ArchiveBuilder& b) {
+        [&](archive_builder::ArchiveBuilder& b) {
+          if (first) first(b);
           b.Add("names.txt", archive_builder::TextFileBytes(std::vector<std::string>{LongName()}),
                 archive_builder::kStored, 0);
         });
@@ -152,8 +175,8 @@ class FrontEndStateTest : public world_test::WorldTest {
     return -1;
   }
   // A new run in slot 0 after the title, loaded into the gameplay state.
-  FrontEndState* StartPlay() {
-    StartFrontEnd();
+  FrontEndState* StartPlay(const std::function<void(archive_builder::ArchiveBuilder&)>& more = {}) {
+    StartFrontEnd(more);
     FrontEndState* fe = MakeStates();
     GetEngine()->set_front_end_reset(true);
     fe->Enter();
@@ -201,6 +224,32 @@ TEST_F(FrontEndStateTest, TheCatalogueAndTheLevelOrderComeFromTheArchives) {
   EXPECT_EQ(fe->GetLevelListIndex(static_cast<const LevelInfo*>(fe->FindLevel(world))), world > run ? 1 : 0);
 }
 
+// File 0 of the archives is a file like any other: a level description there is in the catalogue, and a
+// main menu there is the menu the first visit shows.
+TEST_F(FrontEndStateTest, TheArchivesFirstFileIsALevelOrTheMainMenuLikeAnyOther) {
+  const std::string name = std::string("first").append(guest_data::kLevelDescriptionSuffix);
+  StartFrontEnd({}, true, [&](archive_builder::ArchiveBuilder& b) {
+    ASSERT_EQ(b.Add(name, level_files::DescriptionBytes(level_files::Description{}), archive_builder::kStored, 0), 0);
+  });
+  FrontEndState* fe = MakeStates();
+  ASSERT_EQ(fe->levelCount, 3);
+  EXPECT_EQ(fe->levels[0]->fileId, 0);
+  EXPECT_NE(fe->FindLevel(0), nullptr);
+  application_.reset();
+
+  screen_files::Element first = Menu(false);
+  first.name = "first menu";
+  StartFrontEnd({}, true, [&](archive_builder::ArchiveBuilder& b) {
+    ASSERT_EQ(b.Add(guest_data::kMainMenuScreenFileName, screen_files::ElementBytes(first), archive_builder::kStored, 0),
+              0);
+  });
+  fe = MakeStates();
+  GetEngine()->set_front_end_reset(true);
+  fe->Enter();
+  ASSERT_EQ(fe->screens()->screen_count(), 1);
+  EXPECT_STREQ(fe->screens()->GetTopScreen()->name(), "first menu");
+}
+
 TEST_F(FrontEndStateTest, MoreThanThirtyTwoDescriptionsAreBoundedWithALogLine) {
   quor::log::control::BeginCapture();
   StartFrontEnd([](archive_builder::ArchiveBuilder& b) {
@@ -238,6 +287,7 @@ TEST_F(FrontEndStateTest, TheFirstVisitBuildsTheMainMenuAndALaterOneKeepsTheScre
   EXPECT_EQ(fe->progress, nullptr);  // not touched after the title
   ASSERT_EQ(fe->screens()->screen_count(), 1);
   EXPECT_STREQ(fe->screens()->GetTopScreen()->name(), "menu");
+  EXPECT_EQ(fe->screens()->GetTopScreen()->argument(), 0u);
   EXPECT_EQ(fe->GetReturnLevelId(), -1);
 
   fe->screens()->PushScreen(static_cast<uint32_t>(Id("tips.scr")), 0);
@@ -245,6 +295,67 @@ TEST_F(FrontEndStateTest, TheFirstVisitBuildsTheMainMenuAndALaterOneKeepsTheScre
   EXPECT_EQ(fe->screens()->screen_count(), 2);  // kept
   ASSERT_NE(fe->progress, nullptr);
   EXPECT_EQ(fe->progress->slot, 0);
+}
+
+// Entering starts the menus' sound 5 unless it plays already; the options' vibration byte turns the pad's
+// motors on or off.
+TEST_F(FrontEndStateTest, EnteringStartsTheMenuSoundAndTheOptionsSetTheVibration) {
+  StartFrontEnd([](archive_builder::ArchiveBuilder& b) { sound_files::AddSoundFiles(b, sound_files::SampleSoundSet(), 7); });
+  FrontEndState* fe = MakeStates();
+  SoundManager* sounds = GetEngine()->sound_manager();
+  ASSERT_NE(sounds, nullptr);
+  sound_test::Drain(sounds->audio_thread());  // the engine is ready
+  ASSERT_NE(sounds->engine(), nullptr);
+  GetEngine()->set_front_end_reset(true);
+  fe->Enter();
+  sound_test::Drain(sounds->audio_thread());  // the cue has started
+  SoundSlot* menu_sound = sounds->FindPlayingSound(5);
+  ASSERT_NE(menu_sound, nullptr);
+  // The menus' listener stands 15 units before the picture, with the distance scale 25.
+  EXPECT_EQ(sounds->listener_position()[0], guest_data::kFrontEndListenerX);
+  EXPECT_EQ(sounds->listener_position()[1], guest_data::kFrontEndListenerY);
+  EXPECT_EQ(sounds->listener_position()[2], -15.0f);
+  EXPECT_EQ(sounds->default_distance_scale(), 25.0f);
+  EXPECT_EQ(sounds->used_slot_count(), 1);
+  fe->Enter();  // playing already: not started again
+  sound_test::Drain(sounds->audio_thread());
+  EXPECT_EQ(sounds->FindPlayingSound(5), menu_sound);
+  EXPECT_EQ(sounds->used_slot_count(), 1);
+
+  InputManager* input = GetEngine()->input_manager();
+  OptionsData* options = GetEngine()->storage_manager()->GetOptions();
+  ASSERT_NE(input, nullptr);
+  ASSERT_NE(options, nullptr);
+  for (const uint8_t vibration : {0, 1}) {
+    options->vibration = vibration;
+    fe->ApplyOptions();
+    input->StartVibration(1000, 2000, 500);
+    input->Update(GetGame());
+    EXPECT_EQ(input->wanted_speeds().left_motor_speed, vibration != 0 ? 1000 : 0) << int{vibration};
+    input->StopVibration();
+  }
+}
+
+// What the world's results ask of the front end: its column 13 comes back as the best score kept.
+TEST_F(FrontEndStateTest, AMergeOfTheWorldsResultsHandsTheBestScoreBack) {
+  StartFrontEnd();
+  FrontEndState* fe = MakeStates();
+  ProgressData record;
+  record.SetStat(3, 0, 900);
+  record.SetStat(3, 1, 400);
+  record.SetStat(3, 13, 450);
+  auto results = std::make_unique<LevelResultRecord>();  // on the heap: a write past its 14 words is seen
+  for (int32_t& word : results->words) word = 0;
+  results->words[0] = 800;
+  results->words[1] = 500;
+  GetLevelStateServices().MergeBestRecords(&record, 3, *results, 0);
+  EXPECT_EQ(record.GetStat(3, 1), 500u);
+  EXPECT_EQ(record.GetStat(3, 13), 500u);
+  EXPECT_EQ(results->words[kResultColumns - 1], 500);
+  results->words[1] = 300;  // below the best kept
+  GetLevelStateServices().MergeBestRecords(&record, 3, *results, 0);
+  EXPECT_EQ(results->words[kResultColumns - 1], 500);
+  EXPECT_NE(fe, nullptr);
 }
 
 TEST_F(FrontEndStateTest, LeavingTheLastScreenEndsTheGameAndNothingElseRuns) {
@@ -310,6 +421,140 @@ TEST_F(FrontEndStateTest, ALoadingPageHoldsTheLoadUntilItsPreloadStopsAndPlayUnt
   fe->Update();
   EXPECT_EQ(AskedState(), Gameplay());
   EXPECT_EQ(Tips()->ready_calls, 1);
+}
+
+// A sign-in change sends the game to the title from the loading page: what the visit loaded for play goes
+// with it, loading or built and waiting for the player, and the next visit loads its own choice from a
+// snapshot of its own. Leaving for play keeps the level.
+TEST_F(FrontEndStateTest, LeavingForTheTitleDropsTheLevelLoadedForPlayAndTheNextVisitLoadsItsOwn) {
+  StartFrontEnd();
+  FrontEndState* fe = MakeStates();
+  TopStateManager* machine = GetTopStateManager();
+  machine->SwitchStateNow(kFrontEndStateId);
+  for (const bool built : {false, true}) {
+    SCOPED_TRACE(built ? "built, waiting for the player" : "loading");
+    GetEngine()->set_front_end_reset(true);
+    fe->Enter();
+    if (built) {
+      fe->screens()->PushScreen(static_cast<uint32_t>(Id("tips.scr")), 0);
+      ASSERT_NE(Tips(), nullptr);
+      Tips()->preload_stopped = true;
+    }
+    fe->StartNewRun(0, 1);  // the run's first level
+    fe->DrawContents(renderer_);
+    if (built) {
+      ASSERT_GT(UpdateUntilBuilt(), 0);
+      ASSERT_EQ(Tips()->ready_calls, 1);
+    } else {
+      fe->Update();  // the load begins: its world is made, not yet built
+      ASSERT_TRUE(Gameplay()->IsLoading());
+    }
+    machine->RequestState(kTitleStateId);
+    fe->Exit();
+    EXPECT_EQ(Gameplay()->loading, 0);
+    EXPECT_EQ(Gameplay()->pendingHolder, nullptr);
+    EXPECT_EQ(Gameplay()->activeHolder, nullptr);
+    EXPECT_EQ(fe->pendingLevel, nullptr);
+  }
+  // The next visit chooses another level, with the record changed since.
+  GetEngine()->set_front_end_reset(true);
+  fe->Enter();
+  const int32_t world_id = Id(level_files::kSampleDescriptionName);
+  fe->progress->SetStat(3, 1, 4242);
+  fe->SelectLevel(world_id);
+  fe->DrawContents(renderer_);
+  ASSERT_GT(UpdateUntilBuilt(), 0);
+  EXPECT_EQ(WorldInPlay()->levelInfo->fileId, world_id);
+  ASSERT_NE(fe->progressBefore, nullptr);
+  EXPECT_EQ(fe->progressBefore->GetStat(3, 1), 4242u);
+  // Asked for play in the step the build completed: the level stays for it.
+  ASSERT_EQ(AskedState(), Gameplay());
+  World* built = WorldInPlay();
+  fe->Exit();
+  EXPECT_EQ(WorldInPlay(), built);
+  EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
+}
+
+// A pause or end page may hold the front end's commands and a level list. While a level is in play they
+// leave the record its world holds as it is: the world would read a freed one.
+TEST_F(FrontEndStateTest, APageInPlayLeavesTheRecordTheWorldInPlayHolds) {
+  FrontEndState* fe = StartPlay([](archive_builder::ArchiveBuilder& b) {
+    screen_files::Element list = screen_files::Leaf(7, "levels");
+    list.has_children = true;
+    list.children = {screen_files::Leaf(0, "style")};
+    list.class_fields = {0, 0, 0, 0, 10, 0, 0, 0};  // the list's focus and spacing
+    screen_files::Element page = Menu(false);
+    page.children.push_back(list);
+    b.Add("pause_levels.scr", screen_files::ElementBytes(page), archive_builder::kStored, 7);
+  });
+  World* world = WorldInPlay();
+  ASSERT_NE(world, nullptr);
+  ProgressData* record = fe->progress;
+  ASSERT_EQ(world->progress, record);
+  GetTopStateManager()->SwitchStateNow(kGameplayStateId);
+  record->SetStat(4, 1, 777);
+  GameScreenManager page;
+  quor::log::control::BeginCapture();
+  const std::vector<std::vector<uint32_t>> commands = {{10}, {11}, {23, 1}, {22, 1}, {7, 1}, {7, 0}};
+  for (const auto& words : commands) {
+    SCOPED_TRACE(words[0]);
+    page.HandleCommand(words.data(), static_cast<int32_t>(words.size()), nullptr);
+    EXPECT_EQ(fe->progress, record);
+    EXPECT_EQ(world->progress->GetStat(4, 1), 777u);
+  }
+  ASSERT_TRUE(page.PushScreen(static_cast<uint32_t>(Id("pause_levels.scr")), 0));
+  ASSERT_NE(page.FindInTopScreen("levels"), nullptr);
+  quor::log::control::EndCapture();
+  EXPECT_EQ(fe->progress, record);
+  EXPECT_EQ(world->progress->GetStat(4, 1), 777u);
+  EXPECT_TRUE(quor::log::control::Captured("a level in play holds the progress record"));
+  page.PopAll();
+  // Without a world of play the same commands replace the record: a copy of the slot's saved one.
+  GetTopStateManager()->SwitchStateNow(kFrontEndStateId);
+  Gameplay()->DestroyWorld();
+  StorageManager* storage = GetEngine()->storage_manager();
+  storage->LoadProgress(1);
+  ProgressData* saved = storage->GetProgress(1);
+  ASSERT_NE(saved, nullptr);
+  saved->SetStat(0, 0, 90);
+  saved->SetStat(0, 1, 4321);
+  const uint32_t load_slot_one = 11;
+  page.HandleCommand(&load_slot_one, 1, nullptr);
+  ASSERT_NE(fe->progress, nullptr);
+  EXPECT_NE(fe->progress, saved);
+  EXPECT_EQ(fe->progress->slot, 1);
+  EXPECT_EQ(fe->progress->GetStat(0, 1), 4321u);
+  fe->progress->SetStat(0, 1, 1);
+  fe->pendingLevel = nullptr;
+  const uint32_t continue_slot_one[] = {22, 1};
+  page.HandleCommand(continue_slot_one, 2, nullptr);
+  ASSERT_NE(fe->progress, nullptr);
+  EXPECT_EQ(fe->progress->GetStat(0, 1), 4321u);  // the saved one again
+  EXPECT_NE(fe->pendingLevel, nullptr);            // and the run goes on from it
+}
+
+// Restarting the run replaces the record the played world holds: the world lets go of it first, and the
+// new world plays the run's new record.
+TEST_F(FrontEndStateTest, RestartingTheRunPlaysTheRunsNewRecord) {
+  FrontEndState* fe = StartPlay();
+  World* played = WorldInPlay();
+  ASSERT_NE(played, nullptr);
+  GetTopStateManager()->SwitchStateNow(kGameplayStateId);
+  fe->progress->SetStat(0, 1, 555);
+  GameScreenManager page;
+  const uint32_t restart_run = 16;
+  page.HandleCommand(&restart_run, 1, nullptr);
+  Gameplay()->Update();
+  World* restarted = WorldInPlay();
+  ASSERT_NE(restarted, nullptr);
+  EXPECT_NE(restarted, played);
+  ASSERT_NE(fe->progress, nullptr);
+  EXPECT_EQ(fe->progress->slot, 2);
+  EXPECT_EQ(fe->progress->GetStat(0, 1), 0u);
+  EXPECT_EQ(restarted->progress, fe->progress);
+  ASSERT_NE(fe->progressBefore, nullptr);
+  EXPECT_EQ(fe->progressBefore->GetStat(0, 1), 555u);  // the copy taken before the run's record went
+  EXPECT_EQ(restarted->levelInfo, fe->rowLevels[0]);
 }
 
 TEST_F(FrontEndStateTest, TheBackgroundLevelLoadsOnceMakesNoSoundAndGoesWithMinusOne) {
@@ -548,6 +793,13 @@ TEST_F(FrontEndStateTest, InTheFrontEndTheLevelColumnsAreThoseOfTheFocusedLevelB
   EXPECT_EQ(fe->GetStatValue(0), 50000);
   EXPECT_EQ(fe->GetStatValue(56), 216000);  // nothing before row 0
   first->level_id = 999;
+  EXPECT_EQ(fe->GetFocusedLevel(), nullptr);
+  // An element of another type that answers as a button is no level button.
+  fe->screens()->PushScreen(static_cast<uint32_t>(Id("other.scr")), 0);
+  auto* other = dynamic_cast<FakeButton*>(fe->screens()->FindInTopScreen("other"));
+  ASSERT_NE(other, nullptr);
+  other->level_id = world;
+  other->set_highlighted(true);
   EXPECT_EQ(fe->GetFocusedLevel(), nullptr);
 }
 

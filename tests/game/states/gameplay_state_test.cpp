@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "game/character/character.h"
 #include "game/data/memory_stream.h"
 #include "game/framework/engine.h"
@@ -12,6 +16,8 @@
 #include "game/services/progress_data.h"
 #include "game/states/frontend/game_screen_manager.h"
 #include "game/states/frontend/screen_manager.h"
+#include "platform/quor/log_control.h"
+#include "platform/sdk/gfx/gfx_control.h"
 #include "tests/game/states/frontend/screen_fixture.h"
 #include "tests/game/states/level_state_fixture.h"
 #include "tests/support/screen_files.h"
@@ -22,6 +28,20 @@ namespace {
 using namespace level_state_test;
 
 ScreenManager* MakeTestManager(Renderer*) { return GameNew<screen_test::TestManager>(); }
+
+// An armed frame waits on the render thread, at the start of its drawing, until the device is taken from
+// the thread (or a second has passed): a world freed on the main thread without stopping the thread first
+// takes the device in the middle of that frame.
+std::atomic<bool> gHoldFrame{false};
+std::atomic<bool> gFrameHeld{false};
+
+void HoldArmedFrame(ScreenManager*, Renderer* renderer) {
+  if (!gHoldFrame.exchange(false)) return;
+  gFrameHeld.store(true);
+  GfxDevice* device = renderer->mainDevice;
+  for (int i = 0; i < 1000 && Gfx_QueryThreadOwnership(device) == Gfx_CurrentThreadId(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 // A state for the requests of state 1 to go to.
 class FrontEndStandIn : public State {
@@ -116,6 +136,21 @@ TEST_F(GameplayStateTest, AnExitAfterTwoSecondsCountsOneHundredTwentyStepsAndRam
   EXPECT_FLOAT_EQ(Fade(), guest_data::kExitRateStep * 120);
   Step();
   EXPECT_EQ(state_->resultsPending, 0);  // the results were committed as the countdown ended
+}
+
+// The level's command lists fade the whole picture through the world's value; a scheduled exit's ramp
+// and an open page's rate come first.
+TEST_F(GameplayStateTest, TheLevelsOwnFadeShowsWhileNothingElseSetsTheRate) {
+  World* world = Play(level_files::kSampleDescriptionName);
+  ASSERT_NE(world, nullptr);
+  Step();
+  EXPECT_FLOAT_EQ(Fade(), guest_data::kDefaultPlayRate);
+  world->commandValue = 0.375f;
+  Step();
+  EXPECT_FLOAT_EQ(Fade(), 0.375f);
+  state_->ScheduleExit(0, 1000, 0);
+  Step();
+  EXPECT_FLOAT_EQ(Fade(), guest_data::kExitRateStep * (121 - 60));
 }
 
 TEST_F(GameplayStateTest, SkipEndsTheLevelAtTheNextStepWithoutAnEndScreen) {
@@ -270,21 +305,48 @@ TEST_F(GameplayStateTest, ARestartFromTheCheckpointLoadsTheLevelAgainFromIt) {
   EXPECT_EQ(gDisplaysLive, 1);
 }
 
-TEST_F(GameplayStateTest, ACheckpointOfAnotherLevelIsIgnored) {
-  World* world = Play(world_files::kSampleRunDescriptionName);
-  ASSERT_NE(world, nullptr);
-  Step(10);
-  state_->saveCheckpointRequested = 1;
-  Step();
-  ASSERT_NE(state_->checkpoint, nullptr);
-  ASSERT_GT(world->stats->words[0], 0);
-  state_->checkpoint->Seek(0, 0);
-  WriteU32(*state_->checkpoint, 0xFFFFu);  // another level's id
-  Step(10);
-  state_->restartFromCheckpoint = 1;
-  Step();
-  EXPECT_NE(state_->activeHolder->world, world);
-  EXPECT_EQ(state_->activeHolder->world->stats->words[0], 0);  // a fresh start
+// A checkpoint of another level, or one too short for its level id (said in the log), is left out: the
+// level starts afresh, and what the restart carries still comes along.
+TEST_F(GameplayStateTest, ACheckpointOfAnotherLevelOrTooShortForItsIdIsIgnored) {
+  struct Case {
+    const char* what;
+    int bytes;  // the checkpoint cut to this size; 0 keeps its size
+    const char* logged;
+  };
+  const Case cases[] = {{"another level's id", 0, nullptr}, {"two bytes", 2, "the checkpoint is damaged (2 bytes)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World* world = Play(world_files::kSampleRunDescriptionName);
+    ASSERT_NE(world, nullptr);
+    Step(10);
+    state_->saveCheckpointRequested = 1;
+    Step();
+    ASSERT_NE(state_->checkpoint, nullptr);
+    ASSERT_GT(world->stats->words[0], 0);
+    if (c.bytes == 0) {
+      state_->checkpoint->Seek(0, 0);
+      WriteU32(*state_->checkpoint, 0xFFFFu);
+    } else {
+      GameDelete(state_->checkpoint);
+      state_->checkpoint = GameNew<MemoryStream>();
+      ASSERT_TRUE(state_->checkpoint->Open(kStreamReadWrite, c.bytes, nullptr));
+      WriteU16(*state_->checkpoint, 7);
+      ASSERT_EQ(state_->checkpoint->size(), c.bytes);
+    }
+    world->stats->words[1] = 345;  // carried over a restart from the checkpoint
+    Step(10);
+    quor::log::control::BeginCapture();
+    state_->restartFromCheckpoint = 1;
+    Step();
+    quor::log::control::EndCapture();
+    if (c.logged != nullptr) {
+      EXPECT_TRUE(quor::log::control::Captured(c.logged));
+    }
+    World* restarted = state_->activeHolder->world;
+    ASSERT_NE(restarted, world);
+    EXPECT_EQ(restarted->stats->words[0], 0);  // from its beginning
+    EXPECT_EQ(restarted->stats->words[1], 345);
+  }
 }
 
 class TitleStandIn : public State {
@@ -316,6 +378,44 @@ TEST_F(GameplayStateTest, LeavingForAnotherStateDropsEveryWorldOnceAndTheCheckpo
   EXPECT_EQ(state_->loading, 0);
   EXPECT_EQ(gDisplaysLive, 0);
   EXPECT_TRUE(state_->screenManager->IsEmpty());
+}
+
+// The results page of the last level with the next level loading behind it, or the time-up level loading
+// with the played world kept: leaving then frees the load's world on the main thread, which takes the
+// device only once the drawn world's thread has finished its frame and stopped.
+TEST_F(GameplayStateTest, LeavingDuringALoadStopsTheDrawnWorldsThreadBeforeTheLoadsWorldGoes) {
+  static constexpr LevelScreenHooks hooks{&MakeTestManager, nullptr, &HoldArmedFrame, nullptr};
+  SetLevelScreenHooks(&hooks);
+  ASSERT_TRUE(manager_->Adopt(GameNew<FrontEndStandIn>(manager_)));
+  GfxDevice* device = renderer_->mainDevice;
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "the played world kept aside" : "a plain load");
+    ASSERT_NE(Play(level_files::kSampleDescriptionName), nullptr);
+    if (keep) {
+      state_->StartLoadingKeepWorld(info_.get(), nullptr);
+    } else {
+      state_->StartLoading(info_.get(), nullptr);
+    }
+    state_->LoadStep();
+    state_->LoadStep();  // the load's world is made and partly built
+    ASSERT_NE(state_->pendingHolder, nullptr);
+    ASSERT_NE(state_->activeHolder->renderThread, kSysNullHandle);
+    state_->Render(renderer_);  // the first frame of the world is skipped
+    state_->activeHolder->WaitForFrame(0);
+    gfx::control::ClearErrors(device);
+    gFrameHeld.store(false);
+    gHoldFrame.store(true);
+    state_->Render(renderer_);
+    for (int i = 0; i < 5000 && !gFrameHeld.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(gFrameHeld.load());
+    manager_->RequestState(kFrontEndStateId);
+    manager_->Update();
+    EXPECT_EQ(state_->activeHolder, nullptr);
+    EXPECT_EQ(state_->pendingHolder, nullptr);
+    EXPECT_EQ(gDisplaysLive, 0);
+    for (const auto& e : gfx::control::Errors(device)) ADD_FAILURE() << e.call << ": " << e.what;
+    EXPECT_EQ(Gfx_QueryThreadOwnership(device), Gfx_CurrentThreadId());
+  }
 }
 
 // The pause menu's and the end screens' commands reach the state through the game's screen manager, which

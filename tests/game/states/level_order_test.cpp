@@ -2,6 +2,7 @@
 // choice of a row's level and of the next level, availability, and the run operations.
 #include <gtest/gtest.h>
 
+#include "game/services/options_data.h"
 #include "tests/game/states/front_end_fixture.h"
 
 namespace {
@@ -288,6 +289,33 @@ TEST_F(FrontEndTest, SelectingALevelChoosesItsRowsLevelOrStartsAnEmptyRecord) {
   ASSERT_NE(state_.progress, nullptr);
   EXPECT_EQ(state_.progress->slot, 1);
   EXPECT_EQ(state_.progress->GetStat(0, 0), 0u);
+}
+
+// Without an engine (a reader of the level order alone) there is no string table or pad to give the
+// options to: the record stays as it is.
+TEST_F(FrontEndTest, WithoutAnEngineApplyingTheOptionsChangesNothing) {
+  OptionsData* options = storage_.GetOptions();
+  ASSERT_NE(options, nullptr);
+  options->language = 3;
+  state_.ApplyOptions();
+  EXPECT_EQ(options->language, 3);
+  EXPECT_EQ(options->loaded_language, 0);
+}
+
+// Without a storage manager there is no saved record to load: a new run goes on with the working one.
+TEST_F(FrontEndTest, WithoutAStorageManagerARunStartsOnTheWorkingRecord) {
+  ASSERT_TRUE(Apply({{Id(0)}, {Id(1)}}));
+  state_.storage = nullptr;
+  Finish(1, 500);
+  ProgressData* record = state_.progress;
+  for (const bool empty : {false, true}) {
+    SCOPED_TRACE(empty);
+    state_.pendingLevel = nullptr;
+    state_.StartNewRun(1, empty);
+    EXPECT_EQ(state_.progress, record);
+    EXPECT_EQ(state_.pendingLevel, Level(0));
+  }
+  EXPECT_EQ(record->GetStat(0, 0), 0u);  // a run of slot 1 starts with its times cleared
 }
 
 TEST_F(FrontEndTest, TheCatalogueLookupsStopAtTheFirstMatch) {

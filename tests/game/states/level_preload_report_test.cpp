@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/data/data_fault_control.h"
@@ -32,20 +34,26 @@ struct Case {
   std::vector<std::string> reported;  // "model NAME" or "level geometry NAME"
 };
 
+// The sample run with a preload list for each level, `left_out` taken from the list of `description`.
+void AddListedRun(archive_builder::ArchiveBuilder& b, const char* description, bool objects,
+                  const std::vector<std::string>& left_out) {
+  world_files::AddSampleRun(b, 7, objects);
+  level_order_files::AddSampleLevelOrder(b, 7);
+  b.Add(guest_data::kFrontEndParticleFileName, screen_files::BackgroundFileBytes({}), archive_builder::kStored, 7);
+  b.Add(guest_data::kPreloadWeightsFileName, archive_builder::Bytes{0, 0, 0, 0}, archive_builder::kStored, 7);
+  std::vector<std::vector<std::string>> lists = level_order_files::SamplePreloadNames(b, objects);
+  const int level = b.FindFile(description) == b.FindFile(world_files::kSampleRunDescriptionName) ? 1 : 0;
+  for (const std::string& name : left_out) std::erase(lists[static_cast<size_t>(level)], name);
+  for (size_t i = 0; i < lists.size(); ++i) level_order_files::AddPreloadList(b, 7, static_cast<int>(i), lists[i]);
+}
+
 class LevelPreloadReportTest : public world_test::WorldTest, public ::testing::WithParamInterface<Case> {
  protected:
   void SetUp() override {
     world_test::WorldTest::SetUp();
     data_fault_control::ResetFaults();
-    Start([this](archive_builder::ArchiveBuilder& b) {
-      world_files::AddSampleRun(b, 7, GetParam().objects);
-      level_order_files::AddSampleLevelOrder(b, 7);
-      b.Add(guest_data::kFrontEndParticleFileName, screen_files::BackgroundFileBytes({}), archive_builder::kStored, 7);
-      b.Add(guest_data::kPreloadWeightsFileName, archive_builder::Bytes{0, 0, 0, 0}, archive_builder::kStored, 7);
-      std::vector<std::vector<std::string>> lists = level_order_files::SamplePreloadNames(b, GetParam().objects);
-      const int level = b.FindFile(GetParam().description) == b.FindFile(world_files::kSampleRunDescriptionName) ? 1 : 0;
-      for (const std::string& name : GetParam().left_out) std::erase(lists[static_cast<size_t>(level)], name);
-      for (size_t i = 0; i < lists.size(); ++i) level_order_files::AddPreloadList(b, 7, static_cast<int>(i), lists[i]);
+    Start([](archive_builder::ArchiveBuilder& b) {
+      AddListedRun(b, GetParam().description, GetParam().objects, GetParam().left_out);
     });
   }
 };
@@ -98,5 +106,49 @@ INSTANTIATE_TEST_SUITE_P(
              {object_files::kShotModelName, object_files::kSlabModelName, object_files::kBlockModelName},
              {std::string("model ") + object_files::kShotModelName, std::string("model ") + object_files::kSlabModelName,
               std::string("model ") + object_files::kBlockModelName}}));
+
+class PreloadCancelTest : public world_test::WorldTest {
+ protected:
+  void SetUp() override {
+    world_test::WorldTest::SetUp();
+    data_fault_control::ResetFaults();
+    Start([](archive_builder::ArchiveBuilder& b) { AddListedRun(b, level_files::kSampleDescriptionName, false, {}); });
+  }
+  // How many of the files are in each preload state (none, loaded, prepared).
+  static std::vector<int> States(const BackgroundLoader& loader, const std::vector<int32_t>& files) {
+    std::vector<int> counts(3, 0);
+    for (int32_t file : files) ++counts[loader.entry(file).state];
+    return counts;
+  }
+};
+
+// A load dropped while its preload runs (play left on the transition page) prepares nothing of what the
+// loading thread read; the next load of the level does.
+TEST_F(PreloadCancelTest, ALoadDroppedDuringItsPreloadPreparesNothing) {
+  TitleState* title = GetTitleState();
+  GameplayState* play = GetGameplayState();
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(play, nullptr);
+  title->loader = GameNew<BackgroundLoader>();  // the title's, deleted with it
+  BackgroundLoader* loader = title->loader;
+  LevelInfo level(Id(level_files::kSampleDescriptionName));
+  play->StartLoading(&level, nullptr);
+  for (int i = 0; i < 10000 && !loader->IsLoaded(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(loader->IsLoaded());
+  std::vector<int32_t> listed;
+  for (int32_t i = 0; i < loader->list_count(); ++i) listed.push_back(loader->listed(i));
+  ASSERT_FALSE(listed.empty());
+  const int count = static_cast<int>(listed.size());
+  ASSERT_EQ(States(*loader, listed), (std::vector<int>{0, count, 0}));
+  play->CancelLoad();
+  EXPECT_EQ(play->loading, 0);
+  EXPECT_EQ(play->pendingHolder, nullptr);
+  EXPECT_EQ(States(*loader, listed), (std::vector<int>{0, count, 0}));
+  play->StartLoading(&level, nullptr);
+  play->FinishLoading();
+  ASSERT_TRUE(play->IsWorldReady());
+  EXPECT_EQ(States(*loader, listed), (std::vector<int>{0, 0, count}));
+  EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
+}
 
 }  // namespace

@@ -138,6 +138,12 @@ TEST_F(LevelStateBaseTest, SetWorldSnapshotCopiesAndNullOrEmptyOnlyClears) {
   state_->SetWorldSnapshot(bytes, 3, 4);
   state_->SetWorldSnapshot(nullptr, 3, 4);
   EXPECT_FALSE(state_->HasWorldSnapshot());
+  // One byte is a snapshot too.
+  state_->SetWorldSnapshot(bytes + 2, 1, 8);
+  ASSERT_TRUE(state_->HasWorldSnapshot());
+  EXPECT_EQ(state_->snapshotSize, 1);
+  EXPECT_EQ(state_->snapshotData[0], 3);
+  EXPECT_EQ(state_->snapshotId, 8);
 }
 
 // Every world is destroyed once: AddressSanitizer reports a second destroy or a dangling active world.

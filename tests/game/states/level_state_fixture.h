@@ -7,6 +7,7 @@
 
 #include "game/framework/game_operator_new.h"
 #include "game/framework/guest_data.h"
+#include "game/render/renderer.h"
 #include "game/states/level_state_base.h"
 #include "game/states/top_state_manager.h"
 #include "game/world/level_info.h"
@@ -22,8 +23,12 @@ class PlayState : public LevelStateBase {
  public:
   using LevelStateBase::LevelStateBase;
   int GetId() const override { return kGameplayStateId; }
-  void DrawContents(Renderer*) override { ++contents_drawn; }
+  void DrawContents(Renderer* renderer) override {
+    ++contents_drawn;
+    if (renderer != nullptr) contents_pass = renderer->passKind;
+  }
   int contents_drawn = 0;
+  uint32_t contents_pass = 0;  // the renderer's pass while the contents were drawn last
 };
 
 // Counts the displays made, the displays destroyed and the frames drawn over a world.

@@ -152,10 +152,11 @@ TEST_F(TopStateManagerTest, TeardownExitsTheCurrentStateThenDeletesFromTheLastSl
   ASSERT_TRUE(manager_->Adopt(GameNew<LoggedState>(manager_, 1)));
   ASSERT_TRUE(manager_->Adopt(GameNew<LoggedState>(manager_, 3)));
   manager_->SwitchStateNow(1);
+  // A logged state in the title's slot, which goes last.
+  ASSERT_TRUE(manager_->Replace(GameNew<LoggedState>(manager_, kTitleStateId)));
   log_.clear();
   application_.reset();
-  // The title (slot 0, not logged) goes last.
-  EXPECT_EQ(log_, (std::vector<std::string>{"exit 1", "delete 3", "delete 1"}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"exit 1", "delete 3", "delete 1", "delete 0"}));
 }
 
 }  // namespace

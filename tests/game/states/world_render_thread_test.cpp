@@ -207,9 +207,16 @@ TEST_F(WorldRenderThreadTest, WithoutAWorldTheFrameIsDrawnAndPresentedOnTheMainT
   EXPECT_EQ(Presented(), before + 1);
   EXPECT_EQ(LastPresentThread(), Gfx_CurrentThreadId());
   EXPECT_EQ(state_->contents_drawn, 1);
+  EXPECT_EQ(state_->contents_pass, 8u);  // the contents pass
   state_->DrawLoadingScreenFrame(renderer_);
   EXPECT_EQ(Presented(), before + 2);
   ExpectNoDeviceErrors();
+  // The end-scene effect is found by its name, and the main-thread frame ends its scene with it.
+  ASSERT_GE(renderer_->FindEffectIndex(guest_data::kLevelStateEndSceneEffectName), 0);
+  EXPECT_EQ(state_->endSceneEffect, renderer_->FindEffectIndex(guest_data::kLevelStateEndSceneEffectName));
+  state_->endSceneEffect = renderer_->libraryScreenPassIndex + 1;
+  state_->DrawLoadingScreenFrame(renderer_);
+  EXPECT_EQ(renderer_->screenPassIndex, renderer_->libraryScreenPassIndex + 1);
 }
 
 // A state whose screens change in its step and are drawn with its contents, as the play state's are.
@@ -274,6 +281,60 @@ TEST_F(WorldRenderThreadTest, ScreensChangeInTheStepsWhileTheThreadDrawsThem) {
   EXPECT_EQ(gOverlayDraws, 29);
   // The frame after a step that left screens open tells the display not to draw its own.
   EXPECT_EQ(Display(state)->last_draw_screens, 1);  // the last step popped them all
+  state.DestroyWorld();
+  SetLevelScreenHooks(nullptr);
+}
+
+// The contents of an armed frame wait on the render thread until the screens have been updated (or a
+// second has passed); the screens' update notes whether it ran while such a frame was drawn.
+std::atomic<bool> gHoldContents{false};
+std::atomic<bool> gContentsDrawn{false};
+std::atomic<bool> gScreensUpdated{false};
+std::atomic<bool> gUpdatedWhileDrawn{false};
+
+class WatchedManager : public screen_test::TestManager {
+ public:
+  void Update() override {
+    gUpdatedWhileDrawn.store(gUpdatedWhileDrawn.load() || gContentsDrawn.load());
+    gScreensUpdated.store(true);
+    TestManager::Update();
+  }
+};
+
+ScreenManager* MakeWatchedManager(Renderer*) { return GameNew<WatchedManager>(); }
+
+class HeldContentsState : public PlayState {
+ public:
+  using PlayState::PlayState;
+  void DrawContents(Renderer* renderer) override {
+    PlayState::DrawContents(renderer);
+    if (!gHoldContents.exchange(false)) return;
+    gContentsDrawn.store(true);
+    for (int i = 0; i < 1000 && !gScreensUpdated.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    gContentsDrawn.store(false);
+  }
+};
+
+// The frame token covers the world only; the step waits for the frame being drawn before it changes the
+// screens that frame draws.
+TEST_F(WorldRenderThreadTest, AStepWaitsForTheFrameBeingDrawnBeforeItUpdatesTheScreens) {
+  const LevelScreenHooks hooks{&MakeWatchedManager, nullptr, nullptr, nullptr};
+  SetLevelScreenHooks(&hooks);
+  HeldContentsState state(GetTopStateManager(), GetEngine());
+  ASSERT_NE(Load(state), nullptr);
+  state.PrepareEnter();
+  ASSERT_NE(dynamic_cast<WatchedManager*>(state.screenManager), nullptr);
+  state.Render(renderer_);  // the first frame of the world is skipped
+  state.activeHolder->WaitForFrame(0);
+  gScreensUpdated.store(false);
+  gUpdatedWhileDrawn.store(false);
+  gHoldContents.store(true);
+  state.Render(renderer_);
+  for (int i = 0; i < 5000 && !gContentsDrawn.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(gContentsDrawn.load());
+  state.Update();
+  EXPECT_TRUE(gScreensUpdated.load());
+  EXPECT_FALSE(gUpdatedWhileDrawn.load());
   state.DestroyWorld();
   SetLevelScreenHooks(nullptr);
 }

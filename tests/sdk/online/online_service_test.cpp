@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/quor/kernel/xam_user_control.h"
 #include "platform/quor/log_control.h"
@@ -142,6 +145,38 @@ TEST_F(OnlineServiceTest, SessionsKeepTheirOrder) {
   k::SetUserSignin(0, kXamUserSignedInLocally);
   EXPECT_EQ(Online_SessionCreate(kOnlineSessionStatistics, 0, 1, 0, &nonce, &info, nullptr, &session),
             kOnlineNotSignedIn);
+}
+
+// A test holds the next call of a name inside the service: it waits there, unrecorded, while the service
+// answers the other calls (another of the same name among them), until the test lets it go.
+TEST_F(OnlineServiceTest, AHeldCallWaitsUntilReleasedWhileTheOthersAreAnswered) {
+  uint64_t nonce = 0;
+  SysSessionInfo info;
+  SysHandle first = 0, second = 0;
+  ASSERT_EQ(Online_SessionCreate(kOnlineSessionStatistics, 0, 1, 0, &nonce, &info, nullptr, &first), 0u);
+  ASSERT_EQ(Online_SessionCreate(kOnlineSessionStatistics, 0, 1, 0, &nonce, &info, nullptr, &second), 0u);
+  online::HoldNextCall("SessionStart");
+  std::atomic<uint32_t> held_status{0xFFFFFFFFu};
+  std::thread caller([&] { held_status.store(Online_SessionStart(first, 0, nullptr)); });
+  for (int i = 0; i < 10000 && online::HeldCalls() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(online::HeldCalls(), 1u);
+  online::ClearRecordedCalls();
+  EXPECT_EQ(Online_SessionStart(second, 0, nullptr), 0u);  // only the next call was held
+  EXPECT_EQ(Online_SessionJoin(second, 1, &kSelf, nullptr, nullptr), 0u);
+  EXPECT_EQ(held_status.load(), 0xFFFFFFFFu);
+  EXPECT_EQ(online::HeldCalls(), 1u);
+  online::ReleaseHeldCalls();
+  caller.join();
+  EXPECT_EQ(held_status.load(), 0u);
+  EXPECT_EQ(online::HeldCalls(), 0u);
+  const auto calls = online::RecordedCalls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[2].call, "SessionStart");
+  EXPECT_EQ(calls[2].session, first);
+  for (SysHandle session : {first, second}) {
+    EXPECT_EQ(Online_SessionDelete(session, nullptr), 0u);
+    EXPECT_TRUE(Sys_CloseHandle(session));
+  }
 }
 
 TEST_F(OnlineServiceTest, AWriteOverTwoViewsIsStoredWholeOrNotAtAll) {

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include "platform/sdk/sys/sys.h"
+
+uint32_t ElementClockMs() { return static_cast<uint32_t>(Sys_Clock()); }
+
 char* NewTextBuffer(size_t capacity) {
   char* buffer = new char[capacity + 2];
   std::memset(buffer, 0, 3);

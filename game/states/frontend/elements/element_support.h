@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers the element classes share: wrapping sums of file positions and the fixed-size text
-// buffers of selectors and value texts.
+// Small helpers the element classes share: wrapping sums of file positions, the fixed-size text
+// buffers of selectors and value texts, and the clock of their timers.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,10 @@
 inline int32_t WrapToS32(int64_t value) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
 }
+
+// The runtime clock's milliseconds as the elements' timers keep them: 32 bits, whose difference gives the
+// time between two readings right across 2^31 ms (24.8 days up) and the reading's wrap.
+uint32_t ElementClockMs();
 
 // A text buffer of `capacity` bytes (terminator included) and two more: three zeros end every text in
 // it, so that a UTF-16 reader of a text cut at an odd length stops inside the buffer.

@@ -6,7 +6,6 @@
 #include "game/states/frontend/elements/element_support.h"
 #include "game/states/frontend/elements/record_tail.h"
 #include "game/states/frontend/screen_manager.h"
-#include "platform/sdk/sys/sys.h"
 
 namespace {
 constexpr int kBlinkOff = 26;
@@ -16,7 +15,7 @@ constexpr int32_t kMenuListType = 3;
 
 FocusDescription::FocusDescription(int32_t type_code, Screen* parent, ScreenManager* manager)
     : Screen(type_code, parent != nullptr ? parent->manager() : manager, parent),
-      last_blink_(static_cast<int32_t>(Sys_Clock())) {}
+      last_blink_(ElementClockMs()) {}
 
 void FocusDescription::Read(MemoryStream& stream) {
   Screen::Read(stream);
@@ -66,7 +65,8 @@ void FocusDescription::Animate() {
 }
 
 void FocusDescription::DrawSelf(const ScreenFrame& parent, Renderer* renderer) {
-  if (text_ != nullptr && Sys_Clock() > static_cast<long>(last_blink_) + guest_data::kFocusBlinkMilliseconds) {
+  const uint32_t now = ElementClockMs();
+  if (text_ != nullptr && int64_t{now - last_blink_} > guest_data::kFocusBlinkMilliseconds) {
     // A glyph of code 26 blinks: the first 26 becomes 27, or else the first 27 becomes 26.
     auto* glyph = const_cast<uint8_t*>(TextFindChar(text_, kBlinkOff));
     if (glyph != nullptr) {
@@ -74,7 +74,7 @@ void FocusDescription::DrawSelf(const ScreenFrame& parent, Renderer* renderer) {
     } else if ((glyph = const_cast<uint8_t*>(TextFindChar(text_, kBlinkOn))) != nullptr) {
       *glyph = kBlinkOff;
     }
-    last_blink_ = static_cast<int32_t>(Sys_Clock());
+    last_blink_ = now;
   }
   ScreenFrame faded = parent;
   faded.opacity = parent.opacity * (static_cast<float>(fade_) / static_cast<float>(fade_steps_));

@@ -25,5 +25,5 @@ class FocusDescription : public Screen {
   Screen* target_ = nullptr;  // an element of the same tree
   int32_t fade_ = kFadeSteps;
   int32_t fade_steps_ = kFadeSteps;
-  int32_t last_blink_;
+  uint32_t last_blink_;
 };

@@ -256,7 +256,11 @@ void LeaderboardList::Update() {
       return;
     }
     if (LiveServices::WroteStatsRecently() != 0) uploadPending = 0;
-    if (uploadPending != 0) SubmitStats();
+    // The level just played may still be writing its results: the board waits for that session to end.
+    if (uploadPending != 0 && !SubmitStats()) {
+      ShowWaiting();
+      return;
+    }
     Find(tabBar, guest_data::kLeaderboardTabBarName);
     HighlightTab();
     LiveServices::EnumerateUserList();

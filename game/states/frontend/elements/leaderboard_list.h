@@ -33,8 +33,9 @@ class LeaderboardList : public MenuList {
   void RemoveChildAt(int32_t index);
   // The X action on a row other than the player's own.
   virtual void OnX();
-  // The player's saved results of slots 0 and 1 to their statistics views, in one session.
-  void SubmitStats();
+  // The player's saved results of slots 0 and 1 to their statistics views, in one session. False, and
+  // nothing sent, while the world's statistics session still runs: the online services hold one session.
+  bool SubmitStats();
 
   // The user id of the selected row of the page.
   uint64_t GetSelectedUserId() const;

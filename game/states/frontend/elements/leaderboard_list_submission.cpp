@@ -1,5 +1,6 @@
 // The leaderboard list's statistics submission: the saved results of slots 0 and 1 to the views of
-// their saved slots, in one session whose end, leave and delete always follow.
+// their saved slots, in one session whose end, leave and delete always follow; never while the world's
+// session thread writes its own.
 #include "game/framework/engine.h"
 #include "game/services/live_services.h"
 #include "game/services/progress_data.h"
@@ -7,7 +8,9 @@
 #include "game/states/frontend/elements/leaderboard_list.h"
 #include "game/world/world_results.h"
 
-void LeaderboardList::SubmitStats() {
+bool LeaderboardList::SubmitStats() {
+  // Only the main thread starts the world's session thread, so it cannot begin while this one runs.
+  if (SessionStatsThreadState() != 0) return false;
   Engine* engine = GetEngineOrNull();
   StorageManager* storage = engine != nullptr ? engine->storage_manager() : nullptr;
   const ProgressData* records[2] = {storage != nullptr ? storage->GetProgress(0) : nullptr,
@@ -34,4 +37,5 @@ void LeaderboardList::SubmitStats() {
   LiveServices::EndSession();
   LiveServices::LeaveSessionLocal();
   LiveServices::DeleteSession();
+  return true;
 }

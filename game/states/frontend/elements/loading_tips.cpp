@@ -10,6 +10,7 @@
 #include "game/framework/guest_data.h"
 #include "game/services/background_loader.h"
 #include "game/states/front_end_state.h"
+#include "game/states/frontend/elements/element_support.h"
 #include "game/states/frontend/elements/level_element_support.h"
 #include "game/states/frontend/elements/record_tail.h"
 #include "game/states/frontend/screen_factory.h"
@@ -22,7 +23,6 @@
 #include "game/world/world_holder.h"
 #include "game/states/title_state.h"
 #include "game/states/gameplay_state.h"
-#include "platform/sdk/sys/sys.h"
 
 namespace {
 
@@ -30,8 +30,6 @@ BackgroundLoader* TitleLoader() {
   auto* owner = dynamic_cast<BackgroundLoaderOwner*>(GetTitleState());
   return owner != nullptr ? owner->GetBackgroundLoader() : nullptr;
 }
-
-int32_t Now() { return static_cast<int32_t>(Sys_Clock()); }
 
 int32_t LoaderDone(const BackgroundLoader* loader, int32_t* total = nullptr) {
   int32_t done = 0, all = 0;
@@ -62,7 +60,7 @@ void ShowNamed(Screen* root, const char* name, bool visible) {
 }  // namespace
 
 LoadingTips::LoadingTips(int32_t type_code, Screen* parent)
-    : Screen(type_code, parent->manager(), parent), loader(TitleLoader()), tipClock(Now()) {
+    : Screen(type_code, parent->manager(), parent), loader(TitleLoader()), tipClock(ElementClockMs()) {
   progressAtOpen = LoaderDone(loader);
 }
 
@@ -111,7 +109,7 @@ bool LoadingTips::TipSuitsRow(const char* name, int32_t row) {
 
 void LoadingTips::PickTip() {
   Random random;
-  random.SetSeed(static_cast<uint32_t>(Now()));
+  random.SetSeed(ElementClockMs());
   int32_t count = 0;
   for (int32_t i = 0; i < child_count_; ++i)
     if (TipSuitsRow(children_[i]->name(), levelRow)) ++count;
@@ -193,8 +191,9 @@ void LoadingTips::Animate() {
 
 void LoadingTips::DrawSelf(const ScreenFrame& parent, Renderer* renderer) {
   if (!ready || levelRow == 0) {
-    const int32_t now = Now();
-    if (int64_t{now} - tipClock >= tipTime) {
+    const uint32_t now = ElementClockMs();
+    // A tip time below 0 (a damaged record) changes the tip every frame, as one of 0 does.
+    if (int64_t{now - tipClock} >= tipTime) {
       PickTip();
       tipClock = now;
     }

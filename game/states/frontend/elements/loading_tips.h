@@ -44,7 +44,9 @@ class LoadingTips : public Screen, public LoadingTipsControl, public LoadingProg
 
   // Fields in order, after the element.
   BackgroundLoader* loader;
-  int32_t tipClock;
+  // The clock's 32-bit reading when the tip was chosen; its age is the difference of readings, which the
+  // clock's passing 2^31 ms or its wrap does not disturb.
+  uint32_t tipClock;
   int32_t progressAtOpen = 0;
   int32_t stopState = 0;
   int32_t tipTime = 0;

@@ -10,6 +10,7 @@
 #include "game/services/row_upload.h"
 #include "game/services/storage_manager.h"
 #include "game/states/front_end_state.h"
+#include "game/states/frontend/elements/element_support.h"
 #include "game/states/frontend/elements/leaderboard_list.h"
 #include "game/states/frontend/screen_factory.h"
 #include "game/states/frontend/screen_manager.h"
@@ -232,15 +233,16 @@ void RivalCard::Update() {
 
   const int32_t state = downloadState.load();
   if (state != kIdle) {
-    const long now = Sys_Clock();
+    const uint32_t now = ElementClockMs();
     // Each state's message shows for its full time, also when the thread ends while the download
     // message is up.
-    if (messageTimer == -1 || timer_state_ != state) {
-      messageTimer = static_cast<int32_t>(now + kMessageMs);
+    if (!messageTimerRunning || timer_state_ != state) {
+      messageTimerRunning = true;
+      messageTimerStart = now;
       timer_state_ = state;
-    } else if (now > messageTimer && state != kDownloading && state != kDownloaded) {
+    } else if (MessageTimeUp(now) && state != kDownloading && state != kDownloaded) {
       downloadState.store(kIdle);
-      messageTimer = -1;
+      messageTimerRunning = false;
     }
     switch (downloadState.load()) {
       case kDownloading:
@@ -256,14 +258,14 @@ void RivalCard::Update() {
       default:
         break;
     }
-    if (state == kDownloaded && messageTimer != -1 && now > messageTimer) {
+    if (state == kDownloaded && MessageTimeUp(now)) {
       downloadState.store(kIdle);
-      messageTimer = -1;
+      messageTimerRunning = false;
       StartPlay();
     }
   }
 
-  if (messageTimer == -1) {
+  if (!messageTimerRunning) {
     MenuList::Update();
     if (xHint != nullptr) xHint->set_disabled(!CanDownload());
   }

@@ -51,7 +51,11 @@ class RivalCard : public MenuList {
   uint32_t checkpointSize = 0;
   uint8_t* checkpointBuffer = nullptr;  // owned (new[])
   uint32_t storedCheckpointBits = 0;
-  int32_t messageTimer = -1;
+  // The message timer: running from the clock's reading when it started. Compared by the difference of
+  // the 32-bit readings, so that neither the clock's passing 2^31 ms nor its wrap ends a message early or
+  // keeps it up.
+  bool messageTimerRunning = false;
+  uint32_t messageTimerStart = 0;
 
   // Set before the thread starts and read by it only.
   int32_t downloadIndex = 0;
@@ -66,6 +70,9 @@ class RivalCard : public MenuList {
   void StartPlay();
   bool CanDownload();
   static bool IsOnline();
+
+  // Whether the running message timer has passed its time at `now`.
+  bool MessageTimeUp(uint32_t now) const { return messageTimerRunning && now - messageTimerStart > kMessageMs; }
 
   int32_t timer_state_ = kIdle;  // the state the message timer runs for
   std::string rival_name_;

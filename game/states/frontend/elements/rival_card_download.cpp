@@ -12,18 +12,27 @@
 
 namespace {
 
+// The status word as the thread's own calls last left it (read at once after each call that writes it).
+struct OwnStatus {
+  uint32_t left = 0;
+  void Note() { left = LiveServices::gLastStatus.load(); }
+};
+
 void Refuse(const char* fault) {
   DataLog("The rival's checkpoint is refused: %s.", fault);
 }
 
 // The transfer into the buffer, polled with a pause until it is done, failed, past its deadline or no
 // longer wanted; a transfer given up is ended before its buffer goes.
-bool Transfer(RivalCard& card, std::vector<uint8_t>& buffer, uint32_t storage_row) {
+bool Transfer(RivalCard& card, std::vector<uint8_t>& buffer, uint32_t storage_row, OwnStatus& own) {
   const uint32_t size = static_cast<uint32_t>(buffer.size());
   LiveServices::StartRowDataDownload(buffer.data(), &size, storage_row, card.rivalUserId);
+  own.Note();
   const uint32_t start = Sys_GetTickCount();
   for (;;) {
+    // Only a transfer that ended writes the word.
     const int32_t progress = LiveServices::GetTransferProgress();
+    if (progress >= 100 || progress == LiveServices::kTransferFailed) own.Note();
     if (progress >= 100) return true;
     if (progress == LiveServices::kTransferFailed) {
       Refuse("the transfer failed");
@@ -40,17 +49,18 @@ bool Transfer(RivalCard& card, std::vector<uint8_t>& buffer, uint32_t storage_ro
   return false;
 }
 
-int32_t Download(RivalCard& card) {
+int32_t Download(RivalCard& card, OwnStatus& own) {
   const int32_t row = RivalCard::RankedRow(card.downloadIndex);
   const int32_t storage_row = RivalCard::StorageRow(row);
   const uint32_t size = LiveServices::QueryRowDataSize(static_cast<uint32_t>(storage_row), card.rivalUserId);
+  own.Note();
   if (size == 0) return RivalCard::kFailed;
   if (size > kMaxRivalItemBytes) {
     Refuse("larger than two checkpoints");
     return RivalCard::kFailed;
   }
   std::vector<uint8_t> buffer(size, 0);
-  if (!Transfer(card, buffer, static_cast<uint32_t>(storage_row))) return RivalCard::kFailed;
+  if (!Transfer(card, buffer, static_cast<uint32_t>(storage_row), own)) return RivalCard::kFailed;
   RivalCheckpoint checkpoint = ReadRivalCheckpoint(buffer.data(), buffer.size(), row != storage_row);
   if (checkpoint.fault != nullptr) {
     Refuse(checkpoint.fault);
@@ -70,10 +80,12 @@ uint32_t RivalCardDownloadThread(void* argument) {
   auto* card = static_cast<RivalCard*>(argument);
   if (card == nullptr || card->downloadState.load() != RivalCard::kDownloading) return 0;
   // The transfer's own failure is the card's failure message, not a lost connection: the status word
-  // the card's online test reads is put back as the thread found it.
+  // the card's online test reads is put back as the thread found it. A status another caller wrote
+  // since the thread's last call (the connection lost meanwhile) stays.
   const uint32_t status = LiveServices::gLastStatus.load();
-  const int32_t result = Download(*card);
-  if (result != RivalCard::kDownloaded) LiveServices::gLastStatus.store(status);
+  OwnStatus own{status};
+  const int32_t result = Download(*card, own);
+  if (result != RivalCard::kDownloaded) LiveServices::gLastStatus.compare_exchange_strong(own.left, status);
   card->downloadState.store(result);
   return 0;
 }

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "game/data/memory_stream.h"
+#include "game/states/frontend/elements/element_support.h"
 #include "game/states/frontend/elements/record_tail.h"
-#include "platform/sdk/sys/sys.h"
 
 ScrollingTextElement::ScrollingTextElement(int32_t type_code, Screen* parent, ScreenManager* manager)
     : Screen(type_code, parent != nullptr ? parent->manager() : manager, parent),
-      last_step_time_(static_cast<int32_t>(Sys_Clock())) {}
+      last_step_time_(ElementClockMs()) {}
 
 ScrollingTextElement::~ScrollingTextElement() { delete[] visible_text_; }
 
@@ -45,9 +45,9 @@ void ScrollingTextElement::ApplyAnchor() {
 
 void ScrollingTextElement::Animate() {
   if (visible_text_ == nullptr) return;
-  const long now = Sys_Clock();
-  if (!(now > static_cast<long>(last_step_time_) + step_interval_)) return;
-  last_step_time_ = static_cast<int32_t>(now);
+  const uint32_t now = ElementClockMs();
+  if (int64_t{now - last_step_time_} <= step_interval_) return;
+  last_step_time_ = now;
   // The buffer was sized for the text at set-up; a text refreshed since may be longer.
   const size_t length = text_ != nullptr ? std::strlen(text_) : 0;
   const size_t from = static_cast<size_t>(offset_) < length ? static_cast<size_t>(offset_) : length;

@@ -26,7 +26,7 @@ class ScrollingTextElement : public Screen {
 
  private:
   int32_t step_interval_ = 800;
-  int32_t last_step_time_;
+  uint32_t last_step_time_;
   int32_t offset_ = 0;
   int32_t maximum_offset_ = 0;
   int32_t direction_ = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/data/fixed_point.h"
+#include "game/data/memory_stream.h"
 #include "game/data/string_table.h"
 #include "game/framework/engine.h"
 #include "game/framework/game.h"
@@ -115,6 +116,30 @@ TEST_F(ScreenEngineTest, TheSampleScreensLoadAndDrawTheirTextsFromTheStringTable
   main->FindByName("start")->Press();
   manager.Update();
   EXPECT_STREQ(manager.GetTopScreen()->name(), "levels");
+}
+
+int gBarDraws = 0;
+void CountBar(Renderer*) { ++gBarDraws; }
+
+// A screen holding the loading element is drawn over the cleared picture and the loading bar.
+TEST_F(ScreenEngineTest, ALoadingPageDrawsTheLoadingBarBehindIt) {
+  Start();
+  ScreenManager manager;
+  manager.set_loading_bar(&CountBar);
+  gBarDraws = 0;
+  for (const bool loading : {false, true}) {
+    SCOPED_TRACE(loading);
+    screen_files::Element page = screen_files::Leaf(0, "page");
+    page.has_children = true;
+    page.children = {screen_files::Leaf(0, loading ? gd::kScreenLoadingElementName : "other")};
+    const archive_builder::Bytes bytes = screen_files::ElementBytes(page);
+    MemoryStream stream(kStreamRead, static_cast<int>(bytes.size()), bytes.data());
+    manager.PopAll();
+    ASSERT_TRUE(manager.PushScreenFromStream(stream, 0));
+    const int before = gBarDraws;
+    manager.Draw(r_, 1.0f);
+    EXPECT_EQ(gBarDraws, before + (loading ? 1 : 0));
+  }
 }
 
 TEST_F(ScreenEngineTest, TheBackgroundFillsTheSharedEngineWithCopiesOfTheLastRecord) {

@@ -61,6 +61,9 @@ TEST_F(ScreenManagerTest, CommandCodesOfTheBaseManager) {
     bool handled;
     std::vector<uint32_t> kinds;  // queued, in order
   };
+  LoggingManager none;
+  EXPECT_FALSE(none.HandleCommand(nullptr, 0, nullptr));  // an empty list is no command
+  EXPECT_EQ(none.queued_count(), 0);
   const Case cases[] = {
       {{0}, true, {}},
       {{1, 12, 3}, true, {ScreenManager::kQueuedPush}},
@@ -79,6 +82,15 @@ TEST_F(ScreenManagerTest, CommandCodesOfTheBaseManager) {
         << c.words[0];
     ASSERT_EQ(m.queued_count(), static_cast<int32_t>(c.kinds.size())) << c.words[0];
     for (size_t i = 0; i < c.kinds.size(); ++i) EXPECT_EQ(m.queued_kind(static_cast<int>(i)), c.kinds[i]) << c.words[0];
+  }
+  // Push and replace queue the file and its argument.
+  for (const uint32_t code : {1u, 5u}) {
+    LoggingManager queued;
+    const uint32_t words[] = {code, 12, 3};
+    queued.HandleCommand(words, 3, nullptr);
+    ASSERT_EQ(queued.queued_count(), 1) << code;
+    EXPECT_EQ(queued.queued_first(0), 12u) << code;
+    EXPECT_EQ(queued.queued_second(0), 3u) << code;
   }
   // The rest of a pop's list goes to the most derived handler.
   LoggingManager m;
@@ -118,10 +130,13 @@ TEST_F(ScreenManagerTest, ReplaceDestroysTheStackWithoutDeactivation) {
   ASSERT_TRUE(Push("a"));
   ASSERT_TRUE(Push("b"));
   ASSERT_TRUE(Push("c"));
+  manager.Update();
+  ASSERT_EQ(manager.GetFrameCount(), 1u);
   gLog.clear();
   manager.PopAll();
   EXPECT_EQ(gLog, "~c ~b ~a ");
   EXPECT_TRUE(manager.IsEmpty());
+  EXPECT_EQ(manager.GetFrameCount(), 0u);
 }
 
 TEST_F(ScreenManagerTest, ACommandQueuedDuringActivateRunsInTheSameUpdate) {

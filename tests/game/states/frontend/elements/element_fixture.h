@@ -44,9 +44,11 @@
 #include "platform/quor/kernel/kernel_control.h"
 #include "platform/quor/title_state.h"
 #include "platform/sdk/gfx/gfx_control.h"
+#include "platform/sdk/sys/sys.h"
 #include "tests/game/data/game_folder.h"
 #include "tests/support/renderer_files.h"
 #include "tests/support/screen_files.h"
+#include "tests/support/sound_files.h"
 
 namespace element_test {
 
@@ -61,6 +63,12 @@ inline std::string Numbered(const char* prefix, size_t n) {
   out += std::to_string(n);
   return out;
 }
+
+// Moves the virtual clock on to the reading `ms` (round past 2^32 when the clock is beyond it).
+inline void AdvanceClockTo(uint32_t ms) { quor::kernel::AdvanceVirtualClock(ms - Sys_GetTickCount()); }
+// Readings where a timer kept in fewer bits than the clock's, or the clock's own wrap, would show: just
+// before 2^31 ms (24.8 days up) and before 2^32 ms.
+inline constexpr uint32_t kClockEdges[] = {0x80000000u - 1000, 0xFFFFFFFFu - 999};
 
 inline archive_builder::Bytes Words(std::initializer_list<uint32_t> words) {
   archive_builder::Bytes out;
@@ -143,6 +151,7 @@ class ElementTest : public data_test::GameFolderTest {
     builder.Add("en.txt", archive_builder::TextFileBytes(strings), archive_builder::kStored, 0);
     renderer_files::AddRendererFiles(builder, {renderer_files::ConfigEntry{}}, 6);
     bar_file_ = builder.Add("menu_bar.dds", renderer_files::PlainDds(8, 8, 0xFFFFFFFF), archive_builder::kStored, 7);
+    if (with_sounds_) sound_files::AddSoundFiles(builder, sound_files::SampleSoundSet(), 7);
     for (int i = 0; i < 4; ++i) {
       const int id = builder.Add(Numbered("frame", static_cast<size_t>(i)) + ".dds",
                                  renderer_files::PlainDds(16 + 4 * i, 16, 0xFF000000u | static_cast<uint32_t>(i)),
@@ -204,6 +213,9 @@ class ElementTest : public data_test::GameFolderTest {
   void Step(std::initializer_list<int> buttons = {}) {
     StepWith(buttons, [&] { manager_.Update(); });
   }
+  // The sample game's sounds, for a test that sets this before Start: the front-end sounds then play.
+  bool with_sounds_ = false;
+
   void Tick(Screen* s, std::initializer_list<int> buttons = {}) {
     StepWith(buttons, [&] { s->Tick(); });
   }

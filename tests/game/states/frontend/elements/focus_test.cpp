@@ -232,4 +232,22 @@ TEST_F(FocusTest, GlyphTwentySixBlinksEvery84Ms) {
   }
 }
 
+// The clock's passing 2^31 ms or its wrap neither hurries the blink nor stops it.
+TEST_F(FocusTest, TheBlinkKeepsItsPaceWhereverTheClockStands) {
+  Start({"a\x1A" "b"});
+  for (const uint32_t edge : kClockEdges) {
+    SCOPED_TRACE(edge);
+    AdvanceClockTo(edge + 950);
+    auto* d = Load<FocusDescription>(Description(12, ""), 0);
+    ASSERT_NE(d, nullptr);
+    std::vector<std::string> seen;
+    for (uint32_t step : {83u, 1u, 83u, 1u}) {
+      quor::kernel::AdvanceVirtualClock(step);
+      d->Draw(ScreenFrame{0, 0, 1280, 720, 1.0f}, renderer_);
+      seen.push_back(d->text());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"a\x1A" "b", "a\x1B" "b", "a\x1B" "b", "a\x1A" "b"}));
+  }
+}
+
 }  // namespace

@@ -63,6 +63,25 @@ TEST_F(ImageTextTest, AWideTextRunsToItsMaximumOffsetAndBackOneStepPerInterval) 
   }
 }
 
+// The clock's passing 2^31 ms or its wrap neither hurries the steps nor stops them.
+TEST_F(ImageTextTest, AScrollingTextStepsOncePerIntervalWhereverTheClockStands) {
+  Start({"ABCDEF"});
+  for (const uint32_t edge : kClockEdges) {
+    SCOPED_TRACE(edge);
+    AdvanceClockTo(edge + 600);
+    auto* s = Load<ScrollingTextElement>(Scrolling(40));
+    ASSERT_NE(s, nullptr);
+    for (const int32_t expected : {1, 2}) {
+      quor::kernel::AdvanceVirtualClock(800);
+      s->Tick();
+      EXPECT_EQ(s->offset(), expected - 1);
+      quor::kernel::AdvanceVirtualClock(1);
+      s->Tick();
+      EXPECT_EQ(s->offset(), expected);
+    }
+  }
+}
+
 TEST_F(ImageTextTest, ATextNoneOfWhoseTailsFitsStaysWithinTheText) {
   Start({"ABC"});
   auto* s = Load<ScrollingTextElement>(Scrolling(5));  // not even one glyph fits

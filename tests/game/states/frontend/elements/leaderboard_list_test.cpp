@@ -3,15 +3,19 @@
 // of the first run.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/services/progress_data.h"
+#include "game/services/sound_manager.h"
 #include "game/services/storage_manager.h"
 #include "game/states/frontend/elements/leaderboard_list.h"
 #include "game/states/frontend/elements/leaderboard_row.h"
 #include "game/world/level_state_services.h"
 #include "game/world/world_results.h"
+#include "tests/game/services/sound_test_fixture.h"
 #include "tests/game/states/frontend/elements/leaderboard_fixture.h"
 
 namespace element_test {
@@ -42,6 +46,16 @@ class LeaderboardListTest : public OnlineElementTest {
   void Settle(std::initializer_list<int> buttons = {}) {
     Tick(board_, buttons);
     for (int i = 0; i < 8 && board_->waiting != 0; ++i) Tick(board_);
+  }
+  // The storage manager's record of the slot, loaded, with the time and score of one row.
+  ProgressData* SavedResults(int slot, int row, uint32_t time, uint32_t score) {
+    StorageManager* storage = GetEngine()->storage_manager();
+    storage->LoadProgress(slot);
+    ProgressData* record = storage->GetProgress(slot);
+    if (record == nullptr) return nullptr;
+    record->SetStat(row, 0, time);
+    record->SetStat(row, 1, score);
+    return record;
   }
   Screen* Named(const char* name) { return page_->FindByName(name); }
   bool Shown(const char* name) { return Named(name)->visible(); }
@@ -81,6 +95,12 @@ TEST_F(LeaderboardListTest, RowsAreMadeFromTheTemplateAndShowOneRowEach) {
   ToTopTab();
   EXPECT_EQ(Cell(0, 0), "1");
   EXPECT_EQ(Cell(0, 1), "P1");
+  // A focus past the ten rows in the file is the last row.
+  Element page = BoardPage();
+  page.children[0].class_fields = Words({12, 24});
+  auto* far = dynamic_cast<LeaderboardList*>(Load(page)->FindByName(guest_data::kRivalSourceElementName));
+  ASSERT_NE(far, nullptr);
+  EXPECT_EQ(far->selected(), LeaderboardList::kRows - 1);
   std::string time(32, '\0');
   FormatTime(time.data(), time.size(), 601);
   EXPECT_STREQ(Cell(0, 2).c_str(), time.c_str());
@@ -103,6 +123,11 @@ TEST_F(LeaderboardListTest, APadMovesThroughRowsAndPagesOfTheBoard) {
   FillBoard();
   ASSERT_NE(Open(), nullptr);
   ToTopTab();
+  // A on the first row opens that row's player card.
+  Settle({kAccept});
+  const auto cards = quor::kernel::GamerCardsShown();
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_EQ(cards[0].xuid, BoardXuid(1));
   struct Case {
     std::vector<int> buttons;  // pressed one per step
     int32_t page_start;
@@ -132,6 +157,15 @@ TEST_F(LeaderboardListTest, APadMovesThroughRowsAndPagesOfTheBoard) {
     EXPECT_EQ(Cell(0, 1), BoardName(c.page_start));
     EXPECT_TRUE(board_->row(c.selected)->child(0)->highlighted());
   }
+  // Up on row 0 of page 11 moves to the last row of page 1.
+  Settle({kLeftShoulder});
+  Settle({kRightTrigger});
+  for (int i = 0; i < 9; ++i) Settle({kUp});
+  ASSERT_EQ(board_->pageStart, 11);
+  ASSERT_EQ(board_->selected(), 0);
+  Settle({kUp});
+  EXPECT_EQ(board_->pageStart, 1);
+  EXPECT_EQ(board_->selected(), 9);
   // Down on row 9 of page 1 moves to page 11.
   Settle({kLeftShoulder});
   for (int i = 0; i < 9; ++i) Settle({kDown});
@@ -157,6 +191,7 @@ TEST_F(LeaderboardListTest, ShortBoardsWrapWithinOnePageAndLeaveTheRestCleared) 
       {21, {kRightShoulder}, 21, 0},
       {21, {kRightTrigger, kDown}, 21, 0},  // down on the last row of page 11: the page of one row
       {21, {kRightTrigger, kDown, kDown}, 1, 0},
+      {25, {kRightTrigger, kRightTrigger}, 21, 4},  // from page 11 to the last page, its last row
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.buttons.size() << " presses");
@@ -268,6 +303,38 @@ TEST_F(LeaderboardListTest, FriendsShowTheirRowsAndThePlayerAloneGetsTheFriendsO
   Settle();
   EXPECT_EQ(Shown()[0], "3 P3");
   EXPECT_EQ(Shown()[1], "37 Ayla");
+  sdk::online::SetFriends(0, {});
+  // Alone with a rating of 1 the player still holds a score; with 0 none, and the message stays away.
+  for (const int64_t rating : {1, 0}) {
+    SCOPED_TRACE(rating);
+    StoredRow own;
+    own.xuid = kPlayerXuid;
+    own.name = "Ayla";
+    own.rating = rating;
+    ASSERT_TRUE(sdk::online::SetLeaderboardRow(2, own));
+    LiveServices::ReadOwnStats(&own.xuid);  // the player's own record read anew
+    loaded_.clear();
+    ASSERT_NE(Open(), nullptr);
+    Settle();
+    EXPECT_EQ(Shown("friendsonly"), rating > 0);
+  }
+}
+
+TEST_F(LeaderboardListTest, APageStillInFlightKeepsTheWaitMessageUntilItsAnswerComes) {
+  FillBoard();
+  ASSERT_NE(Open(), nullptr);
+  ToTopTab();
+  sdk::online::StallRequests(true);
+  Settle({kRightShoulder});  // the last page, asked for and held by the service
+  EXPECT_EQ(board_->waiting, 1u);
+  EXPECT_TRUE(Shown("wait"));
+  for (const std::string& shown : Shown()) EXPECT_EQ(shown, "");
+  sdk::online::StallRequests(false);
+  sdk::online::CompleteRequests();
+  Settle();
+  EXPECT_EQ(board_->waiting, 0u);
+  EXPECT_FALSE(Shown("wait"));
+  EXPECT_EQ(Shown()[0], "41 P41");
 }
 
 TEST_F(LeaderboardListTest, OfflineShowsTheMessageAndTheBoardComesBackOnline) {
@@ -275,11 +342,14 @@ TEST_F(LeaderboardListTest, OfflineShowsTheMessageAndTheBoardComesBackOnline) {
   ASSERT_NE(Open(), nullptr);
   ToTopTab();
   const uint32_t bits = LiveServices::gOnlineBits.load();
+  Settle({kDown});  // another row than the player's: X is on
+  ASSERT_FALSE(Named("xhint")->disabled());
   LiveServices::gOnlineBits.store(0);
   Settle();
   EXPECT_TRUE(Shown("offline"));
   EXPECT_FALSE(Shown("wait"));
   for (const std::string& shown : Shown()) EXPECT_EQ(shown, "");
+  EXPECT_TRUE(Named("xhint")->disabled());  // no row to act on
   LiveServices::gOnlineBits.store(bits);
   Settle();
   Settle();
@@ -356,6 +426,16 @@ TEST_F(LeaderboardListTest, ResultsSentInOneRunAreOnTheBoardOfTheNext) {
   EXPECT_EQ(Cell(0, 3), "5,000");
 }
 
+// The board sends slots 0 and 1; the results of slot 2 (the restarted run) start no upload of their own.
+TEST_F(LeaderboardListTest, TheResultsOfSlotTwoStartNoUpload) {
+  ASSERT_NE(SavedResults(2, 0, 120, 300), nullptr);
+  ASSERT_NE(Open(), nullptr);
+  sdk::online::ClearRecordedCalls();
+  Settle();
+  EXPECT_EQ(board_->uploadPending, 0u);
+  for (const auto& call : sdk::online::RecordedCalls()) EXPECT_NE(call.call, "SessionWriteStats");
+}
+
 TEST_F(LeaderboardListTest, WithOnlySlotOneLoadedTheWriteGoesToItsViewAlone) {
   StorageManager* storage = GetEngine()->storage_manager();
   storage->LoadProgress(1);
@@ -371,6 +451,94 @@ TEST_F(LeaderboardListTest, WithOnlySlotOneLoadedTheWriteGoesToItsViewAlone) {
   ASSERT_TRUE(row.has_value());
   EXPECT_EQ(row->rating, 30);
   EXPECT_FALSE(sdk::online::LeaderboardRow(2, kPlayerXuid).has_value());
+}
+
+// The level just played writes its totals on the world's session thread. A board opened meanwhile sends
+// its own saved results only once that session has ended, for the online services hold one session at a
+// time; a write of the level that recent stands for them.
+class LeaderboardSessionTest : public LeaderboardListTest {
+ protected:
+  void TearDown() override {
+    sdk::online::ReleaseHeldCalls();
+    WaitForSession();
+    ResetSessionStatsThread();
+    LeaderboardListTest::TearDown();
+  }
+  // (For up to ten seconds: a loaded machine can be slow to run the thread.)
+  static void WaitForSession() {
+    for (int i = 0; i < 10000 && SessionStatsThreadState() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+};
+
+TEST_F(LeaderboardSessionTest, TheBoardWaitsForTheLevelsStatisticsSession) {
+  ProgressData* saved = SavedResults(0, 2, 250, 5000);
+  ASSERT_NE(saved, nullptr);
+  ASSERT_NE(Open(), nullptr);
+  Tick(board_);  // the saved results beat the player's (empty) record
+  ASSERT_EQ(board_->uploadPending, 1u);
+  // The level's thread, held in its session before it writes.
+  sdk::online::HoldNextCall("SessionStart");
+  ProgressData level;
+  level.CopyFrom(saved);
+  level.SetStat(2, 1, 6000);
+  StartSessionStatsThread(&level);
+  for (int i = 0; i < 10000 && sdk::online::HeldCalls() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(sdk::online::HeldCalls(), 1u);
+  sdk::online::ClearRecordedCalls();
+  for (int i = 0; i < 3; ++i) Tick(board_);
+  EXPECT_TRUE(Shown("wait"));
+  EXPECT_EQ(board_->uploadPending, 1u);
+  for (const auto& call : sdk::online::RecordedCalls()) EXPECT_EQ(call.call.rfind("Session", 0), std::string::npos) << call.call;
+  sdk::online::ReleaseHeldCalls();
+  WaitForSession();
+  ASSERT_EQ(SessionStatsThreadState(), 0u);
+  const auto written = sdk::online::LeaderboardRow(2, kPlayerXuid);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(written->rating, 6000);
+  // The level's write is the recent one: the board shows the pages without a write of its own.
+  sdk::online::ClearRecordedCalls();
+  Settle();
+  EXPECT_EQ(board_->uploadPending, 0u);
+  for (const auto& call : sdk::online::RecordedCalls()) EXPECT_NE(call.call, "SessionWriteStats");
+  EXPECT_EQ(sdk::online::LeaderboardRow(2, kPlayerXuid)->rating, 6000);
+}
+
+// With the game's sounds: a step that moves the selection or the page plays the move sound, one that moves
+// nothing plays none.
+class LeaderboardSoundTest : public LeaderboardListTest {
+ protected:
+  void SetUp() override {
+    with_sounds_ = true;
+    LeaderboardListTest::SetUp();
+  }
+  // Whether the move sound plays, once the audio thread has started what was asked of it.
+  bool MoveSoundPlays() {
+    SoundManager* sounds = GetEngine()->sound_manager();
+    sound_test::Drain(sounds->audio_thread());
+    return sounds->FindPlayingSound(62) != nullptr;
+  }
+};
+
+TEST_F(LeaderboardSoundTest, AMoveOfTheRowOrThePagePlaysTheMoveSound) {
+  FillBoard();
+  ASSERT_NE(Open(), nullptr);
+  SoundManager* sounds = GetEngine()->sound_manager();
+  ASSERT_NE(sounds, nullptr);
+  ToTopTab();
+  struct Case {
+    const char* what;
+    int button;
+    bool sound;
+  };
+  const Case cases[] = {{"the row", kDown, true}, {"nothing", kAccept, false}, {"the page", kRightShoulder, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sounds->StopAll();
+    sound_test::Drain(sounds->audio_thread());
+    ASSERT_FALSE(MoveSoundPlays());
+    Settle({c.button});
+    EXPECT_EQ(MoveSoundPlays(), c.sound);
+  }
 }
 
 }  // namespace

@@ -405,6 +405,33 @@ TEST_F(LevelElementsTest, LoadingTipsShowOneSuitableTipAndRunTheLevelQueue) {
   }
 }
 
+// The tips change after their time on the runtime clock, wherever the clock stands: its passing 2^31 ms
+// or its wrap neither stops them nor changes them early.
+TEST_F(LevelElementsTest, LoadingTipsChangeAfterTheirTimeWhereverTheClockStands) {
+  Order(5);
+  Element tips = screen_files::Leaf(23, "tips");
+  tips.class_fields = Words({1000});
+  tips.has_children = true;
+  tips.children = {screen_files::Leaf(0, "a"), screen_files::Leaf(0, "b"), screen_files::Leaf(0, "c")};
+  for (const uint32_t edge : kClockEdges) {
+    SCOPED_TRACE(edge);
+    AdvanceClockTo(edge + 500);
+    auto* element = dynamic_cast<LoadingTips*>(LoadTree(Root({tips}))->child(0));
+    ASSERT_NE(element, nullptr);
+    // Row 0 counts its picks.
+    element->levelRow = 0;
+    element->tipsPicked = 1;
+    const ScreenFrame frame{0, 0, 1280, 720, 1.0f};
+    quor::kernel::AdvanceVirtualClock(999);  // past the edge, before the tip's time
+    element->Draw(frame, renderer_);
+    EXPECT_EQ(element->tipsPicked, 1);
+    quor::kernel::AdvanceVirtualClock(1);
+    element->Draw(frame, renderer_);
+    EXPECT_EQ(element->tipsPicked, 2);
+    EXPECT_EQ(element->shownTip, 0);
+  }
+}
+
 TEST_F(LevelElementsTest, LoadingTipsWithoutChildrenOrWithoutSuitableOnesAndTheFirstLevelsTwoConfirmations) {
   Order(5);
   Element empty = screen_files::Leaf(23, "tips");

@@ -83,8 +83,8 @@ class RivalCardTest : public OnlineElementTest {
   }
 
   // What the rival's run leaves online: its statistics (the stored-checkpoint bits among them) and the
-  // item of the pair of rows 4 and 6.
-  void RivalRun(const std::vector<uint8_t>& item) {
+  // item of the pair of rows `lower` and `higher` (4 and 6 unless given).
+  void RivalRun(const std::vector<uint8_t>& item, uint32_t lower = 4, uint32_t higher = 6) {
     LiveServices::gActiveUser.store(1);
     uint32_t times[15] = {9000}, scores[15] = {700};
     for (int i = 1; i < 15; ++i) {
@@ -94,13 +94,13 @@ class RivalCardTest : public OnlineElementTest {
     LiveServices::CreateSession();
     LiveServices::JoinSessionLocal();
     LiveServices::StartSession();
-    LiveServices::WriteSessionStats(times, scores, 2, (1u << 4) | (1u << 6));
+    LiveServices::WriteSessionStats(times, scores, 2, (1u << lower) | (1u << higher));
     LiveServices::EndSession();
     LiveServices::LeaveSessionLocal();
     LiveServices::DeleteSession();
     ASSERT_EQ(LiveServices::gLastStatus.load(), 0u);
     if (!item.empty()) {
-      LiveServices::UploadRowData(item.data(), static_cast<uint32_t>(item.size()), 4);
+      LiveServices::UploadRowData(item.data(), static_cast<uint32_t>(item.size()), lower);
       for (int i = 0; i < 1000 && LiveServices::GetUploadProgress() < 100; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       ASSERT_EQ(LiveServices::GetUploadProgress(), 100);
@@ -159,6 +159,22 @@ class RivalCardTest : public OnlineElementTest {
       ASSERT_EQ(Sys_WaitForSingleObject(card_->downloadThread, kSysInfinite), kSysWaitObject0);
     }
     ASSERT_NE(card_->downloadState.load(), RivalCard::kDownloading);
+  }
+  // X with the service holding requests: the download runs, its transfer in flight.
+  void StartHeldDownload() {
+    sdk::online::StallRequests(true);
+    StepCard({kX});
+    ASSERT_EQ(card_->downloadState.load(), RivalCard::kDownloading);
+    for (int i = 0; i < 2000 && sdk::online::PendingRequests() == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(sdk::online::PendingRequests(), 1u);
+  }
+  // The clock runs on until the transfer's deadline has ended the download.
+  void RunPastTheDeadline() {
+    for (int i = 0; i < 2000 && card_->downloadState.load() == RivalCard::kDownloading; ++i) {
+      quor::kernel::AdvanceVirtualClock(100);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
   void Select(int index) {
     for (int i = 0; i < index; ++i) StepCard({kDown});
@@ -235,16 +251,23 @@ TEST_F(RivalCardTest, TheRivalsValuesStandBesideThePlayersByPage) {
   StepCard();
   EXPECT_EQ(page_->FindByName("title")->text_id(), 3338);
   // Y: the times, and the labels with them; Y again: back to the scores.
+  const int32_t hint_text = page_->FindByName("xhint")->text_id();
   StepCard({kY});
-  std::string time(32, '\0');
-  FormatTime(time.data(), time.size(), 100);
-  EXPECT_STREQ(Text(0, "rival").c_str(), time.c_str());
-  EXPECT_EQ(Text(0, "own"), guest_data::kRivalEmptyTimeText);
+  // Row i shows the time of ranked level i, 100 x (i + 1) here.
+  for (const int row : {0, 1, 13}) {
+    std::string time(32, '\0');
+    FormatTime(time.data(), time.size(), 100 * (row + 1));
+    EXPECT_STREQ(Text(row, "rival").c_str(), time.c_str()) << row;
+    EXPECT_EQ(Text(row, "own"), guest_data::kRivalEmptyTimeText) << row;
+  }
+  // The labels change with the page, the X hint beside them does not.
+  EXPECT_EQ(page_->FindByName("xhint")->text_id(), hint_text);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(page_->FindByName(Numbered("label", i).c_str())->text_id(), i < 2 ? 3378 : 4362);
   StepCard({kY});
   EXPECT_EQ(Text(0, "rival"), "10");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(page_->FindByName(Numbered("label", i).c_str())->text_id(), i < 2 ? 3379 : 4361);
   // The selected row's subtree is lit.
+  EXPECT_TRUE(card_->child(0)->FindByName("own")->highlighted());
   StepCard({kDown});
   EXPECT_TRUE(card_->child(1)->FindByName("own")->highlighted());
   EXPECT_FALSE(card_->child(0)->FindByName("own")->highlighted());
@@ -362,11 +385,7 @@ TEST_F(RivalCardTest, AFailedOrStalledTransferGivesUp) {
   ASSERT_NE(OpenOnRival(), nullptr);
   Select(3);
   // The transfer fails once it runs.
-  sdk::online::StallRequests(true);
-  StepCard({kX});
-  ASSERT_EQ(card_->downloadState.load(), RivalCard::kDownloading);
-  for (int i = 0; i < 2000 && sdk::online::PendingRequests() == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  StartHeldDownload();
   sdk::online::FailNextCall("StorageDownload", 1627);
   sdk::online::StallRequests(false);
   sdk::online::CompleteRequests();
@@ -380,13 +399,8 @@ TEST_F(RivalCardTest, AFailedOrStalledTransferGivesUp) {
   StepCard();
   ASSERT_EQ(card_->downloadState.load(), RivalCard::kIdle);
   // A transfer that never finishes ends at its deadline, cancelled.
-  sdk::online::StallRequests(true);
-  StepCard({kX});
-  ASSERT_EQ(card_->downloadState.load(), RivalCard::kDownloading);
-  for (int i = 0; i < 2000 && card_->downloadState.load() == RivalCard::kDownloading; ++i) {
-    quor::kernel::AdvanceVirtualClock(100);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  StartHeldDownload();
+  RunPastTheDeadline();
   EXPECT_EQ(card_->downloadState.load(), RivalCard::kFailed);
   EXPECT_EQ(sdk::online::PendingRequests(), 0u);
   sdk::online::StallRequests(false);
@@ -419,6 +433,73 @@ TEST_F(RivalCardTest, PoppingTheCardMidDownloadWaitsForItsThread) {
   EXPECT_EQ(manager_.FindInTopScreen("card"), nullptr);
   EXPECT_EQ(sdk::online::PendingRequests(), 0u);
   sdk::online::StallRequests(false);
+}
+
+// Each message stays up for its time on the runtime clock, wherever the clock stands: its passing 2^31 ms
+// or its wrap neither ends the message at once nor keeps it up.
+TEST_F(RivalCardTest, AMessageStaysUpForItsTimeWhereverTheClockStands) {
+  RivalRun({});
+  ASSERT_NE(OpenOnRival(), nullptr);
+  Select(2);  // a stored bit without its item: the failure message
+  for (const uint32_t edge : kClockEdges) {
+    SCOPED_TRACE(edge);
+    AdvanceClockTo(edge);
+    StepCard({kX});
+    WaitForDownload();
+    ASSERT_EQ(card_->downloadState.load(), RivalCard::kFailed);
+    StepCard();  // the message's time runs from here
+    quor::kernel::AdvanceVirtualClock(RivalCard::kMessageMs - 1);
+    StepCard();
+    EXPECT_TRUE(Shown("failed"));
+    EXPECT_EQ(card_->downloadState.load(), RivalCard::kFailed);
+    quor::kernel::AdvanceVirtualClock(2);
+    StepCard();
+    EXPECT_FALSE(Shown("failed"));
+    EXPECT_EQ(card_->downloadState.load(), RivalCard::kIdle);
+  }
+}
+
+// A transfer that fails is the card's own failure: the status word goes back to what the thread found.
+// One another caller wrote meanwhile (the connection lost while the transfer ran) stays, and the card
+// leaves.
+TEST_F(RivalCardTest, AStatusWrittenDuringTheDownloadOutlastsItsFailure) {
+  RivalRun(GoodItem());
+  ASSERT_NE(OpenOnRival(), nullptr);
+  Select(3);
+  StartHeldDownload();
+  constexpr uint32_t kLostConnection = 0x80151000u;
+  LiveServices::gLastStatus.store(kLostConnection);
+  RunPastTheDeadline();
+  ASSERT_EQ(card_->downloadState.load(), RivalCard::kFailed);
+  EXPECT_EQ(LiveServices::gLastStatus.load(), kLostConnection);
+  manager_.Update();
+  manager_.Update();
+  EXPECT_EQ(manager_.FindInTopScreen("card"), nullptr);
+  sdk::online::StallRequests(false);
+}
+
+// Ranked level 0 is row 1, kept as the lower part of the pair of rows 1 and 3; play starts from it with
+// the rival's score of that level beside it.
+TEST_F(RivalCardTest, TheFirstRankedLevelStartsFromItsPartWithItsOwnValue) {
+  RivalRun(GoodItem(), 1, 3);
+  ASSERT_NE(OpenOnRival(), nullptr);
+  ASSERT_EQ(card_->selected(), 0);
+  StepCard();
+  ASSERT_FALSE(page_->FindByName("xhint")->disabled());
+  StepCard({kX});
+  WaitForDownload();
+  ASSERT_EQ(card_->downloadState.load(), RivalCard::kDownloaded);
+  StepCard();
+  manager_.handled.clear();
+  quor::kernel::AdvanceVirtualClock(RivalCard::kMessageMs + 1);
+  StepCard();
+  GameplayState* gameplay = GetGameplayState();
+  ASSERT_TRUE(gameplay->HasWorldSnapshot());
+  EXPECT_EQ(std::vector<uint8_t>(gameplay->snapshotData, gameplay->snapshotData + gameplay->snapshotSize), lower_);
+  EXPECT_EQ(gameplay->snapshotId, 10);  // the rival's score of ranked level 0
+  ASSERT_FALSE(manager_.handled.empty());
+  EXPECT_EQ(manager_.handled.back(), (std::vector<uint32_t>{19, 6, static_cast<uint32_t>(kFirstLevel + 1)}));
+  gameplay->SetWorldSnapshot(nullptr, 0, -1);
 }
 
 }  // namespace
