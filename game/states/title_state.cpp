@@ -213,6 +213,11 @@ void TitleState::Update() {
     loadingBar->SetProgress(static_cast<float>(kPromptWaiting - countdown) * guest_data::kTitleCountdownProgressStep);
   countdown -= 1;
   if (countdown == 0) {
+    // The front end is made only from the game's level order: without it the title has nowhere to go.
+    if (owner() != nullptr && owner()->GetState(kFrontEndStateId) == nullptr) {
+      QuitOnDataFault(guest_data::kLevelOrderFileName, "the level order file is missing");
+      return;
+    }
     RequestOwnerState(kFrontEndStateId);
     if (engine != nullptr) engine->set_front_end_reset(true);
   }

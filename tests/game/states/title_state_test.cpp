@@ -111,8 +111,8 @@ class TitleStateTest : public render_test::ModelEngineTest {
   }
 
   // The engine on a folder with the four splash screens, the given locale screens and, unless `movie` is
-  // false, the logo movie.
-  void StartTitle(bool movie = true, std::vector<std::string> locale_files = {}) {
+  // false, the logo movie; a front end to go on to unless `front_end` is false.
+  void StartTitle(bool movie = true, std::vector<std::string> locale_files = {}, bool front_end = true) {
     if (movie) {
       std::string error;
       ASSERT_TRUE(sample_movie::WriteSampleMovie(data_test::Root() + "/logo_veltrass.wmv", &error)) << error;
@@ -131,7 +131,9 @@ class TitleStateTest : public render_test::ModelEngineTest {
     ASSERT_NE(manager_, nullptr);
     title_ = GetTitleState();
     ASSERT_NE(title_, nullptr);
-    ASSERT_TRUE(manager_->Adopt(GameNew<FrontEndStandIn>(manager_)));
+    if (front_end) {
+      ASSERT_TRUE(manager_->Adopt(GameNew<FrontEndStandIn>(manager_)));
+    }
   }
 
   // One step as the engine runs it: the input latched, then the manager's update (which enters the title
@@ -414,6 +416,22 @@ TEST_F(TitleStateTest, TheCountdownPausesWhileTheSignedInCountIsOutOfRange) {
   SignIn(0b1, 1);
   Step();
   EXPECT_EQ(title_->countdown, 58);
+}
+
+// A game without a level order has no front end: the countdown's end is a fault naming the missing file,
+// not a title that waits for ever.
+TEST_F(TitleStateTest, WithoutALevelOrderTheCountdownsEndIsAFaultNamingIt) {
+  StartTitle(false, {}, false);
+  SignIn(0b1, 1);
+  Press(0, 0);
+  SkipToPrompt();
+  Press(0, kPadA);
+  for (int i = 0; i < 60; ++i) Step(false);
+  EXPECT_EQ(title_->countdown, 0);
+  EXPECT_EQ(data_fault_control::FaultCount(), 1);
+  EXPECT_NE(data_fault_control::FirstFault().find(guest_data::kLevelOrderFileName), std::string::npos)
+      << data_fault_control::FirstFault();
+  EXPECT_EQ(manager_->GetPendingStateId(), -1);
 }
 
 TEST_F(TitleStateTest, AControllerWithoutASignedInUserAsksForTheSignInScreenOnce) {
