@@ -124,9 +124,10 @@ int FormatText(char* buffer, uint32_t size, const char* format, ...) {
 }
 
 bool WaitForSharedRequest(uint32_t timeout_ms, bool sleep_between_polls) {
-  const long deadline = Sys_Clock() + static_cast<long>(timeout_ms);
+  // The tick is 32 bits and wraps every 49.7 days: the time waited is a difference of ticks.
+  const uint32_t start = static_cast<uint32_t>(Sys_Clock());
   while (PollRequest(nullptr) == 0) {
-    if (Sys_Clock() > deadline) {
+    if (static_cast<uint32_t>(Sys_Clock()) - start > timeout_ms) {
       gLastStatus.store(kStatusTimedOut);
       // The request stays counted in flight until a poll sees it end; cancelling it first means
       // the platform has let go of the caller's buffer when this returns.

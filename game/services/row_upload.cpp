@@ -56,10 +56,11 @@ void PublishRowUpload(ProgressData& record, int row) {
       LiveServices::UploadRowData(bytes.data(), static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(lower));
   if (started != LiveServices::kStatusPending && started != LiveServices::kStatusSuccess) return;
   // The wait ends at the deadline, sleeping between polls; only a stored item sets the rows' bits.
-  const long deadline = Sys_Clock() + static_cast<long>(guest_data::kRowUploadDeadlineMs);
+  // (The tick is 32 bits and wraps: the time waited is a difference of ticks.)
+  const uint32_t start = static_cast<uint32_t>(Sys_Clock());
   int32_t progress = LiveServices::GetUploadProgress();
   while (progress >= 0 && progress < 100) {
-    if (Sys_Clock() > deadline) {
+    if (static_cast<uint32_t>(Sys_Clock()) - start > guest_data::kRowUploadDeadlineMs) {
       Sys_CancelOverlapped(&LiveServices::gTransferRequest);
       return;
     }

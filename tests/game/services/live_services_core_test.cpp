@@ -95,6 +95,15 @@ TEST_F(PollRequestTest, ALiveSessionOfAnotherThreadIsLeftAlone) {
   EXPECT_EQ(gSessionHandle.load(), kNoSession);
 }
 
+TEST_F(PollRequestTest, AWaitTimesOutAlsoWhenTheTickWrapsDuringIt) {
+  online::StallRequests(true);
+  const uint32_t took = test_support::WithClockRunning([] { ReadOwnStats(nullptr); }, 0xFFFFFFFFu - 500);
+  EXPECT_GE(took, 2000u);
+  EXPECT_LT(took, 4000u);
+  EXPECT_EQ(gLastStatus.load(), kStatusTimedOut);
+  EXPECT_EQ(online::PendingRequests(), 0u);
+}
+
 TEST_F(PollRequestTest, ATimedOutReadStaysInFlightAndRefusesTheNext) {
   online::StallRequests(true);
   const uint32_t took = test_support::WithClockRunning([] { ReadOwnStats(nullptr); });

@@ -44,11 +44,11 @@ class OnlineFixture : public ::testing::Test {
   StorageFolder folder_;
 };
 
-// Runs `call` while another thread moves the virtual clock on, so that a wait on a stalled service
-// reaches its deadline; returns the virtual milliseconds the call took.
+// Runs `call` while another thread moves the virtual clock on from `start_ms`, so that a wait on a stalled
+// service reaches its deadline; returns the virtual milliseconds the call took.
 template <typename Call>
-uint32_t WithClockRunning(Call call) {
-  quor::kernel::UseVirtualClock(1000);
+uint32_t WithClockRunning(Call call, uint32_t start_ms = 1000) {
+  quor::kernel::UseVirtualClock(start_ms);
   std::atomic<bool> done{false};
   std::thread ticker([&done] {
     while (!done.load()) {

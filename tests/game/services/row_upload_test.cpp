@@ -166,14 +166,19 @@ TEST_F(RowUploadTest, AFailedOrStalledUploadKeepsTheOldItemAndClearsTheBits) {
   EXPECT_EQ(online::StoredItem(path), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(GetUploadProgress(), kTransferFailed);
 
-  online::StallRequests(true);
-  online::SetTransferPercent(40);
-  const uint32_t took = test_support::WithClockRunning([this] { PublishRowUpload(record_, 1); });
-  EXPECT_GE(took, guest_data::kRowUploadDeadlineMs);
-  EXPECT_EQ(record_.uploaded_rows, 0u);
-  EXPECT_EQ(online::PendingRequests(), 0u);  // cancelled, not left to write later
-  online::CompleteRequests();
-  EXPECT_EQ(online::StoredItem(path), (std::vector<uint8_t>{1, 2, 3}));
+  // Stalled, the wait ends at its deadline, also when the 32-bit tick wraps during it.
+  for (const uint32_t start : {1000u, 0xFFFFFFFFu - 500}) {
+    SCOPED_TRACE(start);
+    online::StallRequests(true);
+    online::SetTransferPercent(40);
+    const uint32_t took = test_support::WithClockRunning([this] { PublishRowUpload(record_, 1); }, start);
+    EXPECT_GE(took, guest_data::kRowUploadDeadlineMs);
+    EXPECT_LT(took, 2 * guest_data::kRowUploadDeadlineMs);
+    EXPECT_EQ(record_.uploaded_rows, 0u);
+    EXPECT_EQ(online::PendingRequests(), 0u);  // cancelled, not left to write later
+    online::CompleteRequests();
+    EXPECT_EQ(online::StoredItem(path), (std::vector<uint8_t>{1, 2, 3}));
+  }
 }
 
 TEST_F(RowUploadTest, ThePublishSeamOfTheProgressRecordUploads) {
