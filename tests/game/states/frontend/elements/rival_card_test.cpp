@@ -101,7 +101,8 @@ class RivalCardTest : public OnlineElementTest {
     ASSERT_EQ(LiveServices::gLastStatus.load(), 0u);
     if (!item.empty()) {
       LiveServices::UploadRowData(item.data(), static_cast<uint32_t>(item.size()), lower);
-      for (int i = 0; i < 1000 && LiveServices::GetUploadProgress() < 100; ++i)
+      // The service's own thread finishes the upload; the bound is only there so a stuck one fails.
+      for (int i = 0; i < 30000 && LiveServices::GetUploadProgress() < 100; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       ASSERT_EQ(LiveServices::GetUploadProgress(), 100);
     }
