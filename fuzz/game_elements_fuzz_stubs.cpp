@@ -52,6 +52,7 @@ bool FrontEndState::IsAlternateLevelId(int32_t) const { std::abort(); }
 void LevelStateBase::SetWorldSnapshot(const void*, int32_t, int32_t) { std::abort(); }
 uint32_t LeaderboardViewForSelector(const int32_t&) { std::abort(); }
 void FillRankedStats(const ProgressData&, uint32_t*, uint32_t*) { std::abort(); }
+uint32_t SessionStatsThreadState() { std::abort(); }
 const char* GetActiveUserName() { std::abort(); }
 
 SysHandle Sys_CreateThread(uint32_t, SysThreadStart, void*, uint32_t*) { std::abort(); }
