@@ -87,6 +87,8 @@ std::vector<DrawRecord> CurrentFrameDraws(GfxDevice* device, size_t from = 0);
 inline constexpr size_t kKeptFrames = 4;
 std::vector<std::vector<Event>> CompletedFrames(GfxDevice* device);
 uint64_t FramesPresented(GfxDevice* device);
+// Presents of every display device of the process so far (Gfx_Swap calls that presented).
+uint64_t PresentsInProcess();
 
 // Calls the device refused or that came from the wrong thread.
 struct DeviceError {

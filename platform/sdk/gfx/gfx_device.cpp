@@ -26,6 +26,7 @@ using gfx::control::EventKind;
 namespace {
 
 std::atomic<int> g_live_devices{0};
+std::atomic<uint64_t> g_presents{0};
 std::atomic<bool> g_fail_create{false};
 std::atomic<bool> g_fail_caps{false};
 
@@ -805,6 +806,7 @@ void Gfx_Swap(GfxDevice* device, GfxTexture* front_buffer, uint32_t flags) {
     d->frame.clear();
     while (d->completed.size() > gfx::control::kKeptFrames) d->completed.pop_front();
     ++d->presented;
+    g_presents.fetch_add(1, std::memory_order_relaxed);
   }
   // The display shows the frame at its next vertical blank (the game asks for presentation interval
   // one); the caller waits for it, with the device free for other threads meanwhile.
@@ -846,6 +848,8 @@ uint64_t FramesPresented(GfxDevice* device) {
   std::lock_guard lock(device->mutex);
   return device->presented;
 }
+
+uint64_t PresentsInProcess() { return g_presents.load(std::memory_order_relaxed); }
 
 std::vector<DeviceError> Errors(GfxDevice* device) {
   std::lock_guard lock(device->mutex);
