@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -430,6 +431,48 @@ TEST(GfxBuffers, LockHandsOutTheRangeAskedAndUnlockNeedsALock) {
   EXPECT_EQ(Gfx_VertexBuffer_Unlock(vb), kGfxOk);
   EXPECT_EQ(Gfx_VertexBuffer_Unlock(vb), kGfxFail);  // the one lock is gone
   EXPECT_EQ(Gfx_VertexBuffer_Unlock(nullptr), kGfxFail);
+  Gfx_Resource_Release(vb);
+}
+
+// Every write of a resource's bytes moves its version on (what the drawing hands to GL again); reads leave it.
+TEST(GfxBuffers, WritesMoveTheVersionOnAndReadsLeaveIt) {
+  GfxVertexBuffer* vb = Gfx_CreateVertexBuffer(32, 0, 0);
+  GfxTexture* texture = Gfx_CreateTexture(4, 4, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 0);
+  ASSERT_NE(vb, nullptr);
+  ASSERT_NE(texture, nullptr);
+  void* data = nullptr;
+  struct Case {
+    const char* what;
+    GfxResource* resource;
+    std::function<void()> access;
+    uint64_t moves;  // at least
+  };
+  const Case cases[] = {
+      {"a level read", texture, [&] { EXPECT_NE(Gfx_ReadLevelData(texture, 0), nullptr); }, 0},
+      {"a level handed out to write", texture, [&] { EXPECT_NE(Gfx_GetLevelData(texture, 0), nullptr); }, 1},
+      {"a level that does not exist", texture, [&] { EXPECT_EQ(Gfx_GetLevelData(texture, 1), nullptr); }, 0},
+      {"a lock to read", vb,
+       [&] {
+         ASSERT_EQ(Gfx_VertexBuffer_Lock(vb, 0, 0, &data, kGfxLockReadOnly), kGfxOk);
+         ASSERT_EQ(Gfx_VertexBuffer_Unlock(vb), kGfxOk);
+       },
+       0},
+      // Written between the lock and the unlock, on either side of a draw: both move it.
+      {"a lock to write", vb, [&] { ASSERT_EQ(Gfx_VertexBuffer_Lock(vb, 0, 0, &data, 0), kGfxOk); }, 1},
+      {"its unlock", vb, [&] { ASSERT_EQ(Gfx_VertexBuffer_Unlock(vb), kGfxOk); }, 1},
+      {"a refused lock", vb, [&] { EXPECT_EQ(Gfx_VertexBuffer_Lock(vb, 40, 0, &data, 0), kGfxFail); }, 0},
+  };
+  for (const Case& c : cases) {
+    const uint64_t before = c.resource->version.load();
+    c.access();
+    const uint64_t moved = c.resource->version.load() - before;
+    if (c.moves == 0) {
+      EXPECT_EQ(moved, 0u) << c.what;
+    } else {
+      EXPECT_GE(moved, c.moves) << c.what;
+    }
+  }
+  Gfx_Resource_Release(texture);
   Gfx_Resource_Release(vb);
 }
 
