@@ -193,10 +193,6 @@ struct UISystem::Impl {
 
   SDL_Window* window = nullptr;
   SDL_GLContext gl_context = nullptr;
-  // The title's picture, drawn under the dialogs.
-  GLuint title_texture = 0;
-  uint64_t title_serial = 0;
-  int title_width = 0, title_height = 0;
   bool sdl_started = false;
   bool applied_fullscreen = false;
   int applied_width = 0, applied_height = 0;
@@ -246,7 +242,6 @@ struct UISystem::Impl {
   bool PollWindowEvents();
   void ProcessKeys();
   void DrawDialogs();
-  void DrawTitleImage();
   void CaptureTexts();
 };
 
@@ -307,9 +302,10 @@ bool UISystem::Impl::StartWindow() {
 
 void UISystem::Impl::StopWindow() {
   SetTitleImageShown(false);
-  if (title_texture) glDeleteTextures(1, &title_texture);
-  title_texture = 0;
-  title_serial = 0;
+  if (gl_context) {
+    SDL_GL_MakeCurrent(window, gl_context);
+    if (TitlePainter* painter = GetTitlePainter()) painter->ContextEnding();
+  }
   if (context) {
     ImGui::SetCurrentContext(context);
     ImGui_ImplOpenGL3_Shutdown();
@@ -417,31 +413,6 @@ void UISystem::Impl::DrawDialogs() {
     dialogs.erase(dialogs.begin() + std::ptrdiff_t(*it));
     dialog->OnClosed();
   }
-}
-
-// The newest picture the title presented, fitted to the window with its shape kept, behind every dialog.
-void UISystem::Impl::DrawTitleImage() {
-  TitleImage image;
-  if (TakeTitleImage(title_serial, &image)) {
-    if (!title_texture) glGenTextures(1, &title_texture);
-    glBindTexture(GL_TEXTURE_2D, title_texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // Kept without its alpha: a screen shows the front buffer's colours whatever alpha the drawing left.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.rgba.data());
-    title_serial = image.serial;
-    title_width = image.width;
-    title_height = image.height;
-  }
-  if (!title_texture || title_width <= 0 || title_height <= 0) return;
-  const ImVec2 size = ImGui::GetIO().DisplaySize;
-  const float scale = std::min(size.x / float(title_width), size.y / float(title_height));
-  const ImVec2 shown(float(title_width) * scale, float(title_height) * scale);
-  const ImVec2 at((size.x - shown.x) * 0.5f, (size.y - shown.y) * 0.5f);
-  ImGui::GetBackgroundDrawList()->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(title_texture)), at,
-                                           ImVec2(at.x + shown.x, at.y + shown.y));
 }
 
 // Reads the glyph quads of the frame back into text runs. A glyph's quad starts at the pen
@@ -579,7 +550,6 @@ bool UISystem::Frame() {
   }
   impl.ProcessKeys();
   ImGui::NewFrame();
-  if (impl.backend == UIBackend::kWindow) impl.DrawTitleImage();
   impl.DrawDialogs();
   ImGui::Render();
   if (impl.backend == UIBackend::kWindow) {
@@ -588,6 +558,8 @@ bool UISystem::Frame() {
     glViewport(0, 0, w, h);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    // The title's picture under the dialogs.
+    if (TitlePainter* painter = GetTitlePainter()) painter->Paint(w, h);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(impl.window);
   } else {

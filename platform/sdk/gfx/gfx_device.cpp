@@ -303,7 +303,7 @@ int32_t Gfx_CreateDevice(uint32_t adapter, uint32_t device_type, void*, uint32_t
   d->owner = Gfx_CurrentThreadId();
   if (device_type == kGfxDeviceDisplay && gfx::output::Drawing()) {
     std::string why;
-    d->backend = gfx::gl::DeviceBackend::Create(&why);
+    d->backend = gfx::gl::DeviceBackend::Create(gfx::output::DrawingMode(), &why);
     static std::once_flag said;
     if (!d->backend)
       std::call_once(said, [&] {
@@ -906,6 +906,18 @@ PresentedImage LastPresentedImage(GfxDevice* device) {
   out.width = image.width;
   out.height = image.height;
   out.rgba = image.rgba;
+  return out;
+}
+
+ReplayWork Replayed(GfxDevice* device) {
+  std::lock_guard lock(device->mutex);
+  ReplayWork out;
+  if (!device->backend) return out;
+  const gfx::gl::ReplayCounts& counts = device->backend->counts();
+  out.frames_drawn = counts.frames_drawn.load();
+  out.frames_repeated = counts.frames_repeated.load();
+  out.texture_uploads = counts.textures.load();
+  out.buffer_uploads = counts.buffers.load();
   return out;
 }
 void FailNextCaps() { g_fail_caps = true; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -608,6 +609,139 @@ TEST_F(GfxDrawingTest, ASkinnedMeshFollowsItsBones) {
   EXPECT_NE(golden::Pixel(image, 24, 9), 0x000000FFu);
   EXPECT_EQ(golden::Pixel(image, 14, 9), 0x000000FFu);
   EXPECT_TRUE(golden::Matches(image, "skinned"));
+}
+
+// What GL was given stays until the bytes are written again: a frame after a read hands nothing over, one
+// after a write hands the written texture or buffer again and shows the new bytes.
+TEST_F(GfxDrawingTest, TexturesAndBuffersAreHandedOverAgainOnlyAfterTheirBytesAreWritten) {
+  GfxTexture* texture = Gfx_CreateTexture(1, 1, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 0);
+  const std::vector<Vertex> quad = Quad(-1, -1, 0, 1, 0.5f, 0xFFFFFFFF);  // the left half
+  const auto bytes = static_cast<uint32_t>(quad.size() * sizeof(Vertex));
+  GfxVertexBuffer* buffer = Gfx_CreateVertexBuffer(bytes, 0, 0);
+  ASSERT_NE(texture, nullptr);
+  ASSERT_NE(buffer, nullptr);
+  *reinterpret_cast<uint32_t*>(Gfx_GetLevelData(texture, 0)) = 0xFFFF0000;
+  std::memcpy(buffer->bytes.data(), quad.data(), bytes);
+  if (!effect_) effect_ = MakeEffect(kEffectText);
+  ASSERT_NE(effect_, nullptr);
+  int frames = 0;
+  auto frame = [&] {
+    ClearTo(++frames % 2 ? 0xFF000010 : 0xFF000020);  // each frame differs, so each is drawn
+    effect_->SetTexture(effect_->GetParameterByName(0, "Picture"), texture);
+    EXPECT_EQ(effect_->SetTechnique(effect_->GetTechniqueByName("Textured")), kGfxOk);
+    Gfx_SetVertexDeclaration(device_, declaration_);
+    Gfx_SetStreamSource(device_, 0, buffer, 0, sizeof(Vertex));
+    uint32_t passes = 0;
+    effect_->Begin(&passes, 0);
+    effect_->BeginPass(0);
+    Gfx_DrawVertices(device_, kGfxTriangleList, 0, 6);
+    effect_->EndPass();
+    effect_->End();
+    Gfx_SetStreamSource(device_, 0, nullptr, 0, 0);
+    return golden::Pixel(Present(), 8, 16);
+  };
+  auto set_colour = [&](uint32_t argb, uint32_t lock_flags) {
+    void* data = nullptr;
+    ASSERT_EQ(Gfx_VertexBuffer_Lock(buffer, 0, 0, &data, lock_flags), kGfxOk);
+    if (!(lock_flags & kGfxLockReadOnly))
+      for (size_t v = 0; v < quad.size(); ++v) static_cast<Vertex*>(data)[v].argb = argb;
+    ASSERT_EQ(Gfx_VertexBuffer_Unlock(buffer), kGfxOk);
+  };
+  EXPECT_EQ(frame(), 0xFF0000FFu);
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+    uint64_t textures, buffers;
+    uint32_t pixel;
+  };
+  const Case cases[] = {
+      {"nothing written", [] {}, 0, 0, 0xFF0000FFu},
+      {"the texel read", [&] { EXPECT_EQ(Gfx_ReadLevelData(texture, 0)[2], 0xFF); }, 0, 0, 0xFF0000FFu},
+      {"the buffer locked to read", [&] { set_colour(0, kGfxLockReadOnly); }, 0, 0, 0xFF0000FFu},
+      {"the texel written", [&] { *reinterpret_cast<uint32_t*>(Gfx_GetLevelData(texture, 0)) = 0xFF00FF00; }, 1, 0,
+       0x00FF00FFu},
+      {"the buffer's colours written", [&] { set_colour(0xFF808080, 0); }, 0, 1, 0x008000FFu},
+  };
+  for (const Case& c : cases) {
+    const gfx::control::ReplayWork before = gfx::control::Replayed(device_);
+    c.between();
+    const uint32_t pixel = frame();
+    const gfx::control::ReplayWork after = gfx::control::Replayed(device_);
+    EXPECT_EQ(after.frames_drawn - before.frames_drawn, 1u) << c.what;
+    EXPECT_EQ(after.texture_uploads - before.texture_uploads, c.textures) << c.what;
+    EXPECT_EQ(after.buffer_uploads - before.buffer_uploads, c.buffers) << c.what;
+    EXPECT_NEAR(static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(c.pixel >> 16 & 0xFF), 2) << c.what;
+    EXPECT_EQ(pixel >> 24, c.pixel >> 24) << c.what;
+  }
+  effect_->SetTexture(effect_->GetParameterByName(0, "Picture"), nullptr);
+  Gfx_Resource_Release(buffer);
+  Gfx_Resource_Release(texture);
+}
+
+// A frame that is the last one again shows the same picture without being drawn, unless it builds on what
+// the last one left: blending over its picture, or testing against its depth.
+TEST_F(GfxDrawingTest, AFrameLikeTheLastIsDrawnAgainOnlyWhenItBuildsOnWhatTheLastLeft) {
+  auto blend = [&](bool on) {
+    Gfx_SetAlphaBlendEnable(device_, on ? 1 : 0);
+    Gfx_SetSrcBlend(device_, 6);
+    Gfx_SetDestBlend(device_, 7);
+  };
+  auto depth = [&](bool on) {
+    Gfx_SetZEnable(device_, on ? 1 : 0);
+    Gfx_SetZWriteEnable(device_, on ? 1 : 0);
+    Gfx_SetZFunc(device_, 1);  // less
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> frame;
+    bool repeats;
+  };
+  const Case cases[] = {
+      {"cleared, then half covered",
+       [&] {
+         depth(false);
+         blend(true);
+         ClearTo(0xFF000000);
+         Draw("Colour", Quad(-1, -1, 0, 1, 0.5f, 0x80FFFFFF));
+       },
+       true},
+      {"half covered over the last picture",
+       [&] {
+         depth(false);
+         blend(true);
+         Draw("Colour", Quad(-1, -1, 0, 1, 0.5f, 0x80FFFFFF));
+       },
+       false},
+      {"depth tested against the last frame's depth",
+       [&] {
+         blend(false);
+         depth(true);
+         Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0, 0xFF000000, 1.0f, 0);
+         Draw("Colour", Quad(-1, -1, 0, 1, 0.5f, 0xFFFFFFFF));
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    // Each case starts on a cleared frame and depth.
+    depth(false);
+    ClearTo(0xFF000000);
+    Present();
+    const gfx::control::ReplayWork before = gfx::control::Replayed(device_);
+    std::vector<uint32_t> pixels;
+    for (int i = 0; i < 3; ++i) {
+      c.frame();
+      pixels.push_back(golden::Pixel(Present(), 8, 16));
+    }
+    const gfx::control::ReplayWork after = gfx::control::Replayed(device_);
+    EXPECT_EQ(after.frames_repeated - before.frames_repeated, c.repeats ? 2u : 0u) << c.what;
+    EXPECT_EQ(after.frames_drawn - before.frames_drawn, c.repeats ? 1u : 3u) << c.what;
+    if (c.repeats) {
+      EXPECT_EQ(pixels[1], pixels[0]) << c.what;
+      EXPECT_EQ(pixels[2], pixels[0]) << c.what;
+    } else {
+      EXPECT_NE(pixels[1], pixels[0]) << c.what;
+    }
+  }
 }
 
 // A global declared twice is refused before translation (with two types it would take the translator
