@@ -6,9 +6,9 @@ namespace quor::ui {
 
 class TitlePainter {
  public:
-  // Draws the title's newest picture into the bound framebuffer of `width` x `height` pixels, once a window
-  // frame before the dialogs.
-  virtual void Paint(int width, int height) = 0;
+  // Draws the title's newest picture into the bound framebuffer of `width` x `height` pixels, and the rest
+  // of it black, once a window frame before the dialogs. False, with nothing drawn, while there is none.
+  virtual bool Paint(int width, int height) = 0;
   // The window's GL context is about to go (still current): what the painter made in it is let go.
   virtual void ContextEnding() = 0;
 

@@ -556,10 +556,12 @@ bool UISystem::Frame() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(impl.window, &w, &h);
     glViewport(0, 0, w, h);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    // The title's picture under the dialogs.
-    if (TitlePainter* painter = GetTitlePainter()) painter->Paint(w, h);
+    // The title's picture under the dialogs; black without one.
+    TitlePainter* painter = GetTitlePainter();
+    if (!painter || !painter->Paint(w, h)) {
+      glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(impl.window);
   } else {

@@ -123,10 +123,11 @@ struct PresentedImage {
 };
 PresentedImage LastPresentedImage(GfxDevice* device);
 // What the device's drawing did so far: frames drawn on OpenGL, frames that were the same as the one before
-// and were not drawn again (the picture stays), and what was handed to OpenGL: texture uploads (a texture's
-// levels count once) and buffer uploads; a draw's own vertices (Gfx_DrawVerticesUP) are not counted.
+// and were not drawn again (the picture stays), draws not drawn again because the picture started as the
+// last one did (put back from a copy), and what was handed to OpenGL: texture uploads (a texture's levels
+// count once) and buffer uploads; a draw's own vertices (Gfx_DrawVerticesUP) are not counted.
 struct ReplayWork {
-  uint64_t frames_drawn = 0, frames_repeated = 0, texture_uploads = 0, buffer_uploads = 0;
+  uint64_t frames_drawn = 0, frames_repeated = 0, draws_kept = 0, texture_uploads = 0, buffer_uploads = 0;
 };
 ReplayWork Replayed(GfxDevice* device);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/sdk/gfx/gl/device_backend_records.h"
+#include "platform/sdk/gfx/gl/shader_compiler.h"
 
 namespace {
 
@@ -107,18 +108,24 @@ TEST(FrameRepeatTest, CommandsCompareByWhatTheyDrawNotByTheBytesHandedWithThem) 
   EXPECT_EQ(a, b);
   b.textures[0].version = 8;
   EXPECT_NE(a, b);
-  // Effects push a new set of values at every pass: equal values are the same draw.
-  auto values = [](float tint) {
+  // Effects push a new set of every value at every pass: the values the draw's stages read decide.
+  gfx::gl::CompiledShader pixel;
+  pixel.stage = gfx::gl::ShaderStage::kPixel;
+  pixel.members.push_back({"Tint", gfx::gl::UniformType::kFloat, 0, 1, 4});
+  auto values = [](float tint, float pulse) {
     auto set = std::make_shared<GfxShaderConstants>();
     set->values.push_back({"Tint", {tint, 1, 1, 1}, {}, nullptr});
+    set->values.push_back({"Pulse", {pulse}, {}, nullptr});
     return set;
   };
   Command c = Draw();
   Command d = Draw();
-  c.constants.values = values(1);
-  d.constants.values = values(1);
+  c.constants = {values(1, 0), {nullptr, &pixel}};
+  d.constants = {values(1, 0), {nullptr, &pixel}};
   EXPECT_EQ(c, d);
-  d.constants.values = values(0.5f);
+  d.constants.values = values(1, 0.5f);  // only a value no stage reads
+  EXPECT_EQ(c, d);
+  d.constants.values = values(0.5f, 0);
   EXPECT_NE(c, d);
   d.constants.values = nullptr;
   EXPECT_NE(c, d);

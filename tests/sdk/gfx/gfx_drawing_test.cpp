@@ -744,6 +744,49 @@ TEST_F(GfxDrawingTest, AFrameLikeTheLastIsDrawnAgainOnlyWhenItBuildsOnWhatTheLas
   }
 }
 
+// A picture that starts as the last one did (a clear, then the same backdrop) starts from a copy kept of
+// that start; what is drawn over it, and the depth cleared with it, are as if all were drawn anew.
+TEST_F(GfxDrawingTest, APictureStartingAsTheLastStartsFromACopyAndDrawsTheRestAnew) {
+  const std::vector<Vertex> backdrop = Quad(-1, -1, 1, 1, 0.5f, 0x80FFFFFF);  // grey over the black clear
+  auto frame = [&](uint32_t argb) {
+    Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0 | kGfxClearDepth, 0xFF000000, 1.0f, 0);
+    Gfx_SetZEnable(device_, 0);
+    Gfx_SetZWriteEnable(device_, 1);
+    Gfx_SetZFunc(device_, 1);  // less
+    Gfx_SetAlphaBlendEnable(device_, 1);
+    Gfx_SetSrcBlend(device_, 6);
+    Gfx_SetDestBlend(device_, 7);
+    Draw("Colour", backdrop);
+    // Over it, a quad of the frame's colour, depth tested and written: each frame finds the depth cleared.
+    Gfx_SetAlphaBlendEnable(device_, 0);
+    Gfx_SetZEnable(device_, 1);
+    Draw("Colour", Quad(0, -1, 1, 1, 0.5f, argb));
+    return Present();
+  };
+  const uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+  const gfx::control::ReplayWork before = gfx::control::Replayed(device_);
+  for (uint32_t argb : colours) {
+    const golden::Image image = frame(argb);
+    EXPECT_NEAR(static_cast<int>(golden::Pixel(image, 8, 16) >> 24), 128, 2) << std::hex << argb;
+    EXPECT_EQ(golden::Pixel(image, 24, 16), (argb & 0xFFFFFF) << 8 | 0xFF) << std::hex << argb;
+  }
+  // The second frame kept the start; the two after it began from the copy.
+  EXPECT_EQ(gfx::control::Replayed(device_).draws_kept - before.draws_kept, 2u);
+}
+
+// A depth clear may take the stencil with it only where the stencil holds nothing anyone will see: one set
+// by a clear of its own keeps its value.
+TEST_F(GfxDrawingTest, ADepthClearKeepsTheStencilAClearSet) {
+  Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0 | kGfxClearDepth | kGfxClearStencil, 0xFF000000, 1.0f, 1);
+  Gfx_Clear(device_, 0, nullptr, kGfxClearDepth, 0, 1.0f, 0);
+  Gfx_SetRenderState(device_, kGfxRsStencilEnable, 1);
+  Gfx_SetRenderState(device_, kGfxRsStencilFunc, 2);  // equal
+  Gfx_SetRenderState(device_, kGfxRsStencilRef, 1);
+  Draw("Colour", Quad(-1, -1, 1, 1, 0.5f, 0xFF00FF00));
+  Gfx_SetRenderState(device_, kGfxRsStencilEnable, 0);
+  EXPECT_EQ(golden::Pixel(Present(), 16, 16), 0x00FF00FFu);
+}
+
 // A global declared twice is refused before translation (with two types it would take the translator
 // down); the sound text, with its initialiser, register, struct and overloaded functions, still translates.
 TEST(GfxShaderTextTest, AGlobalDeclaredTwiceIsRefusedByName) {

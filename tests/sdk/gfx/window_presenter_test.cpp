@@ -33,11 +33,8 @@ class GfxWindowFeedTest : public testing::Test {
     ASSERT_NE(window_, nullptr) << why;
     ASSERT_TRUE(window_->MakeCurrent());
     glGenTextures(1, &colour_);
-    glBindTexture(GL_TEXTURE_2D, colour_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWindowWidth, kWindowHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glGenFramebuffers(1, &framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
+    UseWindowFormat(GL_RGBA8);
     quor::ui::SetTitleImageShown(true);
     gfx::output::SetDrawing(gfx::output::Mode::kWhenShown);
     device_ = MakeDevice();
@@ -58,6 +55,15 @@ class GfxWindowFeedTest : public testing::Test {
     }
   }
 
+  // The window's pixels as `format` (with or without alpha).
+  void UseWindowFormat(GLenum format) {
+    glBindTexture(GL_TEXTURE_2D, colour_);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), kWindowWidth, kWindowHeight, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
+  }
+
   static GfxDevice* MakeDevice() {
     GfxPresentParameters p{};
     p.back_buffer_width = p.back_buffer_height = kSize;
@@ -67,16 +73,16 @@ class GfxWindowFeedTest : public testing::Test {
     return device;
   }
 
-  // One frame of the window: cleared black, then the painter draws the title's picture; read back as rows
-  // top first, RGBA.
+  // One frame of the window, which holds a clear grey before: the painter draws the title's picture, or
+  // nothing while there is none. Read back as rows top first, RGBA.
   std::vector<uint32_t> Paint() {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glViewport(0, 0, kWindowWidth, kWindowHeight);
-    glClearColor(0, 0, 0, 0);
+    glClearColor(0.5f, 0.5f, 0.5f, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     quor::ui::TitlePainter* painter = quor::ui::GetTitlePainter();
     EXPECT_NE(painter, nullptr);
-    if (painter) painter->Paint(kWindowWidth, kWindowHeight);
+    painted_ = painter && painter->Paint(kWindowWidth, kWindowHeight);
     std::vector<uint32_t> rows(kWindowWidth * kWindowHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glReadPixels(0, 0, kWindowWidth, kWindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
@@ -104,21 +110,31 @@ class GfxWindowFeedTest : public testing::Test {
 
   std::unique_ptr<gfx::gl::GlContext> window_;
   uint32_t colour_ = 0, framebuffer_ = 0;
+  bool painted_ = false;
   GfxDevice* device_ = nullptr;
 };
 
 TEST_F(GfxWindowFeedTest, ThePresentedPictureFillsTheWindowsMiddleTheRightWayUpOpaqueAndThroughTheRamp) {
   GfxTexture* picture = RedOverBlue();
-  Gfx_Swap(device_, picture, 0);
-  std::vector<uint32_t> window = Paint();
-  EXPECT_EQ(At(window, 20, 2), 0xFF0000FFu);   // the picture's top row is the window's
-  EXPECT_EQ(At(window, 44, 29), 0x0000FFFFu);
-  EXPECT_EQ(At(window, 8, 16), 0x00000000u);   // beside it, what the window had
-  EXPECT_EQ(At(window, 56, 16), 0x00000000u);
-  EXPECT_EQ(At(window, 16, 0), 0xFF0000FFu);   // its edges
-  EXPECT_EQ(At(window, 47, 31), 0x0000FFFFu);
-  EXPECT_EQ(At(window, 15, 0), 0x00000000u);
-  EXPECT_EQ(At(window, 48, 31), 0x00000000u);
+  // Drawn into a window with alpha, and copied into one without.
+  for (GLenum format : {GL_RGBA8, GL_RGB8}) {
+    SCOPED_TRACE(format == GL_RGB8 ? "without alpha" : "with alpha");
+    UseWindowFormat(format);
+    Gfx_Swap(device_, picture, 0);
+    const std::vector<uint32_t> window = Paint();
+    EXPECT_TRUE(painted_);
+    EXPECT_EQ(At(window, 20, 2), 0xFF0000FFu);   // the picture's top row is the window's
+    EXPECT_EQ(At(window, 44, 29), 0x0000FFFFu);
+    EXPECT_EQ(At(window, 8, 16), 0x000000FFu);   // black beside it
+    EXPECT_EQ(At(window, 56, 16), 0x000000FFu);
+    EXPECT_EQ(At(window, 16, 0), 0xFF0000FFu);   // its edges
+    EXPECT_EQ(At(window, 47, 31), 0x0000FFFFu);
+    EXPECT_EQ(At(window, 15, 0), 0x000000FFu);
+    EXPECT_EQ(At(window, 48, 31), 0x000000FFu);
+  }
+
+  std::vector<uint32_t> window;
+  UseWindowFormat(GL_RGBA8);
 
   GfxGammaRamp ramp;
   for (int i = 0; i < 256; ++i) {
@@ -184,7 +200,8 @@ TEST_F(GfxWindowFeedTest, WithoutAWindowNothingIsKeptOrDrawnUntilOneShowsThePict
   }
   EXPECT_EQ(gfx::control::FramesPresented(device), 3u);
   EXPECT_EQ(gfx::control::LastPresentedImage(device).width, 0u);
-  EXPECT_EQ(At(Paint(), 32, 16), 0x00000000u);
+  Paint();
+  EXPECT_FALSE(painted_);  // the window clears itself
   // A window shows the pictures from the next frame on.
   quor::ui::SetTitleImageShown(true);
   for (uint32_t argb : {0xFF00FF00u, 0xFFFF0000u}) {

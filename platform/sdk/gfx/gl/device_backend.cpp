@@ -78,12 +78,14 @@ TextureUse DeviceBackend::UseTexture(GfxTexture* texture) {
   TextureUse use;
   if (!texture) return use;
   use.texture = TextureShapeOf(*texture);
-  use.version = texture->version.load(std::memory_order_acquire);
-  uint64_t& handed = handed_[texture->serial];
-  if (handed != use.version) {
+  const uint64_t version = texture->version.load(std::memory_order_acquire);
+  Handed& handed = handed_[texture->serial];
+  if (handed.version != version) {
     use.bytes = CopyLevels(*texture);
-    handed = use.version;
+    handed = {version, false};
   }
+  // Drawn by a resolve, GL's copy is the same from frame to frame whatever the device's own copy became.
+  use.version = handed.resolved ? 0 : version;
   return use;
 }
 
@@ -93,10 +95,10 @@ BufferUse DeviceBackend::UseBuffer(GfxResource* buffer, const std::vector<uint8_
   use.serial = buffer->serial;
   use.size = static_cast<uint32_t>(bytes.size());
   use.version = buffer->version.load(std::memory_order_acquire);
-  uint64_t& handed = handed_[buffer->serial];
-  if (handed != use.version) {
+  Handed& handed = handed_[buffer->serial];
+  if (handed.version != use.version) {
     use.bytes = std::make_shared<const std::vector<uint8_t>>(bytes);
-    handed = use.version;
+    handed = {use.version, false};
   }
   return use;
 }
@@ -135,9 +137,9 @@ void DeviceBackend::RecordDraw(const GfxDevice& d, const DrawCall& call) {
   c.states = d.states;
   c.samplers = d.samplers;
   c.viewport = d.viewport;
-  c.constants.values = d.constants;
   c.vertex_shader = ShaderOf(d.vertex_shader);
   c.pixel_shader = ShaderOf(d.pixel_shader);
+  c.constants = {d.constants, {c.vertex_shader.code.get(), c.pixel_shader.code.get()}};
   for (uint32_t s = 0; s < kGfxSamplerCount; ++s) c.textures[s] = UseTexture(d.textures[s]);
   if (d.declaration) c.elements = d.declaration->elements;
   // Only the streams the declaration reads; the user's vertices stand in for stream 0.
@@ -181,7 +183,7 @@ void DeviceBackend::RecordResolve(const GfxDevice& d, uint32_t flags, const GfxR
     }
     // The copy leaves in GL what the draws made, whatever the bytes say: the bytes as the device's own
     // copy left them count as handed over, so they are not uploaded over it.
-    handed_[destination->serial] = destination->version.load(std::memory_order_acquire);
+    handed_[destination->serial] = {destination->version.load(std::memory_order_acquire), true};
   }
   commands_.push_back(std::move(c));
 }

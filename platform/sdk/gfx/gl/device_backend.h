@@ -71,7 +71,13 @@ class DeviceBackend final : private gfx::internal::ResourceWatcher {
 
   bool recording_ = false;
   std::vector<Command> commands_;
-  std::unordered_map<uint64_t, uint64_t> handed_;  // by serial: the version the replay will have given GL
+  // By serial: the version the replay will have given GL, and whether GL's copy is what a resolve drew
+  // there (the bytes of that version being the device's own copy, not what GL shows).
+  struct Handed {
+    uint64_t version = 0;
+    bool resolved = false;
+  };
+  std::unordered_map<uint64_t, Handed> handed_;
 
   std::mutex gone_mutex_;
   std::vector<uint64_t> gone_;

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/sdk/gfx/gl/shader_compiler.h"
 #include "platform/sdk/gfx/gl/texture_formats.h"
 
 bool operator==(const GfxRect& a, const GfxRect& b) {
@@ -29,17 +30,27 @@ namespace gfx::gl {
 
 bool ConstantsUse::operator==(const ConstantsUse& o) const {
   if (values == o.values) return true;
-  if (!values || !o.values) return false;
-  const GfxShaderConstants& a = *values;
-  const GfxShaderConstants& b = *o.values;
-  if (a.technique != b.technique || a.pass != b.pass || a.values.size() != b.values.size()) return false;
-  for (size_t i = 0; i < a.values.size(); ++i) {
-    const GfxConstantValue& x = a.values[i];
-    const GfxConstantValue& y = b.values[i];
-    // The texture a value names reaches the draw through the device's samplers, which are compared there.
-    if (x.name != y.name || x.floats != y.floats || x.ints != y.ints) return false;
+  if (readers != o.readers) return false;
+  for (const CompiledShader* stage : readers) {
+    if (!stage) continue;
+    for (const UniformMember& m : stage->members) {
+      if (!m.read) continue;
+      const GfxConstantValue* x = values ? values->Find(m.name) : nullptr;
+      const GfxConstantValue* y = o.values ? o.values->Find(m.name) : nullptr;
+      if (!x || !y) {
+        if (x != y) return false;
+        continue;
+      }
+      if (x->floats != y->floats || x->ints != y->ints) return false;
+    }
   }
   return true;
+}
+
+void LetBytesGo(Command* c) {
+  for (TextureUse& t : c->textures) t.bytes.reset();
+  for (BufferUse& b : c->streams) b.bytes.reset();
+  c->indices.bytes.reset();
 }
 
 namespace {

@@ -90,9 +90,11 @@ struct ShaderUse {
   bool operator==(const ShaderUse& o) const { return serial == o.serial && code == o.code; }
 };
 
-// The effect's values in force, compared by value: effects push a new set at every pass.
+// The effect's values in force. They compare by the values the draw's stages read (effects push a new set
+// at every pass, holding every value the effect has).
 struct ConstantsUse {
   std::shared_ptr<const GfxShaderConstants> values;
+  std::array<const CompiledShader*, 2> readers{};  // the vertex and pixel stages, held by the draw
   bool operator==(const ConstantsUse& o) const;
 };
 
@@ -140,6 +142,9 @@ struct Command {
   bool operator==(const Command&) const = default;
 };
 
+// Drops the bytes a command handed over; what it compares by stays.
+void LetBytesGo(Command* c);
+
 // A frame from its first command to its present.
 struct RecordedFrame {
   std::vector<Command> commands;
@@ -158,9 +163,10 @@ struct RecordedFrame {
 bool RepeatsAlike(const std::vector<Command>& commands);
 
 // What the replays of a device's frames did (on whichever thread carries them out): frames drawn, frames
-// that were the same as the one before and left GL as it was, and textures and buffers uploaded.
+// that were the same as the one before and left GL as it was, draws put back from a picture's start kept
+// from the frame before, and textures and buffers uploaded.
 struct ReplayCounts {
-  std::atomic<uint64_t> frames_drawn{0}, frames_repeated{0}, textures{0}, buffers{0};
+  std::atomic<uint64_t> frames_drawn{0}, frames_repeated{0}, draws_kept{0}, textures{0}, buffers{0};
 };
 
 }  // namespace gfx::gl

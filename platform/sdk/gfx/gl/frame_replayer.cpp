@@ -54,7 +54,9 @@ GlFormat FormatOf(TexelKind kind) {
   return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
 }
 
-void MakeStorage(GLuint name, uint32_t width, uint32_t height, uint32_t levels, uint32_t format) {
+}  // namespace
+
+void FrameReplayer::MakeStorage(uint32_t name, uint32_t width, uint32_t height, uint32_t levels, uint32_t format) {
   const TexelKind kind = KindOf(format);
   const GlFormat f = FormatOf(kind);
   glBindTexture(GL_TEXTURE_2D, name);
@@ -68,8 +70,6 @@ void MakeStorage(GLuint name, uint32_t width, uint32_t height, uint32_t levels, 
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, grey);
   }
 }
-
-}  // namespace
 
 FrameReplayer::FrameReplayer(std::shared_ptr<ReplayCounts> counts) : counts_(std::move(counts)) {}
 
@@ -121,6 +121,12 @@ void FrameReplayer::Drop(uint64_t serial) {
     }
   }
   DropFramebuffersOf(serial);
+  stencil_.erase(serial);
+  pending_.erase(serial);
+  if (kept_.target.serial == serial) {
+    glDeleteTextures(1, &kept_.texture);
+    kept_ = KeptStart{};
+  }
 }
 
 void FrameReplayer::DropFramebuffersOf(uint64_t serial) {
@@ -148,15 +154,19 @@ void FrameReplayer::Replay(RecordedFrame frame) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    for (const Command& c : frame.commands) Replay(c);
+    for (size_t i = 0; i < frame.commands.size();) {
+      const size_t start = last_ ? CommonStart(frame.commands, i, last_->commands) : 0;
+      if (start > 1) {
+        ReplayStart(frame.commands, i, start);
+        i += start;
+      } else {
+        Replay(frame.commands[i++]);
+      }
+    }
     KeepPicture(frame);
     counts_->frames_drawn.fetch_add(1, std::memory_order_relaxed);
     // Kept to compare the next frame with; the bytes it handed over are GL's now.
-    for (Command& c : frame.commands) {
-      for (TextureUse& t : c.textures) t.bytes.reset();
-      for (BufferUse& b : c.streams) b.bytes.reset();
-      c.indices.bytes.reset();
-    }
+    for (Command& c : frame.commands) LetBytesGo(&c);
     frame.front.bytes.reset();
     last_alike_ = RepeatsAlike(frame.commands);
     last_ = std::make_unique<RecordedFrame>(std::move(frame));
@@ -169,6 +179,14 @@ void FrameReplayer::Replay(RecordedFrame frame) {
 bool FrameReplayer::Repeats(const RecordedFrame& frame) const {
   return last_ && last_alike_ && frame.front == last_->front && frame.target == last_->target &&
          frame.commands == last_->commands;
+}
+
+void FrameReplayer::HandOver(const Command& c) {
+  for (const TextureUse& t : c.textures)
+    if (t.bytes) TextureFor(t);
+  for (const BufferUse& b : c.streams)
+    if (b.bytes) BufferFor(b, GL_ARRAY_BUFFER);
+  if (c.indices.bytes) BufferFor(c.indices, GL_ELEMENT_ARRAY_BUFFER);
 }
 
 void FrameReplayer::Replay(const Command& c) {
@@ -312,40 +330,6 @@ uint32_t FrameReplayer::BindTargets(const Command& c, uint32_t* width, uint32_t*
   bound_key_ = key;
   bound_framebuffer_ = complete ? fbo : 0;
   return bound_framebuffer_;
-}
-
-void FrameReplayer::ReplayClear(const Command& c) {
-  uint32_t width = 0, height = 0;
-  if (!BindTargets(c, &width, &height)) return;
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFF);
-  auto clear = [&] {
-    for (uint32_t i = 0; i < kGfxRenderTargetCount; ++i)
-      if ((c.flags & (kGfxClearTarget0 << i)) && c.targets[i]) glClearBufferfv(GL_COLOR, static_cast<GLint>(i), c.colour.data());
-    const bool depth = (c.flags & kGfxClearDepth) && c.depth_stencil;
-    const bool stencil = (c.flags & kGfxClearStencil) && c.depth_stencil;
-    const float z = std::clamp(c.depth, 0.0f, 1.0f);
-    if (depth && stencil) glClearBufferfi(GL_DEPTH_STENCIL, 0, z, static_cast<GLint>(c.stencil & 0xFF));
-    else if (depth) glClearBufferfv(GL_DEPTH, 0, &z);
-    else if (stencil) {
-      const GLint s = static_cast<GLint>(c.stencil & 0xFF);
-      glClearBufferiv(GL_STENCIL, 0, &s);
-    }
-  };
-  if (c.rects.empty()) {
-    glDisable(GL_SCISSOR_TEST);
-    clear();
-    return;
-  }
-  glEnable(GL_SCISSOR_TEST);
-  for (const GfxRect& r : c.rects) {
-    const int32_t left = std::max(r.left, 0), top = std::max(r.top, 0);
-    if (r.right <= left || r.bottom <= top) continue;
-    glScissor(left, top, r.right - left, r.bottom - top);
-    clear();
-  }
-  glDisable(GL_SCISSOR_TEST);
 }
 
 uint32_t FrameReplayer::ShaderObject(const std::shared_ptr<const CompiledShader>& shader) {
@@ -543,11 +527,9 @@ void FrameReplayer::BindTextures(const Command& c, const GlProgram& program) {
 
 void FrameReplayer::ReplayDraw(const Command& c) {
   // Bytes handed over are given to GL even when the draw itself cannot run, so later draws find them.
-  for (const TextureUse& t : c.textures)
-    if (t.bytes) TextureFor(t);
-  for (const BufferUse& b : c.streams)
-    if (b.bytes) BufferFor(b, GL_ARRAY_BUFFER);
-  if (c.indices.bytes) BufferFor(c.indices, GL_ELEMENT_ARRAY_BUFFER);
+  HandOver(c);
+  for (const SurfaceShape& t : c.targets) Settle(t.serial);
+  if (c.depth_stencil && (c.states[kGfxRsZEnable] || c.states[kGfxRsStencilEnable])) Settle(c.depth_stencil.serial);
   const GlProgram* program = ProgramFor(c.vertex_shader, c.pixel_shader);
   if (!program) return;
   uint32_t width = 0, height = 0;
@@ -566,6 +548,7 @@ void FrameReplayer::ReplayDraw(const Command& c) {
     glUniform4f(program->position_transform, 2.0f / w, 2.0f / h, -1.0f + 1.0f / w, -1.0f + 1.0f / h);
   }
   const bool has_depth = c.depth_stencil && KindOf(c.depth_stencil.format) == TexelKind::kDepthStencil;
+  if (has_depth && c.states[kGfxRsStencilEnable]) stencil_[c.depth_stencil.serial] = kStencilInUse;
   ApplyStates(c, has_depth);
   glUniform4f(program->alpha_test, c.states[kGfxRsAlphaTestEnable] ? 1.0f : 0.0f,
               static_cast<float>(std::min<uint32_t>(c.states[kGfxRsAlphaFunc], 7)),
@@ -613,6 +596,7 @@ void FrameReplayer::ReplayDraw(const Command& c) {
 }
 
 void FrameReplayer::ReplayResolve(const Command& c) {
+  Settle(c.source.serial);
   bound_framebuffer_ = 0;  // the copy binds framebuffers of its own
   const GlTexture* source = SurfaceTexture(c.source, c.tiled_width, c.tiled_height);
   if (source && c.destination) {

@@ -1,9 +1,10 @@
 #pragma once
 // Carries recorded frames out on the GL context current on the calling thread, keeping what it made in GL
 // for the resources (by serial) from frame to frame: a texture or buffer is uploaded only when a frame hands
-// over a version GL does not hold, and a frame the same as the one before is not drawn again when drawing it
-// twice leaves what drawing it once does (RepeatsAlike). All its calls are made with its context current;
-// the picture of the last frame can be read back or drawn into a framebuffer.
+// over a version GL does not hold; a frame the same as the one before is not drawn again when drawing it
+// twice leaves what drawing it once does (RepeatsAlike); and a picture that starts as the last one started
+// (a clear, then a backdrop of unchanged draws) starts from a copy kept of it. All its calls are made with its
+// context current; the picture of the last frame can be read back or drawn into a framebuffer.
 
 #include <array>
 #include <cstdint>
@@ -30,9 +31,9 @@ class FrameReplayer {
   // The last frame's picture read back, through that frame's gamma ramp; empty before the first frame.
   Image ReadPicture();
   // Draws the last frame's picture into GL framebuffer `framebuffer` (0 the default one) of `width` x
-  // `height` pixels, fitted with its shape kept and centred, through its gamma ramp, opaque; nothing before
-  // the first frame.
-  void ShowPicture(uint32_t framebuffer, int width, int height);
+  // `height` pixels, fitted with its shape kept and centred, through its gamma ramp, opaque, and the rest of
+  // the framebuffer black. False, with nothing drawn, before the first frame.
+  bool ShowPicture(uint32_t framebuffer, int width, int height);
   // Deletes every GL object it made, for a context that lives on.
   void Release();
 
@@ -60,12 +61,34 @@ class FrameReplayer {
   };
 
   void Start();
+  // Storage of `levels` levels for a texture of the runtime's `format`.
+  static void MakeStorage(uint32_t name, uint32_t width, uint32_t height, uint32_t levels, uint32_t format);
   // Whether `frame` is the last one again, and drawing it again would change nothing.
   bool Repeats(const RecordedFrame& frame) const;
+  // How many commands from `at` on start a picture as the same commands started one in `before`: a whole
+  // clear of colour target 0, then draws that only paint over that target from what they were handed; 0
+  // when none starts there.
+  static size_t CommonStart(const std::vector<Command>& commands, size_t at, const std::vector<Command>& before);
+  // Carries out the `count` commands from `at` that start a picture: from the copy kept when it holds them,
+  // else drawn and kept.
+  void ReplayStart(const std::vector<Command>& commands, size_t at, size_t count);
+  void CopyTexture(uint32_t from, uint32_t to, uint32_t width, uint32_t height);
   void Drop(uint64_t serial);
   void DropFramebuffersOf(uint64_t serial);
   void Replay(const Command& c);
+  // Gives GL the bytes the command hands over.
+  void HandOver(const Command& c);
+  // Clears of whole surfaces wait until something uses the surface: a clear nothing looks at before the
+  // next one (the depth of a frame whose draws test none, the colour a resolve clears for the next frame to
+  // clear again) costs nothing.
   void ReplayClear(const Command& c);
+  void ClearNow(const Command& c);
+  // Carries out the clears waiting on the surface.
+  void Settle(uint64_t serial);
+  // The colour clear waiting on the surface will not be seen: all of it is written over.
+  void ForgetColourClear(uint64_t serial);
+  bool StencilClearable(const Command& c) const;
+  void NoteStencilClear(const Command& c);
   void ReplayDraw(const Command& c);
   void ReplayResolve(const Command& c);
   uint32_t BindTargets(const Command& c, uint32_t* width, uint32_t* height);
@@ -92,6 +115,12 @@ class FrameReplayer {
   std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<GlProgram>> programs_;
   std::map<const CompiledShader*, std::pair<std::shared_ptr<const CompiledShader>, uint32_t>> shaders_;
   std::map<std::array<uint64_t, 5>, std::pair<uint32_t, bool>> framebuffers_;  // and whether it is complete
+  // By depth-stencil surface: the one value its stencil holds all over since a clear set it, or
+  // kStencilInUse once a draw used it (or clears left more than one value); none while it was never set.
+  static constexpr int kStencilInUse = -1;
+  std::map<uint64_t, int> stencil_;
+  // By surface: the clear waiting on it (as a command on that surface alone).
+  std::map<uint64_t, Command> pending_;
   std::array<uint64_t, 5> bound_key_{};
   uint32_t bound_framebuffer_ = 0;
   uint32_t vertex_array_ = 0, user_buffer_ = 0, quad_indices_ = 0, uniform_buffers_[2] = {0, 0};
@@ -110,6 +139,13 @@ class FrameReplayer {
   // The last frame drawn (without the bytes it handed over), and whether it repeats alike.
   std::unique_ptr<RecordedFrame> last_;
   bool last_alike_ = false;
+  // A picture's start kept: its commands, its target and the GL copy of the target after them.
+  struct KeptStart {
+    std::vector<Command> commands;
+    SurfaceShape target;
+    uint32_t texture = 0, width = 0, height = 0;
+  };
+  KeptStart kept_;
 };
 
 }  // namespace gfx::gl

@@ -50,6 +50,7 @@ void FrameReplayer::KeepPicture(const RecordedFrame& frame) {
       picture_.height = t->height;
     }
   } else if (const GlTexture* t = SurfaceTexture(frame.target)) {
+    Settle(frame.target.serial);
     picture_.texture = t->name;
     picture_.width = frame.target.width;  // the surface's own size, should its texture have held a tiled screen
     picture_.height = frame.target.height;
@@ -82,14 +83,14 @@ Image FrameReplayer::ReadPicture() {
   return image;
 }
 
-void FrameReplayer::ShowPicture(uint32_t framebuffer, int width, int height) {
-  if (!picture_.texture || width <= 0 || height <= 0) return;
+bool FrameReplayer::ShowPicture(uint32_t framebuffer, int width, int height) {
+  if (!picture_.texture || width <= 0 || height <= 0) return false;
   if (!show_program_) {
     std::string log;
     show_program_ = BuildProgram(kFullScreenVertexShader, kShowPixelShader, &log);
     if (!show_program_) {
       quor::log::Write("gfx", quor::log::kError, "drawing: the window's picture shader does not build: {}", log);
-      return;
+      return false;
     }
     glUseProgram(show_program_);
     glUniform1i(glGetUniformLocation(show_program_, "picture"), 0);
@@ -123,8 +124,37 @@ void FrameReplayer::ShowPicture(uint32_t framebuffer, int width, int height) {
   const double scale = std::min(static_cast<double>(width) / picture_.width, static_cast<double>(height) / picture_.height);
   const int shown_width = std::max(1, static_cast<int>(picture_.width * scale + 0.5));
   const int shown_height = std::max(1, static_cast<int>(picture_.height * scale + 0.5));
-  glViewport((width - shown_width) / 2, (height - shown_height) / 2, shown_width, shown_height);
+  const int left = (width - shown_width) / 2, bottom = (height - shown_height) / 2;
   UsePlainPass();
+  // Black beside the picture, or above and below it.
+  const int right = left + shown_width, top = bottom + shown_height;
+  const int bars[4][4] = {{0, 0, left, height}, {right, 0, width, height}, {0, 0, width, bottom}, {0, top, width, height}};
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glEnable(GL_SCISSOR_TEST);
+  for (const auto& bar : bars) {
+    if (bar[2] <= bar[0] || bar[3] <= bar[1]) continue;
+    glScissor(bar[0], bar[1], bar[2] - bar[0], bar[3] - bar[1]);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  // Into a framebuffer without alpha, as it stands: a copy, turned over, which GL can make without drawing
+  // (a window's framebuffer runs the other way up).
+  GLint alpha_bits = 0;
+  glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, framebuffer ? GL_COLOR_ATTACHMENT0 : GL_BACK_LEFT,
+                                        GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha_bits);
+  if (!ramped && alpha_bits == 0) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read_framebuffer_);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture_.texture, 0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBlitFramebuffer(0, 0, static_cast<GLint>(picture_.width), static_cast<GLint>(picture_.height), left,
+                      bottom + shown_height, left + shown_width, bottom, GL_COLOR_BUFFER_BIT,
+                      shown_width == static_cast<int>(picture_.width) ? GL_NEAREST : GL_LINEAR);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    Tidy();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    return true;
+  }
+  glViewport(left, bottom, shown_width, shown_height);
   glUseProgram(show_program_);
   glUniform1i(show_ramp_uniform_, ramped ? 1 : 0);
   glActiveTexture(GL_TEXTURE1);
@@ -137,6 +167,7 @@ void FrameReplayer::ShowPicture(uint32_t framebuffer, int width, int height) {
   glDrawArrays(GL_TRIANGLES, 0, 3);
   Tidy();
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  return true;
 }
 
 void FrameReplayer::Tidy() {
@@ -169,6 +200,8 @@ void FrameReplayer::Release() {
     if (null_pixel_shader_) glDeleteShader(null_pixel_shader_);
     if (copy_program_) glDeleteProgram(copy_program_);
   }
+  if (kept_.texture) glDeleteTextures(1, &kept_.texture);
+  kept_ = KeptStart{};
   if (show_program_) {
     glDeleteProgram(show_program_);
     glDeleteSamplers(1, &show_sampler_);
@@ -179,6 +212,8 @@ void FrameReplayer::Release() {
   programs_.clear();
   shaders_.clear();
   framebuffers_.clear();
+  stencil_.clear();
+  pending_.clear();
   bound_key_ = {};
   bound_framebuffer_ = vertex_array_ = user_buffer_ = quad_indices_ = quad_index_count_ = 0;
   uniform_buffers_[0] = uniform_buffers_[1] = 0;

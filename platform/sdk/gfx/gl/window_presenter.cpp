@@ -29,8 +29,8 @@ class WindowPresenter final : public quor::ui::TitlePainter {
     feeds_.push_back(std::move(feed));
   }
 
-  void Paint(int width, int height) override {
-    if (!Usable()) return;
+  bool Paint(int width, int height) override {
+    if (!Usable()) return false;
     // The frames draw into framebuffers of their own; the picture goes where the window asked.
     GLint framebuffer = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
@@ -63,8 +63,9 @@ class WindowPresenter final : public quor::ui::TitlePainter {
       feed->changed_.notify_all();
       if (feed->shown_ != 0 && (!newest || feed->shown_ > newest->shown_)) newest = feed.get();
     }
-    if (newest) newest->replayer_->ShowPicture(static_cast<uint32_t>(framebuffer), width, height);
+    const bool shown = newest && newest->replayer_->ShowPicture(static_cast<uint32_t>(framebuffer), width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    return shown;
   }
 
   void ContextEnding() override {
