@@ -312,6 +312,10 @@ struct GfxSurface : GfxResource {
   uint32_t edram_size = 0;  // bytes the surface takes on chip
   uint32_t pitch = 0;       // bytes per row of `pixels` (one sample per pixel)
   std::vector<uint8_t> pixels;
+  // Since a clear of all of it, every texel holds `fill` and `pixels` is not written yet: it is when part of
+  // the surface is cleared.
+  bool filled = false;
+  uint32_t fill = 0;
 };
 
 struct GfxVertexDeclaration : GfxResource {

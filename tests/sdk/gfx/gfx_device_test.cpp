@@ -434,6 +434,32 @@ TEST(GfxBuffers, LockHandsOutTheRangeAskedAndUnlockNeedsALock) {
   Gfx_Resource_Release(vb);
 }
 
+// A whole clear is kept as the value it left; clearing a part afterwards, or a copy into texels of another
+// size, sees that value everywhere outside the part.
+TEST_F(GfxDeviceTest, PartsClearedAfterAWholeClearKeepTheWholeClearsValueAroundThem) {
+  struct Case {
+    const char* what;
+    uint32_t format;
+    uint32_t texel_bytes;
+  };
+  const Case cases[] = {{"texels of the target's size", kGfxFormatA8R8G8B8, 4},
+                        {"texels of twice its size", 0x1A20015Au, 8}};  // four 16-bit channels
+  for (const Case& c : cases) {
+    GfxTexture* texture = Gfx_CreateTexture(64, 32, 1, 1, 0, c.format, 0, 3);
+    ASSERT_NE(texture, nullptr) << c.what;
+    Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0, 0xFF112233, 0, 0);
+    const GfxRect corner{0, 0, 2, 2};
+    Gfx_Clear(device_, 1, &corner, kGfxClearTarget0, 0xFF445566, 0, 0);
+    Gfx_Resolve(device_, 0, nullptr, texture, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+    const uint8_t* texels = Gfx_ReadLevelData(texture, 0);
+    auto blue = [&](int x, int y) { return texels[(y * 64 + x) * c.texel_bytes]; };
+    EXPECT_EQ(blue(1, 1), 0x66) << c.what;
+    EXPECT_EQ(blue(2, 1), 0x33) << c.what;
+    EXPECT_EQ(blue(63, 31), 0x33) << c.what;
+    Gfx_Resource_Release(texture);
+  }
+}
+
 // Every write of a resource's bytes moves its version on (what the drawing hands to GL again); reads leave it.
 TEST(GfxBuffers, WritesMoveTheVersionOnAndReadsLeaveIt) {
   GfxVertexBuffer* vb = Gfx_CreateVertexBuffer(32, 0, 0);
