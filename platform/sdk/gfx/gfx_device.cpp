@@ -19,6 +19,7 @@
 #include "platform/sdk/gfx/gfx_internal.h"
 #include "platform/sdk/gfx/gfx_output.h"
 #include "platform/sdk/gfx/gl/device_backend.h"
+#include "platform/sdk/gfx/gl/window_presenter.h"
 
 using gfx::control::Event;
 using gfx::control::EventKind;
@@ -826,13 +827,15 @@ void Gfx_FlushBeforeSwap(GfxDevice* device) {
 
 void Gfx_Swap(GfxDevice* device, GfxTexture* front_buffer, uint32_t flags) {
   if (!device) return;
+  gfx::gl::RecordedFrame frame;
+  std::shared_ptr<gfx::gl::WindowFeed> window;
   {
     Access d(device, "Gfx_Swap");
     if (d->type != kGfxDeviceDisplay) return RecordError(device, "Gfx_Swap", "not a display device");
     Event e{EventKind::kPresent};
     e.present = {front_buffer, flags, d->flushed};
     Push(device, std::move(e));
-    if (d->backend) d->backend->Present(*device, front_buffer);
+    if (d->backend) window = d->backend->Present(*device, front_buffer, &frame);
     d->flushed = false;
     d->completed.push_back(std::move(d->frame));
     d->frame.clear();
@@ -840,6 +843,8 @@ void Gfx_Swap(GfxDevice* device, GfxTexture* front_buffer, uint32_t flags) {
     ++d->presented;
     g_presents.fetch_add(1, std::memory_order_relaxed);
   }
+  // The window takes the frame with the device free for other threads: it may have to catch up first.
+  if (window) window->Hand(std::move(frame));
   // The display shows the frame at its next vertical blank (the game asks for presentation interval
   // one); the caller waits for it, with the device free for other threads meanwhile.
   quor::kernel::WaitForVerticalBlank();

@@ -179,10 +179,9 @@ TEST_F(GfxWindowFeedTest, AfterTheWindowsContextGoesEverythingIsHandedOverAgain)
   Gfx_Swap(device_, picture, 0);
   EXPECT_EQ(At(Paint(), 32, 2), 0xFF0000FFu);
   quor::ui::GetTitlePainter()->ContextEnding();
-  // What the window's context held is gone: the next frame finds that out and is dropped, the one after
-  // hands the picture over again.
-  Gfx_Swap(device_, picture, 0);
-  Gfx_Swap(device_, picture, 0);
+  // What the window's context held is gone: the next frame is dropped, and so is the one recorded before
+  // the device learnt of it; the one after hands the picture over again.
+  for (int i = 0; i < 3; ++i) Gfx_Swap(device_, picture, 0);
   EXPECT_EQ(At(Paint(), 32, 2), 0xFF0000FFu);
   const gfx::control::ReplayWork work = gfx::control::Replayed(device_);
   EXPECT_EQ(work.frames_drawn, 2u);

@@ -188,28 +188,28 @@ void DeviceBackend::RecordResolve(const GfxDevice& d, uint32_t flags, const GfxR
   commands_.push_back(std::move(c));
 }
 
-void DeviceBackend::Present(const GfxDevice& d, GfxTexture* front) {
-  RecordedFrame frame;
+std::shared_ptr<WindowFeed> DeviceBackend::Present(const GfxDevice& d, GfxTexture* front, RecordedFrame* frame) {
   {
     std::lock_guard lock(gone_mutex_);
-    frame.gone.swap(gone_);
+    frame->gone.swap(gone_);
   }
-  for (uint64_t serial : frame.gone) handed_.erase(serial);
-  const bool recorded = recording_;
+  for (uint64_t serial : frame->gone) handed_.erase(serial);
+  // A frame recorded while the window dropped the one before takes for handed what never reached GL.
+  const bool recorded = recording_ && !(feed_ && feed_->TakeDropped());
   recording_ = Wanted();
   if (!recorded) {
-    // Nothing of the frame was kept: what the next one hands over starts afresh.
+    // Nothing of the frame is kept: what the next one hands over starts afresh.
     commands_.clear();
     ForgetHanded();
-    return;
+    return nullptr;
   }
-  frame.commands.swap(commands_);
-  frame.front = UseTexture(front);
-  frame.target = ShapeOf(d.targets[0]);
-  frame.gamma = d.gamma;
-  if (replayer_) return ReplayHere(std::move(frame));
-  // A frame the window does not take is seen by nobody; what it would have handed over is handed again.
-  if (!feed_->Hand(std::move(frame))) ForgetHanded();
+  frame->commands.swap(commands_);
+  frame->front = UseTexture(front);
+  frame->target = ShapeOf(d.targets[0]);
+  frame->gamma = d.gamma;
+  if (!replayer_) return feed_;
+  ReplayHere(std::move(*frame));
+  return nullptr;
 }
 
 void DeviceBackend::ReplayHere(RecordedFrame frame) {

@@ -49,8 +49,10 @@ class DeviceBackend final : private gfx::internal::ResourceWatcher {
   void RecordResolve(const GfxDevice& d, uint32_t flags, const GfxRect* source, GfxTexture* destination,
                      const GfxPoint* point, uint32_t level, const float* clear_colour, float clear_depth,
                      uint32_t clear_stencil);
-  // Ends the frame: `front` (colour target 0 when null) is what it shows.
-  void Present(const GfxDevice& d, GfxTexture* front);
+  // Ends the frame: `front` (colour target 0 when null) is what it shows. Drawn here at once, or given back
+  // in `frame` with the feed that takes it to the window: the caller hands it over once the device is free
+  // (the handing may wait for the window).
+  std::shared_ptr<WindowFeed> Present(const GfxDevice& d, GfxTexture* front, RecordedFrame* frame);
   // The last present's picture through the display's gamma ramp, read back on the first ask after it; empty
   // before the first present and unless every frame is drawn here (Mode::kEveryFrame).
   const Image& LastImage();

@@ -1,7 +1,6 @@
 #include "platform/sdk/gfx/gl/device_backend_records.h"
 
 #include <algorithm>
-#include <cstring>
 #include <set>
 #include <utility>
 
@@ -24,7 +23,6 @@ bool operator==(const GfxVertexElement& a, const GfxVertexElement& b) {
          a.usage == b.usage && a.usage_index == b.usage_index;
 }
 
-bool operator==(const GfxGammaRamp& a, const GfxGammaRamp& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 namespace gfx::gl {
 

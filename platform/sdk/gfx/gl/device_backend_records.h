@@ -20,7 +20,6 @@ bool operator==(const GfxRect& a, const GfxRect& b);
 bool operator==(const GfxPoint& a, const GfxPoint& b);
 bool operator==(const GfxViewport& a, const GfxViewport& b);
 bool operator==(const GfxVertexElement& a, const GfxVertexElement& b);
-bool operator==(const GfxGammaRamp& a, const GfxGammaRamp& b);
 
 namespace gfx::gl {
 

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/quor/log.h"
@@ -137,15 +138,20 @@ WindowFeed::WindowFeed(std::shared_ptr<ReplayCounts> counts) : counts_(std::move
 
 WindowFeed::~WindowFeed() = default;
 
-bool WindowFeed::Hand(RecordedFrame frame) {
+void WindowFeed::Hand(RecordedFrame frame) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return frames_.size() < 2 || closed_ || forget_ || !WindowShown(); });
   if (closed_ || forget_ || !WindowShown()) {
     forget_ = false;
-    return false;
+    dropped_ = true;
+    return;
   }
   frames_.push_back(std::move(frame));
-  return true;
+}
+
+bool WindowFeed::TakeDropped() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(dropped_, false);
 }
 
 void WindowFeed::Close() {

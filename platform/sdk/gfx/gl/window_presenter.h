@@ -24,10 +24,11 @@ class WindowFeed {
   explicit WindowFeed(std::shared_ptr<ReplayCounts> counts);
   ~WindowFeed();
 
-  // Hands a presented frame over, waiting while two of this feed's frames are still to be carried out.
-  // False, the frame dropped, when no window shows it or the window cannot take what was handed before (its
-  // context went): the next frame then hands everything over again.
-  bool Hand(RecordedFrame frame);
+  // Hands a presented frame over, waiting while two of this feed's frames are still to be carried out. The
+  // frame is dropped when no window shows it or the window cannot take what was handed before (its context
+  // went); TakeDropped then says so once, for the device to hand everything over again.
+  void Hand(RecordedFrame frame);
+  bool TakeDropped();
   // The device is going: frames not carried out yet are dropped, and what GL holds for it goes at the
   // window's next frame.
   void Close();
@@ -41,6 +42,7 @@ class WindowFeed {
   bool closed_ = false;
   bool replaying_ = false;  // the window's thread is carrying frames out
   bool forget_ = false;     // the window's context went since the last frame handed over
+  bool dropped_ = false;    // a frame was dropped since TakeDropped
   uint64_t shown_ = 0;      // when its last frame was carried out (the presenter's count); 0 never
   std::shared_ptr<ReplayCounts> counts_;
   // The window's thread's alone.
