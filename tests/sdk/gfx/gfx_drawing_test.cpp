@@ -748,43 +748,56 @@ TEST_F(GfxDrawingTest, AFrameLikeTheLastIsDrawnAgainOnlyWhenItBuildsOnWhatTheLas
 // that start; what is drawn over it, and the depth cleared with it, are as if all were drawn anew.
 TEST_F(GfxDrawingTest, APictureStartingAsTheLastStartsFromACopyAndDrawsTheRestAnew) {
   const std::vector<Vertex> backdrop = Quad(-1, -1, 1, 1, 0.5f, 0x80FFFFFF);  // grey over the black clear
-  auto frame = [&](uint32_t argb) {
-    Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0 | kGfxClearDepth, 0xFF000000, 1.0f, 0);
-    Gfx_SetZEnable(device_, 0);
-    Gfx_SetZWriteEnable(device_, 1);
-    Gfx_SetZFunc(device_, 1);  // less
-    Gfx_SetAlphaBlendEnable(device_, 1);
-    Gfx_SetSrcBlend(device_, 6);
-    Gfx_SetDestBlend(device_, 7);
-    Draw("Colour", backdrop);
-    // Over it, a quad of the frame's colour, depth tested and written: each frame finds the depth cleared.
-    Gfx_SetAlphaBlendEnable(device_, 0);
-    Gfx_SetZEnable(device_, 1);
-    Draw("Colour", Quad(0, -1, 1, 1, 0.5f, argb));
-    return Present();
-  };
-  const uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
-  const gfx::control::ReplayWork before = gfx::control::Replayed(device_);
-  for (uint32_t argb : colours) {
-    const golden::Image image = frame(argb);
-    EXPECT_NEAR(static_cast<int>(golden::Pixel(image, 8, 16) >> 24), 128, 2) << std::hex << argb;
-    EXPECT_EQ(golden::Pixel(image, 24, 16), (argb & 0xFFFFFF) << 8 | 0xFF) << std::hex << argb;
+  GfxSurface* depth = Gfx_GetDepthStencilSurface(device_);
+  // With the depth surface, the quad over the backdrop is depth tested and written: each frame finds the
+  // depth cleared. Without one, the target is bound alone.
+  for (bool with_depth : {true, false}) {
+    SCOPED_TRACE(with_depth ? "with depth" : "without depth");
+    Gfx_SetDepthStencilSurface(device_, with_depth ? depth : nullptr);
+    auto frame = [&](uint32_t argb) {
+      Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0 | (with_depth ? kGfxClearDepth : 0), 0xFF000000, 1.0f, 0);
+      Gfx_SetZEnable(device_, 0);
+      Gfx_SetZWriteEnable(device_, 1);
+      Gfx_SetZFunc(device_, 1);  // less
+      Gfx_SetAlphaBlendEnable(device_, 1);
+      Gfx_SetSrcBlend(device_, 6);
+      Gfx_SetDestBlend(device_, 7);
+      Draw("Colour", backdrop);
+      Gfx_SetAlphaBlendEnable(device_, 0);
+      Gfx_SetZEnable(device_, with_depth ? 1 : 0);
+      Draw("Colour", Quad(0, -1, 1, 1, 0.5f, argb));
+      return Present();
+    };
+    const uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+    const gfx::control::ReplayWork before = gfx::control::Replayed(device_);
+    for (uint32_t argb : colours) {
+      const golden::Image image = frame(argb);
+      EXPECT_NEAR(static_cast<int>(golden::Pixel(image, 8, 16) >> 24), 128, 2) << std::hex << argb;
+      EXPECT_EQ(golden::Pixel(image, 24, 16), (argb & 0xFFFFFF) << 8 | 0xFF) << std::hex << argb;
+    }
+    // The second frame kept the start; the two after it began from the copy.
+    EXPECT_EQ(gfx::control::Replayed(device_).draws_kept - before.draws_kept, 2u);
   }
-  // The second frame kept the start; the two after it began from the copy.
-  EXPECT_EQ(gfx::control::Replayed(device_).draws_kept - before.draws_kept, 2u);
+  Gfx_SetDepthStencilSurface(device_, depth);
+  Gfx_Resource_Release(depth);
 }
 
 // A depth clear may take the stencil with it only where the stencil holds nothing anyone will see: one set
-// by a clear of its own keeps its value.
-TEST_F(GfxDrawingTest, ADepthClearKeepsTheStencilAClearSet) {
+// by a clear of its own keeps its value through clears of the depth, or of the colour, all over or in part.
+TEST_F(GfxDrawingTest, ClearsOfTheDepthOrColourKeepTheStencilAClearSet) {
   Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0 | kGfxClearDepth | kGfxClearStencil, 0xFF000000, 1.0f, 1);
+  const GfxRect corner{0, 0, 8, 8};
   Gfx_Clear(device_, 0, nullptr, kGfxClearDepth, 0, 1.0f, 0);
+  Gfx_Clear(device_, 1, &corner, kGfxClearDepth, 0, 1.0f, 0);
+  Gfx_Clear(device_, 1, &corner, kGfxClearTarget0, 0xFF000000, 1.0f, 0);
   Gfx_SetRenderState(device_, kGfxRsStencilEnable, 1);
   Gfx_SetRenderState(device_, kGfxRsStencilFunc, 2);  // equal
   Gfx_SetRenderState(device_, kGfxRsStencilRef, 1);
   Draw("Colour", Quad(-1, -1, 1, 1, 0.5f, 0xFF00FF00));
   Gfx_SetRenderState(device_, kGfxRsStencilEnable, 0);
-  EXPECT_EQ(golden::Pixel(Present(), 16, 16), 0x00FF00FFu);
+  const golden::Image image = Present();
+  EXPECT_EQ(golden::Pixel(image, 4, 4), 0x00FF00FFu);
+  EXPECT_EQ(golden::Pixel(image, 16, 16), 0x00FF00FFu);
 }
 
 // A global declared twice is refused before translation (with two types it would take the translator
