@@ -66,6 +66,24 @@ Command Resolve(const TextureShape& texture, uint32_t flags = 0, GfxPoint point 
   return c;
 }
 
+// Colour target 1 beside target 0: cleared, then copied into the texture and cleared again by the resolve,
+// which leaves target 0 as it was.
+const SurfaceShape kSecond{5, 32, 32, kColourFormat};
+
+Command ClearSecond() {
+  Command c = Clear(kGfxClearTarget0 << 1);
+  c.targets[1] = kSecond;
+  return c;
+}
+
+Command FromSecondTarget() {
+  Command c = Resolve(kTexture, kGfxResolveClearColour);
+  c.targets[1] = kSecond;
+  c.source = kSecond;
+  c.source_index = 1;
+  return c;
+}
+
 TEST(FrameRepeatTest, AFrameRepeatsAlikeOnlyWhenItReadsNothingItWroteBeforeDefiningIt) {
   const uint32_t colour_and_depth = kGfxClearTarget0 | kGfxClearDepth;
   const GfxRect half{0, 0, 16, 32};
@@ -96,6 +114,8 @@ TEST(FrameRepeatTest, AFrameRepeatsAlikeOnlyWhenItReadsNothingItWroteBeforeDefin
       {"samples what it resolved into at an offset", {Clear(kGfxClearTarget0), Resolve(kTexture, 0, {1, 0}), Draw(kTexture)}, false},
       {"samples one level of several it resolved into", {Clear(kGfxClearTarget0), Resolve(kMipmapped), Draw(kMipmapped)}, false},
       {"samples a texture it never writes", {Clear(kGfxClearTarget0), Draw(kTexture)}, true},
+      {"depth tested after a resolve cleared it", {Clear(kGfxClearTarget0), Resolve(kTexture, kGfxResolveClearDepth), DepthDraw(true, true)}, true},
+      {"draws onto target 0 after resolving target 1", {ClearSecond(), FromSecondTarget(), Draw()}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(gfx::gl::RepeatsAlike(c.commands), c.alike) << c.what;
 }

@@ -456,6 +456,10 @@ TEST_F(GfxDeviceTest, PartsClearedAfterAWholeClearKeepTheWholeClearsValueAroundT
     EXPECT_EQ(blue(1, 1), 0x66) << c.what;
     EXPECT_EQ(blue(2, 1), 0x33) << c.what;
     EXPECT_EQ(blue(63, 31), 0x33) << c.what;
+    // A wider texel takes the target's bytes and keeps the rest of its own.
+    if (c.texel_bytes > 4) {
+      EXPECT_EQ(texels[(31 * 64 + 63) * c.texel_bytes + 4], 0) << c.what;
+    }
     Gfx_Resource_Release(texture);
   }
 }

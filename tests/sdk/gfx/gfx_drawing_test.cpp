@@ -745,41 +745,108 @@ TEST_F(GfxDrawingTest, AFrameLikeTheLastIsDrawnAgainOnlyWhenItBuildsOnWhatTheLas
 }
 
 // A picture that starts as the last one did (a clear, then the same backdrop) starts from a copy kept of
-// that start; what is drawn over it, and the depth cleared with it, are as if all were drawn anew.
-TEST_F(GfxDrawingTest, APictureStartingAsTheLastStartsFromACopyAndDrawsTheRestAnew) {
-  const std::vector<Vertex> backdrop = Quad(-1, -1, 1, 1, 0.5f, 0x80FFFFFF);  // grey over the black clear
+// that start, unless drawing it again would leave something else: what is drawn over it, the depth cleared
+// with it, and the clear the frame's resolve leaves on the target are as if all were drawn anew.
+TEST_F(GfxDrawingTest, APictureStartsFromACopyOfTheLastOnesStartOnlyWhenItWouldDrawTheSame) {
+  enum class Backdrop { kFlat, kDepthTested, kOverAPartClear, kSampledFromThisFrame };
+  struct Case {
+    const char* what;
+    Backdrop backdrop;
+    bool with_depth;
+    uint64_t kept;  // draws put back from the copy over the four frames
+  };
+  const Case cases[] = {
+      {"a flat backdrop over a whole clear", Backdrop::kFlat, true, 2},
+      {"the same without a depth surface", Backdrop::kFlat, false, 2},
+      {"a backdrop depth tested and written", Backdrop::kDepthTested, true, 0},
+      {"a backdrop over a clear of part of the target", Backdrop::kOverAPartClear, false, 0},
+      {"a backdrop sampling what this frame resolved", Backdrop::kSampledFromThisFrame, true, 0},
+  };
   GfxSurface* depth = Gfx_GetDepthStencilSurface(device_);
-  // With the depth surface, the quad over the backdrop is depth tested and written: each frame finds the
-  // depth cleared. Without one, the target is bound alone.
-  for (bool with_depth : {true, false}) {
-    SCOPED_TRACE(with_depth ? "with depth" : "without depth");
-    Gfx_SetDepthStencilSurface(device_, with_depth ? depth : nullptr);
-    auto frame = [&](uint32_t argb) {
-      Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0 | (with_depth ? kGfxClearDepth : 0), 0xFF000000, 1.0f, 0);
-      Gfx_SetZEnable(device_, 0);
+  GfxSurface* back = Gfx_GetRenderTarget(device_, 0);
+  const GfxSurfaceParameters at{0, 0, 0};
+  GfxSurface* small = Gfx_CreateEdramSurface(kSize, kSize, kColourFormat, 0, &at);
+  GfxTexture* sampled = Gfx_CreateTexture(kSize, kSize, 1, 1, 0, kColourFormat, 0, 0);
+  GfxTexture* shown = Gfx_CreateTexture(kSize, kSize, 1, 1, 0, kColourFormat, 0, 0);
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(sampled, nullptr);
+  ASSERT_NE(shown, nullptr);
+  const uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+  const float blue[4] = {0, 0, 1, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const gfx::control::ReplayWork before = gfx::control::Replayed(device_);
+    for (int i = 0; i < 4; ++i) {
+      const uint32_t argb = colours[i];
+      if (c.backdrop == Backdrop::kSampledFromThisFrame) {
+        // The texture the backdrop shows is drawn in the frame's colour first.
+        Gfx_SetRenderTarget(device_, 0, small);
+        Gfx_SetDepthStencilSurface(device_, nullptr);
+        Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0, argb, 1.0f, 0);
+        Gfx_Resolve(device_, 0, nullptr, sampled, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+        Gfx_SetRenderTarget(device_, 0, back);
+      }
+      Gfx_SetDepthStencilSurface(device_, c.with_depth ? depth : nullptr);
+      const uint32_t depth_flag = c.with_depth ? kGfxClearDepth : 0;
+      const GfxRect corner{0, 0, 8, 8};
+      if (c.backdrop == Backdrop::kOverAPartClear) {
+        Gfx_Clear(device_, 1, &corner, kGfxClearTarget0 | depth_flag, 0xFF000000, 1.0f, 0);
+      } else {
+        Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0 | depth_flag, 0xFF000000, 1.0f, 0);
+      }
+      const bool depth_tested = c.backdrop == Backdrop::kDepthTested;
+      Gfx_SetZEnable(device_, depth_tested ? 1 : 0);
       Gfx_SetZWriteEnable(device_, 1);
       Gfx_SetZFunc(device_, 1);  // less
-      Gfx_SetAlphaBlendEnable(device_, 1);
+      const bool blended = c.backdrop == Backdrop::kFlat || c.backdrop == Backdrop::kOverAPartClear;
+      Gfx_SetAlphaBlendEnable(device_, blended ? 1 : 0);
       Gfx_SetSrcBlend(device_, 6);
       Gfx_SetDestBlend(device_, 7);
-      Draw("Colour", backdrop);
+      PointSampling();
+      if (c.backdrop == Backdrop::kSampledFromThisFrame) {
+        Draw("Textured", Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF), sampled);
+      } else {
+        Draw("Colour", Quad(-1, -1, 1, 1, 0.3f, depth_tested ? 0xFF808080 : 0x80FFFFFF));
+      }
+      // Over it, behind it in depth, a half of the frame's colour: the left half, then the right.
       Gfx_SetAlphaBlendEnable(device_, 0);
-      Gfx_SetZEnable(device_, with_depth ? 1 : 0);
-      Draw("Colour", Quad(0, -1, 1, 1, 0.5f, argb));
-      return Present();
-    };
-    const uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
-    const gfx::control::ReplayWork before = gfx::control::Replayed(device_);
-    for (uint32_t argb : colours) {
-      const golden::Image image = frame(argb);
-      EXPECT_NEAR(static_cast<int>(golden::Pixel(image, 8, 16) >> 24), 128, 2) << std::hex << argb;
-      EXPECT_EQ(golden::Pixel(image, 24, 16), (argb & 0xFFFFFF) << 8 | 0xFF) << std::hex << argb;
+      Gfx_SetZEnable(device_, c.with_depth ? 1 : 0);
+      const float left = i % 2 ? 0.0f : -1.0f;
+      Draw("Colour", Quad(left, -1, left + 1, 1, 0.6f, argb));
+      // The picture is copied out and the target cleared, as the game's present does.
+      Gfx_Resolve(device_, kGfxResolveClearColour, nullptr, shown, nullptr, 0, 0, blue, 0, 0, nullptr);
+      const golden::Image image = Present(shown);
+      const uint32_t covered = i % 2 ? 24 : 8, beside = i % 2 ? 8 : 24;
+      const uint32_t overlay = (argb & 0xFFFFFF) << 8 | 0xFF;
+      switch (c.backdrop) {
+        case Backdrop::kFlat:
+          EXPECT_EQ(golden::Pixel(image, covered, 16), overlay) << i;
+          EXPECT_NEAR(static_cast<int>(golden::Pixel(image, beside, 16) >> 24), 128, 2) << i;
+          EXPECT_NEAR(static_cast<int>(golden::Pixel(image, beside, 16) >> 8 & 0xFF), 128, 2) << i;
+          break;
+        case Backdrop::kDepthTested:  // the half is behind the backdrop
+          EXPECT_EQ(golden::Pixel(image, covered, 16), 0x808080FFu) << i;
+          EXPECT_EQ(golden::Pixel(image, beside, 16), 0x808080FFu) << i;
+          break;
+        case Backdrop::kOverAPartClear:  // beside the corner, the resolve's blue under the backdrop
+          EXPECT_EQ(golden::Pixel(image, covered, 16), overlay) << i;
+          EXPECT_NEAR(static_cast<int>(golden::Pixel(image, beside, 16) >> 8 & 0xFF), 255, 2) << i;
+          EXPECT_NEAR(static_cast<int>(golden::Pixel(image, beside, 16) >> 24), 128, 2) << i;
+          if (i % 2) {  // the black corner, beside the half
+            EXPECT_NEAR(static_cast<int>(golden::Pixel(image, 2, 2) >> 8 & 0xFF), 128, 2);
+          }
+          break;
+        case Backdrop::kSampledFromThisFrame:
+          EXPECT_EQ(golden::Pixel(image, covered, 16), overlay) << i;
+          EXPECT_EQ(golden::Pixel(image, beside, 16), overlay) << i;
+          break;
+      }
     }
-    // The second frame kept the start; the two after it began from the copy.
-    EXPECT_EQ(gfx::control::Replayed(device_).draws_kept - before.draws_kept, 2u);
+    EXPECT_EQ(gfx::control::Replayed(device_).draws_kept - before.draws_kept, c.kept);
   }
+  Gfx_SetRenderTarget(device_, 0, back);
   Gfx_SetDepthStencilSurface(device_, depth);
-  Gfx_Resource_Release(depth);
+  for (GfxResource* r : std::initializer_list<GfxResource*>{depth, back, small, sampled, shown}) Gfx_Resource_Release(r);
 }
 
 // A depth clear may take the stencil with it only where the stencil holds nothing anyone will see: one set
