@@ -36,10 +36,29 @@ Command Clear(uint32_t flags, bool rect = false) {
   return c;
 }
 
+// The pixel stage of every draw here: it samples unit 0.
+std::shared_ptr<const gfx::gl::CompiledShader> Sampling() {
+  static const auto stage = [] {
+    auto made = std::make_shared<gfx::gl::CompiledShader>();
+    made->stage = gfx::gl::ShaderStage::kPixel;
+    made->samplers.push_back({"gfx_sampler0", 0});
+    return made;
+  }();
+  return stage;
+}
+
 // A draw of the sprites' kind: no depth test, colour written, sampling `texture` when given.
 Command Draw(const TextureShape& texture = {}) {
   Command c = Targeted(Command::Kind::kDraw);
   c.textures[0].texture = texture;
+  c.pixel_shader = {6, "SamplingPS", Sampling()};
+  return c;
+}
+
+// The texture bound to a unit the draw's shaders do not sample.
+Command Unsampled(const TextureShape& texture) {
+  Command c = Draw();
+  c.textures[1].texture = texture;
   return c;
 }
 
@@ -114,6 +133,7 @@ TEST(FrameRepeatTest, AFrameRepeatsAlikeOnlyWhenItReadsNothingItWroteBeforeDefin
       {"samples what it resolved into at an offset", {Clear(kGfxClearTarget0), Resolve(kTexture, 0, {1, 0}), Draw(kTexture)}, false},
       {"samples one level of several it resolved into", {Clear(kGfxClearTarget0), Resolve(kMipmapped), Draw(kMipmapped)}, false},
       {"samples a texture it never writes", {Clear(kGfxClearTarget0), Draw(kTexture)}, true},
+      {"leaves what it resolves into bound where its shaders sample nothing", {Clear(kGfxClearTarget0), Unsampled(kTexture), Resolve(kTexture)}, true},
       {"depth tested after a resolve cleared it", {Clear(kGfxClearTarget0), Resolve(kTexture, kGfxResolveClearDepth), DepthDraw(true, true)}, true},
       {"draws onto target 0 after resolving target 1", {ClearSecond(), FromSecondTarget(), Draw()}, false},
   };

@@ -51,6 +51,15 @@ void LetBytesGo(Command* c) {
   c->indices.bytes.reset();
 }
 
+bool Samples(const Command& c, uint32_t unit) {
+  for (const CompiledShader* stage : {c.vertex_shader.code.get(), c.pixel_shader.code.get()}) {
+    if (!stage) continue;
+    for (const SamplerBinding& b : stage->samplers)
+      if (b.unit == unit) return true;
+  }
+  return false;
+}
+
 namespace {
 
 enum class Aspect : uint8_t { kColour, kDepth, kStencil };
@@ -90,7 +99,8 @@ void Clear(const Command& c, uint32_t flags, bool whole, Effects* e) {
 }
 
 void Draw(const Command& c, Effects* e) {
-  for (const TextureUse& t : c.textures) e->Read(t.texture.serial, Aspect::kColour);
+  for (uint32_t unit = 0; unit < kGfxSamplerCount; ++unit)
+    if (Samples(c, unit)) e->Read(c.textures[unit].texture.serial, Aspect::kColour);
   const auto& s = c.states;
   // Blending, and whatever the draw leaves uncovered, show what the target held.
   if (s[kGfxRsColorWriteEnable] & 0xF) {

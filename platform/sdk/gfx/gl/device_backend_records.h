@@ -143,6 +143,8 @@ struct Command {
 
 // Drops the bytes a command handed over; what it compares by stays.
 void LetBytesGo(Command* c);
+// Whether the draw's shaders sample the texture bound to `unit` (textures left bound elsewhere are not read).
+bool Samples(const Command& c, uint32_t unit);
 
 // A frame from its first command to its present.
 struct RecordedFrame {

@@ -26,8 +26,9 @@ bool PaintsOver(const Command& c, const SurfaceShape& target) {
   if (std::any_of(c.targets.begin() + 1, c.targets.end(), [](const SurfaceShape& t) { return bool(t); })) return false;
   const bool depth = c.depth_stencil && KindOf(c.depth_stencil.format) == TexelKind::kDepthStencil;
   if (depth && (c.states[kGfxRsZEnable] || c.states[kGfxRsStencilEnable])) return false;
-  return std::all_of(c.textures.begin(), c.textures.end(),
-                     [](const TextureUse& t) { return !t.texture || t.version != 0; });
+  for (uint32_t unit = 0; unit < kGfxSamplerCount; ++unit)
+    if (c.textures[unit].texture && c.textures[unit].version == 0 && Samples(c, unit)) return false;
+  return true;
 }
 
 }  // namespace
