@@ -21,8 +21,10 @@
 
 namespace {
 
-// One frame as a title screen draws it: a cleared frame, a panel of sprites and lines of text; drawn, or
-// (argument 0) only recorded, which is what the device costs without the back end.
+// One frame as a title screen draws it: a cleared frame, a panel of sprites and lines of text; drawn and its
+// picture read back, or (argument 0) only recorded, which is what the device costs without the back end. The
+// counters are what each frame did after the first: drawn (1, as the sprites move), and handed to GL: the
+// frames' textures and buffers do not change, so none is uploaded again.
 void BM_SampleFramePresented(benchmark::State& state) {
   const bool drawing = state.range(0) != 0;
   gfx::output::SetDrawing(drawing);
@@ -44,7 +46,11 @@ void BM_SampleFramePresented(benchmark::State& state) {
     sprites[i].colour = 0xFF204080u + static_cast<uint32_t>(i) * 0x00101010u;
     sprites[i].SetRect(64 + i * 140, 520, 120, 120);
   }
-  for (auto _ : state) {
+  int moves = 0;
+  auto frame = [&] {
+    // The sprites move a pixel from frame to frame: every frame is drawn anew.
+    ++moves;
+    for (int i = 0; i < 8; ++i) sprites[i].SetRect(64 + i * 140 + (moves & 1), 520, 120, 120);
     Gfx_Clear(d, 0, nullptr, kGfxClearTarget0 | kGfxClearDepth, 0xFF101820, 1.0f, 0);
     Gfx_SetAlphaBlendEnable(d, 1);
     Gfx_SetSrcBlend(d, 6);
@@ -54,7 +60,16 @@ void BM_SampleFramePresented(benchmark::State& state) {
       renderer->DrawTextEx(80, 60.0f + line * 36.0f, "The quick brown fox jumps over the lazy dog 0123456789", 0,
                            0xFFFFFFFF);
     renderer->Present();
-  }
+    if (drawing) benchmark::DoNotOptimize(gfx::control::LastPresentedImage(d));
+  };
+  frame();  // what the frame draws with is handed over once
+  const gfx::control::ReplayWork before = gfx::control::Replayed(d);
+  for (auto _ : state) frame();
+  const gfx::control::ReplayWork after = gfx::control::Replayed(d);
+  const auto frames = static_cast<double>(state.iterations());
+  state.counters["texture_uploads"] = static_cast<double>(after.texture_uploads - before.texture_uploads) / frames;
+  state.counters["buffer_uploads"] = static_cast<double>(after.buffer_uploads - before.buffer_uploads) / frames;
+  state.counters["frames_drawn"] = static_cast<double>(after.frames_drawn - before.frames_drawn) / frames;
   application.reset();
 }
 BENCHMARK(BM_SampleFramePresented)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -11,8 +11,8 @@ namespace host {
 namespace {
 
 int RunApp(const quor::CLIArgList& args) {
-  // The program's graphics device draws its frames, into the window when there is one.
-  gfx::output::SetDrawing(true);
+  // The program's graphics device draws its frames into the window, and only while there is one.
+  gfx::output::SetDrawing(gfx::output::Mode::kWhenShown);
   OrvandelApp app("orvandel", kImageDescriptor);
   // A failed step skips the later ones; Shutdown always runs and gives the exit code.
   if (app.Init(args) && app.LaunchTitle()) app.Run();

@@ -16,6 +16,7 @@
 #include "game/framework/game_rand.h"
 #include "game/framework/guest_data.h"
 #include "game/framework/input_event_set.h"
+#include "game/render/renderer.h"
 #include "game/world/level.h"
 #include "game/world/level_construction.h"
 #include "game/world/level_info.h"
@@ -194,7 +195,9 @@ void RunLevel::Step(const std::vector<uint32_t>& commands) {
   StepWorld();
   Renderer* renderer = GetEngine()->renderer();
   world_->Render(renderer);
+  if (!drawing_ || renderer == nullptr) return;
   world_->Draw(renderer);
+  renderer->Present();
 }
 
 void RunLevel::StepWorld() {

@@ -38,8 +38,11 @@ class RunLevel : public LevelEndListener {
   // The pad button each command of the input presses, from the level's binding file. False (see error())
   // for a command no button gives.
   bool Bind(const std::vector<HeldCommands>& input);
-  // One fixed step with these commands held (a frame prepared and drawn after it).
+  // One fixed step with these commands held, and the frame after it prepared; drawn and presented as the
+  // level state presents it when drawing is on, so that what the device records ends with each step.
   void Step(const std::vector<uint32_t>& commands);
+  // Off at first: a run prints the same either way, and draws only when something is to look at its frames.
+  void set_drawing(bool on) { drawing_ = on; }
   // One world step alone, nothing held or drawn: what the benchmark times.
   void StepWorld();
 
@@ -75,5 +78,6 @@ class RunLevel : public LevelEndListener {
   int64_t step_ = 0;
   int64_t completed_step_ = 0;
   int64_t defeated_step_ = 0;
+  bool drawing_ = false;
   std::string error_;
 };

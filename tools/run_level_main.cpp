@@ -1,6 +1,6 @@
 // Builds one level of a game folder and steps it headless, printing what happened.
 //
-//   run_level GAME_DIR [--level N] [--steps N] [--seed S] [--input FILE] [--trace]
+//   run_level GAME_DIR [--level N] [--steps N] [--seed S] [--input FILE] [--trace] [--draw]
 
 #include <cstdio>
 #include <fstream>
@@ -16,7 +16,7 @@ namespace {
 
 std::string Usage() {
   std::string usage =
-      "usage: run_level GAME_DIR [--level N] [--steps N] [--seed S] [--input FILE] [--trace]\n"
+      "usage: run_level GAME_DIR [--level N] [--steps N] [--seed S] [--input FILE] [--trace] [--draw]\n"
       "\n"
       "Builds the world of one level of the game folder GAME_DIR as the level construction does, steps it\n"
       "headless at 60 steps a second and prints, every 60 steps (every step with --trace), a line\n"
@@ -43,6 +43,7 @@ std::string Usage() {
   usage +=
       "\n"
       "  --trace       a line every step\n"
+      "  --draw        draw each step's frame and present it, as the level state does (the lines stay the same)\n"
       "  -h, --help    show this and exit\n"
       "\n"
       "Exit codes: 0 the run ended; 1 a missing or damaged level or game file, or an input line refused;\n"
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
   if (tools::AsksForHelp(argc, argv)) return tools::ShowUsage(usage.c_str());
   std::string game_dir, input_path;
   int64_t level = 0, steps = 600, seed = 1;
-  bool trace = false;
+  bool trace = false, draw = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto value = [&](int64_t low, int64_t high, int64_t* out) {
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
       input_path = argv[++i];
     } else if (arg == "--trace") {
       trace = true;
+    } else if (arg == "--draw") {
+      draw = true;
     } else if (!arg.empty() && arg[0] == '-') {
       std::string what = "unknown option ";
       what += arg;
@@ -108,6 +111,7 @@ int main(int argc, char** argv) {
   RunLevel run;
   if (!run.Start(game_dir) || !run.Build(static_cast<int>(level), static_cast<uint32_t>(seed))) return Fail(run.error());
   if (!run.Bind(input)) return Fail(input_path + ": " + run.error());
+  run.set_drawing(draw);
   size_t next = 0;
   std::vector<uint32_t> held;
   for (int64_t step = 1; step <= steps; ++step) {

@@ -11,3 +11,7 @@ endif()
 if(TARGET tests_sdk)
   target_link_libraries(tests_sdk PRIVATE SDL2::SDL2)
 endif()
+# The window feed's tests stand in for the window with a GL context and framebuffer of their own.
+if(TARGET tests_sdk)
+  target_link_libraries(tests_sdk PRIVATE PkgConfig::EPOXY)
+endif()

@@ -1,24 +1,27 @@
 #pragma once
-// The title's latest picture, as its graphics device presented it: the window shows it under the dialogs,
-// scaled to fit with its shape kept. Any thread may hand one over; the window takes the newest.
-
-#include <cstdint>
-#include <vector>
+// What the window shows under its dialogs: the title's pictures, drawn by a painter the graphics runtime
+// sets. The window calls the painter on its own thread, with its GL context current.
 
 namespace quor::ui {
 
-// `rgba` holds width x height RGBA bytes, top row first.
-void ShowTitleImage(const std::vector<uint8_t>& rgba, int width, int height);
-// Whether a window shows the pictures (so handing one over is worth its copy).
+class TitlePainter {
+ public:
+  // Draws the title's newest picture into the bound framebuffer of `width` x `height` pixels, and the rest
+  // of it black, once a window frame before the dialogs. False, with nothing drawn, while there is none.
+  virtual bool Paint(int width, int height) = 0;
+  // The window's GL context is about to go (still current): what the painter made in it is let go.
+  virtual void ContextEnding() = 0;
+
+ protected:
+  ~TitlePainter() = default;
+};
+
+// The painter lives as long as the process; null until one is set.
+void SetTitlePainter(TitlePainter* painter);
+TitlePainter* GetTitlePainter();
+
+// Whether a window shows the title's pictures (so drawing them is worth it).
 bool TitleImageShown();
 void SetTitleImageShown(bool shown);
-
-struct TitleImage {
-  std::vector<uint8_t> rgba;
-  int width = 0, height = 0;
-  uint64_t serial = 0;  // grows with every picture handed over; 0 before the first
-};
-// The newest picture when its serial is above `seen`; false (and `out` untouched) otherwise.
-bool TakeTitleImage(uint64_t seen, TitleImage* out);
 
 }  // namespace quor::ui

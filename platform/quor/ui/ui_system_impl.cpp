@@ -195,10 +195,6 @@ struct UISystem::Impl {
 
   SDL_Window* window = nullptr;
   SDL_GLContext gl_context = nullptr;
-  // The title's picture, drawn under the dialogs.
-  GLuint title_texture = 0;
-  uint64_t title_serial = 0;
-  int title_width = 0, title_height = 0;
   bool sdl_started = false;
   bool applied_fullscreen = false;
   int applied_width = 0, applied_height = 0;
@@ -248,7 +244,6 @@ struct UISystem::Impl {
   bool PollWindowEvents();
   void ProcessKeys();
   void DrawDialogs();
-  void DrawTitleImage();
   void CaptureTexts();
 };
 
@@ -309,9 +304,10 @@ bool UISystem::Impl::StartWindow() {
 
 void UISystem::Impl::StopWindow() {
   SetTitleImageShown(false);
-  if (title_texture) glDeleteTextures(1, &title_texture);
-  title_texture = 0;
-  title_serial = 0;
+  if (gl_context) {
+    SDL_GL_MakeCurrent(window, gl_context);
+    if (TitlePainter* painter = GetTitlePainter()) painter->ContextEnding();
+  }
   if (context) {
     ImGui::SetCurrentContext(context);
     ImGui_ImplOpenGL3_Shutdown();
@@ -422,31 +418,6 @@ void UISystem::Impl::DrawDialogs() {
     dialogs.erase(dialogs.begin() + std::ptrdiff_t(*it));
     dialog->OnClosed();
   }
-}
-
-// The newest picture the title presented, fitted to the window with its shape kept, behind every dialog.
-void UISystem::Impl::DrawTitleImage() {
-  TitleImage image;
-  if (TakeTitleImage(title_serial, &image)) {
-    if (!title_texture) glGenTextures(1, &title_texture);
-    glBindTexture(GL_TEXTURE_2D, title_texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // Kept without its alpha: a screen shows the front buffer's colours whatever alpha the drawing left.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.rgba.data());
-    title_serial = image.serial;
-    title_width = image.width;
-    title_height = image.height;
-  }
-  if (!title_texture || title_width <= 0 || title_height <= 0) return;
-  const ImVec2 size = ImGui::GetIO().DisplaySize;
-  const float scale = std::min(size.x / float(title_width), size.y / float(title_height));
-  const ImVec2 shown(float(title_width) * scale, float(title_height) * scale);
-  const ImVec2 at((size.x - shown.x) * 0.5f, (size.y - shown.y) * 0.5f);
-  ImGui::GetBackgroundDrawList()->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(title_texture)), at,
-                                           ImVec2(at.x + shown.x, at.y + shown.y));
 }
 
 // Reads the glyph quads of the frame back into text runs. A glyph's quad starts at the pen
@@ -584,15 +555,18 @@ bool UISystem::Frame() {
   }
   impl.ProcessKeys();
   ImGui::NewFrame();
-  if (impl.backend == UIBackend::kWindow) impl.DrawTitleImage();
   impl.DrawDialogs();
   ImGui::Render();
   if (impl.backend == UIBackend::kWindow) {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(impl.window, &w, &h);
     glViewport(0, 0, w, h);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // The title's picture under the dialogs; black without one.
+    TitlePainter* painter = GetTitlePainter();
+    if (!painter || !painter->Paint(w, h)) {
+      glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(impl.window);
   } else {

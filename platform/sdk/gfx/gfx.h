@@ -251,10 +251,18 @@ struct GfxResource {
   std::atomic<uint32_t> references{0};
   uint32_t flags = 0;
   const uint64_t serial;  // never reused: names the resource to the drawing back end
+  // Moves on at every write to the resource's bytes (Gfx_Resource_Changed): the drawing back end hands the
+  // bytes to OpenGL again only when it differs from the version it handed over last.
+  std::atomic<uint64_t> version{1};
 };
 uint32_t Gfx_Resource_AddRef(GfxResource* resource);
 // The count left; releasing a resource whose count is already 0 changes nothing and is logged.
 uint32_t Gfx_Resource_Release(GfxResource* resource);
+// The resource's bytes are being written (a lock or unlock for writing, a level handed out, a copy or
+// resolve into it). Every writer of a texture's or buffer's bytes calls it, or one of the calls below that do.
+void Gfx_Resource_Changed(GfxResource* resource);
+// Locks that only read leave the version as it is.
+inline constexpr uint32_t kGfxLockReadOnly = 0x10;
 
 struct GfxSurfaceDesc {
   uint32_t format;
@@ -280,8 +288,11 @@ struct GfxTexture : GfxResource {
   uint8_t* mip_data = nullptr;
 };
 int32_t Gfx_GetLevelDesc(GfxTexture* texture, uint32_t level, GfxSurfaceDesc* desc);
-// Texels of a level; null when the level does not exist or the texture has no memory yet.
+// Texels of a level, for writing (the texture counts as changed); null when the level does not exist or the
+// texture has no memory yet.
 uint8_t* Gfx_GetLevelData(GfxTexture* texture, uint32_t level);
+// The same, only to read them.
+const uint8_t* Gfx_ReadLevelData(const GfxTexture* texture, uint32_t level);
 
 // Surface placement on the on-chip memory: offsets in tiles of kGfxEdramTileBytes.
 struct GfxSurfaceParameters {
@@ -301,6 +312,10 @@ struct GfxSurface : GfxResource {
   uint32_t edram_size = 0;  // bytes the surface takes on chip
   uint32_t pitch = 0;       // bytes per row of `pixels` (one sample per pixel)
   std::vector<uint8_t> pixels;
+  // Since a clear of all of it, every texel holds `fill` and `pixels` is not written yet: it is when part of
+  // the surface is cleared.
+  bool filled = false;
+  uint32_t fill = 0;
 };
 
 struct GfxVertexDeclaration : GfxResource {
@@ -313,6 +328,7 @@ struct GfxVertexBuffer : GfxResource {
   uint32_t usage = 0, pool = 0;
   std::vector<uint8_t> bytes;
   uint32_t locks = 0;
+  uint32_t writing_locks = 0;  // of `locks`, those not read-only
 };
 
 // Indices of 16 or 32 bits, as the format says.

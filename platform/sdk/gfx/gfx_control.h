@@ -87,6 +87,8 @@ std::vector<DrawRecord> CurrentFrameDraws(GfxDevice* device, size_t from = 0);
 inline constexpr size_t kKeptFrames = 4;
 std::vector<std::vector<Event>> CompletedFrames(GfxDevice* device);
 uint64_t FramesPresented(GfxDevice* device);
+// Presents of every display device of the process so far (Gfx_Swap calls that presented).
+uint64_t PresentsInProcess();
 
 // Calls the device refused or that came from the wrong thread.
 struct DeviceError {
@@ -112,13 +114,22 @@ int LiveResources();
 
 // Whether the device draws (drawing was on when it was made, and a GL context could be had).
 bool Draws(GfxDevice* device);
-// The picture the device's last present showed: width x height RGBA bytes, top row first; empty before the
-// first present or when the device does not draw.
+// The picture the device's last present showed: width x height RGBA bytes, top row first, read back when
+// asked for; empty before the first present, or unless the device draws every frame
+// (gfx::output::Mode::kEveryFrame).
 struct PresentedImage {
   uint32_t width = 0, height = 0;
   std::vector<uint8_t> rgba;
 };
 PresentedImage LastPresentedImage(GfxDevice* device);
+// What the device's drawing did so far: frames drawn on OpenGL, frames that were the same as the one before
+// and were not drawn again (the picture stays), draws not drawn again because the picture started as the
+// last one did (put back from a copy), and what was handed to OpenGL: texture uploads (a texture's levels
+// count once) and buffer uploads; a draw's own vertices (Gfx_DrawVerticesUP) are not counted.
+struct ReplayWork {
+  uint64_t frames_drawn = 0, frames_repeated = 0, draws_kept = 0, texture_uploads = 0, buffer_uploads = 0;
+};
+ReplayWork Replayed(GfxDevice* device);
 
 // The next Gfx_CreateDevice / Gfx_GetAdapterDeviceCaps fails with kGfxFail.
 void FailNextCreateDevice();

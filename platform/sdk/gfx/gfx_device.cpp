@@ -19,6 +19,7 @@
 #include "platform/sdk/gfx/gfx_internal.h"
 #include "platform/sdk/gfx/gfx_output.h"
 #include "platform/sdk/gfx/gl/device_backend.h"
+#include "platform/sdk/gfx/gl/window_presenter.h"
 
 using gfx::control::Event;
 using gfx::control::EventKind;
@@ -26,6 +27,7 @@ using gfx::control::EventKind;
 namespace {
 
 std::atomic<int> g_live_devices{0};
+std::atomic<uint64_t> g_presents{0};
 std::atomic<bool> g_fail_create{false};
 std::atomic<bool> g_fail_caps{false};
 
@@ -136,20 +138,43 @@ bool Usable(const GfxSurface* s) {
          s->pixels.size() >= static_cast<size_t>(s->pitch) * s->height;
 }
 
+// `count` texels of `bytes` bytes each, each the value's bytes over and over (its first 16 bytes, for a
+// surface whose rows are wider than its texels say).
+void FillTexels(uint8_t* out, size_t count, uint32_t bytes, uint32_t value) {
+  if (count == 0 || bytes == 0) return;
+  constexpr uint32_t kPattern = 16;
+  for (uint32_t i = 0; i < std::min(bytes, kPattern); ++i) out[i] = static_cast<uint8_t>(value >> (8 * (i % 4)));
+  if (bytes > kPattern) {
+    for (size_t t = 1; t < count; ++t) std::memcpy(out + t * bytes, out, kPattern);
+    return;
+  }
+  const size_t total = count * bytes;
+  for (size_t done = bytes; done < total;) {
+    const size_t n = std::min(done, total - done);
+    std::memcpy(out + done, out, n);
+    done += n;
+  }
+}
+
 void FillRect(GfxSurface* s, const GfxRect& rect, uint32_t value) {
   GfxRect r;
   if (!Usable(s) || !Clip(rect, s->width, s->height, &r)) return;
   const uint32_t bytes = s->pitch / s->width;
-  uint8_t pattern[16] = {};
-  for (uint32_t i = 0; i < bytes && i < sizeof pattern; ++i) pattern[i] = static_cast<uint8_t>(value >> (8 * (i % 4)));
   // One row of the rectangle is filled texel by texel, the others copied from it.
   const size_t offset = static_cast<size_t>(r.left) * bytes;
   const size_t row_bytes = static_cast<size_t>(r.right - r.left) * bytes;
   uint8_t* first = &s->pixels[static_cast<size_t>(r.top) * s->pitch + offset];
-  for (int32_t x = r.left; x < r.right; ++x)
-    std::memcpy(first + static_cast<size_t>(x - r.left) * bytes, pattern, std::min<uint32_t>(bytes, sizeof pattern));
+  FillTexels(first, static_cast<size_t>(r.right - r.left), bytes, value);
   for (int32_t y = r.top + 1; y < r.bottom; ++y)
     std::memcpy(&s->pixels[static_cast<size_t>(y) * s->pitch + offset], first, row_bytes);
+}
+
+// A surface cleared all over holds its value without its memory being written; part of it cleared, or its
+// texels copied texel by texel, the memory is written first.
+void WriteOut(GfxSurface* s) {
+  if (!s->filled) return;
+  s->filled = false;
+  FillRect(s, {0, 0, static_cast<int32_t>(s->width), static_cast<int32_t>(s->height)}, s->fill);
 }
 
 uint32_t DepthWord(float depth, uint32_t stencil) {
@@ -160,11 +185,13 @@ uint32_t DepthWord(float depth, uint32_t stencil) {
 void ClearSurfaces(GfxDevice* d, uint32_t count, const GfxRect* rects, uint32_t flags, uint32_t argb, float depth,
                    uint32_t stencil) {
   auto each_rect = [&](GfxSurface* s, uint32_t value) {
-    if (!s) return;
+    if (!s || !Usable(s)) return;
     if (count == 0 || !rects) {
-      FillRect(s, {0, 0, static_cast<int32_t>(s->width), static_cast<int32_t>(s->height)}, value);
+      s->filled = true;
+      s->fill = value;
       return;
     }
+    WriteOut(s);
     for (uint32_t i = 0; i < count; ++i) FillRect(s, rects[i], value);
   };
   for (uint32_t i = 0; i < kGfxRenderTargetCount; ++i)
@@ -218,10 +245,17 @@ void DoResolve(GfxDevice* d, const char* call, EventKind kind, uint32_t flags, c
         // The columns that land inside the level, copied row by row (texel by texel where sizes differ).
         const int64_t x_from = std::max<int64_t>(r.left, r.left - dx);
         const int64_t x_to = std::min<int64_t>(r.right, r.left - dx + static_cast<int64_t>(li.width));
+        // A source that holds one value all over gives it to every texel copied (whole texels only).
+        const bool fill = src->filled && src_bytes == dst_bytes;
+        if (!fill) WriteOut(src);
         for (int32_t y = r.top; y < r.bottom && x_from < x_to; ++y) {
           const int64_t ty = dy + (y - r.top);
           if (ty < 0 || ty >= li.height) continue;
           uint8_t* out = texels + ty * li.pitch + (dx + (x_from - r.left)) * dst_bytes;
+          if (fill) {
+            FillTexels(out, static_cast<size_t>(x_to - x_from), dst_bytes, src->fill);
+            continue;
+          }
           const uint8_t* in = &src->pixels[static_cast<size_t>(y) * src->pitch + static_cast<size_t>(x_from) * src_bytes];
           if (src_bytes == dst_bytes) {
             std::memcpy(out, in, static_cast<size_t>(x_to - x_from) * dst_bytes);
@@ -302,7 +336,7 @@ int32_t Gfx_CreateDevice(uint32_t adapter, uint32_t device_type, void*, uint32_t
   d->owner = Gfx_CurrentThreadId();
   if (device_type == kGfxDeviceDisplay && gfx::output::Drawing()) {
     std::string why;
-    d->backend = gfx::gl::DeviceBackend::Create(&why);
+    d->backend = gfx::gl::DeviceBackend::Create(gfx::output::DrawingMode(), &why);
     static std::once_flag said;
     if (!d->backend)
       std::call_once(said, [&] {
@@ -793,19 +827,24 @@ void Gfx_FlushBeforeSwap(GfxDevice* device) {
 
 void Gfx_Swap(GfxDevice* device, GfxTexture* front_buffer, uint32_t flags) {
   if (!device) return;
+  gfx::gl::RecordedFrame frame;
+  std::shared_ptr<gfx::gl::WindowFeed> window;
   {
     Access d(device, "Gfx_Swap");
     if (d->type != kGfxDeviceDisplay) return RecordError(device, "Gfx_Swap", "not a display device");
     Event e{EventKind::kPresent};
     e.present = {front_buffer, flags, d->flushed};
     Push(device, std::move(e));
-    if (d->backend) d->backend->Present(*device, front_buffer);
+    if (d->backend) window = d->backend->Present(*device, front_buffer, &frame);
     d->flushed = false;
     d->completed.push_back(std::move(d->frame));
     d->frame.clear();
     while (d->completed.size() > gfx::control::kKeptFrames) d->completed.pop_front();
     ++d->presented;
+    g_presents.fetch_add(1, std::memory_order_relaxed);
   }
+  // The window takes the frame with the device free for other threads: it may have to catch up first.
+  if (window) window->Hand(std::move(frame));
   // The display shows the frame at its next vertical blank (the game asks for presentation interval
   // one); the caller waits for it, with the device free for other threads meanwhile.
   quor::kernel::WaitForVerticalBlank();
@@ -846,6 +885,8 @@ uint64_t FramesPresented(GfxDevice* device) {
   std::lock_guard lock(device->mutex);
   return device->presented;
 }
+
+uint64_t PresentsInProcess() { return g_presents.load(std::memory_order_relaxed); }
 
 std::vector<DeviceError> Errors(GfxDevice* device) {
   std::lock_guard lock(device->mutex);
@@ -902,6 +943,19 @@ PresentedImage LastPresentedImage(GfxDevice* device) {
   out.width = image.width;
   out.height = image.height;
   out.rgba = image.rgba;
+  return out;
+}
+
+ReplayWork Replayed(GfxDevice* device) {
+  std::lock_guard lock(device->mutex);
+  ReplayWork out;
+  if (!device->backend) return out;
+  const gfx::gl::ReplayCounts& counts = device->backend->counts();
+  out.frames_drawn = counts.frames_drawn.load();
+  out.frames_repeated = counts.frames_repeated.load();
+  out.draws_kept = counts.draws_kept.load();
+  out.texture_uploads = counts.textures.load();
+  out.buffer_uploads = counts.buffers.load();
   return out;
 }
 void FailNextCaps() { g_fail_caps = true; }

@@ -4,10 +4,12 @@
 
 namespace gfx::output {
 namespace {
-std::atomic<bool> g_drawing{false};
+std::atomic<Mode> g_mode{Mode::kOff};
 }  // namespace
 
-void SetDrawing(bool on) { g_drawing.store(on); }
-bool Drawing() { return g_drawing.load(); }
+void SetDrawing(Mode mode) { g_mode.store(mode); }
+void SetDrawing(bool on) { SetDrawing(on ? Mode::kEveryFrame : Mode::kOff); }
+Mode DrawingMode() { return g_mode.load(); }
+bool Drawing() { return DrawingMode() != Mode::kOff; }
 
 }  // namespace gfx::output

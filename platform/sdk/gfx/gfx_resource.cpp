@@ -106,6 +106,10 @@ uint32_t Gfx_Resource_AddRef(GfxResource* resource) {
   return ++resource->references;
 }
 
+void Gfx_Resource_Changed(GfxResource* resource) {
+  if (resource) resource->version.fetch_add(1, std::memory_order_acq_rel);
+}
+
 uint32_t Gfx_Resource_Release(GfxResource* resource) {
   if (!resource) return 0;
   uint32_t count = resource->references.load();
@@ -228,11 +232,18 @@ int32_t Gfx_GetLevelDesc(GfxTexture* texture, uint32_t level, GfxSurfaceDesc* de
   return kGfxOk;
 }
 
-uint8_t* Gfx_GetLevelData(GfxTexture* texture, uint32_t level) {
+const uint8_t* Gfx_ReadLevelData(const GfxTexture* texture, uint32_t level) {
   LevelInfo li;
   if (!texture || !gfx::internal::LevelLayout(*texture, level, &li)) return nullptr;
   if (level == 0) return texture->base_data;
   return texture->mip_data ? texture->mip_data + li.offset : nullptr;
+}
+
+uint8_t* Gfx_GetLevelData(GfxTexture* texture, uint32_t level) {
+  // The runtime's own memory, or the block the caller placed the texture in.
+  auto* data = const_cast<uint8_t*>(Gfx_ReadLevelData(texture, level));
+  if (data) Gfx_Resource_Changed(texture);
+  return data;
 }
 
 // ---- Surfaces ----------------------------------------------------------------------------------------
@@ -313,18 +324,27 @@ GfxIndexBuffer* Gfx_CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t 
   return Adopt(buffer);
 }
 
-int32_t Gfx_VertexBuffer_Lock(GfxVertexBuffer* buffer, uint32_t offset, uint32_t size, void** data, uint32_t) {
+int32_t Gfx_VertexBuffer_Lock(GfxVertexBuffer* buffer, uint32_t offset, uint32_t size, void** data, uint32_t flags) {
   if (!buffer || !data) return kGfxFail;
   if (size == 0) size = static_cast<uint32_t>(buffer->bytes.size()) - std::min<uint32_t>(offset, buffer->bytes.size());
   if (offset > buffer->bytes.size() || size > buffer->bytes.size() - offset) return kGfxFail;
   *data = buffer->bytes.data() + offset;
   ++buffer->locks;
+  // Written on either side of a draw: the lock and the unlock each mark the buffer changed.
+  if (!(flags & kGfxLockReadOnly)) {
+    ++buffer->writing_locks;
+    Gfx_Resource_Changed(buffer);
+  }
   return kGfxOk;
 }
 
 int32_t Gfx_VertexBuffer_Unlock(GfxVertexBuffer* buffer) {
   if (!buffer || buffer->locks == 0) return kGfxFail;
   --buffer->locks;
+  if (buffer->writing_locks > 0) {
+    --buffer->writing_locks;
+    Gfx_Resource_Changed(buffer);
+  }
   return kGfxOk;
 }
 

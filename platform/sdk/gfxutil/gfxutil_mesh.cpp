@@ -210,22 +210,42 @@ int32_t GfxMesh::UpdateSemantics(const GfxVertexElement* declaration) {
   return kGfxOk;
 }
 
-int32_t GfxMesh::LockVertexBuffer(uint32_t /*flags*/, void** data) {
+uint8_t* GfxMesh::vertex_data() {
+  if (!vertex_buffer_) return nullptr;
+  Gfx_Resource_Changed(vertex_buffer_);
+  return vertex_buffer_->bytes.data();
+}
+
+// A lock for writing marks the buffer changed when it is taken and again when it is given back, so that
+// writes on either side of a draw reach it.
+int32_t GfxMesh::LockVertexBuffer(uint32_t flags, void** data) {
   if (!data) return kGfxUtilInvalidCall;
   ++vertex_locks_;
-  *data = vertex_data();
+  if (!(flags & kGfxLockReadOnly)) {
+    ++vertex_writing_locks_;
+    Gfx_Resource_Changed(vertex_buffer_);
+  }
+  *data = vertex_buffer_ ? vertex_buffer_->bytes.data() : nullptr;
   return kGfxOk;
 }
 
 int32_t GfxMesh::UnlockVertexBuffer() {
   if (vertex_locks_ == 0) return kGfxUtilInvalidCall;
   --vertex_locks_;
+  if (vertex_writing_locks_ > 0) {
+    --vertex_writing_locks_;
+    Gfx_Resource_Changed(vertex_buffer_);
+  }
   return kGfxOk;
 }
 
-int32_t GfxMesh::LockIndexBuffer(uint32_t /*flags*/, void** data) {
+int32_t GfxMesh::LockIndexBuffer(uint32_t flags, void** data) {
   if (!data) return kGfxUtilInvalidCall;
   ++index_locks_;
+  if (!(flags & kGfxLockReadOnly)) {
+    ++index_writing_locks_;
+    Gfx_Resource_Changed(index_buffer_);
+  }
   *data = index_buffer_ ? index_buffer_->bytes.data() : nullptr;
   return kGfxOk;
 }
@@ -233,6 +253,10 @@ int32_t GfxMesh::LockIndexBuffer(uint32_t /*flags*/, void** data) {
 int32_t GfxMesh::UnlockIndexBuffer() {
   if (index_locks_ == 0) return kGfxUtilInvalidCall;
   --index_locks_;
+  if (index_writing_locks_ > 0) {
+    --index_writing_locks_;
+    Gfx_Resource_Changed(index_buffer_);
+  }
   return kGfxOk;
 }
 
@@ -262,6 +286,7 @@ uint32_t GfxMesh::Index(uint32_t face, uint32_t corner) const {
 }
 
 void GfxMesh::SetIndex(uint32_t face, uint32_t corner, uint32_t vertex) {
+  Gfx_Resource_Changed(index_buffer_);
   const size_t i = size_t{face} * 3 + corner;
   if (uses_32bit_indices()) {
     std::memcpy(index_buffer_->bytes.data() + i * 4, &vertex, 4);

@@ -36,8 +36,7 @@ bool GfxUtil_DeclaratorFromFVF(uint32_t fvf, GfxVertexElement declaration[kGfxMa
 inline constexpr uint32_t kGfxMesh32Bit = 0x001;
 inline constexpr uint32_t kGfxMeshSystemMem = 0x110;
 
-// Lock flags.
-inline constexpr uint32_t kGfxLockReadOnly = 0x10;
+// Lock flags: kGfxLockReadOnly (gfx.h).
 
 // In-place optimisation flags.
 inline constexpr uint32_t kGfxOptimizeCompact = 0x1000000;
@@ -110,7 +109,8 @@ class GfxMesh : public gfxutil::SdkObject {
   // Construction for the library's loaders and conversions.
   static int32_t Create(uint32_t faces, uint32_t vertices, uint32_t options, const GfxVertexElement* declaration,
                         GfxDevice* device, GfxMesh** mesh);
-  uint8_t* vertex_data() { return vertex_buffer_ ? vertex_buffer_->bytes.data() : nullptr; }
+  // The vertices for writing (the vertex buffer counts as changed), or only to read them.
+  uint8_t* vertex_data();
   const uint8_t* vertex_data() const { return vertex_buffer_ ? vertex_buffer_->bytes.data() : nullptr; }
   GfxVertexBuffer* vertex_buffer() const { return vertex_buffer_; }  // null for a mesh without vertices
   GfxIndexBuffer* index_buffer() const { return index_buffer_; }     // null for a mesh without faces
@@ -141,6 +141,8 @@ class GfxMesh : public gfxutil::SdkObject {
   gfxutil::Vector<GfxAttributeRange> table_;
   bool table_from_optimize_ = false;
   int vertex_locks_ = 0, index_locks_ = 0, attribute_locks_ = 0;
+  // Of those, the locks for writing, whose unlock marks the buffer changed again.
+  int vertex_writing_locks_ = 0, index_writing_locks_ = 0;
 };
 
 // Free-function forms of the mesh operations.

@@ -304,4 +304,5 @@ void GfxUtil_OffsetResourceAddress(GfxTexture* header, void* block) {
   auto* base = static_cast<uint8_t*>(block);
   header->base_data = base + header->base_offset;
   header->mip_data = header->levels > 1 ? base + header->mip_offset : nullptr;
+  Gfx_Resource_Changed(header);  // other texels from now on
 }

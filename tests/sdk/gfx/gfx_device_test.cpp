@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -631,6 +632,78 @@ TEST(GfxBuffers, LockHandsOutTheRangeAskedAndUnlockNeedsALock) {
   EXPECT_EQ(Gfx_VertexBuffer_Unlock(vb), kGfxOk);
   EXPECT_EQ(Gfx_VertexBuffer_Unlock(vb), kGfxFail);  // the one lock is gone
   EXPECT_EQ(Gfx_VertexBuffer_Unlock(nullptr), kGfxFail);
+  Gfx_Resource_Release(vb);
+}
+
+// A whole clear is kept as the value it left; clearing a part afterwards, or a copy into texels of another
+// size, sees that value everywhere outside the part.
+TEST_F(GfxDeviceTest, PartsClearedAfterAWholeClearKeepTheWholeClearsValueAroundThem) {
+  struct Case {
+    const char* what;
+    uint32_t format;
+    uint32_t texel_bytes;
+  };
+  const Case cases[] = {{"texels of the target's size", kGfxFormatA8R8G8B8, 4},
+                        {"texels of twice its size", 0x1A20015Au, 8}};  // four 16-bit channels
+  for (const Case& c : cases) {
+    GfxTexture* texture = Gfx_CreateTexture(64, 32, 1, 1, 0, c.format, 0, 3);
+    ASSERT_NE(texture, nullptr) << c.what;
+    Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0, 0xFF112233, 0, 0);
+    const GfxRect corner{0, 0, 2, 2};
+    Gfx_Clear(device_, 1, &corner, kGfxClearTarget0, 0xFF445566, 0, 0);
+    Gfx_Resolve(device_, 0, nullptr, texture, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+    const uint8_t* texels = Gfx_ReadLevelData(texture, 0);
+    auto blue = [&](int x, int y) { return texels[(y * 64 + x) * c.texel_bytes]; };
+    EXPECT_EQ(blue(1, 1), 0x66) << c.what;
+    EXPECT_EQ(blue(2, 1), 0x33) << c.what;
+    EXPECT_EQ(blue(63, 31), 0x33) << c.what;
+    // A wider texel takes the target's bytes and keeps the rest of its own.
+    if (c.texel_bytes > 4) {
+      EXPECT_EQ(texels[(31 * 64 + 63) * c.texel_bytes + 4], 0) << c.what;
+    }
+    Gfx_Resource_Release(texture);
+  }
+}
+
+// Every write of a resource's bytes moves its version on (what the drawing hands to GL again); reads leave it.
+TEST(GfxBuffers, WritesMoveTheVersionOnAndReadsLeaveIt) {
+  GfxVertexBuffer* vb = Gfx_CreateVertexBuffer(32, 0, 0);
+  GfxTexture* texture = Gfx_CreateTexture(4, 4, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 0);
+  ASSERT_NE(vb, nullptr);
+  ASSERT_NE(texture, nullptr);
+  void* data = nullptr;
+  struct Case {
+    const char* what;
+    GfxResource* resource;
+    std::function<void()> access;
+    uint64_t moves;  // at least
+  };
+  const Case cases[] = {
+      {"a level read", texture, [&] { EXPECT_NE(Gfx_ReadLevelData(texture, 0), nullptr); }, 0},
+      {"a level handed out to write", texture, [&] { EXPECT_NE(Gfx_GetLevelData(texture, 0), nullptr); }, 1},
+      {"a level that does not exist", texture, [&] { EXPECT_EQ(Gfx_GetLevelData(texture, 1), nullptr); }, 0},
+      {"a lock to read", vb,
+       [&] {
+         ASSERT_EQ(Gfx_VertexBuffer_Lock(vb, 0, 0, &data, kGfxLockReadOnly), kGfxOk);
+         ASSERT_EQ(Gfx_VertexBuffer_Unlock(vb), kGfxOk);
+       },
+       0},
+      // Written between the lock and the unlock, on either side of a draw: both move it.
+      {"a lock to write", vb, [&] { ASSERT_EQ(Gfx_VertexBuffer_Lock(vb, 0, 0, &data, 0), kGfxOk); }, 1},
+      {"its unlock", vb, [&] { ASSERT_EQ(Gfx_VertexBuffer_Unlock(vb), kGfxOk); }, 1},
+      {"a refused lock", vb, [&] { EXPECT_EQ(Gfx_VertexBuffer_Lock(vb, 40, 0, &data, 0), kGfxFail); }, 0},
+  };
+  for (const Case& c : cases) {
+    const uint64_t before = c.resource->version.load();
+    c.access();
+    const uint64_t moved = c.resource->version.load() - before;
+    if (c.moves == 0) {
+      EXPECT_EQ(moved, 0u) << c.what;
+    } else {
+      EXPECT_GE(moved, c.moves) << c.what;
+    }
+  }
+  Gfx_Resource_Release(texture);
   Gfx_Resource_Release(vb);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -608,6 +609,262 @@ TEST_F(GfxDrawingTest, ASkinnedMeshFollowsItsBones) {
   EXPECT_NE(golden::Pixel(image, 24, 9), 0x000000FFu);
   EXPECT_EQ(golden::Pixel(image, 14, 9), 0x000000FFu);
   EXPECT_TRUE(golden::Matches(image, "skinned"));
+}
+
+// What GL was given stays until the bytes are written again: a frame after a read hands nothing over, one
+// after a write hands the written texture or buffer again and shows the new bytes.
+TEST_F(GfxDrawingTest, TexturesAndBuffersAreHandedOverAgainOnlyAfterTheirBytesAreWritten) {
+  GfxTexture* texture = Gfx_CreateTexture(1, 1, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 0);
+  const std::vector<Vertex> quad = Quad(-1, -1, 0, 1, 0.5f, 0xFFFFFFFF);  // the left half
+  const auto bytes = static_cast<uint32_t>(quad.size() * sizeof(Vertex));
+  GfxVertexBuffer* buffer = Gfx_CreateVertexBuffer(bytes, 0, 0);
+  ASSERT_NE(texture, nullptr);
+  ASSERT_NE(buffer, nullptr);
+  *reinterpret_cast<uint32_t*>(Gfx_GetLevelData(texture, 0)) = 0xFFFF0000;
+  std::memcpy(buffer->bytes.data(), quad.data(), bytes);
+  if (!effect_) effect_ = MakeEffect(kEffectText);
+  ASSERT_NE(effect_, nullptr);
+  int frames = 0;
+  auto frame = [&] {
+    ClearTo(++frames % 2 ? 0xFF000010 : 0xFF000020);  // each frame differs, so each is drawn
+    effect_->SetTexture(effect_->GetParameterByName(0, "Picture"), texture);
+    EXPECT_EQ(effect_->SetTechnique(effect_->GetTechniqueByName("Textured")), kGfxOk);
+    Gfx_SetVertexDeclaration(device_, declaration_);
+    Gfx_SetStreamSource(device_, 0, buffer, 0, sizeof(Vertex));
+    uint32_t passes = 0;
+    effect_->Begin(&passes, 0);
+    effect_->BeginPass(0);
+    Gfx_DrawVertices(device_, kGfxTriangleList, 0, 6);
+    effect_->EndPass();
+    effect_->End();
+    Gfx_SetStreamSource(device_, 0, nullptr, 0, 0);
+    return golden::Pixel(Present(), 8, 16);
+  };
+  auto set_colour = [&](uint32_t argb, uint32_t lock_flags) {
+    void* data = nullptr;
+    ASSERT_EQ(Gfx_VertexBuffer_Lock(buffer, 0, 0, &data, lock_flags), kGfxOk);
+    if (!(lock_flags & kGfxLockReadOnly))
+      for (size_t v = 0; v < quad.size(); ++v) static_cast<Vertex*>(data)[v].argb = argb;
+    ASSERT_EQ(Gfx_VertexBuffer_Unlock(buffer), kGfxOk);
+  };
+  EXPECT_EQ(frame(), 0xFF0000FFu);
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+    uint64_t textures, buffers;
+    uint32_t pixel;
+  };
+  const Case cases[] = {
+      {"nothing written", [] {}, 0, 0, 0xFF0000FFu},
+      {"the texel read", [&] { EXPECT_EQ(Gfx_ReadLevelData(texture, 0)[2], 0xFF); }, 0, 0, 0xFF0000FFu},
+      {"the buffer locked to read", [&] { set_colour(0, kGfxLockReadOnly); }, 0, 0, 0xFF0000FFu},
+      {"the texel written", [&] { *reinterpret_cast<uint32_t*>(Gfx_GetLevelData(texture, 0)) = 0xFF00FF00; }, 1, 0,
+       0x00FF00FFu},
+      {"the buffer's colours written", [&] { set_colour(0xFF808080, 0); }, 0, 1, 0x008000FFu},
+  };
+  for (const Case& c : cases) {
+    const gfx::control::ReplayWork before = gfx::control::Replayed(device_);
+    c.between();
+    const uint32_t pixel = frame();
+    const gfx::control::ReplayWork after = gfx::control::Replayed(device_);
+    EXPECT_EQ(after.frames_drawn - before.frames_drawn, 1u) << c.what;
+    EXPECT_EQ(after.texture_uploads - before.texture_uploads, c.textures) << c.what;
+    EXPECT_EQ(after.buffer_uploads - before.buffer_uploads, c.buffers) << c.what;
+    EXPECT_NEAR(static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(c.pixel >> 16 & 0xFF), 2) << c.what;
+    EXPECT_EQ(pixel >> 24, c.pixel >> 24) << c.what;
+  }
+  effect_->SetTexture(effect_->GetParameterByName(0, "Picture"), nullptr);
+  Gfx_Resource_Release(buffer);
+  Gfx_Resource_Release(texture);
+}
+
+// A frame that is the last one again shows the same picture without being drawn, unless it builds on what
+// the last one left: blending over its picture, or testing against its depth.
+TEST_F(GfxDrawingTest, AFrameLikeTheLastIsDrawnAgainOnlyWhenItBuildsOnWhatTheLastLeft) {
+  auto blend = [&](bool on) {
+    Gfx_SetAlphaBlendEnable(device_, on ? 1 : 0);
+    Gfx_SetSrcBlend(device_, 6);
+    Gfx_SetDestBlend(device_, 7);
+  };
+  auto depth = [&](bool on) {
+    Gfx_SetZEnable(device_, on ? 1 : 0);
+    Gfx_SetZWriteEnable(device_, on ? 1 : 0);
+    Gfx_SetZFunc(device_, 1);  // less
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> frame;
+    bool repeats;
+  };
+  const Case cases[] = {
+      {"cleared, then half covered",
+       [&] {
+         depth(false);
+         blend(true);
+         ClearTo(0xFF000000);
+         Draw("Colour", Quad(-1, -1, 0, 1, 0.5f, 0x80FFFFFF));
+       },
+       true},
+      {"half covered over the last picture",
+       [&] {
+         depth(false);
+         blend(true);
+         Draw("Colour", Quad(-1, -1, 0, 1, 0.5f, 0x80FFFFFF));
+       },
+       false},
+      {"depth tested against the last frame's depth",
+       [&] {
+         blend(false);
+         depth(true);
+         Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0, 0xFF000000, 1.0f, 0);
+         Draw("Colour", Quad(-1, -1, 0, 1, 0.5f, 0xFFFFFFFF));
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    // Each case starts on a cleared frame and depth.
+    depth(false);
+    ClearTo(0xFF000000);
+    Present();
+    const gfx::control::ReplayWork before = gfx::control::Replayed(device_);
+    std::vector<uint32_t> pixels;
+    for (int i = 0; i < 3; ++i) {
+      c.frame();
+      pixels.push_back(golden::Pixel(Present(), 8, 16));
+    }
+    const gfx::control::ReplayWork after = gfx::control::Replayed(device_);
+    EXPECT_EQ(after.frames_repeated - before.frames_repeated, c.repeats ? 2u : 0u) << c.what;
+    EXPECT_EQ(after.frames_drawn - before.frames_drawn, c.repeats ? 1u : 3u) << c.what;
+    if (c.repeats) {
+      EXPECT_EQ(pixels[1], pixels[0]) << c.what;
+      EXPECT_EQ(pixels[2], pixels[0]) << c.what;
+    } else {
+      EXPECT_NE(pixels[1], pixels[0]) << c.what;
+    }
+  }
+}
+
+// A picture that starts as the last one did (a clear, then the same backdrop) starts from a copy kept of
+// that start, unless drawing it again would leave something else: what is drawn over it, the depth cleared
+// with it, and the clear the frame's resolve leaves on the target are as if all were drawn anew.
+TEST_F(GfxDrawingTest, APictureStartsFromACopyOfTheLastOnesStartOnlyWhenItWouldDrawTheSame) {
+  enum class Backdrop { kFlat, kDepthTested, kOverAPartClear, kSampledFromThisFrame };
+  struct Case {
+    const char* what;
+    Backdrop backdrop;
+    bool with_depth;
+    uint64_t kept;  // draws put back from the copy over the four frames
+  };
+  const Case cases[] = {
+      {"a flat backdrop over a whole clear", Backdrop::kFlat, true, 2},
+      {"the same without a depth surface", Backdrop::kFlat, false, 2},
+      {"a backdrop depth tested and written", Backdrop::kDepthTested, true, 0},
+      {"a backdrop over a clear of part of the target", Backdrop::kOverAPartClear, false, 0},
+      {"a backdrop sampling what this frame resolved", Backdrop::kSampledFromThisFrame, true, 0},
+  };
+  GfxSurface* depth = Gfx_GetDepthStencilSurface(device_);
+  GfxSurface* back = Gfx_GetRenderTarget(device_, 0);
+  const GfxSurfaceParameters at{0, 0, 0};
+  GfxSurface* small = Gfx_CreateEdramSurface(kSize, kSize, kColourFormat, 0, &at);
+  GfxTexture* sampled = Gfx_CreateTexture(kSize, kSize, 1, 1, 0, kColourFormat, 0, 0);
+  GfxTexture* shown = Gfx_CreateTexture(kSize, kSize, 1, 1, 0, kColourFormat, 0, 0);
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(sampled, nullptr);
+  ASSERT_NE(shown, nullptr);
+  const uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+  const float blue[4] = {0, 0, 1, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const gfx::control::ReplayWork before = gfx::control::Replayed(device_);
+    for (int i = 0; i < 4; ++i) {
+      const uint32_t argb = colours[i];
+      if (c.backdrop == Backdrop::kSampledFromThisFrame) {
+        // The texture the backdrop shows is drawn in the frame's colour first.
+        Gfx_SetRenderTarget(device_, 0, small);
+        Gfx_SetDepthStencilSurface(device_, nullptr);
+        Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0, argb, 1.0f, 0);
+        Gfx_Resolve(device_, 0, nullptr, sampled, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+        Gfx_SetRenderTarget(device_, 0, back);
+      }
+      Gfx_SetDepthStencilSurface(device_, c.with_depth ? depth : nullptr);
+      const uint32_t depth_flag = c.with_depth ? kGfxClearDepth : 0;
+      const GfxRect corner{0, 0, 8, 8};
+      if (c.backdrop == Backdrop::kOverAPartClear) {
+        Gfx_Clear(device_, 1, &corner, kGfxClearTarget0 | depth_flag, 0xFF000000, 1.0f, 0);
+      } else {
+        Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0 | depth_flag, 0xFF000000, 1.0f, 0);
+      }
+      const bool depth_tested = c.backdrop == Backdrop::kDepthTested;
+      Gfx_SetZEnable(device_, depth_tested ? 1 : 0);
+      Gfx_SetZWriteEnable(device_, 1);
+      Gfx_SetZFunc(device_, 1);  // less
+      const bool blended = c.backdrop == Backdrop::kFlat || c.backdrop == Backdrop::kOverAPartClear;
+      Gfx_SetAlphaBlendEnable(device_, blended ? 1 : 0);
+      Gfx_SetSrcBlend(device_, 6);
+      Gfx_SetDestBlend(device_, 7);
+      PointSampling();
+      if (c.backdrop == Backdrop::kSampledFromThisFrame) {
+        Draw("Textured", Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF), sampled);
+      } else {
+        Draw("Colour", Quad(-1, -1, 1, 1, 0.3f, depth_tested ? 0xFF808080 : 0x80FFFFFF));
+      }
+      // Over it, behind it in depth, a half of the frame's colour: the left half, then the right.
+      Gfx_SetAlphaBlendEnable(device_, 0);
+      Gfx_SetZEnable(device_, c.with_depth ? 1 : 0);
+      const float left = i % 2 ? 0.0f : -1.0f;
+      Draw("Colour", Quad(left, -1, left + 1, 1, 0.6f, argb));
+      // The picture is copied out and the target cleared, as the game's present does.
+      Gfx_Resolve(device_, kGfxResolveClearColour, nullptr, shown, nullptr, 0, 0, blue, 0, 0, nullptr);
+      const golden::Image image = Present(shown);
+      const uint32_t covered = i % 2 ? 24 : 8, beside = i % 2 ? 8 : 24;
+      const uint32_t overlay = (argb & 0xFFFFFF) << 8 | 0xFF;
+      switch (c.backdrop) {
+        case Backdrop::kFlat:
+          EXPECT_EQ(golden::Pixel(image, covered, 16), overlay) << i;
+          EXPECT_NEAR(static_cast<int>(golden::Pixel(image, beside, 16) >> 24), 128, 2) << i;
+          EXPECT_NEAR(static_cast<int>(golden::Pixel(image, beside, 16) >> 8 & 0xFF), 128, 2) << i;
+          break;
+        case Backdrop::kDepthTested:  // the half is behind the backdrop
+          EXPECT_EQ(golden::Pixel(image, covered, 16), 0x808080FFu) << i;
+          EXPECT_EQ(golden::Pixel(image, beside, 16), 0x808080FFu) << i;
+          break;
+        case Backdrop::kOverAPartClear:  // beside the corner, the resolve's blue under the backdrop
+          EXPECT_EQ(golden::Pixel(image, covered, 16), overlay) << i;
+          EXPECT_NEAR(static_cast<int>(golden::Pixel(image, beside, 16) >> 8 & 0xFF), 255, 2) << i;
+          EXPECT_NEAR(static_cast<int>(golden::Pixel(image, beside, 16) >> 24), 128, 2) << i;
+          if (i % 2) {  // the black corner, beside the half
+            EXPECT_NEAR(static_cast<int>(golden::Pixel(image, 2, 2) >> 8 & 0xFF), 128, 2);
+          }
+          break;
+        case Backdrop::kSampledFromThisFrame:
+          EXPECT_EQ(golden::Pixel(image, covered, 16), overlay) << i;
+          EXPECT_EQ(golden::Pixel(image, beside, 16), overlay) << i;
+          break;
+      }
+    }
+    EXPECT_EQ(gfx::control::Replayed(device_).draws_kept - before.draws_kept, c.kept);
+  }
+  Gfx_SetRenderTarget(device_, 0, back);
+  Gfx_SetDepthStencilSurface(device_, depth);
+  for (GfxResource* r : std::initializer_list<GfxResource*>{depth, back, small, sampled, shown}) Gfx_Resource_Release(r);
+}
+
+// A depth clear may take the stencil with it only where the stencil holds nothing anyone will see: one set
+// by a clear of its own keeps its value through clears of the depth, or of the colour, all over or in part.
+TEST_F(GfxDrawingTest, ClearsOfTheDepthOrColourKeepTheStencilAClearSet) {
+  Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0 | kGfxClearDepth | kGfxClearStencil, 0xFF000000, 1.0f, 1);
+  const GfxRect corner{0, 0, 8, 8};
+  Gfx_Clear(device_, 0, nullptr, kGfxClearDepth, 0, 1.0f, 0);
+  Gfx_Clear(device_, 1, &corner, kGfxClearDepth, 0, 1.0f, 0);
+  Gfx_Clear(device_, 1, &corner, kGfxClearTarget0, 0xFF000000, 1.0f, 0);
+  Gfx_SetRenderState(device_, kGfxRsStencilEnable, 1);
+  Gfx_SetRenderState(device_, kGfxRsStencilFunc, 2);  // equal
+  Gfx_SetRenderState(device_, kGfxRsStencilRef, 1);
+  Draw("Colour", Quad(-1, -1, 1, 1, 0.5f, 0xFF00FF00));
+  Gfx_SetRenderState(device_, kGfxRsStencilEnable, 0);
+  const golden::Image image = Present();
+  EXPECT_EQ(golden::Pixel(image, 4, 4), 0x00FF00FFu);
+  EXPECT_EQ(golden::Pixel(image, 16, 16), 0x00FF00FFu);
 }
 
 // A global declared twice is refused before translation (with two types it would take the translator

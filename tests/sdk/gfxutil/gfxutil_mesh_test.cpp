@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/sdk/gfx/gfx_control.h"
@@ -386,6 +387,49 @@ TEST(MeshTest, LocksBalanceAndBoundingSphere) {
   ASSERT_EQ(GfxUtil_ComputeBoundingSphere(deep, 2, sizeof(GfxVector3), &centre, &radius), kGfxOk);
   EXPECT_EQ(std::vector<float>({centre.x, centre.y, centre.z}), (std::vector<float>{1, 1, 1}));
   EXPECT_EQ(radius, 4.0f);
+}
+
+// A mesh's buffers count as changed (to be handed to GL again) by every way of writing them, not by reads.
+TEST(MeshTest, WritesToTheBuffersMoveTheirVersionsOnAndReadsLeaveThem) {
+  MeshPtr m;
+  MakeQuadAndTriangle(m, {0, 0, 0});
+  GfxResource* vertices = m->vertex_buffer();
+  GfxResource* indices = m->index_buffer();
+  void* data = nullptr;
+  const GfxMesh* read_only = m.mesh;
+  struct Case {
+    const char* what;
+    GfxResource* buffer;
+    std::function<void()> access;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"vertices locked to read", vertices,
+       [&] {
+         ASSERT_EQ(m->LockVertexBuffer(kGfxLockReadOnly, &data), kGfxOk);
+         ASSERT_EQ(m->UnlockVertexBuffer(), kGfxOk);
+       },
+       false},
+      {"vertices read", vertices, [&] { EXPECT_NE(read_only->vertex_data(), nullptr); }, false},
+      {"an index read", indices, [&] { EXPECT_EQ(m->Index(0, 1), 1u); }, false},
+      {"indices locked to read", indices,
+       [&] {
+         ASSERT_EQ(m->LockIndexBuffer(kGfxLockReadOnly, &data), kGfxOk);
+         ASSERT_EQ(m->UnlockIndexBuffer(), kGfxOk);
+       },
+       false},
+      {"vertices locked to write", vertices, [&] { ASSERT_EQ(m->LockVertexBuffer(0, &data), kGfxOk); }, true},
+      {"their unlock", vertices, [&] { ASSERT_EQ(m->UnlockVertexBuffer(), kGfxOk); }, true},
+      {"vertices handed out to write", vertices, [&] { EXPECT_NE(m->vertex_data(), nullptr); }, true},
+      {"indices locked to write", indices, [&] { ASSERT_EQ(m->LockIndexBuffer(0, &data), kGfxOk); }, true},
+      {"their unlock", indices, [&] { ASSERT_EQ(m->UnlockIndexBuffer(), kGfxOk); }, true},
+      {"an index set", indices, [&] { m->SetIndex(0, 1, 1); }, true},
+  };
+  for (const Case& c : cases) {
+    const uint64_t before = c.buffer->version.load();
+    c.access();
+    EXPECT_EQ(c.buffer->version.load() != before, c.moves) << c.what;
+  }
 }
 
 // Skinned layout: position, blend weight (one float), blend indices.

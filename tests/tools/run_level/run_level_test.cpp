@@ -273,6 +273,17 @@ TEST_F(RunLevelTest, PressesAsSlowFramesGiveThemNeverLeaveThePlayerStuck) {
   EXPECT_GT(ends["defeated"], 0);
 }
 
+// Drawing each step's frame changes nothing the run prints.
+TEST_F(RunLevelTest, ADrawnRunPrintsWhatTheUndrawnOnePrints) {
+  const std::string run = Folder() + " --level 1 --steps 240 --trace --input '" + (kData / "sample_run.input").string() + "'";
+  const Ran undrawn = RunTool(run);
+  const Ran drawn = RunTool(run + " --draw");
+  ASSERT_EQ(undrawn.code, 0) << undrawn.err;
+  ASSERT_EQ(drawn.code, 0) << drawn.err;
+  EXPECT_EQ(drawn.out, undrawn.out);
+  EXPECT_NE(undrawn.out.find("step 240 "), std::string::npos) << undrawn.out;
+}
+
 TEST_F(RunLevelTest, HelpListsTheCommandNamesTheInputTakes) {
   const Ran help = RunTool("--help");
   EXPECT_EQ(help.code, 0);

@@ -136,6 +136,14 @@ void ReflectBlock(spvc_compiler compiler, spvc_resources resources, CompiledShad
     }
     out->members.push_back(std::move(m));
   }
+  // The block holds every global of the effect; the entry reads only some.
+  const spvc_buffer_range* ranges = nullptr;
+  size_t ranges_count = 0;
+  if (spvc_compiler_get_active_buffer_ranges(compiler, block.id, &ranges, &ranges_count) == SPVC_SUCCESS) {
+    for (UniformMember& m : out->members) m.read = false;
+    for (size_t r = 0; r < ranges_count; ++r)
+      if (ranges[r].index < out->members.size()) out->members[ranges[r].index].read = true;
+  }
 }
 
 void ReflectSamplers(spvc_compiler compiler, spvc_resources resources, CompiledShader* out) {

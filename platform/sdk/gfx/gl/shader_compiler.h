@@ -27,6 +27,7 @@ struct UniformMember {
   uint32_t array_stride = 0;
   uint32_t matrix_stride = 0;
   bool row_major = false;
+  bool read = true;  // by the entry: the block holds every global of the effect, for its layout
 };
 
 // A vertex input: the declaration element (usage, index) it reads, at an attribute location.

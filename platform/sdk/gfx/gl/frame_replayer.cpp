@@ -1,4 +1,5 @@
-// The replay half of the drawing back end: the recorded frame carried out on the GL context at present.
+// Recorded frames carried out on the current GL context: clears, draws and resolves, and what GL keeps for
+// the resources between frames.
 
 #include <epoxy/gl.h>
 
@@ -7,24 +8,15 @@
 #include <cstring>
 
 #include "platform/quor/log.h"
-#include "platform/quor/ui/title_image.h"
-#include "platform/sdk/gfx/gfx_device_state.h"
-#include "platform/sdk/gfx/gl/device_backend.h"
-#include "platform/sdk/gfx/gl/device_backend_records.h"
-#include "platform/sdk/gfx/gl/gl_context.h"
+#include "platform/sdk/gfx/gl/frame_replayer.h"
+#include "platform/sdk/gfx/gl/gl_program.h"
 #include "platform/sdk/gfx/gl/gl_states.h"
 #include "platform/sdk/gfx/gl/rectangle_list.h"
+#include "platform/sdk/gfx/gl/shader_compiler.h"
 #include "platform/sdk/gfx/gl/texture_formats.h"
 
 namespace gfx::gl {
 namespace {
-
-constexpr const char* kFullScreenVertexShader = R"(#version 330 core
-void main() {
-  vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
-  gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
 
 // Resolves: copies texels of the source from `offset` on; a depth source gives its depth in every channel.
 constexpr const char* kCopyPixelShader = R"(#version 330 core
@@ -44,41 +36,6 @@ layout(location = 0) out vec4 colour;
 void main() { colour = vec4(1.0); }
 )";
 
-uint32_t CompileStage(GLenum stage, const char* text, std::string* log) {
-  const GLuint shader = glCreateShader(stage);
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buffer[2048] = {};
-    glGetShaderInfoLog(shader, sizeof buffer - 1, nullptr, buffer);
-    *log = buffer;
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
-uint32_t LinkProgram(uint32_t vs, uint32_t ps, std::string* log) {
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, ps);
-  glLinkProgram(program);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  glDetachShader(program, vs);
-  glDetachShader(program, ps);
-  if (!ok) {
-    char buffer[2048] = {};
-    glGetProgramInfoLog(program, sizeof buffer - 1, nullptr, buffer);
-    *log = buffer;
-    glDeleteProgram(program);
-    return 0;
-  }
-  return program;
-}
-
 struct GlFormat {
   GLenum internal, format, type;
 };
@@ -97,7 +54,9 @@ GlFormat FormatOf(TexelKind kind) {
   return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
 }
 
-void MakeStorage(GLuint name, uint32_t width, uint32_t height, uint32_t levels, uint32_t format) {
+}  // namespace
+
+void FrameReplayer::MakeStorage(uint32_t name, uint32_t width, uint32_t height, uint32_t levels, uint32_t format) {
   const TexelKind kind = KindOf(format);
   const GlFormat f = FormatOf(kind);
   glBindTexture(GL_TEXTURE_2D, name);
@@ -112,17 +71,13 @@ void MakeStorage(GLuint name, uint32_t width, uint32_t height, uint32_t levels, 
   }
 }
 
-bool IsIdentity(const GfxGammaRamp& ramp) {
-  for (int i = 0; i < 256; ++i)
-    if (ramp.red[i] >> 8 != i || ramp.green[i] >> 8 != i || ramp.blue[i] >> 8 != i) return false;
-  return true;
-}
+FrameReplayer::FrameReplayer(std::shared_ptr<ReplayCounts> counts) : counts_(std::move(counts)) {}
 
-}  // namespace
+FrameReplayer::~FrameReplayer() = default;
 
-bool DeviceBackend::StartGl() {
-  if (gl_started_) return true;
-  gl_started_ = true;
+void FrameReplayer::Start() {
+  if (started_) return;
+  started_ = true;
   glGenVertexArrays(1, &vertex_array_);
   glGenBuffers(1, &user_buffer_);
   glGenBuffers(1, &quad_indices_);
@@ -136,12 +91,8 @@ bool DeviceBackend::StartGl() {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   std::string log;
-  const uint32_t quad = CompileStage(GL_VERTEX_SHADER, kFullScreenVertexShader, &log);
-  const uint32_t copy = CompileStage(GL_FRAGMENT_SHADER, kCopyPixelShader, &log);
   null_pixel_shader_ = CompileStage(GL_FRAGMENT_SHADER, kNullPixelShader, &log);
-  if (quad && copy) copy_program_ = LinkProgram(quad, copy, &log);
-  if (quad) glDeleteShader(quad);
-  if (copy) glDeleteShader(copy);
+  copy_program_ = BuildProgram(kFullScreenVertexShader, kCopyPixelShader, &log);
   if (copy_program_) {
     copy_offset_uniform_ = glGetUniformLocation(copy_program_, "offset");
     copy_depth_uniform_ = glGetUniformLocation(copy_program_, "depth");
@@ -150,43 +101,35 @@ bool DeviceBackend::StartGl() {
   }
   if (!copy_program_ || !null_pixel_shader_)
     quor::log::Write("gfx", quor::log::kError, "drawing: the back end's own shaders do not build: {}", log);
-  glEnable(GL_PROGRAM_POINT_SIZE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  return true;
 }
 
-void DeviceBackend::DropGone() {
-  std::vector<uint64_t> gone;
-  {
-    std::lock_guard lock(gone_mutex_);
-    gone.swap(gone_);
+void FrameReplayer::Drop(uint64_t serial) {
+  if (auto t = textures_.find(serial); t != textures_.end()) {
+    glDeleteTextures(1, &t->second->name);
+    textures_.erase(t);
   }
-  bound_framebuffer_ = 0;
-  for (uint64_t serial : gone) {
-    handed_hash_.erase(serial);
-    resolved_.erase(serial);
-    if (auto t = textures_.find(serial); t != textures_.end()) {
-      glDeleteTextures(1, &t->second->name);
-      textures_.erase(t);
+  if (auto b = buffers_.find(serial); b != buffers_.end()) {
+    glDeleteBuffers(1, &b->second->name);
+    buffers_.erase(b);
+  }
+  for (auto p = programs_.begin(); p != programs_.end();) {
+    if (p->first.first == serial || p->first.second == serial) {
+      if (p->second->name) glDeleteProgram(p->second->name);
+      p = programs_.erase(p);
+    } else {
+      ++p;
     }
-    if (auto b = buffers_.find(serial); b != buffers_.end()) {
-      glDeleteBuffers(1, &b->second->name);
-      buffers_.erase(b);
-    }
-    for (auto p = programs_.begin(); p != programs_.end();) {
-      if (p->first.first == serial || p->first.second == serial) {
-        if (p->second->name) glDeleteProgram(p->second->name);
-        p = programs_.erase(p);
-      } else {
-        ++p;
-      }
-    }
-    DropFramebuffersOf(serial);
+  }
+  DropFramebuffersOf(serial);
+  stencil_.erase(serial);
+  pending_.erase(serial);
+  if (kept_.target.serial == serial) {
+    glDeleteTextures(1, &kept_.texture);
+    kept_ = KeptStart{};
   }
 }
 
-void DeviceBackend::DropFramebuffersOf(uint64_t serial) {
+void FrameReplayer::DropFramebuffersOf(uint64_t serial) {
   for (auto f = framebuffers_.begin(); f != framebuffers_.end();) {
     if (std::find(f->first.begin(), f->first.end(), serial) != f->first.end()) {
       glDeleteFramebuffers(1, &f->second.first);
@@ -197,24 +140,56 @@ void DeviceBackend::DropFramebuffersOf(uint64_t serial) {
   }
 }
 
-void DeviceBackend::Present(const GfxDevice& d, GfxTexture* front) {
-  if (!context_->MakeCurrent()) {
-    quor::log::Write("gfx", quor::log::kError, "drawing: the GL context is current on another thread; frame dropped");
-    commands_.clear();
-    handed_hash_.clear();  // what the dropped frame would have handed over is handed again
-    ReleaseHeld();
-    return;
+void FrameReplayer::Replay(RecordedFrame frame) {
+  Start();
+  const std::vector<uint64_t> gone = std::move(frame.gone);
+  if (Repeats(frame)) {
+    counts_->frames_repeated.fetch_add(1, std::memory_order_relaxed);
+    picture_.gamma = frame.gamma;
+  } else {
+    // The state the commands take as given; another user of the context may have left it otherwise.
+    bound_framebuffer_ = 0;
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glDisable(GL_SCISSOR_TEST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (size_t i = 0; i < frame.commands.size();) {
+      const size_t start = last_ ? CommonStart(frame.commands, i, last_->commands) : 0;
+      if (start > 1) {
+        ReplayStart(frame.commands, i, start);
+        i += start;
+      } else {
+        Replay(frame.commands[i++]);
+      }
+    }
+    KeepPicture(frame);
+    counts_->frames_drawn.fetch_add(1, std::memory_order_relaxed);
+    // Kept to compare the next frame with; the bytes it handed over are GL's now.
+    for (Command& c : frame.commands) LetBytesGo(&c);
+    frame.front.bytes.reset();
+    last_alike_ = RepeatsAlike(frame.commands);
+    last_ = std::make_unique<RecordedFrame>(std::move(frame));
   }
-  StartGl();
-  DropGone();
-  for (const Command& c : commands_) Replay(c);
-  ReadBack(d, front);
-  commands_.clear();
-  context_->Release();
-  ReleaseHeld();
+  // Resources gone while the frame was recorded were last used in it.
+  for (uint64_t serial : gone) Drop(serial);
+  Tidy();
 }
 
-void DeviceBackend::Replay(const Command& c) {
+bool FrameReplayer::Repeats(const RecordedFrame& frame) const {
+  return last_ && last_alike_ && frame.front == last_->front && frame.target == last_->target &&
+         frame.commands == last_->commands;
+}
+
+void FrameReplayer::HandOver(const Command& c) {
+  for (const TextureUse& t : c.textures)
+    if (t.bytes) TextureFor(t);
+  for (const BufferUse& b : c.streams)
+    if (b.bytes) BufferFor(b, GL_ARRAY_BUFFER);
+  if (c.indices.bytes) BufferFor(c.indices, GL_ELEMENT_ARRAY_BUFFER);
+}
+
+void FrameReplayer::Replay(const Command& c) {
   switch (c.kind) {
     case Command::Kind::kClear: return ReplayClear(c);
     case Command::Kind::kDraw: return ReplayDraw(c);
@@ -222,33 +197,33 @@ void DeviceBackend::Replay(const Command& c) {
   }
 }
 
-DeviceBackend::GlTexture* DeviceBackend::TextureFor(const TextureUse& use) {
-  GfxTexture* t = use.texture;
-  if (!t || t->levels == 0) return nullptr;
-  std::unique_ptr<GlTexture>& slot = textures_[t->serial];
-  if (!slot || slot->width != t->width || slot->height != t->height || slot->levels != t->levels ||
-      slot->format != t->format) {
+FrameReplayer::GlTexture* FrameReplayer::TextureFor(const TextureUse& use) {
+  const TextureShape& t = use.texture;
+  if (!t || t.levels == 0) return nullptr;
+  std::unique_ptr<GlTexture>& slot = textures_[t.serial];
+  if (!slot || slot->width != t.width || slot->height != t.height || slot->levels != t.levels ||
+      slot->format != t.format) {
     if (slot) glDeleteTextures(1, &slot->name);
     slot = std::make_unique<GlTexture>();
     glGenTextures(1, &slot->name);
-    slot->width = t->width;
-    slot->height = t->height;
-    slot->levels = t->levels;
-    slot->format = t->format;
-    MakeStorage(slot->name, t->width, t->height, t->levels, t->format);
+    slot->width = t.width;
+    slot->height = t.height;
+    slot->levels = t.levels;
+    slot->format = t.format;
+    MakeStorage(slot->name, t.width, t.height, t.levels, t.format);
   }
-  if (use.bytes && slot->hash != use.hash) {
-    const TexelKind kind = KindOf(t->format);
+  if (use.bytes && slot->version != use.version) {
+    const TexelKind kind = KindOf(t.format);
     const GlFormat f = FormatOf(kind);
+    const GfxFormatInfo info = Gfx_GetFormatInfo(t.format);
     glBindTexture(GL_TEXTURE_2D, slot->name);
     uint64_t at = 0;
     std::vector<uint8_t> rgba;
-    for (uint32_t level = 0; level < t->levels; ++level) {
-      gfx::internal::LevelInfo li;
-      if (!gfx::internal::LevelLayout(*t, level, &li) || at + li.size > use.bytes->size()) break;
-      const uint8_t* data = use.bytes->data() + at;
+    for (uint32_t level = 0; level < use.bytes->levels.size() && level < t.levels; ++level) {
+      const gfx::internal::LevelInfo& li = use.bytes->levels[level];
+      if (at + li.size > use.bytes->bytes.size()) break;
+      const uint8_t* data = use.bytes->bytes.data() + at;
       at += li.size;
-      const GfxFormatInfo info = Gfx_GetFormatInfo(t->format);
       if (IsBlockCompressed(kind)) {
         DecodeBlocks(kind, data, li.size, li.pitch, li.width, li.height, &rgba);
         data = rgba.data();
@@ -260,18 +235,18 @@ DeviceBackend::GlTexture* DeviceBackend::TextureFor(const TextureUse& use) {
                       static_cast<GLsizei>(li.height), f.format, f.type, data);
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    slot->hash = use.hash;
-  } else if (use.hash) {
-    slot->hash = use.hash;
+    counts_->textures.fetch_add(1, std::memory_order_relaxed);
   }
+  // Without bytes, GL holds that version already: the recording took it as handed over.
+  slot->version = use.version;
   return slot.get();
 }
 
-DeviceBackend::GlTexture* DeviceBackend::SurfaceTexture(const GfxSurface* surface, uint32_t width, uint32_t height) {
-  if (!surface || surface->width == 0 || surface->height == 0) return nullptr;
-  width = std::max(width, surface->width);
-  height = std::max(height, surface->height);
-  std::unique_ptr<GlTexture>& slot = textures_[surface->serial];
+FrameReplayer::GlTexture* FrameReplayer::SurfaceTexture(const SurfaceShape& surface, uint32_t width, uint32_t height) {
+  if (!surface || surface.width == 0 || surface.height == 0) return nullptr;
+  width = std::max(width, surface.width);
+  height = std::max(height, surface.height);
+  std::unique_ptr<GlTexture>& slot = textures_[surface.serial];
   if (!slot) {
     slot = std::make_unique<GlTexture>();
     glGenTextures(1, &slot->name);
@@ -279,49 +254,50 @@ DeviceBackend::GlTexture* DeviceBackend::SurfaceTexture(const GfxSurface* surfac
     return slot.get();
   } else {
     // Grown: the framebuffers made with it are made again, so their completeness is checked anew.
-    DropFramebuffersOf(surface->serial);
+    DropFramebuffersOf(surface.serial);
     bound_framebuffer_ = 0;
   }
   slot->width = std::max(slot->width, width);
   slot->height = std::max(slot->height, height);
-  slot->format = surface->format;
-  MakeStorage(slot->name, slot->width, slot->height, 1, surface->format);
+  slot->format = surface.format;
+  MakeStorage(slot->name, slot->width, slot->height, 1, surface.format);
   return slot.get();
 }
 
-uint32_t DeviceBackend::BufferFor(const BufferUse& use, uint32_t target) {
-  if (!use.buffer) return 0;
-  std::unique_ptr<GlBuffer>& slot = buffers_[use.buffer->serial];
+uint32_t FrameReplayer::BufferFor(const BufferUse& use, uint32_t target) {
+  if (!use.serial) return 0;
+  std::unique_ptr<GlBuffer>& slot = buffers_[use.serial];
   if (!slot) {
     slot = std::make_unique<GlBuffer>();
     glGenBuffers(1, &slot->name);
   }
   glBindBuffer(target, slot->name);
-  if (use.bytes && slot->hash != use.hash) {
+  if (use.bytes && slot->version != use.version) {
     glBufferData(target, static_cast<GLsizeiptr>(use.bytes->size()), use.bytes->data(), GL_STATIC_DRAW);
     slot->size = static_cast<uint32_t>(use.bytes->size());
+    counts_->buffers.fetch_add(1, std::memory_order_relaxed);
   }
-  slot->hash = use.hash;
+  slot->version = use.version;
   return slot->name;
 }
 
 // Binds the framebuffer of the command's targets; 0 when it has none to draw into.
-uint32_t DeviceBackend::BindTargets(const Command& c, uint32_t* width, uint32_t* height) {
+uint32_t FrameReplayer::BindTargets(const Command& c, uint32_t* width, uint32_t* height) {
   std::array<uint64_t, 5> key{};
-  const GfxSurface* first = nullptr;
+  const SurfaceShape* first = nullptr;
   for (uint32_t i = 0; i < kGfxRenderTargetCount; ++i)
     if (c.targets[i]) {
-      key[i] = c.targets[i]->serial;
-      if (!first) first = c.targets[i];
+      key[i] = c.targets[i].serial;
+      if (!first) first = &c.targets[i];
     }
-  if (c.depth_stencil) key[4] = c.depth_stencil->serial;
+  if (c.depth_stencil) key[4] = c.depth_stencil.serial;
   if (!first && !c.depth_stencil) return 0;
-  if (!first) first = c.depth_stencil;
+  if (!first) first = &c.depth_stencil;
   *width = std::max(first->width, c.tiled_width);
   *height = std::max(first->height, c.tiled_height);
   // Storage for the tiled screen first: growing a texture drops the framebuffers made with it.
   if (c.tiled_width != 0) {
-    for (const GfxSurface* t : c.targets) SurfaceTexture(t, c.tiled_width, c.tiled_height);
+    for (const SurfaceShape& t : c.targets) SurfaceTexture(t, c.tiled_width, c.tiled_height);
     SurfaceTexture(c.depth_stencil, c.tiled_width, c.tiled_height);
   }
   // Without a depth target the one bound may stay, depth and all: a change of framebuffer makes the
@@ -343,7 +319,7 @@ uint32_t DeviceBackend::BindTargets(const Command& c, uint32_t* width, uint32_t*
     }
     glDrawBuffers(kGfxRenderTargetCount, buffers);
     if (const GlTexture* t = SurfaceTexture(c.depth_stencil)) {
-      const bool depth = KindOf(c.depth_stencil->format) == TexelKind::kDepthStencil;
+      const bool depth = KindOf(c.depth_stencil.format) == TexelKind::kDepthStencil;
       if (depth) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, t->name, 0);
     }
     complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -356,41 +332,7 @@ uint32_t DeviceBackend::BindTargets(const Command& c, uint32_t* width, uint32_t*
   return bound_framebuffer_;
 }
 
-void DeviceBackend::ReplayClear(const Command& c) {
-  uint32_t width = 0, height = 0;
-  if (!BindTargets(c, &width, &height)) return;
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFF);
-  auto clear = [&] {
-    for (uint32_t i = 0; i < kGfxRenderTargetCount; ++i)
-      if ((c.flags & (kGfxClearTarget0 << i)) && c.targets[i]) glClearBufferfv(GL_COLOR, static_cast<GLint>(i), c.colour.data());
-    const bool depth = (c.flags & kGfxClearDepth) && c.depth_stencil;
-    const bool stencil = (c.flags & kGfxClearStencil) && c.depth_stencil;
-    const float z = std::clamp(c.depth, 0.0f, 1.0f);
-    if (depth && stencil) glClearBufferfi(GL_DEPTH_STENCIL, 0, z, static_cast<GLint>(c.stencil & 0xFF));
-    else if (depth) glClearBufferfv(GL_DEPTH, 0, &z);
-    else if (stencil) {
-      const GLint s = static_cast<GLint>(c.stencil & 0xFF);
-      glClearBufferiv(GL_STENCIL, 0, &s);
-    }
-  };
-  if (c.rects.empty()) {
-    glDisable(GL_SCISSOR_TEST);
-    clear();
-    return;
-  }
-  glEnable(GL_SCISSOR_TEST);
-  for (const GfxRect& r : c.rects) {
-    const int32_t left = std::max(r.left, 0), top = std::max(r.top, 0);
-    if (r.right <= left || r.bottom <= top) continue;
-    glScissor(left, top, r.right - left, r.bottom - top);
-    clear();
-  }
-  glDisable(GL_SCISSOR_TEST);
-}
-
-uint32_t DeviceBackend::ShaderObject(const std::shared_ptr<const CompiledShader>& shader) {
+uint32_t FrameReplayer::ShaderObject(const std::shared_ptr<const CompiledShader>& shader) {
   auto& slot = shaders_[shader.get()];
   if (slot.first) return slot.second;
   slot.first = shader;
@@ -402,22 +344,22 @@ uint32_t DeviceBackend::ShaderObject(const std::shared_ptr<const CompiledShader>
   return slot.second;
 }
 
-const DeviceBackend::GlProgram* DeviceBackend::ProgramFor(const GfxVertexShader* vs, const GfxPixelShader* ps) {
-  if (!vs || !vs->code) return nullptr;
-  if (ps && !ps->code) return nullptr;
-  std::unique_ptr<GlProgram>& slot = programs_[{vs->serial, ps ? ps->serial : 0}];
+const FrameReplayer::GlProgram* FrameReplayer::ProgramFor(const ShaderUse& vs, const ShaderUse& ps) {
+  if (!vs.serial || !vs.code) return nullptr;
+  if (ps.serial && !ps.code) return nullptr;
+  std::unique_ptr<GlProgram>& slot = programs_[{vs.serial, ps.serial}];
   if (slot) return slot->name ? slot.get() : nullptr;
   slot = std::make_unique<GlProgram>();
-  slot->vertex = vs->code;
-  slot->pixel = ps ? ps->code : nullptr;
-  const uint32_t v = ShaderObject(vs->code);
-  const uint32_t p = ps ? ShaderObject(ps->code) : null_pixel_shader_;
+  slot->vertex = vs.code;
+  slot->pixel = ps.code;
+  const uint32_t v = ShaderObject(vs.code);
+  const uint32_t p = ps.serial ? ShaderObject(ps.code) : null_pixel_shader_;
   if (!v || !p) return nullptr;
   std::string log;
   slot->name = LinkProgram(v, p, &log);
   if (!slot->name) {
-    quor::log::Write("gfx", quor::log::kError, "drawing: shaders {} and {} do not link: {}", vs->name,
-                     ps ? ps->name : std::string("(none)"), log);
+    quor::log::Write("gfx", quor::log::kError, "drawing: shaders {} and {} do not link: {}", vs.name,
+                     ps.serial ? ps.name : std::string("(none)"), log);
     return nullptr;
   }
   glUseProgram(slot->name);
@@ -441,7 +383,7 @@ const DeviceBackend::GlProgram* DeviceBackend::ProgramFor(const GfxVertexShader*
   return slot.get();
 }
 
-void DeviceBackend::ApplyStates(const Command& c, bool has_depth) {
+void FrameReplayer::ApplyStates(const Command& c, bool has_depth) {
   const auto& s = c.states;
   if (has_depth && s[kGfxRsZEnable]) {
     glEnable(GL_DEPTH_TEST);
@@ -487,7 +429,7 @@ void DeviceBackend::ApplyStates(const Command& c, bool has_depth) {
               mask & 8 ? GL_TRUE : GL_FALSE);
 }
 
-bool DeviceBackend::BindVertices(const Command& c, const GlProgram& program, const std::vector<uint8_t>& user_vertices,
+bool FrameReplayer::BindVertices(const Command& c, const GlProgram& program, const std::vector<uint8_t>& user_vertices,
                                  uint32_t* first_vertex) {
   glBindVertexArray(vertex_array_);
   *first_vertex = c.call.indexed ? 0 : c.call.start;
@@ -524,7 +466,7 @@ bool DeviceBackend::BindVertices(const Command& c, const GlProgram& program, con
   return true;
 }
 
-void DeviceBackend::FillUniforms(const Command& c, const GlProgram& program) {
+void FrameReplayer::FillUniforms(const Command& c, const GlProgram& program) {
   const CompiledShader* stages[2] = {program.vertex.get(), program.pixel.get()};
   for (int s = 0; s < 2; ++s) {
     if (!stages[s] || program.blocks[s] < 0 || stages[s]->block_size == 0) continue;
@@ -533,7 +475,7 @@ void DeviceBackend::FillUniforms(const Command& c, const GlProgram& program) {
       if (at + 4 <= block.size()) std::memcpy(block.data() + at, value, 4);
     };
     for (const UniformMember& m : stages[s]->members) {
-      const GfxConstantValue* v = c.constants ? c.constants->Find(m.name) : nullptr;
+      const GfxConstantValue* v = c.constants.values ? c.constants.values->Find(m.name) : nullptr;
       if (!v) continue;
       // The value's layout is the parameter's: element, then row, then column.
       const uint32_t rows = m.columns, columns = m.vector_size;
@@ -560,7 +502,7 @@ void DeviceBackend::FillUniforms(const Command& c, const GlProgram& program) {
   }
 }
 
-void DeviceBackend::BindTextures(const Command& c, const GlProgram& program) {
+void FrameReplayer::BindTextures(const Command& c, const GlProgram& program) {
   const CompiledShader* stages[2] = {program.vertex.get(), program.pixel.get()};
   for (const CompiledShader* stage : stages) {
     if (!stage) continue;
@@ -583,13 +525,11 @@ void DeviceBackend::BindTextures(const Command& c, const GlProgram& program) {
   glActiveTexture(GL_TEXTURE0);
 }
 
-void DeviceBackend::ReplayDraw(const Command& c) {
+void FrameReplayer::ReplayDraw(const Command& c) {
   // Bytes handed over are given to GL even when the draw itself cannot run, so later draws find them.
-  for (const TextureUse& t : c.textures)
-    if (t.bytes) TextureFor(t);
-  for (const BufferUse& b : c.streams)
-    if (b.bytes) BufferFor(b, GL_ARRAY_BUFFER);
-  if (c.indices.bytes) BufferFor(c.indices, GL_ELEMENT_ARRAY_BUFFER);
+  HandOver(c);
+  for (const SurfaceShape& t : c.targets) Settle(t.serial);
+  if (c.depth_stencil && (c.states[kGfxRsZEnable] || c.states[kGfxRsStencilEnable])) Settle(c.depth_stencil.serial);
   const GlProgram* program = ProgramFor(c.vertex_shader, c.pixel_shader);
   if (!program) return;
   uint32_t width = 0, height = 0;
@@ -607,7 +547,8 @@ void DeviceBackend::ReplayDraw(const Command& c) {
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     glUniform4f(program->position_transform, 2.0f / w, 2.0f / h, -1.0f + 1.0f / w, -1.0f + 1.0f / h);
   }
-  const bool has_depth = c.depth_stencil && KindOf(c.depth_stencil->format) == TexelKind::kDepthStencil;
+  const bool has_depth = c.depth_stencil && KindOf(c.depth_stencil.format) == TexelKind::kDepthStencil;
+  if (has_depth && c.states[kGfxRsStencilEnable]) stencil_[c.depth_stencil.serial] = kStencilInUse;
   ApplyStates(c, has_depth);
   glUniform4f(program->alpha_test, c.states[kGfxRsAlphaTestEnable] ? 1.0f : 0.0f,
               static_cast<float>(std::min<uint32_t>(c.states[kGfxRsAlphaFunc], 7)),
@@ -654,26 +595,24 @@ void DeviceBackend::ReplayDraw(const Command& c) {
   }
 }
 
-void DeviceBackend::ReplayResolve(const Command& c) {
+void FrameReplayer::ReplayResolve(const Command& c) {
+  Settle(c.source.serial);
   bound_framebuffer_ = 0;  // the copy binds framebuffers of its own
   const GlTexture* source = SurfaceTexture(c.source, c.tiled_width, c.tiled_height);
-  if (source && c.destination.texture) {
-    GfxTexture* t = c.destination.texture;
-    const TexelKind kind = KindOf(t->format);
-    GlTexture* dest = TextureFor(TextureUse{t, 0, nullptr});
-    gfx::internal::LevelInfo li;
-    const GfxRect whole{0, 0, static_cast<int32_t>(std::max(c.source->width, c.tiled_width)),
-                        static_cast<int32_t>(std::max(c.source->height, c.tiled_height))};
+  if (source && c.destination) {
+    const TexelKind kind = KindOf(c.destination.format);
+    GlTexture* dest = TextureFor(TextureUse{c.destination, 0, nullptr});
+    const GfxRect whole{0, 0, static_cast<int32_t>(std::max(c.source.width, c.tiled_width)),
+                        static_cast<int32_t>(std::max(c.source.height, c.tiled_height))};
     GfxRect r = c.whole_source ? whole : c.source_rect;
     r.left = std::max(r.left, 0);
     r.top = std::max(r.top, 0);
     r.right = std::min(r.right, whole.right);
     r.bottom = std::min(r.bottom, whole.bottom);
-    if (dest && !IsBlockCompressed(kind) && gfx::internal::LevelLayout(*t, c.level, &li) && r.left < r.right &&
-        r.top < r.bottom) {
-      const int32_t w = std::min<int64_t>(r.right - r.left, static_cast<int64_t>(li.width) - c.point.x);
-      const int32_t h = std::min<int64_t>(r.bottom - r.top, static_cast<int64_t>(li.height) - c.point.y);
-      const bool depth_source = KindOf(c.source->format) == TexelKind::kDepthStencil;
+    if (dest && !IsBlockCompressed(kind) && c.level_width != 0 && r.left < r.right && r.top < r.bottom) {
+      const int32_t w = std::min<int64_t>(r.right - r.left, static_cast<int64_t>(c.level_width) - c.point.x);
+      const int32_t h = std::min<int64_t>(r.bottom - r.top, static_cast<int64_t>(c.level_height) - c.point.y);
+      const bool depth_source = KindOf(c.source.format) == TexelKind::kDepthStencil;
       if (w > 0 && h > 0 && c.point.x >= 0 && c.point.y >= 0) {
         glBindFramebuffer(GL_FRAMEBUFFER, copy_framebuffer_);
         if (kind == TexelKind::kDepthStencil) {
@@ -711,12 +650,7 @@ void DeviceBackend::ReplayResolve(const Command& c) {
                                  static_cast<GLint>(c.level));
           const GLenum buffer = GL_COLOR_ATTACHMENT0;
           glDrawBuffers(1, &buffer);
-          glDisable(GL_DEPTH_TEST);
-          glDisable(GL_STENCIL_TEST);
-          glDisable(GL_BLEND);
-          glDisable(GL_CULL_FACE);
-          glDisable(GL_SCISSOR_TEST);
-          glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+          UsePlainPass();
           glViewport(c.point.x, c.point.y, w, h);
           glUseProgram(copy_program_);
           glUniform2i(copy_offset_uniform_, r.left - c.point.x, r.top - c.point.y);
@@ -730,7 +664,7 @@ void DeviceBackend::ReplayResolve(const Command& c) {
         }
       }
     }
-    if (dest) dest->hash = 0;  // what the resolve wrote, until bytes that differ are handed over
+    if (dest) dest->version = 0;  // what the resolve wrote, until bytes of another version are handed over
   }
   // The clears the resolve asks for, on the source's framebuffer.
   Command clear;
@@ -745,54 +679,6 @@ void DeviceBackend::ReplayResolve(const Command& c) {
     clear.flags |= kGfxClearTarget0 << c.source_index;
   if (c.flags & kGfxResolveClearDepth) clear.flags |= kGfxClearDepth | kGfxClearStencil;
   if (clear.flags) ReplayClear(clear);
-}
-
-void DeviceBackend::ReadBack(const GfxDevice& d, GfxTexture* front) {
-  bound_framebuffer_ = 0;
-  uint32_t name = 0, width = 0, height = 0;
-  if (front) {
-    TextureUse use{front, 0, nullptr};
-    if (!textures_.count(front->serial)) {
-      // Never drawn into: what its bytes hold.
-      auto bytes = std::make_shared<std::vector<uint8_t>>();
-      if (const uint8_t* data = Gfx_GetLevelData(front, 0)) {
-        gfx::internal::LevelInfo li;
-        if (gfx::internal::LevelLayout(*front, 0, &li)) bytes->assign(data, data + li.size);
-      }
-      use.bytes = std::move(bytes);
-      use.hash = 1;
-    }
-    if (const GlTexture* t = TextureFor(use)) {
-      name = t->name;
-      width = t->width;
-      height = t->height;
-    }
-  } else if (const GlTexture* t = SurfaceTexture(d.targets[0])) {
-    name = t->name;
-    width = d.targets[0]->width;  // the surface's own size, should its texture have held a tiled screen
-    height = d.targets[0]->height;
-  }
-  if (!name) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, read_framebuffer_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
-  glReadBuffer(GL_COLOR_ATTACHMENT0);
-  Image image;
-  image.width = width;
-  image.height = height;
-  image.rgba.resize(static_cast<size_t>(width) * height * 4);
-  glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
-               image.rgba.data());
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-  // The display's gamma ramp, as the screen would apply it.
-  if (!IsIdentity(d.gamma)) {
-    for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
-      image.rgba[i] = static_cast<uint8_t>(d.gamma.red[image.rgba[i]] >> 8);
-      image.rgba[i + 1] = static_cast<uint8_t>(d.gamma.green[image.rgba[i + 1]] >> 8);
-      image.rgba[i + 2] = static_cast<uint8_t>(d.gamma.blue[image.rgba[i + 2]] >> 8);
-    }
-  }
-  if (quor::ui::TitleImageShown()) quor::ui::ShowTitleImage(image.rgba, static_cast<int>(width), static_cast<int>(height));
-  image_ = std::move(image);
 }
 
 }  // namespace gfx::gl
