@@ -452,7 +452,9 @@ TEST_F(GfxDeviceTest, ASurfaceOfOneByteATexelIsCleared) {
   ASSERT_NE(bytes, nullptr);
   ASSERT_EQ(bytes->pitch, bytes->width);
   Gfx_SetRenderTarget(device_, 1, bytes);
-  Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0 << 1, 0xFF2A2A2A, 0, 0);
+  // A rectangle, so the texels are written rather than the value kept for the whole surface.
+  const GfxRect all{0, 0, 8, 4};
+  Gfx_Clear(device_, 1, &all, kGfxClearTarget0 << 1, 0xFF2A2A2A, 0, 0);
   EXPECT_EQ(bytes->pixels, std::vector<uint8_t>(8 * 4, 0x2A));
   Gfx_SetRenderTarget(device_, 1, nullptr);
   Gfx_Resource_Release(bytes);
