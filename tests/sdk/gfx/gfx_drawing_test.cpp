@@ -281,6 +281,24 @@ TEST_F(GfxDrawingTest, TheNearerTriangleHidesTheFartherWhereverTheyOverlap) {
   EXPECT_TRUE(golden::Matches(image, "depth_tested"));
 }
 
+// A viewport that gives its depths high to low (as the renderer's does: 1, then 0) bounds the range the
+// device writes and keeps depth growing with z: the nearer triangle still hides the farther.
+TEST_F(GfxDrawingTest, AViewportGivenItsDepthsHighToLowKeepsTheNearerTriangleInFront) {
+  GfxViewport turned{0, 0, kSize, kSize, 1, 0};
+  Gfx_SetViewport(device_, &turned);
+  ClearTo(0xFF000000);
+  Gfx_SetZEnable(device_, 1);
+  Gfx_SetZWriteEnable(device_, 1);
+  Gfx_SetZFunc(device_, 3);  // less or equal
+  Draw("Colour", {{-0.8f, -0.8f, 0.2f, 0xFFFF0000, 0, 0}, {-0.8f, 0.6f, 0.2f, 0xFFFF0000, 0, 0},
+                  {0.6f, -0.8f, 0.2f, 0xFFFF0000, 0, 0}});
+  Draw("Colour", {{-0.6f, -0.6f, 0.7f, 0xFF00FF00, 0, 0}, {-0.6f, 0.8f, 0.7f, 0xFF00FF00, 0, 0},
+                  {0.8f, 0.8f, 0.7f, 0xFF00FF00, 0, 0}});
+  const golden::Image image = Present();
+  EXPECT_EQ(golden::Pixel(image, 8, 16), 0xFF0000FFu);
+  EXPECT_EQ(golden::Pixel(image, 12, 4), 0x00FF00FFu);
+}
+
 TEST_F(GfxDrawingTest, AlphaBlendingMixesByTheSourceAlpha) {
   ClearTo(0xFFFF0000);
   Gfx_SetAlphaBlendEnable(device_, 1);
