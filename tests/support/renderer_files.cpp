@@ -18,24 +18,43 @@ void PutWord(archive_builder::Bytes& out, uint32_t v) {
 
 constexpr const char* kCommonInclude = "renderer_common.fxh";
 
-// Shared by every effect: the matrices and the eye, as a pool shares them.
+// Shared by every effect, as a pool shares them: the matrices, the eye, the lights of the drawable being
+// drawn and the level's ambient colour, and the lighting that the main and skinned effects share.
 const char* const kCommonText = R"(
 shared float4x4 WorldViewProjection;
 shared float4x4 ViewProjection;
 shared float3 EyePosition;
+// Up to four lights as the light set writes them: three colour floats a light, one after the other; each
+// position with its inner range, each scale (the reciprocal sizes) with the fall-off over the range.
+shared float4 LightColours[3];
+shared float4 LightPositions[4];
+shared float4 LightScales[4];
+shared float4 WorldVector2;
+float ColourFloat(int f) {
+  float4 v = LightColours[f / 4];
+  int c = f - (f / 4) * 4;
+  return c == 0 ? v.x : (c == 1 ? v.y : (c == 2 ? v.z : v.w));
+}
+// The ambient colour, and each light falling off from its inner range to its outer one.
+float3 Lighting(float3 world, float3 normal) {
+  float3 light = WorldVector2.rgb;
+  for (int i = 0; i < 4; ++i) {
+    float3 to = LightPositions[i].xyz - world;
+    float reach = saturate(1 - (length(to * LightScales[i].xyz) - LightPositions[i].w) * LightScales[i].w);
+    float3 colour = float3(ColourFloat(3 * i), ColourFloat(3 * i + 1), ColourFloat(3 * i + 2));
+    light += colour * saturate(dot(normal, normalize(to))) * reach;
+  }
+  return light;
+}
 )";
 
 const char* const kMainText = R"(
 #include "renderer_common.fxh"
-float4 LightColours[3];
-float4 LightPositions[4];
-float4 LightScales[4];
 float4 SceneColour;
 float4 SceneParams;
 float3 ObjectColour;
 float4 WorldVector0;
 float4 WorldVector1;
-float4 WorldVector2;
 shared float4 MaterialColour;  // shared with the skinned effects, which the material reaches through it
 float MaterialScalar;
 shared texture MaterialTexture0;
@@ -81,17 +100,6 @@ LitVertex MainVS(float3 position : POSITION, float3 normal : NORMAL, float2 uv :
   o.normal = normalize(mul(float4(normal, 0), WorldInverseTranspose).xyz);
   o.uv = uv;
   return o;
-}
-// The level's ambient colour (its intensity applied, as the world sets it each frame), and the first three
-// lights as points, each falling off over its scale.
-float3 Lighting(float3 world, float3 normal) {
-  float3 light = WorldVector2.rgb;
-  for (int i = 0; i < 3; ++i) {
-    float3 to = LightPositions[i].xyz - world;
-    float reach = saturate(1 - length(to) * LightScales[i].x);
-    light += LightColours[i].rgb * saturate(dot(normal, normalize(to))) * reach;
-  }
-  return light;
 }
 float4 MainPS(float2 uv : TEXCOORD0, float3 normal : TEXCOORD1, float3 world : TEXCOORD2) : COLOR0 {
   float4 texel = tex2D(MaterialSampler0, uv) * MaterialColour;
@@ -167,34 +175,45 @@ int BoneInfluences;
 shared float4 MaterialColour;
 shared texture MaterialTexture0;
 sampler SkinSampler0 : register(s0) = sampler_state { Texture = <MaterialTexture0>; };
-// Each vertex follows up to two bones of the palette; a single-bone mesh weighs its first bone fully.
-float3 Skin(float3 position, float3 weights, float4 indices) {
+// The palette indices come as bytes; each vertex follows up to two bones of the palette, and a single-bone
+// mesh weighs its first bone fully.
+int4 BoneIndices(float4 indices) { return (int4)indices; }
+float3 Skin(float3 position, float3 weights, int4 bones) {
   float4 p = float4(position, 1);
-  if (BoneInfluences < 2) return mul(p, Bones[(int)indices.x]);
-  return mul(p, Bones[(int)indices.x]) * weights.x + mul(p, Bones[(int)indices.y]) * (1 - weights.x);
+  if (BoneInfluences < 2) return mul(p, Bones[bones.x]);
+  return mul(p, Bones[bones.x]) * weights.x + mul(p, Bones[bones.y]) * (1 - weights.x);
+}
+float3 SkinNormal(float3 normal, float3 weights, int4 bones) {
+  float3 n = mul(normal, (float3x3)Bones[bones.x]);
+  if (BoneInfluences >= 2) n = n * weights.x + mul(normal, (float3x3)Bones[bones.y]) * (1 - weights.x);
+  return normalize(n);
 }
 float4 SkinVS(float3 position : POSITION, float3 weights : BLENDWEIGHT, float4 indices : BLENDINDICES,
               float3 normal : NORMAL, float2 uv : TEXCOORD0, out float2 uv_out : TEXCOORD0,
-              out float shade : TEXCOORD1) : POSITION {
-  float3 world = Skin(position, weights, indices);
+              out float3 world_out : TEXCOORD1, out float3 normal_out : TEXCOORD2) : POSITION {
+  int4 bones = BoneIndices(indices);
+  float3 world = Skin(position, weights, bones);
   uv_out = uv;
-  shade = 0.6 + 0.4 * saturate(normal.y);
+  world_out = world;
+  normal_out = SkinNormal(normal, weights, bones);
   return mul(float4(world, 1), ViewProjection);
 }
-float4 SkinPS(float2 uv : TEXCOORD0, float shade : TEXCOORD1) : COLOR0 {
+// Lit as the main effect lights, a little brighter from above.
+float4 SkinPS(float2 uv : TEXCOORD0, float3 world : TEXCOORD1, float3 normal : TEXCOORD2) : COLOR0 {
   float4 texel = tex2D(SkinSampler0, uv) * MaterialColour;
-  return float4(texel.rgb * shade, texel.a);
+  float3 n = normalize(normal);
+  return float4(texel.rgb * Lighting(world, n) * (0.6 + 0.4 * saturate(n.y)), texel.a);
 }
 float4 SkinDepthVS(float3 position : POSITION, float3 weights : BLENDWEIGHT, float4 indices : BLENDINDICES,
                    out float depth : TEXCOORD0) : POSITION {
-  float4 p = mul(float4(Skin(position, weights, indices), 1), ViewProjection);
+  float4 p = mul(float4(Skin(position, weights, BoneIndices(indices)), 1), ViewProjection);
   depth = p.z / p.w;
   return p;
 }
 float4 DepthPS(float depth : TEXCOORD0) : COLOR0 { return float4(depth, depth, depth, 1); }
 float4 SkinShadowVS(float3 position : POSITION, float3 weights : BLENDWEIGHT, float4 indices : BLENDINDICES,
                     out float4 shadow : TEXCOORD0) : POSITION {
-  float4 p = mul(float4(Skin(position, weights, indices), 1), ViewProjection);
+  float4 p = mul(float4(Skin(position, weights, BoneIndices(indices)), 1), ViewProjection);
   shadow = p;
   return p;
 }

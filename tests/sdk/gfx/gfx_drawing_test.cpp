@@ -606,6 +606,8 @@ TEST_F(GfxDrawingTest, ASkinnedMeshFollowsItsBones) {
   ASSERT_EQ(skinned->SetInt(skinned->GetParameterByName(0, "BoneInfluences"), 2), kGfxOk);
   ASSERT_EQ(skinned->SetMatrix(skinned->GetParameterByName(0, "ViewProjection"), identity), kGfxOk);
   ASSERT_EQ(skinned->SetVector(skinned->GetParameterByName(0, "MaterialColour"), white), kGfxOk);
+  // Lit by a white ambient alone.
+  ASSERT_EQ(skinned->SetVector(skinned->GetParameterByName(0, "WorldVector2"), white), kGfxOk);
   GfxVertexDeclaration* declaration = Gfx_CreateVertexDeclaration(elements);
   ClearTo(0xFF000000);
   Gfx_SetVertexDeclaration(device_, declaration);
