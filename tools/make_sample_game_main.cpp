@@ -19,6 +19,7 @@
 #include "tests/support/screen_files.h"
 #include "tests/support/sound_files.h"
 #include "tests/support/world_files.h"
+#include "tools/sample_dressing.h"
 #include "tools/sample_movie.h"
 #include "tools/sample_title.h"
 #include "tools/tool_usage.h"
@@ -79,8 +80,11 @@ int main(int argc, char** argv) {
     builder.Add("menu_" + std::to_string(a) + ".txt", TextFileBytes(texts), archive_builder::kStored, a);
   }
   builder.Add("startup.cfg", Text("sample game\n"), archive_builder::kStored, 6);
-  // The renderer's configuration (one 1280 x 720 entry) and effects.
-  renderer_files::AddRendererFiles(builder, {renderer_files::ConfigEntry{}}, 6);
+  // The renderer's configuration (one 1280 x 720 entry, whose second camera word narrows the view of play
+  // so that the characters fill a good part of the picture) and effects.
+  renderer_files::ConfigEntry config;
+  config.reserved[1] = 0.6f;
+  renderer_files::AddRendererFiles(builder, {config}, 6);
   // An animated model with two animations ("Walk" and "Turn") and its texture.
   model_files::AddWalkerModel(builder, 7);
   // The level's geometry, regions and objects, the world built over them, and the run over that world (its
@@ -103,7 +107,10 @@ int main(int argc, char** argv) {
   sample_title::AddLoadingBar(builder, 7);
   // The background loader's weights: none, so its progress counts files.
   builder.Add(guest_data::kPreloadWeightsFileName, Bytes{0, 0, 0, 0}, archive_builder::kStored, 7);
-  level_order_files::AddSamplePreloadLists(builder, 7, true);
+  // The look a player sees over the files the fixtures' builders made.
+  sample_dressing::DressCharacters(builder, 7);
+  sample_dressing::DressScenery(builder, 7);
+  level_order_files::AddSamplePreloadLists(builder, 7, true, sample_dressing::PreloadedFiles());
 
   bool ok = builder.Write(dir);
   // quor only checks that the image exists and can be read.
