@@ -2,10 +2,13 @@
 
 #include <stdexcept>
 
+#include "game/framework/guest_data.h"
 #include "tests/support/character_files.h"
 #include "tests/support/level_files.h"
+#include "tests/support/scene_files.h"
 #include "tests/support/world_files.h"
 #include "tools/sample_actor.h"
+#include "tools/sample_objects.h"
 #include "tools/sample_scenery.h"
 #include "tools/sample_textures.h"
 
@@ -27,15 +30,23 @@ uint32_t WordAt(const archive_builder::Bytes& in, size_t at) {
 
 }  // namespace
 
-void DressCharacters(archive_builder::ArchiveBuilder& builder, int /*archive*/) {
+void DressCharacters(archive_builder::ArchiveBuilder& builder, int archive) {
   builder.Replace("actor.x", Text(sample_actor::ActorText()));
   builder.Replace("actor.dds", sample_actor::PlayerTexture());
   builder.Replace(character_files::kOpponentTextureName, sample_actor::OpponentTexture());
+  // The strikes' trails, the player's pale blue and the opponent's red, and the effect that draws them (with
+  // the reflective level mesh's).
+  const int32_t player_trail[4] = {170, 210, 255, 220};
+  const int32_t opponent_trail[4] = {255, 60, 40, 220};
+  builder.Replace(guest_data::kStrikeTrailFileNames[0], scene_files::TrailSettingsBytes(6, player_trail, 2 << 16));
+  builder.Replace(guest_data::kStrikeTrailFileNames[1], scene_files::TrailSettingsBytes(6, opponent_trail, 2 << 16));
+  scene_files::AddSceneEffects(builder, archive);
 }
 
 void DressScenery(archive_builder::ArchiveBuilder& builder, int archive) {
   builder.Replace("level.x", Text(sample_scenery::LevelText()));
   builder.Replace("regions.bin", sample_scenery::RegionFile());
+  sample_objects::DressObjects(builder);
   for (const auto& [name, bytes] : sample_textures::Textures())
     builder.Add(name, bytes, archive_builder::kStored, archive);
   for (const char* level : {level_files::kSampleDescriptionName, world_files::kSampleRunDescriptionName}) {

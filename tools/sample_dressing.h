@@ -10,8 +10,9 @@
 
 namespace sample_dressing {
 
-// The characters' model and textures (the opponent's own), the level's geometry, region file, textures
-// and light colour: the files the builders added are replaced, the new ones go into `archive`.
+// The characters' model and textures (the opponent's own); the level's geometry, region file, textures,
+// light colour and object models: the files the builders added are replaced, the new ones go into
+// `archive`.
 void DressCharacters(archive_builder::ArchiveBuilder& builder, int archive);
 void DressScenery(archive_builder::ArchiveBuilder& builder, int archive);
 

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "game/framework/guest_data.h"
 #include "tests/support/particle_files.h"
 #include "tests/support/region_files.h"
 #include "tools/sample_mesh.h"
@@ -27,6 +28,9 @@ struct Piece {
 // Faces in the order -x, +x, -y, +y, -z (toward the camera), +z.
 std::array<int, 6> Faces(int sides, int top, int front) { return {sides, sides, sides, top, front, sides}; }
 
+constexpr const char* kMirrorPiece = "mirror";
+constexpr float kMirrorOpacity = 0.55f;
+
 // The floor slabs stand 1 deep below the floor line, from before the characters' plane to the wall.
 constexpr float kFront = -2.0f, kWall = 1.5f;
 
@@ -39,6 +43,11 @@ std::vector<Piece> Pieces() {
   // Floors: tiles in the first room, marble in the second, rough stone toward the camera.
   piece("grounda", {tex::kTiles, tex::kRoughStone}).AddTiledBox({-2.5f, -1.2f, kFront}, {5.0f, 0.0f, kWall}, Faces(1, 0, 1), 1.5f);
   piece("groundb", {tex::kMarble, tex::kRoughStone}).AddTiledBox({8.0f, -1.2f, kFront}, {17.5f, 0.0f, kWall}, Faces(1, 0, 1), 2.0f);
+  // The second room's floor mirrors what stands on it: a face just above the marble, whose region entry
+  // makes it the reflective level mesh of the rooms it reaches.
+  piece("mirror", {tex::kMarble}).AddQuad({{{8.0f, 0.005f, kWall}, {17.5f, 0.005f, kWall}, {17.5f, 0.005f, kFront},
+                                            {8.0f, 0.005f, kFront}}},
+                                          {0, 1, 0}, UvRect{}, 0);
   piece("pit", {tex::kPit}).AddTiledBox({5.0f, -4.0f, kFront}, {8.0f, -3.4f, kWall}, Faces(0, 0, 0), 1.0f);
   // The back walls, a piece a room (each lit by its own lights), the gap's set further back.
   piece("walla", {tex::kBricks}).AddTiledBox({-2.5f, -0.2f, kWall}, {5.5f, 6.5f, kWall + 0.5f}, Faces(0, 0, 0), 1.5f);
@@ -82,7 +91,13 @@ std::string LevelText() {
 
 archive_builder::Bytes RegionFile() {
   std::vector<region_files::MeshEntry> entries;
-  for (const Piece& p : Pieces()) entries.push_back({p.name + "_01"});
+  for (const Piece& p : Pieces()) {
+    entries.push_back({p.name + "_01"});
+    if (p.name == kMirrorPiece) {
+      entries.back().flags = guest_data::kRegionEntryReflective;
+      entries.back().a = kMirrorOpacity;
+    }
+  }
   // Smoke rising from the first room's first torch.
   particle_files::SystemRecord smoke;
   smoke.position[0] = 0.8f;

@@ -64,7 +64,8 @@ std::vector<std::vector<std::string>> SamplePreloadNames(const archive_builder::
   if (objects)
     world.insert(world.end(), {object_files::kSlabModelName, object_files::kBlockModelName,
                                object_files::kTrapModelName, object_files::kShotModelName,
-                               guest_data::kReflectionGateModelName, "object_a.dds", "object_b.dds"});
+                               guest_data::kReflectionGateModelName, object_files::kPickupModelName, "object_a.dds",
+                               "object_b.dds"});
   std::vector<std::string> run = world;
   if (objects)
     run.insert(run.end(), {character_files::kActorModelName, "actor.dds", character_files::kOpponentTextureName});

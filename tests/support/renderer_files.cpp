@@ -101,9 +101,11 @@ LitVertex MainVS(float3 position : POSITION, float3 normal : NORMAL, float2 uv :
   o.uv = uv;
   return o;
 }
+// The object's colour scales the lit texel; above one it also makes the object glow by itself.
 float4 MainPS(float2 uv : TEXCOORD0, float3 normal : TEXCOORD1, float3 world : TEXCOORD2) : COLOR0 {
   float4 texel = tex2D(MaterialSampler0, uv) * MaterialColour;
-  return float4(texel.rgb * Lighting(world, normalize(normal)), texel.a * ObjectOpacity);
+  float3 lit = texel.rgb * (Lighting(world, normalize(normal)) * ObjectColour + saturate(ObjectColour - 1) * 2);
+  return float4(lit, texel.a * ObjectOpacity);
 }
 float4 DepthVS(float3 position : POSITION, out float depth : TEXCOORD0) : POSITION {
   float4 p = mul(float4(position, 1), WorldViewProjection);
