@@ -31,6 +31,7 @@ bool ApplyLevelOrder(const LevelOrderRow rows[kLevelOrderRows], const std::funct
   bool ok = true;
   for (int r = 0; r < kLevelOrderRows; ++r) {
     const LevelOrderRow& row = rows[r];
+    if (row.levelId == kNoLevel) continue;
     LevelInfo* level = find ? find(row.levelId) : nullptr;
     if (level == nullptr) {
       QuitOnDataFault(file_name, "row %d names level %d, which no level description has", r, row.levelId);
