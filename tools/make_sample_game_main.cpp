@@ -20,6 +20,9 @@
 #include "tests/support/sound_files.h"
 #include "tests/support/world_files.h"
 #include "tools/sample_dressing.h"
+#include "tools/sample_hud.h"
+#include "tools/sample_keep.h"
+#include "tools/sample_levels.h"
 #include "tools/sample_movie.h"
 #include "tools/sample_title.h"
 #include "tools/tool_usage.h"
@@ -69,6 +72,8 @@ int main(int argc, char** argv) {
   // The menu texts end with the sample levels' names.
   std::vector<std::string> menu = {"Start", "Options", "Quit", "Loading..."};
   menu.insert(menu.end(), std::begin(level_files::kSampleLevelNames), std::end(level_files::kSampleLevelNames));
+  const auto keep_name = static_cast<uint32_t>(menu.size());
+  menu.emplace_back(sample_keep::kName);
   builder.Add("menu.txt", TextFileBytes(menu), archive_builder::kStored, 0);
   builder.Add("messages.txt", TextFileBytes(std::vector<std::string>{"Saving.", "Do not switch off the console."}),
               archive_builder::kLzma, 0);
@@ -90,7 +95,9 @@ int main(int argc, char** argv) {
   // The level's geometry, regions and objects, the world built over them, and the run over that world (its
   // characters, the scripted guard's command list, the pools and the binding file).
   world_files::AddSampleRun(builder, 7, true);
-  level_order_files::AddSampleLevelOrder(builder, 7);
+  // The second level, after the sample world and the run (the front end numbers levels in file order).
+  sample_keep::AddKeep(builder, 7, keep_name);
+  sample_levels::AddLevelOrder(builder, 7);
   // The sound manager's settings, banks and cue-name list.
   sound_files::AddSoundFiles(builder, sound_files::SampleSoundSet(), 7);
   // The front end's screens and background; their texts in archive 0 and, for the second language, in
@@ -110,7 +117,9 @@ int main(int argc, char** argv) {
   // The look a player sees over the files the fixtures' builders made.
   sample_dressing::DressCharacters(builder, 7);
   sample_dressing::DressScenery(builder, 7);
+  sample_hud::DressScreens(builder, 7);
   level_order_files::AddSamplePreloadLists(builder, 7, true, sample_dressing::PreloadedFiles());
+  sample_levels::AddKeepPreloadList(builder, 7, sample_dressing::PreloadedFiles());
 
   bool ok = builder.Write(dir);
   // quor only checks that the image exists and can be read.

@@ -419,6 +419,12 @@ archive_builder::Bytes PlayerTexture() {
                11);
 }
 
+archive_builder::Bytes GuardTexture() {
+  return Paint({0xFF3C6A3A, 0xFF8A8A80, 0xFF5A5048, 0xFF3A3028, 0xFFD8AC88, 0xFF8A6A40, 0xFF6A6058, 0xFF304020,
+                false},
+               37);
+}
+
 archive_builder::Bytes OpponentTexture() {
   return Paint({0xFF9A1E1E, 0xFF303034, 0xFF1E1E22, 0xFF141416, 0xFFC89C7C, 0xFF101010, 0xFF2A2A2E, 0xFFC01010,
                 true},

@@ -41,9 +41,11 @@ std::vector<std::array<float, 3>> BoneOrigins(const Pose& pose);
 inline constexpr float kBoxBack = -0.2f, kBoxFront = 0.3f, kBoxTop = 1.4f, kLowestBone = 0.15f;
 
 // The X text of the actor: the fixtures' actor's frames and root motion with the skeleton and the skinned
-// figure, and the two textures (player and opponent), each 128 x 128.
+// figure, and the textures of the player (blue and gold), the opponent (red and black, helmeted) and the
+// guard (green and grey), each 128 x 128.
 std::string ActorText();
 archive_builder::Bytes PlayerTexture();
 archive_builder::Bytes OpponentTexture();
+archive_builder::Bytes GuardTexture();
 
 }  // namespace sample_actor

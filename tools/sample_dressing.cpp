@@ -34,6 +34,7 @@ void DressCharacters(archive_builder::ArchiveBuilder& builder, int archive) {
   builder.Replace("actor.x", Text(sample_actor::ActorText()));
   builder.Replace("actor.dds", sample_actor::PlayerTexture());
   builder.Replace(character_files::kOpponentTextureName, sample_actor::OpponentTexture());
+  builder.Replace(character_files::kGuardTextureName, sample_actor::GuardTexture());
   // The strikes' trails, the player's pale blue and the opponent's red, and the effect that draws them (with
   // the reflective level mesh's).
   const int32_t player_trail[4] = {170, 210, 255, 220};

@@ -39,12 +39,13 @@ std::map<std::string, Look> Looks() {
        {[](MeshBuilder& m) { m.AddBox({0.4f, 0.4f, 1.0f}, {0.6f, 0.7f, 1.2f}, kWhole, 0); }, sample_textures::kBronze}},
       {guest_data::kReflectionGateModelName,
        {[](MeshBuilder& m) { m.AddBox({0.0f, 0.0f, 0.9f}, {1.0f, 1.0f, 1.1f}, kWhole, 0); }, sample_textures::kGlow}},
-      // The gem stands on its place's middle, wide in its middle and narrow at its ends.
+      // The gem stands on its place's middle, wide in its middle and narrow at its ends, before the
+      // characters' plane so that one standing on it does not hide it.
       {object_files::kPickupModelName,
        {[](MeshBuilder& m) {
-          m.AddBox({-0.08f, 0.05f, -0.08f}, {0.08f, 0.15f, 0.08f}, kWhole, 0);
-          m.AddBox({-0.17f, 0.15f, -0.17f}, {0.17f, 0.45f, 0.17f}, kWhole, 0);
-          m.AddBox({-0.1f, 0.45f, -0.1f}, {0.1f, 0.6f, 0.1f}, kWhole, 0);
+          m.AddBox({-0.1f, 0.05f, -0.7f}, {0.1f, 0.18f, -0.5f}, kWhole, 0);
+          m.AddBox({-0.22f, 0.18f, -0.82f}, {0.22f, 0.55f, -0.38f}, kWhole, 0);
+          m.AddBox({-0.13f, 0.55f, -0.73f}, {0.13f, 0.74f, -0.47f}, kWhole, 0);
         },
         sample_textures::kGem}},
   };

@@ -52,9 +52,10 @@ const std::vector<ActorAnimation>& ActorAnimations();
 std::string MotionAnimationText(const ActorAnimation& animation);
 std::string ActorModelText();
 // The descriptor `kActorModelName`, "actor.x" and "actor.dds"; the opponent's texture in place of
-// "actor.dds" is `kOpponentTextureName`.
+// "actor.dds" is `kOpponentTextureName`, the guard's `kGuardTextureName`.
 inline constexpr const char* kActorModelName = "actor.m";
 inline constexpr const char* kOpponentTextureName = "actor_rival.dds";
+inline constexpr const char* kGuardTextureName = "actor_guard.dds";
 std::vector<std::pair<std::string, Bytes>> ActorModelFiles();
 
 // The sample world's character part: the player on the first region's floor at x = 1, facing +1.

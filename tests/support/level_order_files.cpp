@@ -68,7 +68,8 @@ std::vector<std::vector<std::string>> SamplePreloadNames(const archive_builder::
                                "object_b.dds"});
   std::vector<std::string> run = world;
   if (objects)
-    run.insert(run.end(), {character_files::kActorModelName, "actor.dds", character_files::kOpponentTextureName});
+    run.insert(run.end(), {character_files::kActorModelName, "actor.dds", character_files::kOpponentTextureName,
+                           character_files::kGuardTextureName});
   else
     run.insert(run.end(), {character_files::kRunnerModelName, "runner.dds"});
   const int32_t world_id = builder.FindFile(level_files::kSampleDescriptionName);

@@ -144,15 +144,25 @@ ScreenVertex ScreenVS(float4 position : POSITION, float4 colour : COLOR0, float2
   o.uv = uv;
   return o;
 }
-ScreenVertex TextVS(float4 position : POSITION, float4 colour : COLOR0, float2 uv : TEXCOORD0) {
-  return ScreenVS(position, colour, uv);
+struct TextVertex { float4 position : POSITION; float4 colour : COLOR0; float2 uv : TEXCOORD0; float picture : TEXCOORD1; };
+TextVertex TextVS(float4 position : POSITION, float4 colour : COLOR0, float2 uv : TEXCOORD0,
+                  float picture : TEXCOORD1) {
+  TextVertex o;
+  o.position = mul(ScreenMatrix, position);
+  o.colour = colour;
+  o.uv = uv;
+  o.picture = picture;
+  return o;
 }
 ScreenVertex SpriteVS(float4 position : POSITION, float4 colour : COLOR0, float2 uv : TEXCOORD0) {
   return ScreenVS(position, colour, uv);
 }
-// Glyphs are white shapes in the font's alpha, coloured by the vertex.
-float4 TextPS(float4 colour : COLOR0, float2 uv : TEXCOORD0) : COLOR0 {
-  return float4(colour.rgb, colour.a * tex2D(ScreenSampler, uv).a);
+// Glyphs are white shapes in the font's alpha, coloured by the vertex; the pictures among them (codes below
+// 32, which come with a picture factor of one) keep their own colours.
+float4 TextPS(float4 colour : COLOR0, float2 uv : TEXCOORD0, float picture : TEXCOORD1) : COLOR0 {
+  float4 texel = tex2D(ScreenSampler, uv);
+  float3 rgb = lerp(colour.rgb, texel.rgb, saturate(picture));
+  return float4(rgb, colour.a * texel.a);
 }
 float4 SpritePS(float4 colour : COLOR0, float2 uv : TEXCOORD0) : COLOR0 { return tex2D(ScreenSampler, uv) * colour; }
 technique Text { pass P0 { VertexShader = compile vs_3_0 TextVS(); PixelShader = compile ps_3_0 TextPS(); } }
@@ -269,21 +279,55 @@ archive_builder::Bytes PlainDds(uint32_t width, uint32_t height, uint32_t argb) 
   return ArgbDds(width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, argb));
 }
 
-archive_builder::Bytes SampleFontTexture() {
-  // The glyph shapes are Dear ImGui's built-in font at 20 pixels, white, in the texels' alpha; each sits in
-  // its 16 x 24 cell with its baseline on the cell's row 18, as the metrics say.
+namespace {
+
+// The HUD's health pictures: a heart (the player's) or a diamond, full or as an outline, each texel's
+// colour and alpha its own (a glyph below code 32 is drawn in its texels' colours).
+void PaintPip(std::vector<uint32_t>& texels, uint32_t stride, uint32_t x0, uint32_t y0, uint32_t size, bool heart,
+              bool full) {
+  const uint32_t colour = heart ? 0x00E83A3A : 0x00F0C040;
+  const float s = static_cast<float>(size);
+  auto inside = [&](float u, float v) {  // u, v from -1 to 1, v down
+    if (!heart) return std::fabs(u) + std::fabs(v) <= 0.95f;
+    // Two lobes over a point.
+    const float du = std::fabs(u) - 0.45f, dv = v + 0.3f;
+    if (v < -0.3f) return du * du + dv * dv <= 0.22f;
+    return std::fabs(u) <= 0.92f * (1.0f - (v + 0.3f) / 1.25f);
+  };
+  for (uint32_t y = 0; y < size; ++y)
+    for (uint32_t x = 0; x < size; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / s * 2.0f - 1.0f;
+      const float v = (static_cast<float>(y) + 0.5f) / s * 2.0f - 1.0f;
+      if (!inside(u, v)) continue;
+      // An outline keeps the texels near the shape's edge only.
+      const float e = 2.5f / s;
+      const bool edge = !inside(u - e, v) || !inside(u + e, v) || !inside(u, v - e) || !inside(u, v + e);
+      if (!full && !edge) continue;
+      const uint32_t shade = full && !edge ? colour : (colour >> 1 & 0x007F7F7F);
+      texels[static_cast<size_t>(y0 + y) * stride + x0 + x] = 0xFF000000u | shade;
+    }
+}
+
+uint32_t PipRowY(const FontStyle& style) { return (95 + 15) / 16 * style.cell_height; }
+
+}  // namespace
+
+archive_builder::Bytes SampleFontTexture(const FontStyle& style) {
+  // The glyph shapes are Dear ImGui's built-in font at the style's size, white, in the texels' alpha; each
+  // sits in its cell with its baseline on the cell's row `baseline`, as the metrics say.
   ImFontAtlas atlas;
   ImFontConfig config;
-  config.SizePixels = 20.0f;
+  config.SizePixels = style.pixels;
   config.OversampleH = config.OversampleV = 1;  // one atlas pixel per texel
   config.PixelSnapH = true;
   ImFont* font = atlas.AddFontDefault(&config);
   unsigned char* alpha = nullptr;
   int atlas_width = 0, atlas_height = 0;
   atlas.GetTexDataAsAlpha8(&alpha, &atlas_width, &atlas_height);
-  const uint32_t size = kSampleFontTextureSize;
+  const uint32_t size = style.texture_size;
   std::vector<uint32_t> texels(static_cast<size_t>(size) * size, 0x00FFFFFF);
-  for (const FontGlyph& g : SampleFontGlyphs()) {
+  for (const FontGlyph& g : SampleFontGlyphs(style)) {
+    if (g.code < 32) continue;
     const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(g.code));
     if (glyph == nullptr || !glyph->Visible) continue;
     const int gx = static_cast<int>(std::lround(glyph->U0 * atlas_width));
@@ -304,6 +348,10 @@ archive_builder::Bytes SampleFontTexture() {
       }
     }
   }
+  if (style.pips) {
+    const uint32_t y = PipRowY(style);
+    for (uint32_t k = 0; k < 4; ++k) PaintPip(texels, size, k * style.pip_size, y, style.pip_size, k < 2, k % 2 == 0);
+  }
   return ArgbDds(size, size, texels);
 }
 
@@ -315,11 +363,16 @@ archive_builder::Bytes FontMetricsBytes(const std::vector<FontGlyph>& glyphs, in
   return out;
 }
 
-std::vector<FontGlyph> SampleFontGlyphs() {
-  std::vector<FontGlyph> glyphs{{32, 0, 0, 8, 24, 18}};
+std::vector<FontGlyph> SampleFontGlyphs(const FontStyle& style) {
+  std::vector<FontGlyph> glyphs;
+  if (style.pips)
+    for (uint32_t k = 0; k < 4; ++k)
+      glyphs.push_back({18 + k, k * style.pip_size, PipRowY(style), style.pip_size, style.pip_size, style.pip_size});
+  glyphs.push_back({32, 0, 0, style.space_width, style.cell_height, style.baseline});
   for (uint32_t code = 33; code <= 126; ++code) {
     const uint32_t cell = code - 32;
-    glyphs.push_back({code, cell % 16 * 16, cell / 16 * 24, 12, 24, 18});
+    glyphs.push_back({code, cell % 16 * style.cell_width, cell / 16 * style.cell_height, style.width,
+                      style.cell_height, style.baseline});
   }
   return glyphs;
 }

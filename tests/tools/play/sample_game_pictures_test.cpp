@@ -35,6 +35,7 @@
 #include "tests/support/engine_driver.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/level_files.h"
+#include "tools/sample_keep.h"
 
 namespace {
 
@@ -92,12 +93,14 @@ TEST_F(SampleGamePicturesTest, TheStartPromptAndTheMainMenuLookAsCheckedAndEvery
   Press(kPadA);
   ASSERT_TRUE(RunUntil([] { return FrontEndScreen() == "levels"; }, 30)) << FrontEndScreen();
   RunFrames(10);
-  // The level buttons read the levels' names: row 0 the sample run, the next the sample world.
+  // A button a level, each once, reading the levels' names in the order's rows: the run, the keep, the
+  // sample world.
   Screen* list = GetFrontEndState()->screens()->GetTopScreen()->FindByName("level_list");
   ASSERT_NE(list, nullptr);
-  ASSERT_GT(list->child_count(), 1);
+  ASSERT_EQ(list->child_count(), 3);
   EXPECT_STREQ(list->child(0)->text(), level_files::kSampleLevelNames[1]);
-  EXPECT_STREQ(list->child(1)->text(), level_files::kSampleLevelNames[0]);
+  EXPECT_STREQ(list->child(1)->text(), sample_keep::kName);
+  EXPECT_STREQ(list->child(2)->text(), level_files::kSampleLevelNames[0]);
   Press(kPadA);
   ASSERT_TRUE(RunUntil([&] { return WorldInPlay() != nullptr && front_end->pendingLevel == nullptr; }, 900));
   ASSERT_TRUE(StartPlay()) << FrontEndScreen();

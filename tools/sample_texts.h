@@ -1,0 +1,24 @@
+#pragma once
+// The sample game's title and system texts, in English (archive 0) and French (archive 1): the splash
+// lines, the storage manager's messages (titles, texts and buttons of messages 1 to 9), the sign-in box,
+// the title's sign-in notice and its prompt, each at the string id the game shows it by.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/archive_builder.h"
+
+namespace sample_texts {
+
+// Text file 4 holds the storage and sign-in texts, file 15 the question of the saved data's reset, file
+// 17 the prompt (string 4352); files between hold one line each, which nothing shows.
+inline constexpr int kSystemTextFile = 4;
+inline constexpr int kResetTextFile = 15;
+inline constexpr int kPromptTextFile = 17;
+
+// Adds the splash lines as text file `first_file` of archives 0 and 1 (each must hold that many files
+// already) and the files after it up to the prompt's.
+void AddTitleTexts(archive_builder::ArchiveBuilder& builder, int first_file);
+
+}  // namespace sample_texts
