@@ -179,7 +179,7 @@ Pose PoseOfKey(const Key& k) {
   pose.angles = Angles(k);
   pose.hips_y = -k.hips_down;
   pose.hips_z = k.hips_ahead;
-  constexpr float kMargin = 0.02f;
+  constexpr float kMargin = 0.04f;
   float lo = 1e9f, hi = -1e9f;
   const std::vector<Placed> placed = Place(pose);
   for (size_t i = 0; i < placed.size(); ++i) {
