@@ -24,6 +24,7 @@
 #include "tools/sample_keep.h"
 #include "tools/sample_levels.h"
 #include "tools/sample_movie.h"
+#include "tools/sample_texts.h"
 #include "tools/sample_title.h"
 #include "tools/tool_usage.h"
 
@@ -112,6 +113,8 @@ int main(int argc, char** argv) {
   // The title's splash screens, their texts the next text file of archive 0 (after the screens').
   sample_title::AddSplashScreens(builder, builder.file_count(0), 7);
   sample_title::AddLoadingBar(builder, 7);
+  // The hints the HUD shows in play, their texts the next text file of archives 0 and 1.
+  sample_texts::AddHints(builder);
   // The background loader's weights: none, so its progress counts files.
   builder.Add(guest_data::kPreloadWeightsFileName, Bytes{0, 0, 0, 0}, archive_builder::kStored, 7);
   // The look a player sees over the files the fixtures' builders made.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/framework/guest_data.h"
+#include "tests/support/screen_files.h"
 #include "tools/sample_canvas.h"
 
 namespace sample_hud {
@@ -46,6 +47,21 @@ archive_builder::Bytes FlashPicture() {
   return c.Dds();
 }
 
+// The hint the HUD shows: a text whose id is the screen's argument, centred low on the screen, or as high
+// from the top when the argument comes negated (the player level with its region's target).
+screen_files::Element HintScreen() {
+  constexpr uint32_t kArgumentText = 12;
+  screen_files::Element hint = screen_files::Leaf(kArgumentText, "hint");
+  hint.x = 640;
+  hint.y = 590;
+  hint.width = 0;
+  hint.height = 40;
+  hint.alignment = 0x04;  // centred on its x
+  hint.colours[0] = 0xFFFFE7B0;
+  hint.class_fields = {0};  // no element to follow: the text is the argument's
+  return hint;
+}
+
 }  // namespace
 
 renderer_files::FontStyle FontStyle() {
@@ -59,6 +75,7 @@ renderer_files::FontStyle FontStyle() {
   style.texture_size = 512;
   style.pips = true;
   style.pip_size = 30;
+  style.accents = true;
   return style;
 }
 
@@ -74,6 +91,7 @@ void DressScreens(archive_builder::ArchiveBuilder& builder, int archive) {
     builder.Add(name, PipFrame(frame), archive_builder::kStored, archive);
   }
   builder.Add(guest_data::kHudFlashImageName, FlashPicture(), archive_builder::kStored, archive);
+  builder.Add(guest_data::kHudHintScreenName, screen_files::ElementBytes(HintScreen()), archive_builder::kStored, archive);
 }
 
 }  // namespace sample_hud

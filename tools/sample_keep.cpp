@@ -13,6 +13,7 @@
 #include "tests/support/region_files.h"
 #include "tools/sample_mesh.h"
 #include "tools/sample_scenery.h"
+#include "tools/sample_texts.h"
 #include "tools/sample_textures.h"
 
 namespace sample_keep {
@@ -156,11 +157,12 @@ std::vector<Object> Objects(const archive_builder::ArchiveBuilder& b) {
   Bytes gate = level_files::DrawableRecordBytes(At("gate", kGateX, 0), slab);
   for (int32_t v : {-1, 1}) PutSigned(gate, v);
   add(15, gate);
-  // The plate before it raises it: kind 1, its target, switched on, no conditions, no hint, its own mesh.
+  // The plate before it raises it: kind 1, its target, switched on, no conditions, the hint that tells
+  // what it did, its own mesh.
   Bytes plate = level_files::DrawableRecordBytes(At("plate", kPlateX, 0), slab);
   PutSigned(plate, 1);
   PutName(plate, "gate");
-  for (int32_t v : {0, 1, 0, -1, slab, kUnit, texture_a, texture_b}) PutSigned(plate, v);
+  for (int32_t v : {0, 1, 0, sample_texts::kPlateHint, slab, kUnit, texture_a, texture_b}) PutSigned(plate, v);
   object_files::Append(plate, Light(kUnit, 0xC000, 0x8000));
   add(16, plate);
   // The trap door over the first hole, no second mesh.

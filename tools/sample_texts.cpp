@@ -1,6 +1,10 @@
 #include "tools/sample_texts.h"
 
 #include <map>
+#include <stdexcept>
+
+#include "game/framework/guest_data.h"
+#include "tests/support/level_files.h"
 
 namespace sample_texts {
 
@@ -96,7 +100,37 @@ void AddBoth(archive_builder::ArchiveBuilder& builder, const std::string& name, 
   builder.Add(name + "_1.txt", archive_builder::TextFileBytes(french), archive_builder::kStored, 1);
 }
 
+// The hints by their index in the hint table.
+const std::map<int, Text>& HintTexts() {
+  static const std::map<int, Text> texts = {
+      {kEngagedHint, {"En garde! Strike with X until your opponent falls.",
+                      u"En garde\u00a0! Frappez avec X jusqu'\u00e0 sa chute."}},
+      {kStruckHint, {"You are hit. Strike first, before the blade comes down again.",
+                     u"Vous \u00eates touch\u00e9. Frappez avant que la lame ne retombe."}},
+      {kCounterStruckHint, {"Your strike was turned aside. Wait for an opening.",
+                            u"Votre coup a \u00e9t\u00e9 d\u00e9vi\u00e9. Attendez une ouverture."}},
+      {kPlateHint, {"The plate under your feet raises the gate ahead.",
+                    u"La dalle sous vos pieds l\u00e8ve la grille devant vous."}},
+      {kContestHint, {"Blades locked! Press X again and again to win.",
+                      u"Lames crois\u00e9es\u00a0! Martelez X pour l'emporter."}},
+  };
+  return texts;
+}
+
 }  // namespace
+
+void AddHints(archive_builder::ArchiveBuilder& builder) {
+  const int file = builder.file_count(0);
+  if (builder.file_count(1) != file) throw std::logic_error("the hint texts need as many files in both text archives");
+  std::vector<Text> texts;
+  std::vector<int32_t> table(kContestHint + 1, -1);
+  for (const auto& [index, text] : HintTexts()) {
+    table[static_cast<size_t>(index)] = (file << 8) | static_cast<int32_t>(texts.size());
+    texts.push_back(text);
+  }
+  AddBoth(builder, "hints", texts);
+  builder.Replace(guest_data::kHintFileName, level_files::HintFileBytes(table));
+}
 
 void AddTitleTexts(archive_builder::ArchiveBuilder& builder, int first_file) {
   AddBoth(builder, "title_splash", std::vector<Text>(std::begin(kSplash), std::end(kSplash)));

@@ -308,7 +308,10 @@ void PaintPip(std::vector<uint32_t>& texels, uint32_t stride, uint32_t x0, uint3
     }
 }
 
-uint32_t PipRowY(const FontStyle& style) { return (95 + 15) / 16 * style.cell_height; }
+// The cells of the glyphs from code 32 on, and the first cell of the Latin-1 ones.
+constexpr uint32_t kAsciiCells = 95, kFirstAccent = 160, kLastAccent = 255;
+uint32_t CellCount(const FontStyle& style) { return kAsciiCells + (style.accents ? kLastAccent - kFirstAccent + 1 : 0); }
+uint32_t PipRowY(const FontStyle& style) { return (CellCount(style) + 15) / 16 * style.cell_height; }
 
 }  // namespace
 
@@ -369,11 +372,13 @@ std::vector<FontGlyph> SampleFontGlyphs(const FontStyle& style) {
     for (uint32_t k = 0; k < 4; ++k)
       glyphs.push_back({18 + k, k * style.pip_size, PipRowY(style), style.pip_size, style.pip_size, style.pip_size});
   glyphs.push_back({32, 0, 0, style.space_width, style.cell_height, style.baseline});
-  for (uint32_t code = 33; code <= 126; ++code) {
-    const uint32_t cell = code - 32;
+  auto add = [&](uint32_t code, uint32_t cell) {
     glyphs.push_back({code, cell % 16 * style.cell_width, cell / 16 * style.cell_height, style.width,
                       style.cell_height, style.baseline});
-  }
+  };
+  for (uint32_t code = 33; code <= 126; ++code) add(code, code - 32);
+  if (style.accents)
+    for (uint32_t code = kFirstAccent; code <= kLastAccent; ++code) add(code, kAsciiCells + code - kFirstAccent);
   return glyphs;
 }
 

@@ -50,6 +50,9 @@ struct FontStyle {
   uint32_t texture_size = 256;
   bool pips = false;
   uint32_t pip_size = 24;
+  // The Latin-1 characters 160 to 255 (the accented letters of the other languages' texts) in the cells
+  // after the ASCII ones.
+  bool accents = false;
 };
 // The sample font: the default style (line height 24, glyphs 12 wide in 16 x 24 cells of a 256 x 256
 // texture, space 8 wide), no pips.
