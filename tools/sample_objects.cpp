@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "game/framework/guest_data.h"
 #include "tests/support/model_files.h"
@@ -59,22 +60,32 @@ void DressObjects(archive_builder::ArchiveBuilder& builder) {
     const Look& look = looks.at(spec.name);
     MeshBuilder body;
     look.body(body);
-    // The frame effects draw in the effect frame's place; it keeps a small glowing plate.
-    MeshBuilder effect;
-    effect.AddBox({0.0f, 0.0f, -0.05f}, {0.5f, 0.5f, 0.05f}, kWhole, 0);
+    // The frame effects (which the level places on slabs) spread their points over the effect frame's
+    // mesh and hide it: the slab keeps a small glowing plate there, inside its body; the other models'
+    // effect frames stay empty, so that nothing stands beside them.
+    const bool effect_plate = spec.name == object_files::kSlabModelName;
+    std::string effect_mesh;
+    if (effect_plate) {
+      MeshBuilder effect;
+      effect.AddBox({0.0f, 0.0f, -0.05f}, {0.5f, 0.5f, 0.05f}, kWhole, 0);
+      effect_mesh = effect.Text("EffectMesh", {"2"});
+    }
     const std::string base = spec.name.substr(0, spec.name.rfind('.'));
-    const std::string text = object_files::ObjectModelText(spec.animations, body.Text("BodyMesh", {"1"}),
-                                                           effect.Text("EffectMesh", {"2"}));
+    const std::string text = object_files::ObjectModelText(spec.animations, body.Text("BodyMesh", {"1"}), effect_mesh);
     builder.Replace(base + ".x", archive_builder::Bytes(text.begin(), text.end()));
     model_files::DescriptorEntry body_material;
     body_material.material_number = 1;
     body_material.name = base;
     body_material.textures[0] = look.texture;
-    model_files::DescriptorEntry glow = body_material;
-    glow.material_number = 2;
-    glow.name = base + "_glow";
-    glow.textures[0] = sample_textures::kGlow;
-    builder.Replace(spec.name, model_files::DescriptorBytes(base + ".x", {body_material, glow}));
+    std::vector<model_files::DescriptorEntry> materials = {body_material};
+    if (effect_plate) {
+      model_files::DescriptorEntry glow = body_material;
+      glow.material_number = 2;
+      glow.name = base + "_glow";
+      glow.textures[0] = sample_textures::kGlow;
+      materials.push_back(glow);
+    }
+    builder.Replace(spec.name, model_files::DescriptorBytes(base + ".x", materials));
   }
 }
 

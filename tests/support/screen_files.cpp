@@ -339,7 +339,7 @@ SampleFrontEnd AddSampleFrontEnd(archive_builder::ArchiveBuilder& builder, int t
                                           {List(kProgressListType, "entries", 440, 200, {entry_style})}));
 
   // The loading page: the tips and the level queue's commands; A once the level is built.
-  const Element tips = Tips(guest_data::kLoadingTipsElementName, text(kLoadingPercent), 560,
+  const Element tips = Tips(guest_data::kLoadingTipsElementName, text(kLoadingPercent), 500,
                             {Label(guest_data::kLoadingTipsCommonName, text(kTipAll1), 0, 80),
                              Label(guest_data::kLoadingTipsCommonName, text(kTipAll2), 0, 80),
                              Label("0", text(kTipFirstLevel), 0, 80), Label("1,2,3", text(kTipLaterLevels), 0, 80)});
