@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   // The front end's screens and background; their texts in archive 0 and, for the second language, in
   // archive 1 at the same place among its texts (so after its messages).
   builder.Add("messages_1.txt",
-              TextFileBytes(std::vector<std::string>{"Enregistrement.", "N'\xC3\xA9teignez pas la console."}),
+              TextFileBytes(std::vector<std::string>{"Enregistrement.", "N'\xE9teignez pas la console."}),
               archive_builder::kStored, 1);
   const screen_files::SampleFrontEnd front_end = screen_files::AddSampleFrontEnd(builder, 0, 7, 1);
   screen_files::AddSamplePlayScreens(builder, front_end, 7);

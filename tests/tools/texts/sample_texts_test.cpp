@@ -122,9 +122,13 @@ TEST_F(SampleTextsTest, EveryHintOfPlayIsASentenceInBothLanguagesAndTheFontDraws
     // Each hint says something of its own.
     EXPECT_EQ(hint_texts.size(), hints.size() - static_cast<size_t>(std::count(hints.begin(), hints.end(), -1)));
     if (archive == 0) english = hint_texts;
-    // Every text of the language, the menus' too.
-    for (uint32_t id = 0; id <= 0xFFFF; ++id)
-      for (char16_t c : Wide(GetString(id))) EXPECT_EQ(glyphs.count(c), 1u) << "U+" << std::hex << static_cast<int>(c) << " of " << id;
+    // Every text of the language, the menus' too, has a glyph for each character, and none holds a UTF-8
+    // sequence (which a text of one byte a character shows as two letters, "Ã©" for "é").
+    for (uint32_t id = 0; id <= 0xFFFF; ++id) {
+      const std::u16string text = Wide(GetString(id));
+      for (char16_t c : text) EXPECT_EQ(glyphs.count(c), 1u) << "U+" << std::hex << static_cast<int>(c) << " of " << id;
+      EXPECT_EQ(text.find_first_of(u"\u00C2\u00C3"), std::u16string::npos) << std::hex << id;
+    }
   }
 }
 
