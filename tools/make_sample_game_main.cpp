@@ -36,16 +36,6 @@ using archive_builder::TextFileBytes;
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-// A UTF-16 text with its byte-order mark, as the text archives of other languages hold them.
-Bytes Utf16(const std::u16string& text) {
-  Bytes out = {0xFF, 0xFE};
-  for (char16_t c : text) {
-    out.push_back(static_cast<uint8_t>(c));
-    out.push_back(static_cast<uint8_t>(c >> 8));
-  }
-  return out;
-}
-
 constexpr const char* kUsage =
     "usage: make_sample_game DIR\n"
     "\n"
@@ -81,8 +71,9 @@ int main(int argc, char** argv) {
   const char16_t* starts[] = {u"D\u00e9marrer", u"Starten", u"Iniciar", u"Avvia", u"Start"};
   for (int a = 1; a <= 5; ++a) {
     // The other menu strings stay untranslated; the level names keep their ids.
-    std::vector<Bytes> texts = {Utf16(starts[a - 1])};
-    for (size_t i = 1; i < menu.size(); ++i) texts.push_back(Utf16(std::u16string(menu[i].begin(), menu[i].end())));
+    std::vector<Bytes> texts = {sample_texts::Utf16(starts[a - 1])};
+    for (size_t i = 1; i < menu.size(); ++i)
+      texts.push_back(sample_texts::Utf16(std::u16string(menu[i].begin(), menu[i].end())));
     builder.Add("menu_" + std::to_string(a) + ".txt", TextFileBytes(texts), archive_builder::kStored, a);
   }
   builder.Add("startup.cfg", Text("sample game\n"), archive_builder::kStored, 6);

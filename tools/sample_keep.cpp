@@ -1,6 +1,5 @@
 #include "tools/sample_keep.h"
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,14 +67,8 @@ std::string MapText() {
                                    BlockTriangle(kLeftWall, 0, 5), BlockTriangle(kRightWall, 0, 5)});
 }
 
-// Faces in the order -x, +x, -y, +y, -z (toward the camera), +z.
-std::array<int, 6> Faces(int sides, int top, int front) { return {sides, sides, sides, top, front, sides}; }
-
-struct Piece {
-  std::string name;
-  MeshBuilder mesh;
-  std::vector<std::string> textures;
-};
+using Piece = sample_mesh::LevelPiece;
+using sample_mesh::Faces;
 
 std::vector<Piece> Pieces() {
   std::vector<Piece> pieces;
@@ -123,16 +116,7 @@ std::vector<Piece> Pieces() {
   return pieces;
 }
 
-std::string GeometryText() {
-  std::ostringstream x;
-  x << "xof 0303txt 0032\nFrame keep {\n FrameTransformMatrix { " << sample_mesh::TranslationMatrixText(0, 0, 0)
-    << " }\n";
-  for (const Piece& p : Pieces())
-    x << " Frame " << p.name << "_ {\n  FrameTransformMatrix { " << sample_mesh::TranslationMatrixText(0, 0, 0)
-      << " }\n" << p.mesh.Text(p.name, p.textures) << " }\n";
-  x << "}\n";
-  return x.str();
-}
+std::string GeometryText() { return sample_mesh::LevelGeometryText("keep", Pieces()); }
 
 Bytes RegionFile() {
   std::vector<region_files::MeshEntry> entries;

@@ -121,6 +121,16 @@ std::string MeshBuilder::Text(const std::string& name, const std::vector<std::st
 
 std::array<float, 16> Translation(float x, float y, float z) { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}; }
 
+std::string LevelGeometryText(const std::string& root, const std::vector<LevelPiece>& pieces) {
+  std::ostringstream x;
+  x << "xof 0303txt 0032\nFrame " << root << " {\n FrameTransformMatrix { " << TranslationMatrixText(0, 0, 0) << " }\n";
+  for (const LevelPiece& p : pieces)
+    x << " Frame " << p.name << "_ {\n  FrameTransformMatrix { " << TranslationMatrixText(0, 0, 0) << " }\n"
+      << p.mesh.Text(p.name, p.textures) << " }\n";
+  x << "}\n";
+  return x.str();
+}
+
 std::string TranslationMatrixText(float x, float y, float z) {
   std::string text;
   const std::array<float, 16> m = Translation(x, y, z);

@@ -60,6 +60,18 @@ class MeshBuilder {
   std::vector<int> materials_;
 };
 
+// One piece of a level: a frame of its own holding one mesh, named `name` + "_" (the region file's entries
+// name the frame and a number), and its materials' texture names.
+struct LevelPiece {
+  std::string name;
+  MeshBuilder mesh;
+  std::vector<std::string> textures;
+};
+// A level geometry file's text: the frame `root` holding every piece's frame.
+std::string LevelGeometryText(const std::string& root, const std::vector<LevelPiece>& pieces);
+// A box's materials in the face order -x, +x, -y, +y, -z (toward the camera), +z: its sides, top and front.
+inline std::array<int, 6> Faces(int sides, int top, int front) { return {sides, sides, sides, top, front, sides}; }
+
 // "1.0,0.0,...;;" of a translation matrix, as FrameTransformMatrix and SkinWeights write it.
 std::string TranslationMatrixText(float x, float y, float z);
 std::array<float, 16> Translation(float x, float y, float z);

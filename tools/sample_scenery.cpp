@@ -1,7 +1,5 @@
 #include "tools/sample_scenery.h"
 
-#include <sstream>
-
 #include "game/framework/guest_data.h"
 #include "tests/support/particle_files.h"
 #include "tests/support/region_files.h"
@@ -17,16 +15,8 @@ using sample_mesh::UvRect;
 using sample_mesh::Vec3;
 namespace tex = sample_textures;
 
-// One piece of the level: a frame of its own holding one mesh, named `name` + "_" (the region file's
-// entries name the frame and a number).
-struct Piece {
-  std::string name;
-  MeshBuilder mesh;
-  std::vector<std::string> textures;
-};
-
-// Faces in the order -x, +x, -y, +y, -z (toward the camera), +z.
-std::array<int, 6> Faces(int sides, int top, int front) { return {sides, sides, sides, top, front, sides}; }
+using Piece = sample_mesh::LevelPiece;
+using sample_mesh::Faces;
 
 constexpr const char* kMirrorPiece = "mirror";
 constexpr float kMirrorOpacity = 0.55f;
@@ -78,16 +68,7 @@ std::vector<Piece> Pieces() {
 
 }  // namespace
 
-std::string LevelText() {
-  std::ostringstream x;
-  x << "xof 0303txt 0032\nFrame level {\n FrameTransformMatrix { " << sample_mesh::TranslationMatrixText(0, 0, 0)
-    << " }\n";
-  for (const Piece& p : Pieces())
-    x << " Frame " << p.name << "_ {\n  FrameTransformMatrix { " << sample_mesh::TranslationMatrixText(0, 0, 0)
-      << " }\n" << p.mesh.Text(p.name, p.textures) << " }\n";
-  x << "}\n";
-  return x.str();
-}
+std::string LevelText() { return sample_mesh::LevelGeometryText("level", Pieces()); }
 
 archive_builder::Bytes RegionFile() {
   std::vector<region_files::MeshEntry> entries;

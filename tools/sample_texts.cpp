@@ -12,16 +12,6 @@ namespace {
 
 using archive_builder::Bytes;
 
-// A UTF-16 text with its byte-order mark, as the text archives of other languages hold them.
-Bytes Utf16(const std::u16string& text) {
-  Bytes out = {0xFF, 0xFE};
-  for (char16_t c : text) {
-    out.push_back(static_cast<uint8_t>(c));
-    out.push_back(static_cast<uint8_t>(c >> 8));
-  }
-  return out;
-}
-
 struct Text {
   const char* english;
   const char16_t* french;
@@ -118,6 +108,15 @@ const std::map<int, Text>& HintTexts() {
 }
 
 }  // namespace
+
+Bytes Utf16(const std::u16string& text) {
+  Bytes out = {0xFF, 0xFE};
+  for (char16_t c : text) {
+    out.push_back(static_cast<uint8_t>(c));
+    out.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  return out;
+}
 
 void AddHints(archive_builder::ArchiveBuilder& builder) {
   const int file = builder.file_count(0);

@@ -12,6 +12,9 @@
 
 namespace sample_texts {
 
+// A UTF-16 text with its byte-order mark, as the text archives of other languages hold them.
+archive_builder::Bytes Utf16(const std::u16string& text);
+
 // Text file 4 holds the storage and sign-in texts, file 15 the question of the saved data's reset, file
 // 17 the prompt (string 4352); files between hold one line each, which nothing shows.
 inline constexpr int kSystemTextFile = 4;

@@ -113,8 +113,16 @@ TEST_F(SampleGamePicturesTest, TheStartPromptAndTheMainMenuLookAsCheckedAndEvery
   const Camera* camera = world->camera;
   ASSERT_TRUE(RunUntil([&] { return camera->fadeLength != 0 && camera->fadeCounter == camera->fadeLength; }, 300));
   RunFrames(100);
-  GetGameplayState()->activeHolder->WaitForFrame(0);
-  EXPECT_TRUE(golden::Matches(gfx::control::LastPresentedImage(Device()), "sample_play"));
+  // The frame of the world as its last step left it, drawn here on the stepping thread: the render thread's
+  // last frame may be of an earlier step, as the threads' timing gives it, and the figures, pips and
+  // flames move every step.
+  WorldHolder* holder = GetGameplayState()->activeHolder;
+  holder->WaitForFrame(0);
+  holder->StopRenderThread();
+  world->Render(GetEngine()->renderer());
+  holder->RenderFrame(GetEngine()->renderer());
+  EXPECT_TRUE(golden::Matches(gfx::control::LastPresentedImage(Device()), "sample_play"))
+      << "step " << world->stepCount - first;
 
   // Every effect of the sample game, the level's too, translates and links.
   for (const auto& line : quor::log::control::CapturedLines())
