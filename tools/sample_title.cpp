@@ -6,34 +6,12 @@
 #include "game/framework/guest_data.h"
 #include "tests/support/renderer_files.h"
 #include "tests/support/screen_files.h"
+#include "tools/sample_texts.h"
 
 namespace sample_title {
 
-namespace {
-
-// The prompt (string 4352) and the sign-in notice (string 1040) are string 0 of text file 17 and string 16
-// of text file 4.
-constexpr int kPromptTextFile = 17;
-constexpr int kNoticeTextFile = 4;
-constexpr int kNoticeString = 16;
-
-}  // namespace
-
 void AddSplashScreens(archive_builder::ArchiveBuilder& builder, int text_file_number, int screen_archive) {
-  const std::vector<std::string> lines = {"A sample game", "Made with the sample tools", "Orvandel",
-                                          "Sample title"};
-  builder.Add("title_splash.txt", archive_builder::TextFileBytes(lines), archive_builder::kStored, 0);
-  // The text files up to the prompt's, each one line (the notice's holds the line at its place).
-  for (int file = text_file_number + 1; file <= kPromptTextFile; ++file) {
-    std::vector<std::string> texts = {"Sample text " + std::to_string(file)};
-    if (file == kNoticeTextFile) {
-      texts.resize(kNoticeString + 1, "Sample text");
-      texts[kNoticeString] = "Sign in to save your progress";
-    }
-    if (file == kPromptTextFile) texts = {"Press START"};
-    builder.Add("title_text_" + std::to_string(file) + ".txt", archive_builder::TextFileBytes(texts),
-                archive_builder::kStored, 0);
-  }
+  sample_texts::AddTitleTexts(builder, text_file_number);
   for (int i = 0; i < 4; ++i) {
     screen_files::Element page;
     page.name = "splash";

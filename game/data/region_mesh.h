@@ -25,6 +25,9 @@ class RegionMesh : public Drawable {
   // opaque-pass flag (the opaque list).
   bool IsInListB() override;
   bool IsInListA() override;
+  // The main-pass draw commits its world matrix, lights and material into a main-effect pass that it does
+  // not begin itself: the scene draws it in its batch run, inside that pass.
+  bool CanBatch() override { return true; }
   // The bounding-sphere centre in world space.
   void GetCentre(GfxVector3* out) override;
   // Texture scrolling, when the mesh scrolls.

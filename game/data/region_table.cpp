@@ -151,12 +151,16 @@ int32_t RegionTable::Load(int32_t region_file_id, Renderer* renderer) {
   for (uint8_t count_only : {uint8_t{1}, uint8_t{0}}) {
     for (int32_t i = 0; i < lightCount; ++i) PlaceLight(&lights[i], solids, count_only);
     for (size_t i = 0; i < entries.size(); ++i)
-      PlaceFrameTree(renderer, frames[i], solids, &matrices[i], entries[i].info, 1, count_only, initial);
+      if ((entries[i].info.flags & guest_data::kRegionEntryReflective) == 0)
+        PlaceFrameTree(renderer, frames[i], solids, &matrices[i], entries[i].info, 1, count_only, initial);
     for (int32_t i = 0; i < particleSystemCount; ++i) PlaceParticleSystem(&particleSystems[i], solids, count_only);
     if (count_only != 0) {
       for (int32_t i = 0; i < regionCount; ++i) regions[i].AllocateLists();
     }
   }
+  for (size_t i = 0; i < entries.size(); ++i)
+    if ((entries[i].info.flags & guest_data::kRegionEntryReflective) != 0)
+      PlaceReflection(renderer, frames[i], solids, matrices[i], entries[i].info);
   for (int32_t i = 0; i < regionCount; ++i) regions[i].GatherMeshLights();
   return complete ? 1 : 0;
 }

@@ -50,6 +50,10 @@ class RegionTable : public SceneRegionTable {
   void PlaceFrameTree(Renderer* renderer, LevelFrame* frame, const CollisionSolidList& solids,
                       const GfxMatrix* parent, const RegionEntryInfo& info, uint8_t root, uint8_t count_only,
                       const char* inherited_name);
+  // A reflective entry's frame: its mesh, under the entry's matrix, becomes a special mesh of every region
+  // it reaches (at most 32 a region; one beyond is logged and left out).
+  void PlaceReflection(Renderer* renderer, LevelFrame* frame, const CollisionSolidList& solids,
+                       const GfxMatrix& matrix, const RegionEntryInfo& info);
 
   // The scene's view.
   int32_t CurrentRegionIndex() const override { return currentRegion; }

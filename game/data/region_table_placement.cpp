@@ -1,12 +1,14 @@
 // Region placement: which regions hold which lights, particle systems and level meshes. Both passes of
 // RegionTable::Load run the same tests in the same order, so every filling append finds its counted slot.
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "game/data/fixed_point.h"
 #include "game/data/level_geometry_record.h"
 #include "game/data/region_table.h"
 #include "game/framework/guest_data.h"
+#include "game/render/level/level_mesh.h"
 #include "game/render/light.h"
 #include "game/render/particles/particle_system.h"
 #include "platform/quor/kernel/dbg_print.h"
@@ -107,6 +109,36 @@ void RegionTable::PlaceFrame(Renderer* renderer, LevelFrame* frame, const Collis
   }
   if (frame->attached != nullptr)
     PlaceFrameTree(renderer, frame->attached, solids, &frame->combined, info, 1, count_only, effective);
+}
+
+void RegionTable::PlaceReflection(Renderer* renderer, LevelFrame* frame, const CollisionSolidList& solids,
+                                  const GfxMatrix& matrix, const RegionEntryInfo& info) {
+  LevelMeshContainer* container = frame != nullptr ? frame->Container() : nullptr;
+  if (container == nullptr || container->Mesh() == nullptr) return;
+  frame->combined = matrix;
+  int32_t min_y, min_x, max_y, max_x, min_z, max_z;
+  ComputeMeshBounds(container->Mesh(), &matrix, &min_y, &min_x, &max_y, &max_x, &min_z, &max_z);
+  for (uint32_t i = 0; i < solids.count; ++i) {
+    RegionSolid* solid = solids.solids[i];
+    if (solid == nullptr || !solid->OverlapsRange(min_x, max_x, max_y, min_y, kMeshMargin)) continue;
+    RegionRecord* region = RegionOf(solid);
+    if (region == nullptr) continue;
+    if (region->specialMeshCount >= kRegionSpecialMeshCapacity) {
+      DbgPrint("RegionTable: region %u has its %d reflective meshes; \"%s\" is left out", i,
+               kRegionSpecialMeshCapacity, frame->name != nullptr ? frame->name : "");
+      continue;
+    }
+    auto* mesh = new (std::nothrow) LevelMesh;
+    if (mesh == nullptr) {
+      DbgPrint("RegionTable: no memory for a reflective mesh");
+      return;
+    }
+    if (!mesh->InitFromMesh(renderer, container->Mesh(), matrix, -1, guest_data::kRegionReflectionSize, info.a)) {
+      delete mesh;
+      continue;
+    }
+    region->specialMeshes[region->specialMeshCount++] = mesh;
+  }
 }
 
 // The recursion into siblings is unrolled into a loop (frames in chain order, then the children of the

@@ -334,6 +334,11 @@ inline constexpr const char* kRegionExcludedFrameName = "collision_";
 inline constexpr float kRegionLightRadius = 10000.0f;
 inline constexpr float kRegionScrollLower = 0.0f;
 inline constexpr float kRegionScrollUpper = 1.0f;
+// A region-file entry with this flag makes its frame's mesh the reflective level mesh (the special mesh) of
+// each region it reaches, at the opacity of the entry's value a, instead of one of the region's meshes;
+// the reflection's square target is this many pixels a side.
+inline constexpr uint32_t kRegionEntryReflective = 0x1000000;
+inline constexpr int32_t kRegionReflectionSize = 256;
 inline constexpr const char* kRegionSourceFile = "region_table.cpp";
 inline constexpr int kRegionSourceLine = 873;
 // Level geometry: mesh options of the loader and clones, and the loading screen's frame interval (ms).

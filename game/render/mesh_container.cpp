@@ -111,7 +111,9 @@ void MeshContainer::Draw(ModelResource* resource, Renderer* renderer, MeshContai
         continue;
       GfxUtil_MatrixMultiply(&resource->palette[j], &c->boneOffsetMatrices[b], c->boneMatrixPointers[b]);
     }
-    renderer->ApplyMaterial(f | kDrawFlagSkinned | (c->maxVertexInfluences >= 2 ? kDrawFlagMultiInfluence : 0));
+    // The declaration describes the layout the mesh was built in, which the skin's bone count chose; a mesh
+    // of several bones whose vertices each follow one is in the multi-bone layout all the same.
+    renderer->ApplyMaterial(f | kDrawFlagSkinned | (c->UsesMultiBoneLayout() ? kDrawFlagMultiInfluence : 0));
     Effect* effect = renderer->currentEffect;
     if (effect == nullptr) continue;
     effect->SetMatrixArray(effect->GetParameterByName(0, guest_data::kBonePaletteParameterName), resource->palette,
@@ -215,7 +217,8 @@ int32_t HierarchyAllocator::CreateMeshContainer(const char* name, const GfxMeshD
   } else if (result == kOk) {
     c->mesh_data.type = kGfxMeshDataMesh;
     const uint32_t bones = skin_info->GetNumBones();
-    const GfxVertexElement* layout = guest_data::kVertexElements[bones > 1 ? 8 : 7];
+    c->boneCount = bones;
+    const GfxVertexElement* layout = guest_data::kVertexElements[c->UsesMultiBoneLayout() ? 8 : 7];
     GfxMesh* clone = nullptr;
     result = GfxUtil_MeshClone(source, GfxUtil_MeshGetOptions(source), layout, device, &clone);
     // The loader's skin lives in the linear region, which the next load rewinds: the container keeps a copy.
@@ -228,7 +231,6 @@ int32_t HierarchyAllocator::CreateMeshContainer(const char* name, const GfxMeshD
       GfxUtil_ComputeNormals(clone, nullptr);
       ComputeTangentFrames(renderer_, clone, 0, 0, 0);
       c->unblendedMesh = clone;
-      c->boneCount = bones;
       c->boneOffsetMatrices = AllocateArray<GfxMatrix>(bones);
       if (bones != 0 && c->boneOffsetMatrices == nullptr) {
         result = kOutOfMemory;

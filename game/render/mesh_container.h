@@ -38,6 +38,9 @@ struct MeshContainer : GfxMeshContainer {
   const Material& MaterialFor(uint32_t attrib_id) const;
   // The bone combinations, or null when the buffer cannot hold boneCombinationCount of them.
   const GfxBoneCombination* Combinations() const;
+  // A skinned mesh of more than one bone is built in the multi-bone layout and drawn with its declaration,
+  // however many bones each vertex follows.
+  bool UsesMultiBoneLayout() const { return boneCount > 1; }
 
   static void Draw(ModelResource* resource, Renderer* renderer, MeshContainer* container, Frame* frame,
                    uint32_t flags, const TextureSubstitutionList* substitutions);

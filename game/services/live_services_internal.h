@@ -12,6 +12,11 @@
 namespace LiveServices {
 
 inline constexpr uint32_t kRowsPerPage = 10;
+// The string ids of the sign-in box: its title, message and two buttons.
+inline constexpr uint32_t kSigninTitleText = 0x0405;
+inline constexpr uint32_t kSigninMessageText = 0x0406;
+inline constexpr uint32_t kSigninFirstButtonText = 0x040D;
+inline constexpr uint32_t kSigninSecondButtonText = 0x040E;
 inline constexpr uint32_t kMaxFriends = 100;
 inline constexpr uint32_t kOwnViews = 3;
 

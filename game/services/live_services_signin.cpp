@@ -14,10 +14,6 @@ namespace {
 
 constexpr uint32_t kUserSlots = 4;
 constexpr uint32_t kNotifyAreas = 3;  // the system and online areas
-constexpr uint32_t kSigninTitleText = 0x0405;
-constexpr uint32_t kSigninMessageText = 0x0406;
-constexpr uint32_t kSigninFirstButtonText = 0x040D;
-constexpr uint32_t kSigninSecondButtonText = 0x040E;
 constexpr size_t kBoxTextChars = 64;
 constexpr size_t kButtonChars = 32;
 

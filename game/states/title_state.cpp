@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr uint32_t kPromptStringId = 4352;      // text file 17, string 0
-constexpr uint32_t kSignInNoticeStringId = 1040;  // text file 4, string 16
 constexpr int kSkipButton = 19;
 constexpr int32_t kTitleSound = 5;
 constexpr uint32_t kPromptColours[2][2] = {{0xFF88FE8C, 0xAA88FE8C}, {0xFF175719, 0xAA175719}};

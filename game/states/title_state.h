@@ -29,6 +29,11 @@ struct SplashEntry {
   uint8_t crossFadeToNext = 0;  // the next entry fades in while this one fades out
 };
 
+// The string ids of the start prompt (text file 17, string 0) and of the sign-in notice (text file 4,
+// string 16).
+inline constexpr uint32_t kPromptStringId = 4352;
+inline constexpr uint32_t kSignInNoticeStringId = 1040;
+
 class TitleState : public State, public BackgroundLoaderOwner, public LoadingBarOwner, public LoadingPageSource {
  public:
   static constexpr int kMaxSplashes = 6;

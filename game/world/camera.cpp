@@ -13,6 +13,7 @@
 #include "game/render/model/animated_model.h"
 #include "game/render/renderer.h"
 #include "game/render/view_camera.h"
+#include "game/world/level.h"
 #include "game/world/model_entity.h"
 #include "game/world/solid_block.h"
 #include "game/world/world.h"
@@ -159,6 +160,10 @@ void Camera::Update() {
       tx = WrappingAdd(rx, ToInt(v[6] + (v[4] - v[6]) * fx));
       ty = WrappingAdd(ry, ToInt(v[7] + (v[5] - v[7]) * fy));
     }
+    // Every entity's drawables say whether they lie near the camera's region, which the next drawn frame
+    // works out again for the entities marked: in the new region, objects that stood still since the
+    // camera left (or never saw) it show again.
+    if (changed && world != nullptr && world->level != nullptr) world->level->MarkRenderChanged();
     if (changed || snap != 0) {
       x = tx;
       y = ty;

@@ -88,6 +88,11 @@ void Level::UpdateEntities() {
   }
 }
 
+void Level::MarkRenderChanged() {
+  for (int32_t i = 0; i < entityCount; ++i)
+    if (entities[i] != nullptr) entities[i]->flags |= kEntityRenderChanged;
+}
+
 void Level::DrawEntities(Renderer* renderer) {
   for (int32_t i = 0; i < entityCount; ++i) {
     Entity* e = entities[i];

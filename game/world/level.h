@@ -43,6 +43,8 @@ class Level {
   void UpdateEntities();
   void DrawEntities(Renderer* renderer);
   void SyncRenderObjects(Renderer* renderer) { DrawEntities(renderer); }
+  // Flags every entity's render state as changed (the next drawn frame calls their OnVisibilityChanged).
+  void MarkRenderChanged();
   void InteractEntities();
   void StopEntities();
   void ForEachEntitySlot14() { StopEntities(); }

@@ -88,6 +88,12 @@ int ArchiveBuilder::Add(const std::string& name, const std::string& text, uint32
   return Add(name, Bytes(text.begin(), text.end()), blob_kind, archive);
 }
 
+void ArchiveBuilder::Replace(const std::string& name, const Bytes& bytes) {
+  const int id = FindFile(name);
+  if (id < 0) throw std::logic_error("no file \"" + name + "\" to replace");
+  files_[static_cast<size_t>(id)].bytes = bytes;
+}
+
 int ArchiveBuilder::FindFile(const std::string& name) const {
   for (size_t i = 0; i < files_.size(); ++i)
     if (files_[i].name == name) return static_cast<int>(i);

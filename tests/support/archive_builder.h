@@ -34,6 +34,9 @@ class ArchiveBuilder {
   // Appends a file to `archive` as its next blob; returns its file id.
   int Add(const std::string& name, const Bytes& bytes, uint32_t blob_kind = kStored, int archive = 0);
   int Add(const std::string& name, const std::string& text, uint32_t blob_kind = kStored, int archive = 0);
+  // Gives the first file of that name (which must be added already) these bytes; its id, archive and place
+  // stay.
+  void Replace(const std::string& name, const Bytes& bytes);
 
   Bytes IndexBytes() const;
   Bytes NamesBytes() const;

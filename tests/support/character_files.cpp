@@ -122,19 +122,36 @@ ActorAnimation ActorAnimationOf(const char* name) {
   return {name, 30, 0.0f};
 }
 
+const std::vector<ActorAnimation>& ActorAnimations() {
+  static const std::vector<ActorAnimation> animations = [] {
+    // The runner's own five first, as its text holds them.
+    std::vector<ActorAnimation> list = {
+        {"Stand", 100, 0.0f}, {"Walk", 100, 1.0f}, {"Turn", 50, 0.0f}, {"Hidden", 20, 0.0f}, {"Step", 50, 0.25f, 0.5f}};
+    for (const auto& row : guest_data::kActionAnimationNames) {
+      for (const char* name : row) {
+        if (name == nullptr) continue;
+        const bool listed = std::any_of(list.begin(), list.end(), [&](const ActorAnimation& a) {
+          return std::string(a.name) == name;
+        });
+        if (!listed) list.push_back(ActorAnimationOf(name));
+      }
+    }
+    return list;
+  }();
+  return animations;
+}
+
+std::string MotionAnimationText(const ActorAnimation& a) {
+  return " Animation { { Motion } AnimationKey { 2; 2; 0;3;0.0,0.0,0.0;;, " + std::to_string(a.ticks) + ";3;0.0," +
+         std::to_string(-a.up) + "," + std::to_string(a.ahead) + ";;; } }\n";
+}
+
 std::string ActorModelText() {
   std::string text = kRunnerModelText;
-  std::vector<std::string> done = {"Stand", "Walk", "Turn", "Hidden", "Step"};
-  for (const auto& row : guest_data::kActionAnimationNames) {
-    for (const char* name : row) {
-      if (name == nullptr || std::find(done.begin(), done.end(), name) != done.end()) continue;
-      done.emplace_back(name);
-      const ActorAnimation a = ActorAnimationOf(name);
-      text += "AnimationSet " + std::string(name) + " {\n Animation { { Motion } AnimationKey { 2; 2; " +
-              "0;3;0.0,0.0,0.0;;, " + std::to_string(a.ticks) + ";3;0.0," + std::to_string(-a.up) + "," +
-              std::to_string(a.ahead) + ";;; } }\n}\n";
-    }
-  }
+  // The runner's text holds the first five.
+  const std::vector<ActorAnimation>& animations = ActorAnimations();
+  for (size_t i = 5; i < animations.size(); ++i)
+    text += "AnimationSet " + std::string(animations[i].name) + " {\n" + MotionAnimationText(animations[i]) + "}\n";
   return text;
 }
 

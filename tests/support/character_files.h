@@ -44,9 +44,18 @@ struct ActorAnimation {
 };
 const std::vector<ActorAnimation>& ActorAnimationOverrides();
 ActorAnimation ActorAnimationOf(const char* name);
+// Every animation of the actor in file order: the runner's five ("Stand" 1 s, "Walk" 1 s moving 1 ahead,
+// "Turn" 0.5 s, "Hidden" 0.2 s, "Step" 0.5 s), then the actions' own in their table's order.
+const std::vector<ActorAnimation>& ActorAnimations();
+// The root-motion frame's animation block of an animation set: two translation keys, from rest to the
+// animation's motion at its last tick.
+std::string MotionAnimationText(const ActorAnimation& animation);
 std::string ActorModelText();
-// The descriptor `kActorModelName`, "actor.x" and "actor.dds".
+// The descriptor `kActorModelName`, "actor.x" and "actor.dds"; the opponent's texture in place of
+// "actor.dds" is `kOpponentTextureName`, the guard's `kGuardTextureName`.
 inline constexpr const char* kActorModelName = "actor.m";
+inline constexpr const char* kOpponentTextureName = "actor_rival.dds";
+inline constexpr const char* kGuardTextureName = "actor_guard.dds";
 std::vector<std::pair<std::string, Bytes>> ActorModelFiles();
 
 // The sample world's character part: the player on the first region's floor at x = 1, facing +1.

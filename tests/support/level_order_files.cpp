@@ -64,10 +64,12 @@ std::vector<std::vector<std::string>> SamplePreloadNames(const archive_builder::
   if (objects)
     world.insert(world.end(), {object_files::kSlabModelName, object_files::kBlockModelName,
                                object_files::kTrapModelName, object_files::kShotModelName,
-                               guest_data::kReflectionGateModelName, "object_a.dds", "object_b.dds"});
+                               guest_data::kReflectionGateModelName, object_files::kPickupModelName, "object_a.dds",
+                               "object_b.dds"});
   std::vector<std::string> run = world;
   if (objects)
-    run.insert(run.end(), {character_files::kActorModelName, "actor.dds"});
+    run.insert(run.end(), {character_files::kActorModelName, "actor.dds", character_files::kOpponentTextureName,
+                           character_files::kGuardTextureName});
   else
     run.insert(run.end(), {character_files::kRunnerModelName, "runner.dds"});
   const int32_t world_id = builder.FindFile(level_files::kSampleDescriptionName);
@@ -78,10 +80,13 @@ std::vector<std::vector<std::string>> SamplePreloadNames(const archive_builder::
   return {world, run};
 }
 
-void AddSamplePreloadLists(archive_builder::ArchiveBuilder& builder, int archive, bool objects) {
-  const std::vector<std::vector<std::string>> lists = SamplePreloadNames(builder, objects);
-  for (size_t level = 0; level < lists.size(); ++level)
+void AddSamplePreloadLists(archive_builder::ArchiveBuilder& builder, int archive, bool objects,
+                           const std::vector<std::string>& extra) {
+  std::vector<std::vector<std::string>> lists = SamplePreloadNames(builder, objects);
+  for (size_t level = 0; level < lists.size(); ++level) {
+    lists[level].insert(lists[level].end(), extra.begin(), extra.end());
     AddPreloadList(builder, archive, static_cast<int>(level), lists[level]);
+  }
 }
 
 }  // namespace level_order_files

@@ -33,8 +33,9 @@ void AddPreloadList(archive_builder::ArchiveBuilder& builder, int archive, int l
 // The files each sample level's preload list names, in the descriptions' order.
 std::vector<std::vector<std::string>> SamplePreloadNames(const archive_builder::ArchiveBuilder& builder, bool objects);
 // Each sample level's preload list (by its place among the level descriptions): the level's geometry with its
-// textures, its map mesh and the models its objects and characters use with their textures. `objects` as
-// world_files::AddSampleRun was given; the files listed must be in the builder already.
-void AddSamplePreloadLists(archive_builder::ArchiveBuilder& builder, int archive, bool objects);
+// textures, its map mesh and the models its objects and characters use with their textures, and `extra`.
+// `objects` as world_files::AddSampleRun was given; the files listed must be in the builder already.
+void AddSamplePreloadLists(archive_builder::ArchiveBuilder& builder, int archive, bool objects,
+                           const std::vector<std::string>& extra = {});
 
 }  // namespace level_order_files

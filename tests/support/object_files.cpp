@@ -74,10 +74,15 @@ Bytes LightRecordBytes(int32_t x, int32_t y, int32_t z, int32_t red, int32_t gre
 }
 
 std::string ObjectModelText(const std::vector<Animation>& animations) {
+  return ObjectModelText(animations, Quad("BodyMesh", 1.0f), Quad("EffectMesh", 0.5f));
+}
+
+std::string ObjectModelText(const std::vector<Animation>& animations, const std::string& body_mesh,
+                            const std::string& effect_mesh) {
   std::ostringstream x;
   x << "xof 0303txt 0032\nAnimTicksPerSecond { 100; }\nFrame Root {\n Frame Body {\n  FrameTransformMatrix { "
-    << Matrix(0.0f, 0.0f) << " }\n" << Quad("BodyMesh", 1.0f) << "  Frame " << guest_data::kFrameEffectFrameName
-    << " {\n   FrameTransformMatrix { " << Matrix(0.25f, 0.25f) << " }\n" << Quad("EffectMesh", 0.5f) << "  }\n"
+    << Matrix(0.0f, 0.0f) << " }\n" << body_mesh << "  Frame " << guest_data::kFrameEffectFrameName
+    << " {\n   FrameTransformMatrix { " << Matrix(0.25f, 0.25f) << " }\n" << effect_mesh << "  }\n"
     << "  Frame " << guest_data::kCameraFrameNames[0] << " { FrameTransformMatrix { " << Matrix(0.0f, 1.0f)
     << " } }\n  Frame " << guest_data::kCameraFrameNames[1] << " { FrameTransformMatrix { " << Matrix(1.0f, 1.0f)
     << " } }\n }\n}\n";
@@ -89,19 +94,25 @@ std::string ObjectModelText(const std::vector<Animation>& animations) {
   return x.str();
 }
 
-std::vector<std::pair<std::string, Bytes>> ObjectFiles() {
-  std::vector<std::pair<std::string, Bytes>> files;
-  auto add = [&files](std::vector<std::pair<std::string, Bytes>> more) {
-    for (auto& f : more) files.push_back(std::move(f));
-  };
+const std::vector<ModelSpec>& ObjectModels() {
   const auto& block = guest_data::kFallingBlockAnimationNames;
   const auto& trap = guest_data::kStrikeTrapAnimationNames;
-  add(Model(kSlabModelName, {}));
-  add(Model(kBlockModelName, {{block[0], 100, false}, {block[1], 50, false}, {block[2], 30}}));
-  add(Model(kTrapModelName, {{trap[0], 100, false}, {trap[1], 30}, {trap[2], 20},
-                     {guest_data::kTrapDoorActiveAnimationName, 100, false}}));
-  add(Model(kShotModelName, {{"Pan", 50}}));
-  add(Model(guest_data::kReflectionGateModelName, {{guest_data::kReflectionGateAnimationName, 50}}));
+  static const std::vector<ModelSpec> models = {
+      {kSlabModelName, {}},
+      {kBlockModelName, {{block[0], 100, false}, {block[1], 50, false}, {block[2], 30}}},
+      {kTrapModelName,
+       {{trap[0], 100, false}, {trap[1], 30}, {trap[2], 20}, {guest_data::kTrapDoorActiveAnimationName, 100, false}}},
+      {kShotModelName, {{"Pan", 50}}},
+      {guest_data::kReflectionGateModelName, {{guest_data::kReflectionGateAnimationName, 50}}},
+      {kPickupModelName, {}},
+  };
+  return models;
+}
+
+std::vector<std::pair<std::string, Bytes>> ObjectFiles() {
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (const ModelSpec& m : ObjectModels())
+    for (auto& f : Model(m.name, m.animations)) files.push_back(std::move(f));
   files.push_back({"object_a.dds", model_files::OpaqueDds()});
   files.push_back({"object_b.dds", model_files::TranslucentDds()});
   const std::string effect = kFrameEffectText;
@@ -179,7 +190,8 @@ std::vector<level_files::Object> SampleObjects(const std::function<int32_t(const
   for (int32_t v : {texture_a, texture_b}) PutSigned(strike, v);
   add(21, strike);
 
-  Bytes item = DrawableRecordBytes(At("item_b", 9, 0), slab);
+  // The sample game's run shows the pickup with a model of its own.
+  Bytes item = DrawableRecordBytes(At("item_b", 9, 0), run ? id_of(kPickupModelName) : slab);
   Append(item, Light());
   for (int32_t v : {2, 0}) PutSigned(item, v);  // brightness, kind
   add(22, item);

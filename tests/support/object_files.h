@@ -34,8 +34,10 @@ struct Animation {
   bool held = true;
 };
 // Root { Body (a one-cell quad) { EffectFrame (a smaller quad), CameraEye, CameraTarget } } with the
-// animations, each moving Body.
+// animations, each moving Body; or with the given meshes ("Mesh NAME { ... }") in Body and EffectFrame.
 std::string ObjectModelText(const std::vector<Animation>& animations);
+std::string ObjectModelText(const std::vector<Animation>& animations, const std::string& body_mesh,
+                            const std::string& effect_mesh);
 
 // Model files by name, each with its descriptor (named with the mesh suffix the background loader files
 // models by), X file and texture:
@@ -44,11 +46,19 @@ std::string ObjectModelText(const std::vector<Animation>& animations);
 //   trap   the strike trap's and trap door's rest (looping), strike, hold and active animations;
 //   shot   one camera move "Pan" of 0.5 s;
 //   the reflection gate's model, with its vanishing animation of 0.5 s;
+//   pickup no animation (the sample game's run shows its pickup with it);
 // and the textures "object_a.dds", "object_b.dds", and the frame effect's effect file.
 inline constexpr const char* kSlabModelName = "slab.m";
 inline constexpr const char* kBlockModelName = "block.m";
 inline constexpr const char* kTrapModelName = "trap.m";
 inline constexpr const char* kShotModelName = "shot.m";
+inline constexpr const char* kPickupModelName = "pickup.m";
+// Each model's descriptor name and animations, in the order ObjectFiles() adds them.
+struct ModelSpec {
+  std::string name;
+  std::vector<Animation> animations;
+};
+const std::vector<ModelSpec>& ObjectModels();
 std::vector<std::pair<std::string, Bytes>> ObjectFiles();
 void AddObjectFiles(archive_builder::ArchiveBuilder& builder, int archive);
 
@@ -62,8 +72,8 @@ void AddObjectFiles(archive_builder::ArchiveBuilder& builder, int archive);
 // reflection gate at 15, a zone over the whole room that switches the switched block off, a shared
 // source, two frame-effect objects, a show link to "player" and two waypoints.
 // With `run` (the sample game's run through the level), the strike trap hangs at 4, above every floor (a
-// trap strikes everyone in its region while the player stands at its height), and a traveller of type
-// code 37 over the two waypoints is at (9, 3).
+// trap strikes everyone in its region while the player stands at its height), a traveller of type code 37
+// over the two waypoints is at (9, 3), and the pickup shows the pickup model.
 std::vector<level_files::Object> SampleObjects(const std::function<int32_t(const std::string&)>& id_of,
                                                bool run = false);
 

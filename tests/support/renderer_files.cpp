@@ -18,24 +18,43 @@ void PutWord(archive_builder::Bytes& out, uint32_t v) {
 
 constexpr const char* kCommonInclude = "renderer_common.fxh";
 
-// Shared by every effect: the matrices and the eye, as a pool shares them.
+// Shared by every effect, as a pool shares them: the matrices, the eye, the lights of the drawable being
+// drawn and the level's ambient colour, and the lighting that the main and skinned effects share.
 const char* const kCommonText = R"(
 shared float4x4 WorldViewProjection;
 shared float4x4 ViewProjection;
 shared float3 EyePosition;
+// Up to four lights as the light set writes them: three colour floats a light, one after the other; each
+// position with its inner range, each scale (the reciprocal sizes) with the fall-off over the range.
+shared float4 LightColours[3];
+shared float4 LightPositions[4];
+shared float4 LightScales[4];
+shared float4 WorldVector2;
+float ColourFloat(int f) {
+  float4 v = LightColours[f / 4];
+  int c = f - (f / 4) * 4;
+  return c == 0 ? v.x : (c == 1 ? v.y : (c == 2 ? v.z : v.w));
+}
+// The ambient colour, and each light falling off from its inner range to its outer one.
+float3 Lighting(float3 world, float3 normal) {
+  float3 light = WorldVector2.rgb;
+  for (int i = 0; i < 4; ++i) {
+    float3 to = LightPositions[i].xyz - world;
+    float reach = saturate(1 - (length(to * LightScales[i].xyz) - LightPositions[i].w) * LightScales[i].w);
+    float3 colour = float3(ColourFloat(3 * i), ColourFloat(3 * i + 1), ColourFloat(3 * i + 2));
+    light += colour * saturate(dot(normal, normalize(to))) * reach;
+  }
+  return light;
+}
 )";
 
 const char* const kMainText = R"(
 #include "renderer_common.fxh"
-float4 LightColours[3];
-float4 LightPositions[4];
-float4 LightScales[4];
 float4 SceneColour;
 float4 SceneParams;
 float3 ObjectColour;
 float4 WorldVector0;
 float4 WorldVector1;
-float4 WorldVector2;
 shared float4 MaterialColour;  // shared with the skinned effects, which the material reaches through it
 float MaterialScalar;
 shared texture MaterialTexture0;
@@ -82,20 +101,11 @@ LitVertex MainVS(float3 position : POSITION, float3 normal : NORMAL, float2 uv :
   o.uv = uv;
   return o;
 }
-// The level's ambient colour (its intensity applied, as the world sets it each frame), and the first three
-// lights as points, each falling off over its scale.
-float3 Lighting(float3 world, float3 normal) {
-  float3 light = WorldVector2.rgb;
-  for (int i = 0; i < 3; ++i) {
-    float3 to = LightPositions[i].xyz - world;
-    float reach = saturate(1 - length(to) * LightScales[i].x);
-    light += LightColours[i].rgb * saturate(dot(normal, normalize(to))) * reach;
-  }
-  return light;
-}
+// The object's colour scales the lit texel; above one it also makes the object glow by itself.
 float4 MainPS(float2 uv : TEXCOORD0, float3 normal : TEXCOORD1, float3 world : TEXCOORD2) : COLOR0 {
   float4 texel = tex2D(MaterialSampler0, uv) * MaterialColour;
-  return float4(texel.rgb * Lighting(world, normalize(normal)), texel.a * ObjectOpacity);
+  float3 lit = texel.rgb * (Lighting(world, normalize(normal)) * ObjectColour + saturate(ObjectColour - 1) * 2);
+  return float4(lit, texel.a * ObjectOpacity);
 }
 float4 DepthVS(float3 position : POSITION, out float depth : TEXCOORD0) : POSITION {
   float4 p = mul(float4(position, 1), WorldViewProjection);
@@ -134,15 +144,25 @@ ScreenVertex ScreenVS(float4 position : POSITION, float4 colour : COLOR0, float2
   o.uv = uv;
   return o;
 }
-ScreenVertex TextVS(float4 position : POSITION, float4 colour : COLOR0, float2 uv : TEXCOORD0) {
-  return ScreenVS(position, colour, uv);
+struct TextVertex { float4 position : POSITION; float4 colour : COLOR0; float2 uv : TEXCOORD0; float picture : TEXCOORD1; };
+TextVertex TextVS(float4 position : POSITION, float4 colour : COLOR0, float2 uv : TEXCOORD0,
+                  float picture : TEXCOORD1) {
+  TextVertex o;
+  o.position = mul(ScreenMatrix, position);
+  o.colour = colour;
+  o.uv = uv;
+  o.picture = picture;
+  return o;
 }
 ScreenVertex SpriteVS(float4 position : POSITION, float4 colour : COLOR0, float2 uv : TEXCOORD0) {
   return ScreenVS(position, colour, uv);
 }
-// Glyphs are white shapes in the font's alpha, coloured by the vertex.
-float4 TextPS(float4 colour : COLOR0, float2 uv : TEXCOORD0) : COLOR0 {
-  return float4(colour.rgb, colour.a * tex2D(ScreenSampler, uv).a);
+// Glyphs are white shapes in the font's alpha, coloured by the vertex; the pictures among them (codes below
+// 32, which come with a picture factor of one) keep their own colours.
+float4 TextPS(float4 colour : COLOR0, float2 uv : TEXCOORD0, float picture : TEXCOORD1) : COLOR0 {
+  float4 texel = tex2D(ScreenSampler, uv);
+  float3 rgb = lerp(colour.rgb, texel.rgb, saturate(picture));
+  return float4(rgb, colour.a * texel.a);
 }
 float4 SpritePS(float4 colour : COLOR0, float2 uv : TEXCOORD0) : COLOR0 { return tex2D(ScreenSampler, uv) * colour; }
 technique Text { pass P0 { VertexShader = compile vs_3_0 TextVS(); PixelShader = compile ps_3_0 TextPS(); } }
@@ -167,34 +187,45 @@ int BoneInfluences;
 shared float4 MaterialColour;
 shared texture MaterialTexture0;
 sampler SkinSampler0 : register(s0) = sampler_state { Texture = <MaterialTexture0>; };
-// Each vertex follows up to two bones of the palette; a single-bone mesh weighs its first bone fully.
-float3 Skin(float3 position, float3 weights, float4 indices) {
+// The palette indices come as bytes; each vertex follows up to two bones of the palette, and a single-bone
+// mesh weighs its first bone fully.
+int4 BoneIndices(float4 indices) { return (int4)indices; }
+float3 Skin(float3 position, float3 weights, int4 bones) {
   float4 p = float4(position, 1);
-  if (BoneInfluences < 2) return mul(p, Bones[(int)indices.x]);
-  return mul(p, Bones[(int)indices.x]) * weights.x + mul(p, Bones[(int)indices.y]) * (1 - weights.x);
+  if (BoneInfluences < 2) return mul(p, Bones[bones.x]);
+  return mul(p, Bones[bones.x]) * weights.x + mul(p, Bones[bones.y]) * (1 - weights.x);
+}
+float3 SkinNormal(float3 normal, float3 weights, int4 bones) {
+  float3 n = mul(normal, (float3x3)Bones[bones.x]);
+  if (BoneInfluences >= 2) n = n * weights.x + mul(normal, (float3x3)Bones[bones.y]) * (1 - weights.x);
+  return normalize(n);
 }
 float4 SkinVS(float3 position : POSITION, float3 weights : BLENDWEIGHT, float4 indices : BLENDINDICES,
               float3 normal : NORMAL, float2 uv : TEXCOORD0, out float2 uv_out : TEXCOORD0,
-              out float shade : TEXCOORD1) : POSITION {
-  float3 world = Skin(position, weights, indices);
+              out float3 world_out : TEXCOORD1, out float3 normal_out : TEXCOORD2) : POSITION {
+  int4 bones = BoneIndices(indices);
+  float3 world = Skin(position, weights, bones);
   uv_out = uv;
-  shade = 0.6 + 0.4 * saturate(normal.y);
+  world_out = world;
+  normal_out = SkinNormal(normal, weights, bones);
   return mul(float4(world, 1), ViewProjection);
 }
-float4 SkinPS(float2 uv : TEXCOORD0, float shade : TEXCOORD1) : COLOR0 {
+// Lit as the main effect lights, a little brighter from above.
+float4 SkinPS(float2 uv : TEXCOORD0, float3 world : TEXCOORD1, float3 normal : TEXCOORD2) : COLOR0 {
   float4 texel = tex2D(SkinSampler0, uv) * MaterialColour;
-  return float4(texel.rgb * shade, texel.a);
+  float3 n = normalize(normal);
+  return float4(texel.rgb * Lighting(world, n) * (0.6 + 0.4 * saturate(n.y)), texel.a);
 }
 float4 SkinDepthVS(float3 position : POSITION, float3 weights : BLENDWEIGHT, float4 indices : BLENDINDICES,
                    out float depth : TEXCOORD0) : POSITION {
-  float4 p = mul(float4(Skin(position, weights, indices), 1), ViewProjection);
+  float4 p = mul(float4(Skin(position, weights, BoneIndices(indices)), 1), ViewProjection);
   depth = p.z / p.w;
   return p;
 }
 float4 DepthPS(float depth : TEXCOORD0) : COLOR0 { return float4(depth, depth, depth, 1); }
 float4 SkinShadowVS(float3 position : POSITION, float3 weights : BLENDWEIGHT, float4 indices : BLENDINDICES,
                     out float4 shadow : TEXCOORD0) : POSITION {
-  float4 p = mul(float4(Skin(position, weights, indices), 1), ViewProjection);
+  float4 p = mul(float4(Skin(position, weights, BoneIndices(indices)), 1), ViewProjection);
   shadow = p;
   return p;
 }
@@ -248,21 +279,58 @@ archive_builder::Bytes PlainDds(uint32_t width, uint32_t height, uint32_t argb) 
   return ArgbDds(width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, argb));
 }
 
-archive_builder::Bytes SampleFontTexture() {
-  // The glyph shapes are Dear ImGui's built-in font at 20 pixels, white, in the texels' alpha; each sits in
-  // its 16 x 24 cell with its baseline on the cell's row 18, as the metrics say.
+namespace {
+
+// The HUD's health pictures: a heart (the player's) or a diamond, full or as an outline, each texel's
+// colour and alpha its own (a glyph below code 32 is drawn in its texels' colours).
+void PaintPip(std::vector<uint32_t>& texels, uint32_t stride, uint32_t x0, uint32_t y0, uint32_t size, bool heart,
+              bool full) {
+  const uint32_t colour = heart ? 0x00E83A3A : 0x00F0C040;
+  const float s = static_cast<float>(size);
+  auto inside = [&](float u, float v) {  // u, v from -1 to 1, v down
+    if (!heart) return std::fabs(u) + std::fabs(v) <= 0.95f;
+    // Two lobes over a point.
+    const float du = std::fabs(u) - 0.45f, dv = v + 0.3f;
+    if (v < -0.3f) return du * du + dv * dv <= 0.22f;
+    return std::fabs(u) <= 0.92f * (1.0f - (v + 0.3f) / 1.25f);
+  };
+  for (uint32_t y = 0; y < size; ++y)
+    for (uint32_t x = 0; x < size; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / s * 2.0f - 1.0f;
+      const float v = (static_cast<float>(y) + 0.5f) / s * 2.0f - 1.0f;
+      if (!inside(u, v)) continue;
+      // An outline keeps the texels near the shape's edge only.
+      const float e = 2.5f / s;
+      const bool edge = !inside(u - e, v) || !inside(u + e, v) || !inside(u, v - e) || !inside(u, v + e);
+      if (!full && !edge) continue;
+      const uint32_t shade = full && !edge ? colour : (colour >> 1 & 0x007F7F7F);
+      texels[static_cast<size_t>(y0 + y) * stride + x0 + x] = 0xFF000000u | shade;
+    }
+}
+
+// The cells of the glyphs from code 32 on, and the first cell of the Latin-1 ones.
+constexpr uint32_t kAsciiCells = 95, kFirstAccent = 160, kLastAccent = 255;
+uint32_t CellCount(const FontStyle& style) { return kAsciiCells + (style.accents ? kLastAccent - kFirstAccent + 1 : 0); }
+uint32_t PipRowY(const FontStyle& style) { return (CellCount(style) + 15) / 16 * style.cell_height; }
+
+}  // namespace
+
+archive_builder::Bytes SampleFontTexture(const FontStyle& style) {
+  // The glyph shapes are Dear ImGui's built-in font at the style's size, white, in the texels' alpha; each
+  // sits in its cell with its baseline on the cell's row `baseline`, as the metrics say.
   ImFontAtlas atlas;
   ImFontConfig config;
-  config.SizePixels = 20.0f;
+  config.SizePixels = style.pixels;
   config.OversampleH = config.OversampleV = 1;  // one atlas pixel per texel
   config.PixelSnapH = true;
   ImFont* font = atlas.AddFontDefault(&config);
   unsigned char* alpha = nullptr;
   int atlas_width = 0, atlas_height = 0;
   atlas.GetTexDataAsAlpha8(&alpha, &atlas_width, &atlas_height);
-  const uint32_t size = kSampleFontTextureSize;
+  const uint32_t size = style.texture_size;
   std::vector<uint32_t> texels(static_cast<size_t>(size) * size, 0x00FFFFFF);
-  for (const FontGlyph& g : SampleFontGlyphs()) {
+  for (const FontGlyph& g : SampleFontGlyphs(style)) {
+    if (g.code < 32) continue;
     const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(g.code));
     if (glyph == nullptr || !glyph->Visible) continue;
     const int gx = static_cast<int>(std::lround(glyph->U0 * atlas_width));
@@ -283,6 +351,10 @@ archive_builder::Bytes SampleFontTexture() {
       }
     }
   }
+  if (style.pips) {
+    const uint32_t y = PipRowY(style);
+    for (uint32_t k = 0; k < 4; ++k) PaintPip(texels, size, k * style.pip_size, y, style.pip_size, k < 2, k % 2 == 0);
+  }
   return ArgbDds(size, size, texels);
 }
 
@@ -294,12 +366,19 @@ archive_builder::Bytes FontMetricsBytes(const std::vector<FontGlyph>& glyphs, in
   return out;
 }
 
-std::vector<FontGlyph> SampleFontGlyphs() {
-  std::vector<FontGlyph> glyphs{{32, 0, 0, 8, 24, 18}};
-  for (uint32_t code = 33; code <= 126; ++code) {
-    const uint32_t cell = code - 32;
-    glyphs.push_back({code, cell % 16 * 16, cell / 16 * 24, 12, 24, 18});
-  }
+std::vector<FontGlyph> SampleFontGlyphs(const FontStyle& style) {
+  std::vector<FontGlyph> glyphs;
+  if (style.pips)
+    for (uint32_t k = 0; k < 4; ++k)
+      glyphs.push_back({18 + k, k * style.pip_size, PipRowY(style), style.pip_size, style.pip_size, style.pip_size});
+  glyphs.push_back({32, 0, 0, style.space_width, style.cell_height, style.baseline});
+  auto add = [&](uint32_t code, uint32_t cell) {
+    glyphs.push_back({code, cell % 16 * style.cell_width, cell / 16 * style.cell_height, style.width,
+                      style.cell_height, style.baseline});
+  };
+  for (uint32_t code = 33; code <= 126; ++code) add(code, code - 32);
+  if (style.accents)
+    for (uint32_t code = kFirstAccent; code <= kLastAccent; ++code) add(code, kAsciiCells + code - kFirstAccent);
   return glyphs;
 }
 

@@ -39,12 +39,27 @@ struct FontGlyph {
 };
 // The metrics file; `count` replaces the glyph count word when given (for malformed files).
 archive_builder::Bytes FontMetricsBytes(const std::vector<FontGlyph>& glyphs, int64_t count = -1);
-// The sample font: space (8 wide, line height 24, offset 18) and the printable characters 33 to 126 in
-// 16 x 24 cells, 12 wide, of a 256 x 256 texture, 16 to a row, whose alpha holds the glyphs' shapes.
-std::vector<FontGlyph> SampleFontGlyphs();
+// A font of Dear ImGui's built-in glyphs drawn at `pixels`: space and the printable characters 33 to 126
+// in cells of a square texture, 16 to a row, each `width` wide with its baseline `baseline` below the
+// cell's top, the texels' alpha holding the shapes. With `pips`, the HUD's health pictures follow them in
+// colour (codes 18 and 19 the player's full and empty heart, 20 and 21 the other character's), each
+// `pip_size` square.
+struct FontStyle {
+  float pixels = 20.0f;
+  uint32_t cell_width = 16, cell_height = 24, width = 12, space_width = 8, baseline = 18;
+  uint32_t texture_size = 256;
+  bool pips = false;
+  uint32_t pip_size = 24;
+  // The Latin-1 characters 160 to 255 (the accented letters of the other languages' texts) in the cells
+  // after the ASCII ones.
+  bool accents = false;
+};
+// The sample font: the default style (line height 24, glyphs 12 wide in 16 x 24 cells of a 256 x 256
+// texture, space 8 wide), no pips.
+std::vector<FontGlyph> SampleFontGlyphs(const FontStyle& style = {});
 inline constexpr uint32_t kSampleFontTextureSize = 256;
 // The sample font's texture file.
-archive_builder::Bytes SampleFontTexture();
+archive_builder::Bytes SampleFontTexture(const FontStyle& style = {});
 
 // Adds the configuration file with `entries`, the effect files, the bar texture, the sample font, the
 // particle files and the effect library's files to `archive`.

@@ -15,28 +15,24 @@ texture SurfacePassTexture;
 float SurfaceIntensity;
 sampler ReflectionSampler : register(s0) = sampler_state { Texture = <ReflectionTexture>; };
 sampler SurfaceSampler : register(s1) = sampler_state { Texture = <SurfaceTexture>; };
-struct MirrorVertex { float4 position : POSITION; float4 reflected : TEXCOORD0; float2 uv : TEXCOORD1; };
-// The reflection is looked up where the point lands on the screen.
+struct MirrorVertex { float4 position : POSITION; float2 uv : TEXCOORD0; };
+// The reflection pass looks at the plane from its other side, fitted to the plane's extent: the plane's
+// texture coordinates, which span that extent, find each point's reflection.
 MirrorVertex MirrorVS(float3 position : POSITION, float2 uv : TEXCOORD0) {
   MirrorVertex o;
   o.position = mul(float4(position, 1), WorldViewProjection);
-  o.reflected = o.position;
   o.uv = uv;
   return o;
 }
-float2 ScreenUv(float4 p) { return float2(p.x / p.w * 0.5 + 0.5, 0.5 - p.y / p.w * 0.5); }
-float4 PlainPS(float4 reflected : TEXCOORD0) : COLOR0 {
-  return float4(tex2D(ReflectionSampler, ScreenUv(reflected)).rgb, Opacity);
+float4 PlainPS(float2 uv : TEXCOORD0) : COLOR0 { return float4(tex2D(ReflectionSampler, uv).rgb, Opacity); }
+float4 TexturedPS(float2 uv : TEXCOORD0) : COLOR0 {
+  return float4(tex2D(ReflectionSampler, uv).rgb * tex2D(SurfaceSampler, uv).rgb, Opacity);
 }
-float4 TexturedPS(float4 reflected : TEXCOORD0, float2 uv : TEXCOORD1) : COLOR0 {
-  return float4(tex2D(ReflectionSampler, ScreenUv(reflected)).rgb * tex2D(SurfaceSampler, uv).rgb, Opacity);
+float4 SurfacePS(float2 uv : TEXCOORD0) : COLOR0 {
+  return float4(tex2D(ReflectionSampler, uv).rgb * SurfaceIntensity, Opacity);
 }
-float4 SurfacePS(float4 reflected : TEXCOORD0) : COLOR0 {
-  return float4(tex2D(ReflectionSampler, ScreenUv(reflected)).rgb * SurfaceIntensity, Opacity);
-}
-float4 BothPS(float4 reflected : TEXCOORD0, float2 uv : TEXCOORD1) : COLOR0 {
-  return float4(tex2D(ReflectionSampler, ScreenUv(reflected)).rgb * tex2D(SurfaceSampler, uv).rgb * SurfaceIntensity,
-                Opacity);
+float4 BothPS(float2 uv : TEXCOORD0) : COLOR0 {
+  return float4(tex2D(ReflectionSampler, uv).rgb * tex2D(SurfaceSampler, uv).rgb * SurfaceIntensity, Opacity);
 }
 technique Plain { pass P0 { VertexShader = compile vs_3_0 MirrorVS(); PixelShader = compile ps_3_0 PlainPS(); } }
 technique Textured { pass P0 { VertexShader = compile vs_3_0 MirrorVS(); PixelShader = compile ps_3_0 TexturedPS(); } }
@@ -72,9 +68,13 @@ archive_builder::Bytes TrailSettingsBytes(uint32_t samples, const int32_t colour
   return out;
 }
 
-void AddSceneFiles(archive_builder::ArchiveBuilder& builder, int archive) {
+void AddSceneEffects(archive_builder::ArchiveBuilder& builder, int archive) {
   builder.Add(guest_data::kLevelMeshEffectFileName, kLevelMeshText, archive_builder::kLzma, archive);
   builder.Add(guest_data::kTrailEffectFileName, kTrailText, archive_builder::kLzma, archive);
+}
+
+void AddSceneFiles(archive_builder::ArchiveBuilder& builder, int archive) {
+  AddSceneEffects(builder, archive);
   const int32_t colour[4] = {255, 128, 0, 255};
   builder.Add(kTrailSettingsFileName, TrailSettingsBytes(6, colour, 2 << 16), archive_builder::kStored, archive);
 }

@@ -13,7 +13,8 @@ inline constexpr const char* kTrailSettingsFileName = "hero.trail";
 // The settings file: sample count, four colour integers, a 16.16 lifetime.
 archive_builder::Bytes TrailSettingsBytes(uint32_t samples, const int32_t colour[4], int32_t lifetime);
 
-// The two effects and a trail settings file of 6 samples, a lifetime of 2.
+// The two effects; with a trail settings file of 6 samples, a lifetime of 2.
+void AddSceneEffects(archive_builder::ArchiveBuilder& builder, int archive);
 void AddSceneFiles(archive_builder::ArchiveBuilder& builder, int archive);
 
 }  // namespace scene_files

@@ -86,9 +86,10 @@ enum SampleText : uint32_t {
   kLeaderboards, kOwnTab, kTopTab, kFriendsTab, kBoardOffline, kBoardWait, kNoScore, kFriendsOnly, kRivalHint,
   kRival, kRivalUnavailable, kRivalDownloading, kRivalFailed, kTextCount
 };
+// Texts of one byte a character are Latin-1 (the game draws each byte as the glyph of its code).
 const std::vector<std::string> kSampleTexts = {
     "Orvandel", "Start", "New game", "Continue", "Progress", "Options", "Quit", "Back", "Language: ",
-    "Vibration: ", "Hints: ", "Brightness", "On", "Off", "English", "Fran\xC3\xA7" "ais", "Done", "Choose a level",
+    "Vibration: ", "Hints: ", "Brightness", "On", "Off", "English", "Fran\xE7" "ais", "Done", "Choose a level",
     "This level is locked", "Saved games", "Loading %d%%", "Tip: B goes back one screen",
     "Tip: a running start carries you over a gap", "Tip: cross the gap, then take the ledge",
     "Tip: an opponent that engages you can be struck down", "Press A to start",
@@ -100,18 +101,18 @@ const std::vector<std::string> kSampleTexts = {
     "No checkpoint to download", "Downloading...", "The download failed"};
 const std::vector<std::string> kSampleTextsFr = {
     "Orvandel", "Jouer", "Nouvelle partie", "Continuer", "Progression", "Options", "Quitter", "Retour",
-    "Langue : ", "Vibration : ", "Astuces : ", "Luminosit\xC3\xA9", "Oui", "Non", "English",
-    "Fran\xC3\xA7" "ais", "Terminer", "Choisir un niveau", "Ce niveau est verrouill\xC3\xA9",
-    "Parties sauvegard\xC3\xA9" "es", "Chargement %d%%", "Astuce : B revient \xC3\xA0 l'\xC3\xA9" "cran pr\xC3\xA9" "c\xC3\xA9" "dent",
-    "Astuce : prenez de l'\xC3\xA9lan pour franchir un vide", "Astuce : franchissez le vide, puis prenez la corniche",
-    "Astuce : un adversaire qui vous attaque peut \xC3\xAAtre abattu", "Appuyez sur A pour commencer",
-    "Commencer une nouvelle partie ? La progression sauvegard\xC3\xA9" "e est remplac\xC3\xA9" "e.", "Oui", "Non",
+    "Langue : ", "Vibration : ", "Astuces : ", "Luminosit\xE9", "Oui", "Non", "English",
+    "Fran\xE7" "ais", "Terminer", "Choisir un niveau", "Ce niveau est verrouill\xE9",
+    "Parties sauvegard\xE9" "es", "Chargement %d%%", "Astuce : B revient \xE0 l'\xE9" "cran pr\xE9" "c\xE9" "dent",
+    "Astuce : prenez de l'\xE9lan pour franchir un vide", "Astuce : franchissez le vide, puis prenez la corniche",
+    "Astuce : un adversaire qui vous attaque peut \xEAtre abattu", "Appuyez sur A pour commencer",
+    "Commencer une nouvelle partie ? La progression sauvegard\xE9" "e est remplac\xE9" "e.", "Oui", "Non",
     "Pause", "Reprendre", "Recommencer le niveau", "Quitter le niveau", "Chargement...",
-    "Niveau termin\xC3\xA9", "Temps", "Score", "Appuyez sur A pour le niveau suivant", "B : liste des niveaux",
-    "Le niveau est fini", "R\xC3\xA9" "essayer", "La partie est finie", "Classements", "Mon rang", "Meilleurs",
+    "Niveau termin\xE9", "Temps", "Score", "Appuyez sur A pour le niveau suivant", "B : liste des niveaux",
+    "Le niveau est fini", "R\xE9" "essayer", "La partie est finie", "Classements", "Mon rang", "Meilleurs",
     "Amis", "Les classements sont hors ligne", "Attente des classements...", "Pas encore de score",
-    "Aucun de vos amis n'a de score", "X : fiche du rival", "Rival", "Aucune sauvegarde \xC3\xA0 t\xC3\xA9l\xC3\xA9" "charger",
-    "T\xC3\xA9l\xC3\xA9" "chargement...", "Le t\xC3\xA9l\xC3\xA9" "chargement a \xC3\xA9" "chou\xC3\xA9"};
+    "Aucun de vos amis n'a de score", "X : fiche du rival", "Rival", "Aucune sauvegarde \xE0 t\xE9l\xE9" "charger",
+    "T\xE9l\xE9" "chargement...", "Le t\xE9l\xE9" "chargement a \xE9" "chou\xE9"};
 
 constexpr uint32_t kPush = 1, kPop = 3, kQuitGame = 8, kConfirmSlot0 = 10, kLevelQueue = 19, kNewRun = 7,
                    kContinueRun = 23, kExitToFrontEnd = 13, kRestartLevel = 14, kRestartRun = 16;
@@ -344,7 +345,7 @@ SampleFrontEnd AddSampleFrontEnd(archive_builder::ArchiveBuilder& builder, int t
                                           {List(kProgressListType, "entries", 440, 200, {entry_style})}));
 
   // The loading page: the tips and the level queue's commands; A once the level is built.
-  const Element tips = Tips(guest_data::kLoadingTipsElementName, text(kLoadingPercent), 560,
+  const Element tips = Tips(guest_data::kLoadingTipsElementName, text(kLoadingPercent), 500,
                             {Label(guest_data::kLoadingTipsCommonName, text(kTipAll1), 0, 80),
                              Label(guest_data::kLoadingTipsCommonName, text(kTipAll2), 0, 80),
                              Label("0", text(kTipFirstLevel), 0, 80), Label("1,2,3", text(kTipLaterLevels), 0, 80)});

@@ -5,6 +5,7 @@
 #include "game/framework/guest_data.h"
 #include "tests/support/character_files.h"
 #include "tests/support/level_files.h"
+#include "tests/support/model_files.h"
 #include "tests/support/object_files.h"
 #include "tests/support/scene_files.h"
 
@@ -72,6 +73,8 @@ std::map<std::string, int32_t> AddSampleRun(archive_builder::ArchiveBuilder& bui
   // The sample game's characters play every action's animation and leave a trail when they strike.
   if (objects) {
     for (const auto& [name, bytes] : character_files::ActorModelFiles()) add(name, bytes);
+    add(character_files::kOpponentTextureName, model_files::OpaqueDds());
+    add(character_files::kGuardTextureName, model_files::OpaqueDds());
     const int32_t colour[4] = {255, 128, 0, 255};
     for (const char* trail : guest_data::kStrikeTrailFileNames)
       add(trail, scene_files::TrailSettingsBytes(6, colour, 2 * kUnit));
@@ -129,6 +132,10 @@ std::map<std::string, int32_t> AddSampleRun(archive_builder::ArchiveBuilder& bui
   guard.visibility = 1;
   guard.attachment = 0xFFFFFFFF;
   guard.commandList = ids.at(kSampleRunCommandListName);
+  if (objects) {
+    guard.textures[0] = ids.at("actor.dds");
+    guard.textures[1] = ids.at(character_files::kGuardTextureName);
+  }
   const int32_t model = ids.at(objects ? character_files::kActorModelName : character_files::kRunnerModelName);
   std::vector<level_files::Object> characters = {
       {4, character_files::CharacterRecordBytes({"hero", kUnit, 0, 0, kUnit, 2 * kUnit, kUnit, ""}, model, player)},
@@ -143,6 +150,9 @@ std::map<std::string, int32_t> AddSampleRun(archive_builder::ArchiveBuilder& bui
     rival.option = 1;
     rival.visibility = 1;
     rival.attachment = 0xFFFFFFFF;
+    // Told from the player by its texture.
+    rival.textures[0] = ids.at("actor.dds");
+    rival.textures[1] = ids.at(character_files::kOpponentTextureName);
     characters.push_back(
         {3, character_files::CharacterRecordBytes({"rival", kRivalX, kRivalY, 0, kUnit, 2 * kUnit, kUnit, ""}, model,
                                                   rival)});

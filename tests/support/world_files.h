@@ -64,8 +64,9 @@ inline const level_files::Record kSampleRunExit = {"exit", 55 * 0x10000 / 4, 5 *
 // gives the ids of the files added. With `objects`, the sample game's level: the sample world's
 // description names its level objects too, and the run's holds them as well (a strike trap lifted off the
 // floors, object_files.h), with regions that let the run go on in the second room, the characters on the
-// actor model (character_files.h) with their strike trails, an opponent driven by the AI table's first
-// row on the second room's floor at 9.5 facing back, and a button for every command from 0 to 18.
+// actor model (character_files.h) with their strike trails (the guard and the opponent each in a texture
+// of its own), an opponent driven by the AI table's first row on the second room's floor at 9.5 facing
+// back, and a button for every command from 0 to 18.
 std::map<std::string, int32_t> AddSampleRun(archive_builder::ArchiveBuilder& builder, int archive,
                                             bool objects = false);
 

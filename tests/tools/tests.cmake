@@ -6,7 +6,7 @@ if(TARGET tests_tools AND TARGET pack_archives AND TARGET make_sample_game AND T
                                                  RUN_LEVEL_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/tools/run_level")
   add_dependencies(tests_tools pack_archives make_sample_game run_level)
   # The end-to-end test reads the recorded input as run_level reads it.
-  target_link_libraries(tests_tools PRIVATE run_level_lib)
+  target_link_libraries(tests_tools PRIVATE run_level_lib sample_game)
 endif()
 # The sample game's pictures are compared as the drawing tests compare theirs, with PNGs beside the test.
 if(TARGET tests_tools)

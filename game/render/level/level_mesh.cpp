@@ -89,6 +89,20 @@ LevelMesh::~LevelMesh() {
 
 bool LevelMesh::InitFromFrame(Renderer* renderer, Frame* frame, int32_t texture_file_id, uint32_t,
                               int32_t reflection_size, float opacity) {
+  MeshContainer* container = frame != nullptr ? frame->FirstContainer() : nullptr;
+  GfxMesh* source = container != nullptr ? container->Mesh() : nullptr;
+  static const GfxMatrix kNone{};
+  if (InitFromMesh(renderer, source, frame != nullptr ? frame->drawMatrix : kNone, texture_file_id, reflection_size,
+                   opacity))
+    return true;
+  if (meshCount < kLevelMeshCapacity)
+    DbgPrint("LevelMesh: the frame \"%s\" has no mesh that can be cloned",
+             frame != nullptr && frame->name != nullptr ? frame->name : "");
+  return false;
+}
+
+bool LevelMesh::InitFromMesh(Renderer* renderer, GfxMesh* source, const GfxMatrix& matrix, int32_t texture_file_id,
+                             int32_t reflection_size, float opacity) {
   postPassEffectIndex = renderer->FindEffectIndex(guest_data::kLevelMeshPostPassName);
   if (vertexDeclaration == nullptr) vertexDeclaration = Gfx_CreateVertexDeclaration(guest_data::kLevelMeshElements);
   targetSize = reflection_size;
@@ -98,18 +112,13 @@ bool LevelMesh::InitFromFrame(Renderer* renderer, Frame* frame, int32_t texture_
     DbgPrint("LevelMesh: an instance beyond the %d it has room for is refused", kLevelMeshCapacity);
     return false;
   }
-  MeshContainer* container = frame != nullptr ? frame->FirstContainer() : nullptr;
-  GfxMesh* source = container != nullptr ? container->Mesh() : nullptr;
   GfxMesh* clone = nullptr;
   if (source == nullptr ||
       source->CloneMesh(source->GetOptions(), guest_data::kLevelMeshElements, renderer->mainDevice, &clone) < 0 ||
-      clone == nullptr) {
-    DbgPrint("LevelMesh: the frame \"%s\" has no mesh that can be cloned",
-             frame != nullptr && frame->name != nullptr ? frame->name : "");
+      clone == nullptr)
     return false;
-  }
   meshes[meshCount] = clone;
-  meshMatrices[meshCount] = frame->drawMatrix;
+  meshMatrices[meshCount] = matrix;
   ++meshCount;
   BuildPlaneFrame(renderer);
   return true;

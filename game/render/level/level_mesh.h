@@ -31,6 +31,9 @@ class LevelMesh : public Drawable {
   // frame has no mesh or the clone fails.
   bool InitFromFrame(Renderer* renderer, Frame* frame, int32_t texture_file_id, uint32_t unused,
                      int32_t reflection_size, float opacity);
+  // The same from a mesh and its world matrix (a level geometry frame's).
+  bool InitFromMesh(Renderer* renderer, GfxMesh* source, const GfxMatrix& matrix, int32_t texture_file_id,
+                    int32_t reflection_size, float opacity);
   bool Init(Renderer* renderer, Frame* frame, int32_t texture_file_id, int32_t reflection_size, float opacity) {
     return InitFromFrame(renderer, frame, texture_file_id, 0, reflection_size, opacity);
   }

@@ -215,6 +215,34 @@ TEST_F(RegionDrawTest, TheSceneCollectsTheCurrentRegionsMeshes) {
   scene.SetWorld(nullptr);
 }
 
+// In the main pass the region mesh draws inside the scene's batch, whose main-effect pass takes the mesh's
+// own world matrix and lights when the mesh commits them (outside a pass they would never reach the draw).
+TEST_F(RegionDrawTest, TheScenesMainPassDrawsARegionMeshWithItsOwnWorldMatrixAndLights) {
+  LoadSample();
+  SceneRenderer scene(renderer_);
+  scene.SetWorld(table_.get());
+  table_->SelectRegion(renderer_, 0, -1);
+  RegionMesh& floor = Region(0).meshes[0];
+  GfxUtil_MatrixTranslation(&floor.transform, 3.0f, 4.0f, 0.0f);
+  scene.CollectDrawables(renderer_);
+  ASSERT_EQ(scene.listACount, 1);
+  renderer_->SetPass(kPassOpaque);
+  const size_t before = Draws().size();
+  scene.DrawListA(renderer_, kAllPassMask);
+  const std::vector<gfx::control::DrawRecord> draws = Draws();
+  ASSERT_EQ(draws.size(), before + 1);
+  ASSERT_NE(draws.back().constants, nullptr);
+  const GfxConstantValue* world = draws.back().constants->Find("World");
+  ASSERT_NE(world, nullptr);
+  ASSERT_EQ(world->floats.size(), 16u);
+  EXPECT_EQ(world->floats[12], 3.0f);
+  EXPECT_EQ(world->floats[13], 4.0f);
+  const GfxConstantValue* colours = draws.back().constants->Find("LightColours");
+  ASSERT_NE(colours, nullptr);
+  EXPECT_EQ(colours->floats[0], 1.0f);  // the first room's red light
+  scene.SetWorld(nullptr);
+}
+
 // The level as the world drives it: select each region, collect and draw its meshes.
 TEST_F(RegionDrawTest, EachRegionDrawsItsMeshesWithItsLights) {
   LoadSample();

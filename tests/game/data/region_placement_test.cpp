@@ -8,6 +8,7 @@
 #include "game/data/region_mesh.h"
 #include "game/data/region_table.h"
 #include "game/framework/guest_data.h"
+#include "game/render/level/level_mesh.h"
 #include "game/render/light.h"
 #include "platform/quor/log_control.h"
 #include "platform/sdk/gfxutil/gfxutil_mesh.h"
@@ -174,6 +175,46 @@ TEST_F(RegionPlacementDetailTest, AnEntryPlacesItsRootFrameByItsOwnTransformAndT
   GfxUtil_MatrixMultiply(&below, &up, &expected);
   ExpectMatrix(Region(0).meshes[1].transform, below);
   EXPECT_NE(Region(0).meshes[0].renderFlags & kRegionMeshScrolling, 0u);
+}
+
+// A reflective entry's mesh is no region mesh: each region it reaches gets it as a reflective level mesh,
+// placed by the entry and at the entry's opacity, up to the 32 a region holds.
+TEST_F(RegionPlacementDetailTest, AReflectiveEntryGivesTheRegionsItReachesAReflectiveMesh) {
+  const char* stone = "level_stone.dds";
+  region_files::MeshEntry mirror{"mirror_1"};
+  mirror.flags = guest_data::kRegionEntryReflective;
+  mirror.a = 0.5f;
+  mirror.x = 1;
+  std::vector<region_files::MeshEntry> entries = {{"floor_1"}, mirror};
+  // 33 more reflective entries of a frame in the third region alone: one more than it holds.
+  region_files::MeshEntry far_mirror{"far_1"};
+  far_mirror.flags = guest_data::kRegionEntryReflective;
+  for (int i = 0; i < 33; ++i) entries.push_back(far_mirror);
+  Build({Quad("floor_", 0, 0, 4, 1, stone), Quad("mirror_", 0, 0, 6, 1, stone), Quad("far_", 40, 0, 41, 1, stone)},
+        entries, {}, {});
+  SetSolids({{0, 0, 5, 5}, {7, 0, 10, 5}, {38, 0, 45, 5}, {20, 0, 25, 5}});
+  quor::log::control::BeginCapture();
+  Load();
+  quor::log::control::EndCapture();
+  ASSERT_EQ(load_result_, 1);
+  // The mirror spans x 1 to 7: the first two regions.
+  EXPECT_EQ(Region(0).meshCount, 1);
+  EXPECT_EQ(Region(1).meshCount, 0);
+  for (int r : {0, 1}) {
+    SCOPED_TRACE(r);
+    ASSERT_EQ(Region(r).specialMeshCount, 1);
+    const LevelMesh* m = Region(r).specialMeshes[0];
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->meshCount, 1);
+    EXPECT_EQ(m->meshOpacity, 0.5f);
+    EXPECT_EQ(m->targetSize, guest_data::kRegionReflectionSize);
+    EXPECT_EQ(m->meshMatrices[0].m[3][0], 1.0f);
+  }
+  EXPECT_NE(Region(0).specialMeshes[0], Region(1).specialMeshes[0]);
+  EXPECT_EQ(Region(2).specialMeshCount, kRegionSpecialMeshCapacity);
+  EXPECT_EQ(Region(2).meshCount, 0);
+  EXPECT_EQ(Region(3).specialMeshCount, 0);
+  EXPECT_TRUE(quor::log::control::Captured("reflective meshes"));
 }
 
 TEST_F(RegionPlacementDetailTest, MarginHeightLightsAndSystemsReachRegionsAlongBothAxes) {

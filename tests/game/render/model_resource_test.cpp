@@ -246,6 +246,49 @@ TEST_F(ModelResourceTest, PreparedModelDrawsOnTheMainDeviceWithItsBonePalette) {
   controller->Release();
 }
 
+// Two bones, each vertex following one of them whole: a skin of several bones with one influence a vertex.
+constexpr char kRigidPartsText[] = R"(xof 0303txt 0032
+Frame Root {
+ Frame Tip { FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,1.0,0.0,1.0;; } }
+ Frame Parts {
+  Mesh Pair {
+   6; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;, 0.0;2.0;0.0;, 1.0;1.0;0.0;;
+   2; 3;0,1,2;, 3;3,4,5;;
+   MeshTextureCoords { 6; 0.0;0.0;, 0.0;1.0;, 1.0;0.0;, 0.0;0.0;, 0.0;1.0;, 1.0;0.0;; }
+   XSkinMeshHeader { 1; 1; 2; }
+   SkinWeights { "Root"; 3; 0,1,2; 1.0,1.0,1.0; 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;; }
+   SkinWeights { "Tip"; 3; 3,4,5; 1.0,1.0,1.0; 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,-1.0,0.0,1.0;; }
+  }
+ }
+}
+)";
+
+// The skin's bone count chose the multi-bone layout for the mesh; its draw names that layout's declaration
+// though no vertex follows two bones, so the shader reads each vertex's bone where the mesh holds it.
+TEST_F(ModelResourceTest, ASkinOfSeveralBonesWithOneBoneAVertexDrawsWithTheLayoutItWasBuiltIn) {
+  Start([](archive_builder::ArchiveBuilder& b) {
+    const std::string text = kRigidPartsText;
+    b.Add("parts.mdl", model_files::DescriptorBytes("parts.x", {}), archive_builder::kStored, 7);
+    b.Add("parts.x", archive_builder::Bytes(text.begin(), text.end()), archive_builder::kStored, 7);
+  });
+  ModelResource* model = AcquireModel(manager_, Id("parts.mdl"), __FILE__, __LINE__, renderer_);
+  ASSERT_NE(model, nullptr);
+  model->Prepare(renderer_);
+  MeshContainer* skinned = Child(model->frameRoot, "Parts")->FirstContainer();
+  ASSERT_NE(skinned, nullptr);
+  ASSERT_NE(skinned->skin_info, nullptr);
+  EXPECT_EQ(skinned->boneCount, 2u);
+  EXPECT_EQ(skinned->maxVertexInfluences, 1u);
+  EXPECT_EQ(skinned->Mesh()->GetNumBytesPerVertex(), GfxUtil_GetDeclVertexSize(guest_data::kVertexElements[8], 0));
+
+  renderer_->SetPass(kPassOpaque);
+  const size_t before = MainDraws().size();
+  FrameTree::Draw(model, renderer_, model->frameRoot, 0x270, nullptr);
+  const std::vector<gfx::control::DrawRecord> draws = MainDraws();
+  ASSERT_EQ(draws.size(), before + 1);
+  EXPECT_EQ(draws.back().declaration, renderer_->vertexDeclarations[8]);
+}
+
 TEST_F(ModelResourceTest, DepthCaptureKeepsThePixelShaderOnlyForTranslucentTextures) {
   Start();
   ModelResource* model = Sample();

@@ -127,6 +127,20 @@ TEST_F(FrontEndTest, ALevelNamedOnASecondRowIsADataFaultAndKeepsItsFirstRow) {
   EXPECT_EQ(state_.rowAlternates[0], Level(0));
 }
 
+// A run of fewer levels than rows leaves the rest empty (level -1): no fault, no level, and the last
+// level's next is none.
+TEST_F(FrontEndTest, RowsOfNoLevelStayEmptyAndEndTheRun) {
+  ASSERT_TRUE(Apply({{100, -1, 0, 1}, {101, -1, 0, 1}, {102, -1, 0, 1}, {-1}}));
+  EXPECT_EQ(data_fault_control::FaultCount(), 0);
+  for (int r = 3; r < kLevelOrderRows; ++r) {
+    EXPECT_EQ(state_.rowLevels[r], nullptr) << r;
+    EXPECT_EQ(state_.GetLevelForRow(r), nullptr) << r;
+  }
+  EXPECT_EQ(Level(2)->index, 2);
+  EXPECT_EQ(state_.GetNextLevel(Level(1)), Level(2));
+  EXPECT_EQ(state_.GetNextLevel(Level(2)), nullptr);
+}
+
 TEST_F(FrontEndTest, OnlyTimedRowsCountTowardTheTimeLimit) {
   ASSERT_TRUE(Apply(TimedRows()));
   Finish(5, 50000);

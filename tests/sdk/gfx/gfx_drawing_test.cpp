@@ -53,6 +53,8 @@ technique Textured { pass P0 { VertexShader = compile vs_3_0 PlainVS(); PixelSha
 
 class GfxDrawingTest : public testing::Test {
  protected:
+  // With depth tests on, a near red triangle and then a far green one drawn over it, which stays behind it.
+  golden::Image DrawNearThenFarTriangle();
   void SetUp() override {
     gfx::output::SetDrawing(true);
     live_ = gfx::control::LiveResources();
@@ -266,20 +268,33 @@ TEST_F(GfxDrawingTest, BlockCompressedTexturesDecodeTheirColoursAndAlpha) {
   EXPECT_EQ(golden::Pixel(image, 24, 28) >> 8, 0x000000u);
 }
 
-TEST_F(GfxDrawingTest, TheNearerTriangleHidesTheFartherWhereverTheyOverlap) {
+golden::Image GfxDrawingTest::DrawNearThenFarTriangle() {
   ClearTo(0xFF000000);
   Gfx_SetZEnable(device_, 1);
   Gfx_SetZWriteEnable(device_, 1);
   Gfx_SetZFunc(device_, 3);  // less or equal
-  // The near red one first; the far green one drawn over it stays behind it.
   Draw("Colour", {{-0.8f, -0.8f, 0.2f, 0xFFFF0000, 0, 0}, {-0.8f, 0.6f, 0.2f, 0xFFFF0000, 0, 0},
                   {0.6f, -0.8f, 0.2f, 0xFFFF0000, 0, 0}});
   Draw("Colour", {{-0.6f, -0.6f, 0.7f, 0xFF00FF00, 0, 0}, {-0.6f, 0.8f, 0.7f, 0xFF00FF00, 0, 0},
                   {0.8f, 0.8f, 0.7f, 0xFF00FF00, 0, 0}});
-  const golden::Image image = Present();
+  return Present();
+}
+
+TEST_F(GfxDrawingTest, TheNearerTriangleHidesTheFartherWhereverTheyOverlap) {
+  const golden::Image image = DrawNearThenFarTriangle();
   EXPECT_EQ(golden::Pixel(image, 8, 16), 0xFF0000FFu);   // both cover it: the near one shows
   EXPECT_EQ(golden::Pixel(image, 12, 4), 0x00FF00FFu);   // only the far one
   EXPECT_TRUE(golden::Matches(image, "depth_tested"));
+}
+
+// A viewport that gives its depths high to low (as the renderer's does: 1, then 0) bounds the range the
+// device writes and keeps depth growing with z: the nearer triangle still hides the farther.
+TEST_F(GfxDrawingTest, AViewportGivenItsDepthsHighToLowKeepsTheNearerTriangleInFront) {
+  GfxViewport turned{0, 0, kSize, kSize, 1, 0};
+  Gfx_SetViewport(device_, &turned);
+  const golden::Image image = DrawNearThenFarTriangle();
+  EXPECT_EQ(golden::Pixel(image, 8, 16), 0xFF0000FFu);
+  EXPECT_EQ(golden::Pixel(image, 12, 4), 0x00FF00FFu);
 }
 
 TEST_F(GfxDrawingTest, AlphaBlendingMixesByTheSourceAlpha) {
@@ -589,6 +604,8 @@ TEST_F(GfxDrawingTest, ASkinnedMeshFollowsItsBones) {
   ASSERT_EQ(skinned->SetInt(skinned->GetParameterByName(0, "BoneInfluences"), 2), kGfxOk);
   ASSERT_EQ(skinned->SetMatrix(skinned->GetParameterByName(0, "ViewProjection"), identity), kGfxOk);
   ASSERT_EQ(skinned->SetVector(skinned->GetParameterByName(0, "MaterialColour"), white), kGfxOk);
+  // Lit by a white ambient alone.
+  ASSERT_EQ(skinned->SetVector(skinned->GetParameterByName(0, "WorldVector2"), white), kGfxOk);
   GfxVertexDeclaration* declaration = Gfx_CreateVertexDeclaration(elements);
   ClearTo(0xFF000000);
   Gfx_SetVertexDeclaration(device_, declaration);

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 
 #include "game/data/string_table.h"
@@ -84,6 +87,35 @@ TEST_F(ArchiveToolsTest, EngineStartsOnTheSampleGame) {
   }
   EXPECT_STREQ(GetString(0x0000), "");
   EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
+}
+
+// Every file of a folder by its path under the folder, with its bytes.
+std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    files[fs::relative(entry.path(), folder).string()] = std::string(std::istreambuf_iterator<char>(file), {});
+  }
+  return files;
+}
+
+TEST_F(ArchiveToolsTest, TheSampleGameIsTheSameBytesEveryTimeItIsWrittenAndStaysSmall) {
+  const fs::path first = fs::path(data_test::Root()) / "first", second = fs::path(data_test::Root()) / "second";
+  ASSERT_EQ(RunProgram(std::string(MAKE_SAMPLE_GAME_PROGRAM) + " " + first.string()), 0);
+  ASSERT_EQ(RunProgram(std::string(MAKE_SAMPLE_GAME_PROGRAM) + " " + second.string()), 0);
+  const std::map<std::string, std::string> a = FolderFiles(first), b = FolderFiles(second);
+  ASSERT_FALSE(a.empty());
+  size_t total = 0;
+  for (const auto& [name, bytes] : a) {
+    const auto other = b.find(name);
+    ASSERT_NE(other, b.end()) << name;
+    EXPECT_TRUE(other->second == bytes) << name << " differs between two writes";
+    total += bytes.size();
+  }
+  EXPECT_EQ(a.size(), b.size());
+  // A sample for trying the game, not a data set: a few megabytes.
+  EXPECT_LT(total, size_t{4} << 20);
 }
 
 TEST_F(ArchiveToolsTest, PackerPacksAFolderOfArchives) {

@@ -401,7 +401,7 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
     EXPECT_EQ(after->header_word, 1u);
     Screen* list = front_end->screens()->FindInTopScreen("level_list");
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->child_count(), 2);
+    ASSERT_EQ(list->child_count(), 3);
     EXPECT_FALSE(list->child(1)->disabled()) << "the next level stays locked";
     played.stage = "front end";
   }

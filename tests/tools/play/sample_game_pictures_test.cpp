@@ -35,6 +35,7 @@
 #include "tests/support/engine_driver.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/level_files.h"
+#include "tools/sample_keep.h"
 
 namespace {
 
@@ -92,12 +93,14 @@ TEST_F(SampleGamePicturesTest, TheStartPromptAndTheMainMenuLookAsCheckedAndEvery
   Press(kPadA);
   ASSERT_TRUE(RunUntil([] { return FrontEndScreen() == "levels"; }, 30)) << FrontEndScreen();
   RunFrames(10);
-  // The level buttons read the levels' names: row 0 the sample run, the next the sample world.
+  // A button a level, each once, reading the levels' names in the order's rows: the run, the keep, the
+  // sample world.
   Screen* list = GetFrontEndState()->screens()->GetTopScreen()->FindByName("level_list");
   ASSERT_NE(list, nullptr);
-  ASSERT_GT(list->child_count(), 1);
+  ASSERT_EQ(list->child_count(), 3);
   EXPECT_STREQ(list->child(0)->text(), level_files::kSampleLevelNames[1]);
-  EXPECT_STREQ(list->child(1)->text(), level_files::kSampleLevelNames[0]);
+  EXPECT_STREQ(list->child(1)->text(), sample_keep::kName);
+  EXPECT_STREQ(list->child(2)->text(), level_files::kSampleLevelNames[0]);
   Press(kPadA);
   ASSERT_TRUE(RunUntil([&] { return WorldInPlay() != nullptr && front_end->pendingLevel == nullptr; }, 900));
   ASSERT_TRUE(StartPlay()) << FrontEndScreen();
@@ -110,8 +113,16 @@ TEST_F(SampleGamePicturesTest, TheStartPromptAndTheMainMenuLookAsCheckedAndEvery
   const Camera* camera = world->camera;
   ASSERT_TRUE(RunUntil([&] { return camera->fadeLength != 0 && camera->fadeCounter == camera->fadeLength; }, 300));
   RunFrames(100);
-  GetGameplayState()->activeHolder->WaitForFrame(0);
-  EXPECT_TRUE(golden::Matches(gfx::control::LastPresentedImage(Device()), "sample_play"));
+  // The frame of the world as its last step left it, drawn here on the stepping thread: the render thread's
+  // last frame may be of an earlier step, as the threads' timing gives it, and the figures, pips and
+  // flames move every step.
+  WorldHolder* holder = GetGameplayState()->activeHolder;
+  holder->WaitForFrame(0);
+  holder->StopRenderThread();
+  world->Render(GetEngine()->renderer());
+  holder->RenderFrame(GetEngine()->renderer());
+  EXPECT_TRUE(golden::Matches(gfx::control::LastPresentedImage(Device()), "sample_play"))
+      << "step " << world->stepCount - first;
 
   // Every effect of the sample game, the level's too, translates and links.
   for (const auto& line : quor::log::control::CapturedLines())

@@ -48,6 +48,7 @@
 #include "tests/support/level_files.h"
 #include "tests/support/object_files.h"
 #include "tests/support/world_files.h"
+#include "tools/sample_keep.h"
 
 namespace {
 
@@ -164,7 +165,11 @@ TEST_F(SampleLevelDrawTest, EachLevelsPreloadListPreparesEveryModelAndTheGeometr
   const std::vector<Case> cases = {
       {level_files::kSampleDescriptionName, {object_files::kSlabModelName, object_files::kTrapModelName, gate}},
       {world_files::kSampleRunDescriptionName,
-       {character_files::kActorModelName, object_files::kBlockModelName, object_files::kShotModelName}},
+       {character_files::kActorModelName, object_files::kBlockModelName, object_files::kShotModelName,
+        object_files::kPickupModelName}},
+      {sample_keep::kDescriptionName,
+       {character_files::kActorModelName, object_files::kSlabModelName, object_files::kBlockModelName,
+        object_files::kTrapModelName, object_files::kShotModelName}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
@@ -193,7 +198,7 @@ TEST_F(SampleLevelDrawTest, AModelTheLevelsListLeavesOutIsReportedAndTheLevelSti
   ASSERT_TRUE(application.Init());
   FrontEndState* front_end = GetFrontEndState();
   ASSERT_NE(front_end, nullptr);
-  ASSERT_EQ(front_end->levelCount, 2);
+  ASSERT_EQ(front_end->levelCount, 3);
   ArchiveManager* archives = GetArchiveManager();
   const int32_t run_id = archives->FindFile(world_files::kSampleRunDescriptionName);
   World* world = LoadBeforeTheTitle(world_files::kSampleRunDescriptionName, [&] {

@@ -284,6 +284,34 @@ TEST_F(RunLevelTest, ADrawnRunPrintsWhatTheUndrawnOnePrints) {
   EXPECT_NE(undrawn.out.find("step 240 "), std::string::npos) << undrawn.out;
 }
 
+// The second level, the keep, played to its end by its checked-in input: the plate, the gate it raises, the
+// leap over the trap door, the crumbling block and the strike trap's gallery, into the way out.
+TEST_F(RunLevelTest, TheKeepIsPlayedToItsCompletedEnd) {
+  const std::string complete = Folder() + " --level 2 --steps 720 --input '" +
+                               (kData / "keep_complete.input").string() + "'";
+  const Ran ran = RunTool(complete + " --trace");
+  ASSERT_EQ(ran.code, 0) << ran.err;
+  const std::vector<int> actions = PlayerActions(ran.out);
+  size_t at = 0;
+  for (int id : {21, 22, 0, 21, 66, 67, 68, 21, 189}) {
+    while (at < actions.size() && actions[at] != id) ++at;
+    EXPECT_LT(at, actions.size()) << "the player never reached action " << id;
+  }
+  for (int id : {164, 165, 182}) EXPECT_EQ(std::find(actions.begin(), actions.end(), id), actions.end()) << id;
+  EXPECT_NE(ran.out.find("step 300 player 2.9843 0.0000 action 0 "), std::string::npos) << "waiting on the plate";
+  const size_t end = ran.out.find("\ncompleted at step ");
+  ASSERT_NE(end, std::string::npos) << ran.out.substr(ran.out.size() - 200);
+  EXPECT_EQ(ran.out.substr(end + 1, ran.out.find('\n', end + 1) - end - 1), "completed at step 666");
+  EXPECT_EQ(RunTool(complete).out.substr(RunTool(complete).out.find("completed at")), ran.out.substr(end + 1));
+  // Run straight on without the leap, the player drops through the trap door: the level is not completed.
+  const std::string straight = Write("straight.input", "181 right\n");
+  const Ran fell = RunTool(Folder() + " --level 2 --steps 720 --trace --input '" + straight + "'");
+  ASSERT_EQ(fell.code, 0) << fell.err;
+  const std::vector<int> falling = PlayerActions(fell.out);
+  EXPECT_NE(std::find(falling.begin(), falling.end(), 165), falling.end()) << fell.out.substr(0, 2000);
+  EXPECT_EQ(fell.out.find("completed"), std::string::npos);
+}
+
 TEST_F(RunLevelTest, HelpListsTheCommandNamesTheInputTakes) {
   const Ran help = RunTool("--help");
   EXPECT_EQ(help.code, 0);
@@ -375,9 +403,9 @@ TEST_F(RunLevelTest, AMissingOrDamagedLevelEndsTheRunNamingItsFile) {
     EXPECT_NE(ran.err.find(std::string("run_level: ") + k.file + ": "), std::string::npos) << ran.err;
     fs::remove_all(folder);
   }
-  const Ran none = RunTool(Folder() + " --level 2");
+  const Ran none = RunTool(Folder() + " --level 3");
   EXPECT_EQ(none.code, 1);
-  EXPECT_NE(none.err.find("run_level: the game folder has no level 2 (2 level descriptions)"), std::string::npos)
+  EXPECT_NE(none.err.find("run_level: the game folder has no level 3 (3 level descriptions)"), std::string::npos)
       << none.err;
   const Ran no_folder = RunTool("/nonexistent/game");
   EXPECT_EQ(no_folder.code, 1);

@@ -538,7 +538,10 @@ void FrameReplayer::ReplayDraw(const Command& c) {
   if (c.states[kGfxRsViewportEnable]) {
     glViewport(static_cast<GLint>(c.viewport.x), static_cast<GLint>(c.viewport.y),
                static_cast<GLsizei>(c.viewport.width), static_cast<GLsizei>(c.viewport.height));
-    glDepthRange(c.viewport.min_z, c.viewport.max_z);
+    // The viewport's two depths bound the range the device writes; they do not turn depth over. The game
+    // turns its depth over in its projection (nearer is greater) and gives the range as 1 to 0: read as a
+    // turn again, it would let farther surfaces hide nearer ones.
+    glDepthRange(std::min(c.viewport.min_z, c.viewport.max_z), std::max(c.viewport.min_z, c.viewport.max_z));
     glUniform4f(program->position_transform, 1.0f, -1.0f, 0.0f, 0.0f);
   } else {
     // Screen pixels, whose centres the game places on whole numbers; row 0 is GL's y 0.

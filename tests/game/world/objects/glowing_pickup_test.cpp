@@ -8,6 +8,7 @@
 #include "game/render/light.h"
 #include "game/render/model/drawable.h"
 #include "game/services/progress_data.h"
+#include "game/world/camera.h"
 #include "game/world/level_info.h"
 #include "game/world/objects/attachment_pickup.h"
 #include "game/world/objects/pickup_item.h"
@@ -50,6 +51,31 @@ TEST_F(GlowingPickupTest, ReadWidensTheBoxAndTheObjectUpdatesOnlyNearTheCamera) 
   world_->camera->region = room_a_;
   Step(5);
   EXPECT_EQ(item->pulseCounter, 5);
+}
+
+// A pickup that lies still in a room the camera did not start in is drawn once the camera comes to that
+// room: the camera's region change has the next drawn frame work out again which drawables are near it.
+TEST_F(GlowingPickupTest, APickupInARoomTheCameraComesToLaterIsDrawnThere) {
+  PickupItem* item = MakePickup<PickupItem>(kPickupItemTypeCode);
+  ASSERT_NE(item, nullptr);
+  Character* walker = AddCharacter(3, 12 * kUnit, 0);
+  walker->region = room_b_;
+  Finish(nullptr);
+  world_->camera->followedEntity = walker;
+  world_->camera->Update();
+  Draw();
+  ASSERT_NE(item->firstRenderObject, nullptr);
+  EXPECT_EQ(item->firstRenderObject->enabled, 0) << "the camera shows the other room";
+  walker->x = 2 * kUnit;
+  walker->region = room_a_;
+  world_->camera->Update();
+  Draw();
+  EXPECT_EQ(item->firstRenderObject->enabled, 1);
+  // Back in the other room it is left out again.
+  walker->region = room_b_;
+  world_->camera->Update();
+  Draw();
+  EXPECT_EQ(item->firstRenderObject->enabled, 0);
 }
 
 TEST_F(GlowingPickupTest, TheGlowPulsesTheMeshAndTheLightAndStopsAtAMixOfZero) {
