@@ -32,6 +32,12 @@ void RendererLog(const char*, ...) {}
 LevelGeometryRecord* LevelGeometryCache::Acquire(ArchiveManager*, int32_t, const char*, int, Renderer*) {
   return nullptr;
 }
+// Without level geometry no frame carries a mesh a reflective entry could mirror.
+LevelMesh::LevelMesh() { std::abort(); }
+LevelMesh::~LevelMesh() { std::abort(); }
+void LevelMesh::Draw(Renderer*) { std::abort(); }
+bool LevelMesh::IsTranslucent() const { std::abort(); }
+bool LevelMesh::InitFromMesh(Renderer*, GfxMesh*, const GfxMatrix&, int, int, float) { std::abort(); }
 void LevelMesh::PrepareGeometry(Renderer*) { std::abort(); }
 void LevelMesh::CreateRenderResources(Renderer*) { std::abort(); }
 const Material& LevelMeshContainer::MaterialFor(uint32_t) const { std::abort(); }

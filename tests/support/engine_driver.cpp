@@ -1,5 +1,7 @@
 #include "tests/support/engine_driver.h"
 
+#include <chrono>
+
 #include "game/framework/engine.h"
 #include "game/framework/game_rand.h"
 #include "game/framework/notification_pump.h"
@@ -40,6 +42,15 @@ void Press(uint16_t buttons) {
   RunFrames(2);
   quor::kernel::SetPadState(0, XamGamepad{});
   RunFrames(2);
+}
+
+bool RunUntilThreadDone(const std::function<bool()>& done, int limit) {
+  const auto patience = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  for (int i = 0; !done(); ++i) {
+    if (i >= limit && std::chrono::steady_clock::now() >= patience) return false;
+    Frame();
+  }
+  return true;
 }
 
 int CurrentState() { return GetTopStateManager()->GetCurrentStateId(); }

@@ -34,6 +34,9 @@ void Frame();
 void RunFrames(int frames);
 // Frames until `done` holds, at most `limit`; whether it held.
 bool RunUntil(const std::function<bool()>& done, int limit);
+// The same for what another thread does (a level's load, an online call): at least `limit` frames, and as
+// many more as a loaded machine runs while that thread is still at it, up to a minute.
+bool RunUntilThreadDone(const std::function<bool()>& done, int limit);
 // The controller's buttons down for two frames, then up for two.
 void Press(uint16_t buttons);
 // The top state's id.

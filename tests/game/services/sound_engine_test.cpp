@@ -99,16 +99,6 @@ TEST_F(SoundEngineFrameTest, ACuePlayedThroughTheAudioOutputIsHeard) {
   ASSERT_TRUE(control::OutputOpen(manager_->engine()));
   ASSERT_NE(manager_->PlaySound(0), nullptr);  // tone_0, 150 ms at volume 0.8
   Frame();
-  // The device pulls in real time; the cue plays out in well under a second.
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  Stop();
-  unsetenv("SDL_AUDIODRIVER");
-  unsetenv("SDL_DISKAUDIOFILE");
-
-  const archive_builder::Bytes raw = archive_builder::ReadFile(path);
-  std::filesystem::remove(path);
-  std::vector<int16_t> out(raw.size() / 2);
-  std::memcpy(out.data(), raw.data(), out.size() * 2);
   const std::vector<int16_t>& wave = set.waves[0].samples;
   const float gain = set.cues[0].volume * guest_data::kSoundFrontGain;
   std::vector<int16_t> expected;
@@ -116,8 +106,23 @@ TEST_F(SoundEngineFrameTest, ACuePlayedThroughTheAudioOutputIsHeard) {
   // Silence until the cue starts: its first sound is the wave's first sample that is not 0.
   size_t lead = 0;
   while (lead < expected.size() && expected[lead] == 0) ++lead;
+  // The device pulls in real time: wait until the file holds the cue's first sound and the whole wave after
+  // it (however slowly a loaded machine gets there), then stop.
+  std::vector<int16_t> out;
   size_t first = 0;
-  while (first < out.size() / 2 && out[first * 2] == 0) ++first;
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+    const archive_builder::Bytes raw = archive_builder::ReadFile(path);
+    out.assign(raw.size() / 2, 0);
+    std::memcpy(out.data(), raw.data(), out.size() * 2);
+    first = 0;
+    while (first < out.size() / 2 && out[first * 2] == 0) ++first;
+    if (first < out.size() / 2 && (first + expected.size()) * 2 <= out.size()) break;
+  }
+  Stop();
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  std::filesystem::remove(path);
   ASSERT_LT(first, out.size() / 2) << "the output (" << out.size() / 2 << " frames) is silent";
   ASSERT_GE(first, lead);
   const size_t start = first - lead;

@@ -43,6 +43,7 @@ using engine_driver::Frame;
 using engine_driver::Press;
 using engine_driver::RunFrames;
 using engine_driver::RunUntil;
+using engine_driver::RunUntilThreadDone;
 using engine_driver::TopName;
 using engine_driver::WorldInPlay;
 
@@ -138,7 +139,7 @@ TEST_F(SampleGameDriveTest, FromTheTitleThroughTheMenusIntoPlayAndBackToTheFront
   EXPECT_EQ(chosen, front_end->rowLevels[0]);
 
   // The load runs one build step a frame behind the page, which then waits for the player.
-  ASSERT_TRUE(RunUntil([&] { return WorldInPlay() != nullptr && front_end->pendingLevel == nullptr; }, 900));
+  ASSERT_TRUE(RunUntilThreadDone([&] { return WorldInPlay() != nullptr && front_end->pendingLevel == nullptr; }, 900));
   EXPECT_EQ(WorldInPlay()->levelInfo, chosen);
   RunFrames(30);
   EXPECT_EQ(CurrentState(), kFrontEndStateId);

@@ -68,6 +68,7 @@ using engine_driver::Frame;
 using engine_driver::Press;
 using engine_driver::RunFrames;
 using engine_driver::RunUntil;
+using engine_driver::RunUntilThreadDone;
 using engine_driver::StartPlay;
 using engine_driver::TopName;
 using engine_driver::WorldInPlay;
@@ -240,7 +241,7 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
     played.stage = "leaderboards";
     // The board opens on the friends' page (only the player) under its own tab, and names the page once: the
     // title over the rows names the view, not the page again.
-    ASSERT_TRUE(RunUntil([&] { return board->waiting == 0; }, 600));
+    ASSERT_TRUE(RunUntilThreadDone([&] { return board->waiting == 0; }, 600));
     EXPECT_EQ(board->friendsMode, 1);
     Screen* tabs = front_end->screens()->FindInTopScreen(guest_data::kLeaderboardTabBarName);
     ASSERT_NE(tabs, nullptr);
@@ -254,7 +255,7 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
     EXPECT_NE(title->text_id(), heading->text_id());
     // Left, round to the last tab: the top of the board, where the first player's row is.
     Press(kPadLeft);
-    ASSERT_TRUE(RunUntil([&] { return board->friendsMode == 0 && board->waiting == 0; }, 600));
+    ASSERT_TRUE(RunUntilThreadDone([&] { return board->friendsMode == 0 && board->waiting == 0; }, 600));
     int first_row = -1;
     for (int i = 0; i < board->child_count() && first_row == -1; ++i)
       if (auto* row = dynamic_cast<LeaderboardRow*>(board->child(i)); row != nullptr && !row->disabled() &&
@@ -294,7 +295,7 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
     RunFrames(5);
     quor::log::control::BeginCapture();
     Press(kPadA);
-    const bool in_play = RunUntil([&] { return WorldInPlay() != nullptr && front_end->pendingLevel == nullptr; }, 900);
+    const bool in_play = RunUntilThreadDone([&] { return WorldInPlay() != nullptr && front_end->pendingLevel == nullptr; }, 900);
     quor::log::control::EndCapture();
     EXPECT_FALSE(quor::log::control::Captured("refused in state")) << "the level's preload was refused";
     ASSERT_TRUE(in_play) << FrontEndScreen();
@@ -314,7 +315,7 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
     ASSERT_TRUE(RunUntil([&] { return front_end->GetReturnLevelId() != -1; }, 60));
     const LevelInfo* chosen = front_end->FindLevel(front_end->GetReturnLevelId());
     ASSERT_NE(chosen, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return WorldInPlay() != nullptr && front_end->pendingLevel == nullptr; }, 900));
+    ASSERT_TRUE(RunUntilThreadDone([&] { return WorldInPlay() != nullptr && front_end->pendingLevel == nullptr; }, 900));
     played.stage = "loading page";
     EXPECT_EQ(WorldInPlay()->levelInfo, chosen);
     EXPECT_EQ(chosen->fileId, GetArchiveManager()->FindFile("sample_run.lvl"));
@@ -382,7 +383,7 @@ class SampleGameEndToEndTest : public data_test::GameFolderTest {
     played.time = time;
     EXPECT_FALSE(played.save.empty());
     played.stage = "saved";
-    ASSERT_TRUE(RunUntil([&] { return sdk::online::LeaderboardRow(kBoardView, profile.xuid).has_value(); }, 600));
+    ASSERT_TRUE(RunUntilThreadDone([&] { return sdk::online::LeaderboardRow(kBoardView, profile.xuid).has_value(); }, 600));
     const auto row = sdk::online::LeaderboardRow(kBoardView, profile.xuid);
     EXPECT_EQ(row->name, profile.name);
     played.stage = "on the leaderboard";

@@ -44,6 +44,7 @@ using engine_driver::FrontEndScreen;
 using engine_driver::Press;
 using engine_driver::RunFrames;
 using engine_driver::RunUntil;
+using engine_driver::RunUntilThreadDone;
 using engine_driver::StartPlay;
 using engine_driver::TopName;
 using engine_driver::WorldInPlay;
@@ -102,7 +103,7 @@ TEST_F(SampleGamePicturesTest, TheStartPromptAndTheMainMenuLookAsCheckedAndEvery
   EXPECT_STREQ(list->child(1)->text(), sample_keep::kName);
   EXPECT_STREQ(list->child(2)->text(), level_files::kSampleLevelNames[0]);
   Press(kPadA);
-  ASSERT_TRUE(RunUntil([&] { return WorldInPlay() != nullptr && front_end->pendingLevel == nullptr; }, 900));
+  ASSERT_TRUE(RunUntilThreadDone([&] { return WorldInPlay() != nullptr && front_end->pendingLevel == nullptr; }, 900));
   ASSERT_TRUE(StartPlay()) << FrontEndScreen();
   World* world = WorldInPlay();
   const uint32_t first = world->stepCount;

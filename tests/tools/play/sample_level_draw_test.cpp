@@ -57,6 +57,7 @@ using engine_driver::FrontEndScreen;
 using engine_driver::Press;
 using engine_driver::RunFrames;
 using engine_driver::RunUntil;
+using engine_driver::RunUntilThreadDone;
 using engine_driver::StartPlay;
 using engine_driver::TopName;
 using engine_driver::WorldInPlay;
@@ -242,7 +243,7 @@ TEST_F(SampleLevelDrawTest, PlayDrawsTheLevelsModelsAndGeometry) {
   ASSERT_TRUE(RunUntil([] { return FrontEndScreen() == "levels"; }, 30)) << FrontEndScreen();
   RunFrames(10);
   Press(kPadA);  // the first button: the run level
-  ASSERT_TRUE(RunUntil([&] { return WorldInPlay() != nullptr && front_end->pendingLevel == nullptr; }, 900));
+  ASSERT_TRUE(RunUntilThreadDone([&] { return WorldInPlay() != nullptr && front_end->pendingLevel == nullptr; }, 900));
   ASSERT_TRUE(StartPlay()) << FrontEndScreen();
   World* world = WorldInPlay();
   EXPECT_EQ(world->levelInfo->fileId, GetArchiveManager()->FindFile(world_files::kSampleRunDescriptionName));
