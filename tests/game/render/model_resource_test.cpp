@@ -440,7 +440,9 @@ TEST_F(ModelResourceTest, FailedLoadsAreReportedAndTheNotFoundIdIsRefused) {
   ASSERT_NE(good, nullptr);
   EXPECT_NE(good->texture, nullptr);
   quor::log::control::EndCapture();
-  EXPECT_TRUE(quor::log::control::CapturedLines().empty());
+  // The audio output's own thread may speak at any time; every other line is a complaint.
+  for (const quor::log::control::Line& line : quor::log::control::CapturedLines())
+    EXPECT_EQ(line.category, "audio") << line.text;
   EXPECT_EQ(data_fault_control::FaultCount(), 0) << data_fault_control::LastFault();
 }
 
