@@ -64,7 +64,7 @@ TEST(RectangleListTest, TheFourthCornerIsSecondPlusThirdLessFirstForEveryType) {
         in.insert(in.end(), tail, mark);
         mark = static_cast<uint8_t>(mark + 0x11);
       }
-      const std::vector<uint8_t> out = ExpandRectangleList(in.data(), in.size(), stride, elements);
+      const std::vector<uint8_t> out = ExpandRectangleList(in.data(), in.size(), stride, elements, 0);
       ASSERT_EQ(out.size(), 6u * stride);
       // The given corners, then second, fourth, third.
       const int given[6] = {0, 1, 2, 1, -1, 2};
@@ -89,15 +89,15 @@ TEST(RectangleListTest, EachWholeThreeVerticesIsOneRectangleAndOtherStreamsAreLe
   const float in[7] = {0, 1, 2, 10, 20, 40, 99};
   const std::vector<GfxVertexElement> elements = {{0, 0, kGfxDeclTypeFloat1, 0, kGfxUsagePosition, 0, 0},
                                                   {1, 0, kGfxDeclTypeColor, 0, kGfxUsageColor, 0, 0}};
-  const std::vector<uint8_t> out = ExpandRectangleList(reinterpret_cast<const uint8_t*>(in), sizeof in, 4, elements);
+  const std::vector<uint8_t> out = ExpandRectangleList(reinterpret_cast<const uint8_t*>(in), sizeof in, 4, elements, 0);
   ASSERT_EQ(out.size(), 12u * 4);
   std::vector<float> got(12);
   std::memcpy(got.data(), out.data(), out.size());
   EXPECT_EQ(got, (std::vector<float>{0, 1, 2, 1, 3, 2, 10, 20, 40, 20, 50, 40}));
-  EXPECT_TRUE(ExpandRectangleList(reinterpret_cast<const uint8_t*>(in), sizeof in, 0, elements).empty());
+  EXPECT_TRUE(ExpandRectangleList(reinterpret_cast<const uint8_t*>(in), sizeof in, 0, elements, 0).empty());
   // An element reaching past the vertex is not read: the fourth corner is the second's.
   const std::vector<GfxVertexElement> past = {{0, 0, kGfxDeclTypeFloat2, 0, kGfxUsagePosition, 0, 0}};
-  const std::vector<uint8_t> kept = ExpandRectangleList(reinterpret_cast<const uint8_t*>(in), 12, 4, past);
+  const std::vector<uint8_t> kept = ExpandRectangleList(reinterpret_cast<const uint8_t*>(in), 12, 4, past, 0);
   ASSERT_EQ(kept.size(), 6u * 4);
   float fourth = 0;
   std::memcpy(&fourth, kept.data() + 4 * 4, 4);

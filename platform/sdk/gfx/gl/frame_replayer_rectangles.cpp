@@ -1,0 +1,73 @@
+// Rectangle lists read from vertex buffers: GL has no such primitive, and the fourth corner of each
+// rectangle is worked out from the vertices themselves, so the corners are read back from GL's copy of the
+// buffers and drawn as triangles from the scratch buffer.
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+
+#include "platform/sdk/gfx/gl/frame_replayer.h"
+#include "platform/sdk/gfx/gl/rectangle_list.h"
+#include "platform/sdk/gfxutil/gfxutil_mesh.h"
+
+namespace gfx::gl {
+
+std::vector<uint8_t> FrameReplayer::ReadBuffer(uint64_t serial, uint64_t offset, uint64_t bytes) {
+  const auto found = buffers_.find(serial);
+  if (found == buffers_.end() || offset >= found->second->size) return {};
+  bytes = std::min<uint64_t>(bytes, found->second->size - offset);
+  std::vector<uint8_t> out(bytes);
+  glBindBuffer(GL_COPY_READ_BUFFER, found->second->name);
+  glGetBufferSubData(GL_COPY_READ_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), out.data());
+  glBindBuffer(GL_COPY_READ_BUFFER, 0);
+  return out;
+}
+
+uint32_t FrameReplayer::ExpandBufferRectangles(const Command& c, StreamSources* sources) {
+  const uint32_t corners = c.call.count / 3 * 3;
+  if (corners == 0) return 0;
+  // The vertex each corner is: the next one, or the next index's plus the base vertex.
+  std::vector<int64_t> vertices(corners);
+  if (c.call.indexed) {
+    const uint32_t size = c.index_format == kGfxFormatIndex32 ? 4 : 2;
+    const std::vector<uint8_t> raw = ReadBuffer(c.indices.serial, uint64_t{c.call.start} * size, uint64_t{corners} * size);
+    if (raw.size() != uint64_t{corners} * size) return 0;
+    for (uint32_t i = 0; i < corners; ++i) {
+      uint32_t index = 0;
+      std::copy_n(raw.data() + uint64_t{i} * size, size, reinterpret_cast<uint8_t*>(&index));
+      vertices[i] = int64_t{index} + c.call.base_vertex;
+    }
+  } else {
+    for (uint32_t i = 0; i < corners; ++i) vertices[i] = int64_t{c.call.start} + i;
+  }
+  const auto [low, high] = std::minmax_element(vertices.begin(), vertices.end());
+  std::vector<uint8_t> scratch;
+  std::array<bool, kGfxStreamCount> done{};
+  for (const GfxVertexElement& e : c.elements) {
+    const uint32_t s = e.stream;
+    if (s >= kGfxStreamCount || done[s] || !c.streams[s].serial) continue;
+    done[s] = true;
+    // A vertex as the stream's elements reach, however close the vertices lie.
+    uint32_t vertex_bytes = c.stream_strides[s];
+    for (const GfxVertexElement& o : c.elements)
+      if (o.stream == s) vertex_bytes = std::max<uint32_t>(vertex_bytes, o.offset + GfxUtil_GetDeclTypeSize(o.type));
+    if (vertex_bytes == 0) continue;
+    // The vertices from the lowest to the highest the corners name, as far as the buffer holds them.
+    const auto held = buffers_.find(c.streams[s].serial);
+    const uint64_t size = held != buffers_.end() ? held->second->size : 0;
+    const uint64_t offset = c.stream_offsets[s], stride = c.stream_strides[s];
+    const uint64_t last = stride != 0 && offset < size ? (size - offset) / stride : 0;
+    const uint64_t from = std::min<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(*low, 0)), last);
+    const uint64_t to = std::min<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(*high, 0)), last);
+    const std::vector<uint8_t> read = ReadBuffer(c.streams[s].serial, offset + from * stride, (to - from) * stride + vertex_bytes);
+    const std::vector<uint8_t> gathered = GatherVertices(read.data(), read.size(), static_cast<int64_t>(from * stride),
+                                                         c.stream_strides[s], vertex_bytes, vertices);
+    const std::vector<uint8_t> expanded = ExpandRectangleList(gathered.data(), gathered.size(), vertex_bytes, c.elements, s);
+    (*sources)[s] = {user_buffer_, scratch.size(), vertex_bytes};
+    scratch.insert(scratch.end(), expanded.begin(), expanded.end());
+  }
+  Scratch(scratch);
+  return corners / 3 * 6;
+}
+
+}  // namespace gfx::gl
