@@ -11,7 +11,6 @@
 #include "platform/sdk/gfx/gl/frame_replayer.h"
 #include "platform/sdk/gfx/gl/gl_program.h"
 #include "platform/sdk/gfx/gl/gl_states.h"
-#include "platform/sdk/gfx/gl/rectangle_list.h"
 #include "platform/sdk/gfx/gl/shader_compiler.h"
 #include "platform/sdk/gfx/gl/texture_formats.h"
 
@@ -432,98 +431,6 @@ const FrameReplayer::GlProgram* FrameReplayer::ProgramFor(const ShaderUse& vs, c
   return slot.get();
 }
 
-void FrameReplayer::ApplyStates(const Command& c, bool has_depth) {
-  const auto& s = c.states;
-  if (has_depth && s[kGfxRsZEnable]) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(CompareFunction(s[kGfxRsZFunc]));
-  } else {
-    glDisable(GL_DEPTH_TEST);
-  }
-  glDepthMask(has_depth && s[kGfxRsZWriteEnable] ? GL_TRUE : GL_FALSE);
-  if (has_depth && s[kGfxRsStencilEnable]) {
-    glEnable(GL_STENCIL_TEST);
-    const bool two_sided = s[kGfxRsTwoSidedStencil] != 0;
-    const GfxRenderState front[] = {kGfxRsStencilFail, kGfxRsStencilZFail, kGfxRsStencilPass, kGfxRsStencilFunc,
-                                    kGfxRsStencilRef, kGfxRsStencilMask, kGfxRsStencilWriteMask};
-    const GfxRenderState back[] = {kGfxRsCcwStencilFail, kGfxRsCcwStencilZFail, kGfxRsCcwStencilPass,
-                                   kGfxRsCcwStencilFunc, kGfxRsCcwStencilRef, kGfxRsCcwStencilMask,
-                                   kGfxRsCcwStencilWriteMask};
-    auto side = [&](GLenum face, const GfxRenderState* st) {
-      glStencilOpSeparate(face, StencilOperation(s[st[0]]), StencilOperation(s[st[1]]), StencilOperation(s[st[2]]));
-      glStencilFuncSeparate(face, CompareFunction(s[st[3]]), static_cast<GLint>(s[st[4]] & 0xFF), s[st[5]] & 0xFF);
-      glStencilMaskSeparate(face, s[st[6]] & 0xFF);
-    };
-    side(GL_FRONT, front);
-    side(GL_BACK, two_sided ? back : front);
-  } else {
-    glDisable(GL_STENCIL_TEST);
-  }
-  const GLenum cull = CullFace(s[kGfxRsCullMode]);
-  if (cull == GL_NONE) {
-    glDisable(GL_CULL_FACE);
-  } else {
-    glEnable(GL_CULL_FACE);
-    glCullFace(cull);
-  }
-  if (s[kGfxRsAlphaBlendEnable]) {
-    glEnable(GL_BLEND);
-    glBlendFunc(BlendFactor(s[kGfxRsSrcBlend]), BlendFactor(s[kGfxRsDestBlend]));
-    glBlendEquation(BlendEquation(s[kGfxRsBlendOp]));
-  } else {
-    glDisable(GL_BLEND);
-  }
-  const uint32_t mask = s[kGfxRsColorWriteEnable];
-  glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
-              mask & 8 ? GL_TRUE : GL_FALSE);
-}
-
-void FrameReplayer::ApplyClipPlanes(const Command& c, const GlProgram& program) {
-  uint32_t mask = c.states[kGfxRsClipPlaneEnable] & ((1u << kGfxClipPlaneCount) - 1);
-  if (!program.vertex->takes_clip_planes || program.clip_planes < 0) mask = 0;
-  if (mask) glUniform4fv(program.clip_planes, kGfxClipPlaneCount, c.clip_planes[0].data());
-  SetClipDistances(mask);
-}
-
-void FrameReplayer::SetClipDistances(uint32_t mask) {
-  for (uint32_t i = 0; i < kGfxClipPlaneCount; ++i) {
-    const uint32_t bit = 1u << i;
-    if ((mask ^ clip_distances_) & bit) (mask & bit) ? glEnable(GL_CLIP_DISTANCE0 + i) : glDisable(GL_CLIP_DISTANCE0 + i);
-  }
-  clip_distances_ = mask;
-}
-
-void FrameReplayer::PlainPass() {
-  UsePlainPass();
-  SetClipDistances(0);
-}
-
-void FrameReplayer::BindVertices(const Command& c, const GlProgram& program, const StreamSources& sources) {
-  glBindVertexArray(vertex_array_);
-  for (const VertexInput& input : program.vertex->inputs) {
-    const GLuint location = input.location;
-    const GfxVertexElement* element = nullptr;
-    for (const GfxVertexElement& e : c.elements)
-      if (e.usage == input.usage && e.usage_index == input.usage_index) element = &e;
-    const AttributeFormat format = element ? AttributeFormatOf(element->type) : AttributeFormat{};
-    const StreamSource* source = element && element->stream < kGfxStreamCount ? &sources[element->stream] : nullptr;
-    if (!source || !source->buffer || format.size == 0) {
-      glDisableVertexAttribArray(location);
-      glVertexAttrib4f(location, 0.0f, 0.0f, 0.0f, 1.0f);
-      continue;
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, source->buffer);
-    glEnableVertexAttribArray(location);
-    glVertexAttribPointer(location, format.size, format.type, format.normalised, static_cast<GLsizei>(source->stride),
-                          reinterpret_cast<const void*>(static_cast<uintptr_t>(source->offset + element->offset)));
-  }
-}
-
-void FrameReplayer::Scratch(const std::vector<uint8_t>& bytes) {
-  glBindBuffer(GL_ARRAY_BUFFER, user_buffer_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STREAM_DRAW);
-}
-
 void FrameReplayer::FillUniforms(const Command& c, const GlProgram& program) {
   const CompiledShader* stages[2] = {program.vertex.get(), program.pixel.get()};
   for (int s = 0; s < 2; ++s) {
@@ -611,38 +518,20 @@ void FrameReplayer::ReplayDraw(const Command& c) {
   const bool has_depth = c.depth_stencil && KindOf(c.depth_stencil.format) == TexelKind::kDepthStencil;
   if (has_depth && c.states[kGfxRsStencilEnable]) stencil_[c.depth_stencil.serial] = kStencilInUse;
   ApplyStates(c, has_depth);
+  ApplyScissor(c);
   glUniform4f(program->alpha_test, c.states[kGfxRsAlphaTestEnable] ? 1.0f : 0.0f,
               static_cast<float>(std::min<uint32_t>(c.states[kGfxRsAlphaFunc], 7)),
               static_cast<float>(c.states[kGfxRsAlphaRef] & 0xFF) / 255.0f, 0.0f);
   ApplyClipPlanes(c, *program);
-  // The streams as the device set them; the caller's own vertices stand in for stream 0.
   StreamSources sources;
-  for (uint32_t s = 0; s < kGfxStreamCount; ++s)
-    sources[s] = {BufferFor(c.streams[s], GL_ARRAY_BUFFER), c.stream_offsets[s], c.stream_strides[s]};
-  uint32_t first = c.call.indexed ? 0 : c.call.start, count = c.call.count;
-  // GL has no rectangles: each three corners get their fourth here, and the list draws as triangles.
-  const bool rectangles = c.call.primitive == kGfxRectList;
-  if (rectangles && c.user_vertices.empty()) {
-    count = ExpandBufferRectangles(c, &sources);
-    first = 0;
-  } else if (!c.user_vertices.empty()) {
-    if (rectangles) {
-      const std::vector<uint8_t> expanded = ExpandRectangleList(c.user_vertices.data(), c.user_vertices.size(),
-                                                                c.call.user_stride, c.elements, 0);
-      Scratch(expanded);
-      count = c.call.user_stride != 0 ? static_cast<uint32_t>(expanded.size() / c.call.user_stride) : 0;
-    } else {
-      Scratch(c.user_vertices);
-    }
-    sources[0] = {user_buffer_, 0, c.call.user_stride};
-    first = 0;
-  }
+  uint32_t first = 0, count = 0;
+  SourcesFor(c, &sources, &first, &count);
   BindVertices(c, *program, sources);
   FillUniforms(c, *program);
   BindTextures(c, *program);
 
   const GLenum mode = PrimitiveMode(c.call.primitive);
-  if (rectangles) {
+  if (c.call.primitive == kGfxRectList) {
     if (count != 0) glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
   } else if (c.call.indexed) {
     const uint32_t indices = BufferFor(c.indices, GL_ELEMENT_ARRAY_BUFFER);
@@ -674,6 +563,7 @@ void FrameReplayer::ReplayDraw(const Command& c) {
 
 void FrameReplayer::ReplayResolve(const Command& c) {
   Settle(c.source.serial);
+  glDisable(GL_SCISSOR_TEST);  // a draw's scissor would cut the copies short
   bound_framebuffer_ = 0;  // the copy binds framebuffers of its own
   const GlTexture* source = SurfaceTexture(c.source, c.tiled_width, c.tiled_height);
   if (source && c.destination) {

@@ -112,11 +112,15 @@ class FrameReplayer {
   const GlProgram* ProgramFor(const ShaderUse& vs, const ShaderUse& ps);
   uint32_t ShaderObject(const std::shared_ptr<const CompiledShader>& shader);
   void ApplyStates(const Command& c, bool has_depth);
+  // The draw's scissor rectangle while the device's scissor test is on; the test off otherwise.
+  void ApplyScissor(const Command& c);
   // The device's enabled planes clip the draw; a shader that writes clip distances of its own is not clipped.
   void ApplyClipPlanes(const Command& c, const GlProgram& program);
   void SetClipDistances(uint32_t mask);
   // The state of a pass of the back end's own.
   void PlainPass();
+  // Where the draw's vertices come from (`sources`, by stream), and the first vertex and the count to draw.
+  void SourcesFor(const Command& c, StreamSources* sources, uint32_t* first, uint32_t* count);
   void BindVertices(const Command& c, const GlProgram& program, const StreamSources& sources);
   // `bytes` in the scratch buffer, for this draw only.
   void Scratch(const std::vector<uint8_t>& bytes);

@@ -1,16 +1,71 @@
-// Rectangle lists read from vertex buffers: GL has no such primitive, and the fourth corner of each
-// rectangle is worked out from the vertices themselves, so the corners are read back from GL's copy of the
-// buffers and drawn as triangles from the scratch buffer.
+// Where a draw's vertices come from: the device's streams, the caller's own vertices, or a rectangle list's
+// corners. GL has no rectangles, and the fourth corner of each is worked out from the vertices themselves: a
+// list read from vertex buffers has its corners read back from GL's copy of the buffers, and every list draws
+// as triangles from the scratch buffer.
 
 #include <epoxy/gl.h>
 
 #include <algorithm>
 
 #include "platform/sdk/gfx/gl/frame_replayer.h"
+#include "platform/sdk/gfx/gl/gl_states.h"
 #include "platform/sdk/gfx/gl/rectangle_list.h"
+#include "platform/sdk/gfx/gl/shader_compiler.h"
 #include "platform/sdk/gfxutil/gfxutil_mesh.h"
 
 namespace gfx::gl {
+
+void FrameReplayer::SourcesFor(const Command& c, StreamSources* sources, uint32_t* first, uint32_t* count) {
+  for (uint32_t s = 0; s < kGfxStreamCount; ++s)
+    (*sources)[s] = {BufferFor(c.streams[s], GL_ARRAY_BUFFER), c.stream_offsets[s], c.stream_strides[s]};
+  *first = c.call.indexed ? 0 : c.call.start;
+  *count = c.call.count;
+  const bool rectangles = c.call.primitive == kGfxRectList;
+  if (c.user_vertices.empty()) {
+    if (rectangles) {
+      *count = ExpandBufferRectangles(c, sources);
+      *first = 0;
+    }
+    return;
+  }
+  // The caller's own vertices stand in for stream 0.
+  if (rectangles) {
+    const std::vector<uint8_t> expanded =
+        ExpandRectangleList(c.user_vertices.data(), c.user_vertices.size(), c.call.user_stride, c.elements, 0);
+    Scratch(expanded);
+    *count = c.call.user_stride != 0 ? static_cast<uint32_t>(expanded.size() / c.call.user_stride) : 0;
+  } else {
+    Scratch(c.user_vertices);
+  }
+  (*sources)[0] = {user_buffer_, 0, c.call.user_stride};
+  *first = 0;
+}
+
+void FrameReplayer::BindVertices(const Command& c, const GlProgram& program, const StreamSources& sources) {
+  glBindVertexArray(vertex_array_);
+  for (const VertexInput& input : program.vertex->inputs) {
+    const GLuint location = input.location;
+    const GfxVertexElement* element = nullptr;
+    for (const GfxVertexElement& e : c.elements)
+      if (e.usage == input.usage && e.usage_index == input.usage_index) element = &e;
+    const AttributeFormat format = element ? AttributeFormatOf(element->type) : AttributeFormat{};
+    const StreamSource* source = element && element->stream < kGfxStreamCount ? &sources[element->stream] : nullptr;
+    if (!source || !source->buffer || format.size == 0) {
+      glDisableVertexAttribArray(location);
+      glVertexAttrib4f(location, 0.0f, 0.0f, 0.0f, 1.0f);
+      continue;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, source->buffer);
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, format.size, format.type, format.normalised, static_cast<GLsizei>(source->stride),
+                          reinterpret_cast<const void*>(static_cast<uintptr_t>(source->offset + element->offset)));
+  }
+}
+
+void FrameReplayer::Scratch(const std::vector<uint8_t>& bytes) {
+  glBindBuffer(GL_ARRAY_BUFFER, user_buffer_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STREAM_DRAW);
+}
 
 std::vector<uint8_t> FrameReplayer::ReadBuffer(uint64_t serial, uint64_t offset, uint64_t bytes) {
   const auto found = buffers_.find(serial);
