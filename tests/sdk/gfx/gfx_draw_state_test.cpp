@@ -287,9 +287,9 @@ TEST_F(GfxDrawStateTest, ARectangleListReadFromBuffersDrawsWhole) {
 }
 
 TEST_F(GfxDrawStateTest, AMultisampledTargetResolvesWithItsEdgesBlended) {
-  // A white triangle over black, its long edge across the target, with a nearer blue quad over its corner
-  // through a depth surface of the target's kind; resolved into a texture that then fills the frame. The
-  // multisampled target's edge pixels are grey, the single-sampled one's black or white.
+  // A white triangle over black, its long edge across the target, then a blue quad over its corner and a
+  // white one behind the blue through a depth surface of the target's kind; resolved into a texture that then
+  // fills the frame. The multisampled target's edge pixels are grey, the single-sampled one's black or white.
   struct Case {
     const char* what;
     uint32_t multisample_type;
@@ -304,19 +304,21 @@ TEST_F(GfxDrawStateTest, AMultisampledTargetResolvesWithItsEdgesBlended) {
     ASSERT_NE(target, nullptr);
     ASSERT_NE(target_depth, nullptr);
     ASSERT_NE(texture, nullptr);
-    // Three frames; the second draws a dot over the same start: the third must not keep it.
+    // Three frames that start alike; the second draws a dot after the triangle, which the third must not keep.
     std::vector<golden::Image> frames;
     for (int frame = 0; frame < 3; ++frame) {
       GfxSurface* back = nullptr;
       GfxSurface* depth = nullptr;
       DrawInto(target, &back, &depth);
       Gfx_SetDepthStencilSurface(device_, target_depth);
-      Gfx_SetZEnable(device_, 1);
-      Gfx_SetZWriteEnable(device_, 1);
       Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0 | kGfxClearDepth, 0xFF000000, 1.0f, 0);
-      Draw("Colour", Quad(-0.25f, 0.25f, 1, 1, 0.25f, 0xFF0000FF));
+      Gfx_SetZEnable(device_, 0);
       Draw("Colour", {{-1, -1, 0.5f, 0xFFFFFFFF, 0, 0}, {-1, 1, 0.5f, 0xFFFFFFFF, 0, 0}, {1, 0.6f, 0.5f, 0xFFFFFFFF, 0, 0}});
       if (frame == 1) Draw("Colour", Quad(-1, -1, -0.5f, -0.5f, 0.1f, 0xFFFF0000));
+      Gfx_SetZEnable(device_, 1);
+      Gfx_SetZWriteEnable(device_, 1);
+      Draw("Colour", Quad(-0.25f, 0.25f, 1, 1, 0.25f, 0xFF0000FF));
+      Draw("Colour", Quad(-0.25f, 0.25f, 1, 1, 0.5f, 0xFFFFFFFF));
       Gfx_Resolve(device_, 0, nullptr, texture, nullptr, 0, 0, nullptr, 0, 0, nullptr);
       Gfx_SetZEnable(device_, 0);
       frames.push_back(ShowOnTheFrame(texture, back, depth));
@@ -330,7 +332,7 @@ TEST_F(GfxDrawStateTest, AMultisampledTargetResolvesWithItsEdgesBlended) {
         grey += red == (pixel >> 16 & 0xFF) && red == (pixel >> 8 & 0xFF) && red > 8 && red < 247;
       }
     EXPECT_EQ(grey > 0, c.multisample_type != 0) << c.what << ": " << grey << " grey pixels";
-    EXPECT_EQ(golden::Pixel(frames[0], 20, 10), 0x0000FFFFu) << c.what;  // the nearer quad hides the triangle
+    EXPECT_EQ(golden::Pixel(frames[0], 20, 10), 0x0000FFFFu) << c.what;  // the blue quad hides the white one
     EXPECT_EQ(golden::Pixel(frames[1], 4, 28), 0xFF0000FFu) << c.what;
     EXPECT_EQ(golden::Pixel(frames[2], 4, 28), golden::Pixel(frames[0], 4, 28)) << c.what;
     if (c.golden) {
