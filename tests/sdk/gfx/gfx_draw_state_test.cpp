@@ -177,6 +177,20 @@ TEST_F(GfxDrawStateTest, AFrameDifferingOnlyInItsScissorOrClipPlanesIsDrawnAgain
   }
 }
 
+// The same shaders draw on with the plane still set but no longer enabled: nothing of the second draw is cut.
+TEST_F(GfxDrawStateTest, ADrawAfterAClippedOneIsNotClipped) {
+  const float keep_left[4] = {-1, 0, 0, 0};
+  ClearTo(0xFF000000);
+  Gfx_SetClipPlane(device_, 0, keep_left);
+  Gfx_SetClipPlaneEnable(device_, 1);
+  Draw("Colour", Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF));
+  Gfx_SetClipPlaneEnable(device_, 0);
+  Draw("Colour", Quad(0, -1, 1, 1, 0.5f, 0xFF00FF00));
+  const golden::Image image = Present();
+  EXPECT_EQ(golden::Pixel(image, 8, 16), 0xFFFFFFFFu);
+  EXPECT_EQ(golden::Pixel(image, 24, 16), 0x00FF00FFu);
+}
+
 TEST_F(GfxDrawStateTest, AVertexShaderWithClipDistancesOfItsOwnIsLoggedWithItsEffect) {
   const std::string text = R"(
 struct Out { float4 position : POSITION; float clip : SV_ClipDistance0; };

@@ -391,7 +391,7 @@ uint32_t FrameReplayer::ShaderObject(const std::shared_ptr<const CompiledShader>
   return slot.second;
 }
 
-const FrameReplayer::GlProgram* FrameReplayer::ProgramFor(const ShaderUse& vs, const ShaderUse& ps) {
+FrameReplayer::GlProgram* FrameReplayer::ProgramFor(const ShaderUse& vs, const ShaderUse& ps) {
   if (!vs.serial || !vs.code) return nullptr;
   if (ps.serial && !ps.code) return nullptr;
   std::unique_ptr<GlProgram>& slot = programs_[{vs.serial, ps.serial}];
@@ -495,7 +495,7 @@ void FrameReplayer::ReplayDraw(const Command& c) {
   HandOver(c);
   for (const SurfaceShape& t : c.targets) Settle(t.serial);
   if (c.depth_stencil && (c.states[kGfxRsZEnable] || c.states[kGfxRsStencilEnable])) Settle(c.depth_stencil.serial);
-  const GlProgram* program = ProgramFor(c.vertex_shader, c.pixel_shader);
+  GlProgram* program = ProgramFor(c.vertex_shader, c.pixel_shader);
   if (!program) return;
   uint32_t width = 0, height = 0;
   if (!BindTargets(c, &width, &height)) return;
@@ -522,7 +522,7 @@ void FrameReplayer::ReplayDraw(const Command& c) {
   glUniform4f(program->alpha_test, c.states[kGfxRsAlphaTestEnable] ? 1.0f : 0.0f,
               static_cast<float>(std::min<uint32_t>(c.states[kGfxRsAlphaFunc], 7)),
               static_cast<float>(c.states[kGfxRsAlphaRef] & 0xFF) / 255.0f, 0.0f);
-  ApplyClipPlanes(c, *program);
+  ApplyClipPlanes(c, program);
   StreamSources sources;
   uint32_t first = 0, count = 0;
   SourcesFor(c, &sources, &first, &count);

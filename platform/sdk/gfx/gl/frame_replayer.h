@@ -56,6 +56,7 @@ class FrameReplayer {
     std::shared_ptr<const CompiledShader> vertex, pixel;
     int32_t position_transform = -1, alpha_test = -1, clip_planes = -1;
     int32_t blocks[2] = {-1, -1};
+    std::array<std::array<float, 4>, kGfxClipPlaneCount> planes_given{};  // the clip planes uniform holds
   };
   // What the last frame shows: a GL texture of that size, and the ramp it is seen through.
   struct Picture {
@@ -109,13 +110,13 @@ class FrameReplayer {
   // The samples of a multisampled surface's rectangle resolved into its texture, at the same place.
   void ResolveSamples(const GlTexture& surface, bool depth, const GfxRect& r);
   uint32_t BufferFor(const BufferUse& use, uint32_t target);
-  const GlProgram* ProgramFor(const ShaderUse& vs, const ShaderUse& ps);
+  GlProgram* ProgramFor(const ShaderUse& vs, const ShaderUse& ps);
   uint32_t ShaderObject(const std::shared_ptr<const CompiledShader>& shader);
   void ApplyStates(const Command& c, bool has_depth);
   // The draw's scissor rectangle while the device's scissor test is on; the test off otherwise.
   void ApplyScissor(const Command& c);
   // The device's enabled planes clip the draw; a shader that writes clip distances of its own is not clipped.
-  void ApplyClipPlanes(const Command& c, const GlProgram& program);
+  void ApplyClipPlanes(const Command& c, GlProgram* program);
   void SetClipDistances(uint32_t mask);
   // The state of a pass of the back end's own.
   void PlainPass();

@@ -58,10 +58,15 @@ void FrameReplayer::ApplyStates(const Command& c, bool has_depth) {
               mask & 8 ? GL_TRUE : GL_FALSE);
 }
 
-void FrameReplayer::ApplyClipPlanes(const Command& c, const GlProgram& program) {
+void FrameReplayer::ApplyClipPlanes(const Command& c, GlProgram* program) {
   uint32_t mask = c.states[kGfxRsClipPlaneEnable] & ((1u << kGfxClipPlaneCount) - 1);
-  if (!program.vertex->takes_clip_planes || program.clip_planes < 0) mask = 0;
-  if (mask) glUniform4fv(program.clip_planes, kGfxClipPlaneCount, c.clip_planes[0].data());
+  if (!program->vertex->takes_clip_planes || program->clip_planes < 0) mask = 0;
+  // Some drivers (Mesa's llvmpipe among them) clip by every distance the shader writes, whether GL's clip
+  // distance is on or not: a plane that is not enabled is handed over as zero, which keeps every vertex.
+  if (program->clip_planes >= 0 && program->planes_given != c.clip_planes) {
+    glUniform4fv(program->clip_planes, kGfxClipPlaneCount, c.clip_planes[0].data());
+    program->planes_given = c.clip_planes;
+  }
   SetClipDistances(mask);
 }
 
