@@ -290,7 +290,8 @@ TEST_F(GfxDrawStateTest, ARectangleListReadFromBuffersDrawsWhole) {
     const golden::Image image = Present();
     // Each rectangle's bottom-right corner is the fourth: dark grey, and blue.
     for (uint32_t x : {1u, 14u, 17u, 30u})
-      for (uint32_t y : {1u, 30u}) EXPECT_NE(golden::Pixel(image, x, y), 0x00FF00FFu) << c.what << " at " << x << ", " << y;
+      for (uint32_t y : {1u, 30u})
+        EXPECT_NE(golden::Pixel(image, x, y), 0x00FF00FFu) << c.what << " at " << x << ", " << y;
     EXPECT_TRUE(golden::Matches(image, "buffer_rectangles")) << c.what;
   }
   Gfx_Resource_Release(two_streams);

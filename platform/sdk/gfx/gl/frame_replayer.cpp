@@ -268,8 +268,9 @@ FrameReplayer::GlTexture* FrameReplayer::SurfaceTexture(const SurfaceShape& surf
     int32_t samples = static_cast<int32_t>(surface.samples);
     if (samples > max_samples_) {
       if (!samples_said_)
-        quor::log::Write("gfx", quor::log::kWarning, "drawing: surfaces of {} samples a pixel draw with {}: the most GL gives",
-                         samples, max_samples_);
+        quor::log::Write("gfx", quor::log::kWarning,
+                         "drawing: surfaces of {} samples a pixel draw with {}: the most GL gives", samples,
+                         max_samples_);
       samples_said_ = true;
       samples = max_samples_;
     }

@@ -129,7 +129,7 @@ class FrameReplayer {
   // corners given their fourth, in the scratch buffer: the triangles' vertex count, with `sources` pointing
   // at them; 0 when there is nothing to draw.
   uint32_t ExpandBufferRectangles(const Command& c, StreamSources* sources);
-  // The bytes of `buffer` from `offset` on, as far as it holds them.
+  // `bytes` bytes of what GL holds of buffer `serial`, from `offset` on, as far as it holds them.
   std::vector<uint8_t> ReadBuffer(uint64_t serial, uint64_t offset, uint64_t bytes);
   void FillUniforms(const Command& c, const GlProgram& program);
   void BindTextures(const Command& c, const GlProgram& program);

@@ -73,7 +73,9 @@ void FrameReplayer::ApplyClipPlanes(const Command& c, GlProgram* program) {
 void FrameReplayer::SetClipDistances(uint32_t mask) {
   for (uint32_t i = 0; i < kGfxClipPlaneCount; ++i) {
     const uint32_t bit = 1u << i;
-    if ((mask ^ clip_distances_) & bit) (mask & bit) ? glEnable(GL_CLIP_DISTANCE0 + i) : glDisable(GL_CLIP_DISTANCE0 + i);
+    if (!((mask ^ clip_distances_) & bit)) continue;
+    if (mask & bit) glEnable(GL_CLIP_DISTANCE0 + i);
+    else glDisable(GL_CLIP_DISTANCE0 + i);
   }
   clip_distances_ = mask;
 }
@@ -82,6 +84,7 @@ void FrameReplayer::PlainPass() {
   UsePlainPass();
   SetClipDistances(0);
 }
+
 void FrameReplayer::ApplyScissor(const Command& c) {
   if (!c.states[kGfxRsScissorTestEnable]) {
     glDisable(GL_SCISSOR_TEST);

@@ -85,7 +85,8 @@ uint32_t FrameReplayer::ExpandBufferRectangles(const Command& c, StreamSources* 
   std::vector<int64_t> vertices(corners);
   if (c.call.indexed) {
     const uint32_t size = c.index_format == kGfxFormatIndex32 ? 4 : 2;
-    const std::vector<uint8_t> raw = ReadBuffer(c.indices.serial, uint64_t{c.call.start} * size, uint64_t{corners} * size);
+    const std::vector<uint8_t> raw =
+        ReadBuffer(c.indices.serial, uint64_t{c.call.start} * size, uint64_t{corners} * size);
     if (raw.size() != uint64_t{corners} * size) return 0;
     for (uint32_t i = 0; i < corners; ++i) {
       uint32_t index = 0;
@@ -114,10 +115,12 @@ uint32_t FrameReplayer::ExpandBufferRectangles(const Command& c, StreamSources* 
     const uint64_t last = stride != 0 && offset < size ? (size - offset) / stride : 0;
     const uint64_t from = std::min<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(*low, 0)), last);
     const uint64_t to = std::min<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(*high, 0)), last);
-    const std::vector<uint8_t> read = ReadBuffer(c.streams[s].serial, offset + from * stride, (to - from) * stride + vertex_bytes);
+    const std::vector<uint8_t> read =
+        ReadBuffer(c.streams[s].serial, offset + from * stride, (to - from) * stride + vertex_bytes);
     const std::vector<uint8_t> gathered = GatherVertices(read.data(), read.size(), static_cast<int64_t>(from * stride),
                                                          c.stream_strides[s], vertex_bytes, vertices);
-    const std::vector<uint8_t> expanded = ExpandRectangleList(gathered.data(), gathered.size(), vertex_bytes, c.elements, s);
+    const std::vector<uint8_t> expanded =
+        ExpandRectangleList(gathered.data(), gathered.size(), vertex_bytes, c.elements, s);
     (*sources)[s] = {user_buffer_, scratch.size(), vertex_bytes};
     scratch.insert(scratch.end(), expanded.begin(), expanded.end());
   }

@@ -60,7 +60,7 @@ struct CompiledShader {
 // Names the back end gives what it adds to every translated shader.
 inline constexpr const char* kPositionTransformUniform = "gfx_position_transform";
 inline constexpr const char* kAlphaTestUniform = "gfx_alpha_test";
-// The device's user clip planes (vec4[6]): clip distance i is plane i dotted with the shader's position.
+// The device's user clip planes (one vec4 each): clip distance i is plane i dotted with the shader's position.
 inline constexpr const char* kClipPlanesUniform = "gfx_clip_planes";
 
 // Compiles the function `entry` of `text` for `stage`. Null, with the compiler's message in `error`, when it
