@@ -301,6 +301,33 @@ TEST_F(GfxDrawStateTest, ARectangleListReadFromBuffersDrawsWhole) {
   Gfx_Resource_Release(indices);
 }
 
+// A list that names more corners than its buffers hold draws no more than they hold, and quickly: a stream
+// that does not move on (stride 0) gives every corner one vertex, and indices past the buffer's end draw
+// nothing, as for other lists.
+TEST_F(GfxDrawStateTest, ARectangleListDrawsNoMoreThanItsBuffersHold) {
+  const Vertex corner{-1, 1, 0.5f, 0xFFFFFFFF, 0, 0};
+  GfxVertexBuffer* vertices = VertexBuffer(&corner, sizeof corner);
+  GfxIndexBuffer* indices = IndexBuffer({0, 0, 0});
+  ASSERT_NE(vertices, nullptr);
+  ASSERT_NE(indices, nullptr);
+  effect_ = MakeEffect(drawing_test::kEffectText);
+  ASSERT_NE(effect_, nullptr);
+  ClearTo(0xFF000000);
+  InPass(effect_, "Colour", declaration_, [&] {
+    Gfx_SetStreamSource(device_, 0, vertices, 0, 0);
+    Gfx_DrawVertices(device_, kGfxRectList, 0, 3000000000u);
+    Gfx_SetIndices(device_, indices);
+    Gfx_DrawIndexedVertices(device_, kGfxRectList, 0, 0, 3000000000u);
+  });
+  Gfx_SetStreamSource(device_, 0, nullptr, 0, 0);
+  Gfx_SetIndices(device_, nullptr);
+  EXPECT_TRUE(gfx::control::Errors(device_).empty());
+  const golden::Image image = Present();
+  EXPECT_EQ(golden::Pixel(image, 16, 16), 0x000000FFu);
+  Gfx_Resource_Release(vertices);
+  Gfx_Resource_Release(indices);
+}
+
 TEST_F(GfxDrawStateTest, AMultisampledTargetResolvesWithItsEdgesBlended) {
   // A white triangle over black, its long edge across the target, then a blue quad over its corner and a
   // white one behind the blue through a depth surface of the target's kind; resolved into a texture that then

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/sdk/gfx/gl/frame_replayer.h"
 #include "platform/sdk/gfx/gl/gl_states.h"
@@ -79,34 +80,49 @@ std::vector<uint8_t> FrameReplayer::ReadBuffer(uint64_t serial, uint64_t offset,
 }
 
 uint32_t FrameReplayer::ExpandBufferRectangles(const Command& c, StreamSources* sources) {
-  const uint32_t corners = c.call.count / 3 * 3;
+  // What a stream's vertex is here: the bytes its elements reach, not the stride.
+  std::array<uint32_t, kGfxStreamCount> reach{};
+  for (const GfxVertexElement& e : c.elements)
+    if (e.stream < kGfxStreamCount && c.streams[e.stream].serial)
+      reach[e.stream] = std::max<uint32_t>(reach[e.stream], e.offset + GfxUtil_GetDeclTypeSize(e.type));
+  uint64_t corners = c.call.count;
+  if (c.call.indexed) {
+    // As many as the index buffer holds from the first one, as the draw of other lists asks.
+    const uint32_t size = c.index_format == kGfxFormatIndex32 ? 4 : 2;
+    if ((uint64_t{c.call.start} + corners) * size > c.indices.size) return 0;
+  } else {
+    // As many as some stream holds from the first: past them nothing is read. Streams that do not move on
+    // (stride 0) give every corner the same vertex, so one rectangle shows what all of them would.
+    uint64_t held = 3;
+    for (uint32_t s = 0; s < kGfxStreamCount; ++s) {
+      const uint64_t offset = c.stream_offsets[s], stride = c.stream_strides[s], size = c.streams[s].size;
+      if (reach[s] == 0 || stride == 0 || offset >= size) continue;
+      const uint64_t vertices = (size - offset) / stride;
+      if (vertices > c.call.start) held = std::max(held, vertices - c.call.start);
+    }
+    corners = std::min(corners, held);
+  }
+  // GL counts the vertices it draws in an int.
+  corners = std::min<uint64_t>(corners, uint64_t{INT32_MAX} / 6 * 3) / 3 * 3;
   if (corners == 0) return 0;
   // The vertex each corner is: the next one, or the next index's plus the base vertex.
   std::vector<int64_t> vertices(corners);
   if (c.call.indexed) {
     const uint32_t size = c.index_format == kGfxFormatIndex32 ? 4 : 2;
-    const std::vector<uint8_t> raw =
-        ReadBuffer(c.indices.serial, uint64_t{c.call.start} * size, uint64_t{corners} * size);
-    if (raw.size() != uint64_t{corners} * size) return 0;
-    for (uint32_t i = 0; i < corners; ++i) {
+    const std::vector<uint8_t> raw = ReadBuffer(c.indices.serial, uint64_t{c.call.start} * size, corners * size);
+    if (raw.size() != corners * size) return 0;
+    for (uint64_t i = 0; i < corners; ++i) {
       uint32_t index = 0;
-      std::copy_n(raw.data() + uint64_t{i} * size, size, reinterpret_cast<uint8_t*>(&index));
+      std::copy_n(raw.data() + i * size, size, reinterpret_cast<uint8_t*>(&index));
       vertices[i] = int64_t{index} + c.call.base_vertex;
     }
   } else {
-    for (uint32_t i = 0; i < corners; ++i) vertices[i] = int64_t{c.call.start} + i;
+    for (uint64_t i = 0; i < corners; ++i) vertices[i] = int64_t{c.call.start} + static_cast<int64_t>(i);
   }
   const auto [low, high] = std::minmax_element(vertices.begin(), vertices.end());
   std::vector<uint8_t> scratch;
-  std::array<bool, kGfxStreamCount> done{};
-  for (const GfxVertexElement& e : c.elements) {
-    const uint32_t s = e.stream;
-    if (s >= kGfxStreamCount || done[s] || !c.streams[s].serial) continue;
-    done[s] = true;
-    // A vertex as the stream's elements reach, however close the vertices lie.
-    uint32_t vertex_bytes = c.stream_strides[s];
-    for (const GfxVertexElement& o : c.elements)
-      if (o.stream == s) vertex_bytes = std::max<uint32_t>(vertex_bytes, o.offset + GfxUtil_GetDeclTypeSize(o.type));
+  for (uint32_t s = 0; s < kGfxStreamCount; ++s) {
+    const uint32_t vertex_bytes = reach[s];
     if (vertex_bytes == 0) continue;
     // The vertices from the lowest to the highest the corners name, as far as the buffer holds them.
     const auto held = buffers_.find(c.streams[s].serial);
@@ -125,7 +141,7 @@ uint32_t FrameReplayer::ExpandBufferRectangles(const Command& c, StreamSources* 
     scratch.insert(scratch.end(), expanded.begin(), expanded.end());
   }
   Scratch(scratch);
-  return corners / 3 * 6;
+  return static_cast<uint32_t>(corners / 3 * 6);
 }
 
 }  // namespace gfx::gl
