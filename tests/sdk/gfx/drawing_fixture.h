@@ -57,6 +57,7 @@ class DrawingFixture : public testing::Test {
     p.back_buffer_width = kSize;
     p.back_buffer_height = kSize;
     p.back_buffer_format = kColourFormat;
+    p.multisample_type = back_buffer_multisample_type_;
     p.enable_auto_depth_stencil = 1;
     p.auto_depth_stencil_format = kGfxFormatD24S8;
     ASSERT_EQ(Gfx_CreateDevice(0, kGfxDeviceDisplay, nullptr, 1, &p, &device_), kGfxOk);
@@ -139,6 +140,7 @@ class DrawingFixture : public testing::Test {
             {x0, y0, z, argb, 0, 1}, {x1, y1, z, argb, 1, 0}, {x1, y0, z, argb, 1, 1}};
   }
 
+  uint32_t back_buffer_multisample_type_ = 0;  // of the back buffer and its depth surface, set before SetUp
   GfxDevice* device_ = nullptr;
   GfxVertexDeclaration* declaration_ = nullptr;
   GfxEffect* effect_ = nullptr;

@@ -123,6 +123,33 @@ TEST_F(GfxDrawStateTest, AModelIsClippedByEachEnabledPlaneWhereTheDeviceDefinesI
   effect->Release();
 }
 
+// The scissor rectangle in the target's pixels from its top-left corner: what lies off the target is left
+// out, and an empty rectangle lets nothing through.
+TEST_F(GfxDrawStateTest, TheScissorRectangleLetsThroughOnlyItsPixels) {
+  struct Case {
+    const char* what;
+    GfxRect rect;
+    std::vector<std::pair<uint32_t, uint32_t>> inside, outside;
+  };
+  const Case cases[] = {
+      {"empty", {8, 8, 8, 24}, {}, {{8, 8}, {8, 16}, {7, 8}}},
+      {"reaching off the top-left corner", {-8, -8, 12, 4}, {{0, 0}, {11, 3}}, {{12, 0}, {0, 4}, {20, 20}}},
+      {"reaching off the bottom-right corner", {20, 28, 40, 40}, {{20, 28}, {31, 31}}, {{19, 31}, {20, 27}}},
+  };
+  for (const Case& c : cases) {
+    ClearTo(0xFF000000);
+    Gfx_SetScissorRect(device_, &c.rect);
+    Gfx_SetScissorTestEnable(device_, 1);
+    Draw("Colour", Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF));
+    Gfx_SetScissorTestEnable(device_, 0);
+    const golden::Image image = Present();
+    for (const auto& [x, y] : c.inside)
+      EXPECT_EQ(golden::Pixel(image, x, y), 0xFFFFFFFFu) << c.what << " at " << x << ", " << y;
+    for (const auto& [x, y] : c.outside)
+      EXPECT_EQ(golden::Pixel(image, x, y), 0x000000FFu) << c.what << " at " << x << ", " << y;
+  }
+}
+
 // A frame that is the last one again is not drawn again; one that differs only in its scissor rectangle or
 // clip planes is, unless what differs is switched off.
 TEST_F(GfxDrawStateTest, AFrameDifferingOnlyInItsScissorOrClipPlanesIsDrawnAgain) {
@@ -384,6 +411,24 @@ TEST_F(GfxDrawStateTest, AMultisampledTargetResolvesWithItsEdgesBlended) {
     Gfx_Resource_Release(target_depth);
     Gfx_Resource_Release(texture);
   }
+}
+
+// A back buffer of four samples a pixel is shown resolved, every pixel of it.
+class GfxMultisampledBackBufferTest : public drawing_test::DrawingFixture {
+ protected:
+  GfxMultisampledBackBufferTest() { back_buffer_multisample_type_ = 2; }
+};
+
+TEST_F(GfxMultisampledBackBufferTest, ItsPictureIsShownWithItsEdgesBlended) {
+  ClearTo(0xFF000000);
+  Draw("Colour", {{-1, -1, 0.5f, 0xFFFFFFFF, 0, 0}, {-1, 1, 0.5f, 0xFFFFFFFF, 0, 0}, {1, 0.6f, 0.5f, 0xFFFFFFFF, 0, 0}});
+  const golden::Image image = Present();
+  int grey = 0;
+  for (uint32_t y = 0; y < kSize; ++y)
+    for (uint32_t x = 0; x < kSize; ++x) grey += (golden::Pixel(image, x, y) >> 24) % 255 != 0;
+  EXPECT_GT(grey, 0);
+  for (uint32_t y : {4u, 16u, 28u}) EXPECT_EQ(golden::Pixel(image, 0, y), 0xFFFFFFFFu) << y;  // the first column too
+  EXPECT_EQ(golden::Pixel(image, 31, 0), 0x000000FFu);
 }
 
 }  // namespace

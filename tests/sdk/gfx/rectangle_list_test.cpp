@@ -104,4 +104,32 @@ TEST(RectangleListTest, EachWholeThreeVerticesIsOneRectangleAndOtherStreamsAreLe
   EXPECT_EQ(fourth, 1.0f);
 }
 
+// The vertices a draw names, gathered from the bytes read of a buffer (those from vertex 2 on, 3 bytes
+// apart, 2 bytes a vertex): what lies outside the bytes read is zero, however far out the vertex is named.
+TEST(RectangleListTest, GatheredVerticesHoldWhatTheReadBytesHoldOfThemAndZeroBeyond) {
+  const std::vector<uint8_t> read = {20, 21, 22, 30, 31, 32, 40};  // vertices 2, 3 and the first byte of 4
+  struct Case {
+    const char* what;
+    int64_t vertex;
+    uint8_t first, second;
+  };
+  const Case cases[] = {
+      {"within the bytes", 3, 30, 31},
+      {"its last byte past them", 4, 40, 0},
+      {"before them", 1, 0, 0},
+      {"named below zero", -1, 0, 0},
+      {"named far past any buffer", int64_t{0x17FFFFFFF}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> got = gfx::gl::GatherVertices(read.data(), read.size(), 6, 3, 2, {c.vertex});
+    EXPECT_EQ(got, (std::vector<uint8_t>{c.first, c.second})) << c.what;
+  }
+  // A stride of 0 puts every vertex at the first bytes read.
+  EXPECT_EQ(gfx::gl::GatherVertices(read.data(), read.size(), 0, 0, 2, {0, 5}),
+            (std::vector<uint8_t>{20, 21, 20, 21}));
+  // Named past the bytes where the vertex's place times the stride would overflow.
+  EXPECT_EQ(gfx::gl::GatherVertices(read.data(), read.size(), 0xFFFFFFFFll * 2, 0xFFFFFFFFu, 3, {0x17FFFFFFFll}),
+            (std::vector<uint8_t>{0, 0, 0}));
+}
+
 }  // namespace

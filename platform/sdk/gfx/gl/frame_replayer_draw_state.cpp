@@ -60,7 +60,7 @@ void FrameReplayer::ApplyStates(const Command& c, bool has_depth) {
 
 void FrameReplayer::ApplyClipPlanes(const Command& c, GlProgram* program) {
   uint32_t mask = c.states[kGfxRsClipPlaneEnable] & ((1u << kGfxClipPlaneCount) - 1);
-  if (!program->vertex->takes_clip_planes || program->clip_planes < 0) mask = 0;
+  if (program->clip_planes < 0) mask = 0;  // a shader with clip distances of its own has no planes to take
   // Some drivers (Mesa's llvmpipe among them) clip by every distance the shader writes, whether GL's clip
   // distance is on or not: a plane that is not enabled is handed over as zero, which keeps every vertex.
   if (program->clip_planes >= 0 && program->planes_given != c.clip_planes) {
