@@ -364,7 +364,9 @@ TEST_F(GfxDrawStateTest, AMultisampledTargetResolvesWithItsEdgesBlended) {
     uint32_t multisample_type;
     const char* golden;
   };
-  const Case cases[] = {{"single-sampled", 0, nullptr}, {"four samples a pixel", 2, "multisampled_resolved"}};
+  const Case cases[] = {{"single-sampled", 0, nullptr},
+                        {"two samples a pixel", 1, nullptr},
+                        {"four samples a pixel", 2, "multisampled_resolved"}};
   for (const Case& c : cases) {
     const GfxSurfaceParameters at{0, 0, 0}, below{64, 0, 0};
     GfxSurface* target = Gfx_CreateEdramSurface(kSize, kSize, kColourFormat, c.multisample_type, &at);
