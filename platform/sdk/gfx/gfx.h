@@ -103,8 +103,6 @@ enum GfxRenderState : uint32_t {
   kGfxRsCcwStencilRef,
   kGfxRsCcwStencilMask,
   kGfxRsCcwStencilWriteMask,
-  // Draws touch only the pixels of the scissor rectangle (Gfx_SetScissorRect) while this is on.
-  kGfxRsScissorTestEnable,
   kGfxRsCount,
 };
 inline constexpr uint32_t kGfxUnmappedRenderStates = 16;
@@ -453,11 +451,6 @@ void Gfx_SetUnmappedRenderState(GfxDevice* device, uint32_t state, uint32_t valu
 uint32_t Gfx_GetUnmappedRenderState(GfxDevice* device, uint32_t state);
 void Gfx_SetClipPlane(GfxDevice* device, uint32_t index, const float* plane);
 void Gfx_GetClipPlane(GfxDevice* device, uint32_t index, float* plane);
-void Gfx_SetScissorTestEnable(GfxDevice* device, uint32_t on);
-uint32_t Gfx_GetScissorTestEnable(GfxDevice* device);
-// In the pixels of the render target, from its top-left corner; the right and bottom edges are outside.
-void Gfx_SetScissorRect(GfxDevice* device, const GfxRect* rect);
-void Gfx_GetScissorRect(GfxDevice* device, GfxRect* rect);
 void Gfx_SetShaderGprAllocation(GfxDevice* device, uint32_t flags, uint32_t vertex_registers,
                                 uint32_t pixel_registers);
 void Gfx_GetShaderGprAllocation(GfxDevice* device, uint32_t* vertex_registers, uint32_t* pixel_registers);

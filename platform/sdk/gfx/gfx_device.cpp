@@ -348,7 +348,6 @@ int32_t Gfx_CreateDevice(uint32_t adapter, uint32_t device_type, void*, uint32_t
   const GfxPresentParameters& p = d->parameters;
   if (parameters && p.back_buffer_width && p.back_buffer_height) {
     d->viewport = {0, 0, p.back_buffer_width, p.back_buffer_height, 0.0f, 1.0f};
-    d->scissor = {0, 0, static_cast<int32_t>(p.back_buffer_width), static_cast<int32_t>(p.back_buffer_height)};
     const GfxSurfaceParameters at{};
     GfxSurface* back = Gfx_CreateEdramSurface(p.back_buffer_width, p.back_buffer_height, p.back_buffer_format,
                                               p.multisample_type, &at);
@@ -521,7 +520,6 @@ GFX_RENDER_STATE(HiZWriteEnable, kGfxRsHiZWriteEnable)
 GFX_RENDER_STATE(ViewportEnable, kGfxRsViewportEnable)
 GFX_RENDER_STATE(ClipPlaneEnable, kGfxRsClipPlaneEnable)
 GFX_RENDER_STATE(BackendControlMode, kGfxRsBackendControlMode)
-GFX_RENDER_STATE(ScissorTestEnable, kGfxRsScissorTestEnable)
 #undef GFX_RENDER_STATE
 
 void Gfx_SetUnmappedRenderState(GfxDevice* device, uint32_t state, uint32_t value) {
@@ -548,18 +546,6 @@ void Gfx_GetClipPlane(GfxDevice* device, uint32_t index, float* plane) {
   if (!device || !plane || index >= kGfxClipPlaneCount) return;
   Access d(device, "Gfx_GetClipPlane");
   std::copy(d->clip_planes[index].begin(), d->clip_planes[index].end(), plane);
-}
-
-void Gfx_SetScissorRect(GfxDevice* device, const GfxRect* rect) {
-  if (!device || !rect) return;
-  Access d(device, "Gfx_SetScissorRect");
-  d->scissor = *rect;
-}
-
-void Gfx_GetScissorRect(GfxDevice* device, GfxRect* rect) {
-  if (!device || !rect) return;
-  Access d(device, "Gfx_GetScissorRect");
-  *rect = d->scissor;
 }
 
 void Gfx_SetShaderGprAllocation(GfxDevice* device, uint32_t, uint32_t vertex_registers, uint32_t pixel_registers) {

@@ -28,7 +28,6 @@ struct GfxDevice {
   std::array<std::array<uint32_t, kGfxSsCount>, kGfxSamplerCount> samplers{};
   uint32_t fetch_dirty = 0;
   std::array<std::array<float, 4>, kGfxClipPlaneCount> clip_planes{};
-  GfxRect scissor{};
   uint32_t vertex_registers = 64, pixel_registers = 64;
   GfxViewport viewport{};
 

@@ -95,13 +95,6 @@ TEST_F(GfxDeviceTest, ANewDeviceStartsFromTheDefaultStates) {
       {kGfxRsStencilFunc, 8},      {kGfxRsCcwStencilFunc, 8},      {kGfxRsStencilMask, 0xFF},
       {kGfxRsStencilWriteMask, 0xFF}, {kGfxRsCcwStencilMask, 0xFF}, {kGfxRsCcwStencilWriteMask, 0xFF}};
   for (const auto& [state, value] : defaults) EXPECT_EQ(Gfx_GetRenderState(device_, state), value) << state;
-  // The scissor rectangle starts as the back buffer, so turning the test on alone cuts nothing.
-  GfxRect scissor{};
-  Gfx_GetScissorRect(device_, &scissor);
-  EXPECT_EQ(scissor.left, 0);
-  EXPECT_EQ(scissor.top, 0);
-  EXPECT_EQ(scissor.right, 64);
-  EXPECT_EQ(scissor.bottom, 32);
   for (uint32_t sampler : {0u, 3u}) {
     EXPECT_EQ(Gfx_GetSamplerState(device_, sampler, kGfxSsMinFilter), 1u);
     EXPECT_EQ(Gfx_GetSamplerState(device_, sampler, kGfxSsMagFilter), 1u);

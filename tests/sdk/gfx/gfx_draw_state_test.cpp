@@ -123,37 +123,9 @@ TEST_F(GfxDrawStateTest, AModelIsClippedByEachEnabledPlaneWhereTheDeviceDefinesI
   effect->Release();
 }
 
-// The scissor rectangle in the target's pixels from its top-left corner: what lies off the target is left
-// out, and an empty rectangle lets nothing through.
-TEST_F(GfxDrawStateTest, TheScissorRectangleLetsThroughOnlyItsPixels) {
-  struct Case {
-    const char* what;
-    GfxRect rect;
-    std::vector<std::pair<uint32_t, uint32_t>> inside, outside;
-  };
-  const Case cases[] = {
-      {"empty", {8, 8, 8, 24}, {}, {{8, 8}, {8, 16}, {7, 8}}},
-      {"reaching off the top-left corner", {-8, -8, 12, 4}, {{0, 0}, {11, 3}}, {{12, 0}, {0, 4}, {20, 20}}},
-      {"reaching off the bottom-right corner", {20, 28, 40, 40}, {{20, 28}, {31, 31}}, {{19, 31}, {20, 27}}},
-  };
-  for (const Case& c : cases) {
-    ClearTo(0xFF000000);
-    Gfx_SetScissorRect(device_, &c.rect);
-    Gfx_SetScissorTestEnable(device_, 1);
-    Draw("Colour", Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF));
-    Gfx_SetScissorTestEnable(device_, 0);
-    const golden::Image image = Present();
-    for (const auto& [x, y] : c.inside)
-      EXPECT_EQ(golden::Pixel(image, x, y), 0xFFFFFFFFu) << c.what << " at " << x << ", " << y;
-    for (const auto& [x, y] : c.outside)
-      EXPECT_EQ(golden::Pixel(image, x, y), 0x000000FFu) << c.what << " at " << x << ", " << y;
-  }
-}
-
-// A frame that is the last one again is not drawn again; one that differs only in its scissor rectangle or
-// clip planes is, unless what differs is switched off.
-TEST_F(GfxDrawStateTest, AFrameDifferingOnlyInItsScissorOrClipPlanesIsDrawnAgain) {
-  const GfxRect left{0, 0, 16, 32}, right{16, 0, 32, 32};
+// A frame that is the last one again is not drawn again; one that differs only in its clip planes is,
+// unless the plane that differs is switched off.
+TEST_F(GfxDrawStateTest, AFrameDifferingOnlyInItsClipPlanesIsDrawnAgain) {
   const float keep_left[4] = {-1, 0, 0, 0}, keep_right[4] = {1, 0, 0, 0};
   struct Case {
     const char* what;
@@ -161,14 +133,6 @@ TEST_F(GfxDrawStateTest, AFrameDifferingOnlyInItsScissorOrClipPlanesIsDrawnAgain
     bool drawn_again;
   };
   const Case cases[] = {
-      {"the scissor rectangle moved while the test is on",
-       [&](bool second) {
-         Gfx_SetScissorTestEnable(device_, 1);
-         Gfx_SetScissorRect(device_, second ? &right : &left);
-       },
-       true},
-      {"the scissor rectangle moved while the test is off",
-       [&](bool second) { Gfx_SetScissorRect(device_, second ? &right : &left); }, false},
       {"an enabled clip plane turned",
        [&](bool second) {
          Gfx_SetClipPlane(device_, 0, second ? keep_right : keep_left);
@@ -190,7 +154,6 @@ TEST_F(GfxDrawStateTest, AFrameDifferingOnlyInItsScissorOrClipPlanesIsDrawnAgain
       c.set(second);
       ClearTo(0xFF000000);
       Draw("Colour", Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF));
-      Gfx_SetScissorTestEnable(device_, 0);
       Gfx_SetClipPlaneEnable(device_, 0);
       const golden::Image image = Present();
       pixels.push_back(golden::Pixel(image, 8, 16));

@@ -70,22 +70,4 @@ TEST_F(RendererDrawingTest, TheSampleFontAndASpriteReachThePicture) {
   EXPECT_TRUE(golden::Matches(golden::Crop(image, 0, 0, 192, 128), "renderer_text_sprite"));
 }
 
-TEST_F(RendererDrawingTest, TheScissorRectangleCutsTheSpriteAndTheTextFromTheTopLeft) {
-  // From x 48 to 112 and y 24 to 112: the sprite loses its top rows and its sides, the text its first
-  // letter's left and its lower part.
-  const GfxRect scissor{48, 24, 112, 112};
-  Gfx_SetScissorRect(renderer_->mainDevice, &scissor);
-  Gfx_SetScissorTestEnable(renderer_->mainDevice, 1);
-  const golden::Image image = DrawSpriteAndText();
-  struct Case {
-    uint32_t x, y, rgba;
-  };
-  const Case cases[] = {
-      {64, 40, 0xE08020FFu}, {48, 24, 0xE08020FFu}, {111, 63, 0xE08020FFu},  // the sprite within the rectangle
-      {47, 40, 0x202840FFu}, {112, 40, 0x202840FFu}, {64, 23, 0x202840FFu},  // and beside and above it
-  };
-  for (const Case& c : cases) EXPECT_EQ(golden::Pixel(image, c.x, c.y), c.rgba) << "at " << c.x << ", " << c.y;
-  EXPECT_TRUE(golden::Matches(golden::Crop(image, 0, 0, 192, 128), "renderer_scissored"));
-}
-
 }  // namespace

@@ -144,7 +144,6 @@ void DeviceBackend::RecordDraw(const GfxDevice& d, const DrawCall& call) {
   c.constants = {d.constants, {c.vertex_shader.code.get(), c.pixel_shader.code.get()}};
   for (uint32_t i = 0; i < kGfxClipPlaneCount; ++i)
     if (c.states[kGfxRsClipPlaneEnable] & (1u << i)) c.clip_planes[i] = d.clip_planes[i];
-  if (c.states[kGfxRsScissorTestEnable]) c.scissor = d.scissor;
   for (uint32_t s = 0; s < kGfxSamplerCount; ++s) c.textures[s] = UseTexture(d.textures[s]);
   if (d.declaration) c.elements = d.declaration->elements;
   // Only the streams the declaration reads; the user's vertices stand in for stream 0.

@@ -131,8 +131,6 @@ struct Command {
   // The planes enabled by states[kGfxRsClipPlaneEnable], in the space of the vertex shader's position; the
   // others are zero, so that planes left set but off do not tell two draws apart.
   std::array<std::array<float, 4>, kGfxClipPlaneCount> clip_planes{};
-  // The scissor rectangle while states[kGfxRsScissorTestEnable] is on; zero while it is off.
-  GfxRect scissor{};
 
   // Resolves: `source` is the colour target or depth surface copied into level `level` of `destination`,
   // whose extent `level_width` x `level_height` is (0 when the texture has no such level).

@@ -519,7 +519,6 @@ void FrameReplayer::ReplayDraw(const Command& c) {
   const bool has_depth = c.depth_stencil && KindOf(c.depth_stencil.format) == TexelKind::kDepthStencil;
   if (has_depth && c.states[kGfxRsStencilEnable]) stencil_[c.depth_stencil.serial] = kStencilInUse;
   ApplyStates(c, has_depth);
-  ApplyScissor(c);
   glUniform4f(program->alpha_test, c.states[kGfxRsAlphaTestEnable] ? 1.0f : 0.0f,
               static_cast<float>(std::min<uint32_t>(c.states[kGfxRsAlphaFunc], 7)),
               static_cast<float>(c.states[kGfxRsAlphaRef] & 0xFF) / 255.0f, 0.0f);
@@ -564,7 +563,6 @@ void FrameReplayer::ReplayDraw(const Command& c) {
 
 void FrameReplayer::ReplayResolve(const Command& c) {
   Settle(c.source.serial);
-  glDisable(GL_SCISSOR_TEST);  // a draw's scissor would cut the copies short
   bound_framebuffer_ = 0;  // the copy binds framebuffers of its own
   const GlTexture* source = SurfaceTexture(c.source, c.tiled_width, c.tiled_height);
   if (source && c.destination) {

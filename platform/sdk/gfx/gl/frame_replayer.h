@@ -113,8 +113,6 @@ class FrameReplayer {
   GlProgram* ProgramFor(const ShaderUse& vs, const ShaderUse& ps);
   uint32_t ShaderObject(const std::shared_ptr<const CompiledShader>& shader);
   void ApplyStates(const Command& c, bool has_depth);
-  // The draw's scissor rectangle while the device's scissor test is on; the test off otherwise.
-  void ApplyScissor(const Command& c);
   // The device's enabled planes clip the draw; a shader that writes clip distances of its own is not clipped.
   void ApplyClipPlanes(const Command& c, GlProgram* program);
   void SetClipDistances(uint32_t mask);

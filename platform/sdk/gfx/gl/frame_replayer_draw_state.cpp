@@ -1,5 +1,5 @@
-// The device's state of a draw turned into GL's: depth, stencil, culling, blending and colour writes, the
-// scissor rectangle and the user clip planes; and the state of the back end's own passes.
+// The device's state of a draw turned into GL's: depth, stencil, culling, blending and colour writes and
+// the user clip planes; and the state of the back end's own passes.
 
 #include <epoxy/gl.h>
 
@@ -83,20 +83,6 @@ void FrameReplayer::SetClipDistances(uint32_t mask) {
 void FrameReplayer::PlainPass() {
   UsePlainPass();
   SetClipDistances(0);
-}
-
-void FrameReplayer::ApplyScissor(const Command& c) {
-  if (!c.states[kGfxRsScissorTestEnable]) {
-    glDisable(GL_SCISSOR_TEST);
-    return;
-  }
-  // The device's rows count down from the top and so do the rows GL holds of a target here (its row 0 is
-  // the picture's top), so the rectangle goes over as it is; an empty one lets nothing through.
-  const GfxRect& r = c.scissor;
-  const int32_t left = std::max(r.left, 0), top = std::max(r.top, 0);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(left, top, static_cast<GLsizei>(std::max<int64_t>(int64_t{r.right} - left, 0)),
-            static_cast<GLsizei>(std::max<int64_t>(int64_t{r.bottom} - top, 0)));
 }
 
 }  // namespace gfx::gl
