@@ -82,6 +82,11 @@ std::shared_ptr<const gfx::gl::CompiledShader> CompilePassShader(const std::stri
     quor::log::Write("gfx", quor::log::kError, "effect {}: technique \"{}\", pass \"{}\": {} shader {} does not compile: {}",
                      effect, technique, pass, stage == gfx::gl::ShaderStage::kVertex ? "vertex" : "pixel", entry,
                      error);
+  else if (stage == gfx::gl::ShaderStage::kVertex && !compiled->takes_clip_planes)
+    quor::log::Write("gfx", quor::log::kWarning,
+                     "effect {}: technique \"{}\", pass \"{}\": vertex shader {} writes clip distances of its own: "
+                     "the device's clip planes do not clip its draws",
+                     effect, technique, pass, entry);
   return compiled;
 }
 

@@ -64,7 +64,7 @@ TEST(RectangleListTest, TheFourthCornerIsSecondPlusThirdLessFirstForEveryType) {
         in.insert(in.end(), tail, mark);
         mark = static_cast<uint8_t>(mark + 0x11);
       }
-      const std::vector<uint8_t> out = ExpandRectangleList(in.data(), in.size(), stride, elements);
+      const std::vector<uint8_t> out = ExpandRectangleList(in.data(), in.size(), stride, elements, 0);
       ASSERT_EQ(out.size(), 6u * stride);
       // The given corners, then second, fourth, third.
       const int given[6] = {0, 1, 2, 1, -1, 2};
@@ -89,19 +89,47 @@ TEST(RectangleListTest, EachWholeThreeVerticesIsOneRectangleAndOtherStreamsAreLe
   const float in[7] = {0, 1, 2, 10, 20, 40, 99};
   const std::vector<GfxVertexElement> elements = {{0, 0, kGfxDeclTypeFloat1, 0, kGfxUsagePosition, 0, 0},
                                                   {1, 0, kGfxDeclTypeColor, 0, kGfxUsageColor, 0, 0}};
-  const std::vector<uint8_t> out = ExpandRectangleList(reinterpret_cast<const uint8_t*>(in), sizeof in, 4, elements);
+  const std::vector<uint8_t> out = ExpandRectangleList(reinterpret_cast<const uint8_t*>(in), sizeof in, 4, elements, 0);
   ASSERT_EQ(out.size(), 12u * 4);
   std::vector<float> got(12);
   std::memcpy(got.data(), out.data(), out.size());
   EXPECT_EQ(got, (std::vector<float>{0, 1, 2, 1, 3, 2, 10, 20, 40, 20, 50, 40}));
-  EXPECT_TRUE(ExpandRectangleList(reinterpret_cast<const uint8_t*>(in), sizeof in, 0, elements).empty());
+  EXPECT_TRUE(ExpandRectangleList(reinterpret_cast<const uint8_t*>(in), sizeof in, 0, elements, 0).empty());
   // An element reaching past the vertex is not read: the fourth corner is the second's.
   const std::vector<GfxVertexElement> past = {{0, 0, kGfxDeclTypeFloat2, 0, kGfxUsagePosition, 0, 0}};
-  const std::vector<uint8_t> kept = ExpandRectangleList(reinterpret_cast<const uint8_t*>(in), 12, 4, past);
+  const std::vector<uint8_t> kept = ExpandRectangleList(reinterpret_cast<const uint8_t*>(in), 12, 4, past, 0);
   ASSERT_EQ(kept.size(), 6u * 4);
   float fourth = 0;
   std::memcpy(&fourth, kept.data() + 4 * 4, 4);
   EXPECT_EQ(fourth, 1.0f);
+}
+
+// The vertices a draw names, gathered from the bytes read of a buffer (those from vertex 2 on, 3 bytes
+// apart, 2 bytes a vertex): what lies outside the bytes read is zero, however far out the vertex is named.
+TEST(RectangleListTest, GatheredVerticesHoldWhatTheReadBytesHoldOfThemAndZeroBeyond) {
+  const std::vector<uint8_t> read = {20, 21, 22, 30, 31, 32, 40};  // vertices 2, 3 and the first byte of 4
+  struct Case {
+    const char* what;
+    int64_t vertex;
+    uint8_t first, second;
+  };
+  const Case cases[] = {
+      {"within the bytes", 3, 30, 31},
+      {"its last byte past them", 4, 40, 0},
+      {"before them", 1, 0, 0},
+      {"named below zero", -1, 0, 0},
+      {"named far past any buffer", int64_t{0x17FFFFFFF}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> got = gfx::gl::GatherVertices(read.data(), read.size(), 6, 3, 2, {c.vertex});
+    EXPECT_EQ(got, (std::vector<uint8_t>{c.first, c.second})) << c.what;
+  }
+  // A stride of 0 puts every vertex at the first bytes read.
+  EXPECT_EQ(gfx::gl::GatherVertices(read.data(), read.size(), 0, 0, 2, {0, 5}),
+            (std::vector<uint8_t>{20, 21, 20, 21}));
+  // Named past the bytes where the vertex's place times the stride would overflow.
+  EXPECT_EQ(gfx::gl::GatherVertices(read.data(), read.size(), 0xFFFFFFFFll * 2, 0xFFFFFFFFu, 3, {0x17FFFFFFFll}),
+            (std::vector<uint8_t>{0, 0, 0}));
 }
 
 }  // namespace

@@ -19,17 +19,28 @@ namespace {
 
 void IgnoreQuit() {}
 
-TEST(RendererDrawingTest, TheSampleFontAndASpriteReachThePicture) {
-  gfx::output::SetDrawing(true);
-  test_support::UseMinimalGameFolder();
-  data_fault_control::SetQuitHandler(&IgnoreQuit);
-  {
-    auto application = std::make_unique<Application>();
-    ASSERT_TRUE(application->Init());
-    Renderer* renderer = GetEngine()->renderer();
-    ASSERT_NE(renderer, nullptr);
-    ASSERT_TRUE(gfx::control::Draws(renderer->mainDevice)) << "no OpenGL context through EGL";
-    GfxDevice* d = renderer->mainDevice;
+class RendererDrawingTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    gfx::output::SetDrawing(true);
+    test_support::UseMinimalGameFolder();
+    data_fault_control::SetQuitHandler(&IgnoreQuit);
+    application_ = std::make_unique<Application>();
+    ASSERT_TRUE(application_->Init());
+    renderer_ = GetEngine()->renderer();
+    ASSERT_NE(renderer_, nullptr);
+    ASSERT_TRUE(gfx::control::Draws(renderer_->mainDevice)) << "no OpenGL context through EGL";
+  }
+  void TearDown() override {
+    application_.reset();
+    quor::app::ResetTitleState();
+    data_fault_control::SetQuitHandler(nullptr);
+    gfx::output::SetDrawing(false);
+  }
+
+  // An orange sprite from (32, 16), 96 x 48, and the version line's text at (40, 100), on dark blue.
+  golden::Image DrawSpriteAndText() {
+    GfxDevice* d = renderer_->mainDevice;
     Gfx_Clear(d, 0, nullptr, kGfxClearTarget0 | kGfxClearDepth, 0xFF202840, 1.0f, 0);
     // Blending as the screens set it before drawing text.
     Gfx_SetAlphaBlendEnable(d, 1);
@@ -39,21 +50,24 @@ TEST(RendererDrawingTest, TheSampleFontAndASpriteReachThePicture) {
     Sprite sprite;
     sprite.colour = 0xFFE08020;
     sprite.SetRect(32, 16, 96, 48);
-    sprite.Draw(renderer, nullptr);
-    renderer->DrawTextEx(40, 100, "Orvandel 1.0", 0, 0xFFFFFFFF);
-    renderer->Present();
-    const golden::Image image = gfx::control::LastPresentedImage(d);
-    ASSERT_EQ(image.width, 1280u);
-    ASSERT_EQ(image.height, 720u);
-    EXPECT_EQ(golden::Pixel(image, 64, 40), 0xE08020FFu);  // inside the sprite
-    EXPECT_EQ(golden::Pixel(image, 31, 40), 0x202840FFu);  // just left of it
-    EXPECT_EQ(golden::Pixel(image, 128, 40), 0x202840FFu); // just right of it
-    EXPECT_TRUE(golden::Matches(golden::Crop(image, 0, 0, 192, 128), "renderer_text_sprite"));
-    application.reset();
+    sprite.Draw(renderer_, nullptr);
+    renderer_->DrawTextEx(40, 100, "Orvandel 1.0", 0, 0xFFFFFFFF);
+    renderer_->Present();
+    return gfx::control::LastPresentedImage(d);
   }
-  quor::app::ResetTitleState();
-  data_fault_control::SetQuitHandler(nullptr);
-  gfx::output::SetDrawing(false);
+
+  std::unique_ptr<Application> application_;
+  Renderer* renderer_ = nullptr;
+};
+
+TEST_F(RendererDrawingTest, TheSampleFontAndASpriteReachThePicture) {
+  const golden::Image image = DrawSpriteAndText();
+  ASSERT_EQ(image.width, 1280u);
+  ASSERT_EQ(image.height, 720u);
+  EXPECT_EQ(golden::Pixel(image, 64, 40), 0xE08020FFu);  // inside the sprite
+  EXPECT_EQ(golden::Pixel(image, 31, 40), 0x202840FFu);  // just left of it
+  EXPECT_EQ(golden::Pixel(image, 128, 40), 0x202840FFu); // just right of it
+  EXPECT_TRUE(golden::Matches(golden::Crop(image, 0, 0, 192, 128), "renderer_text_sprite"));
 }
 
 }  // namespace

@@ -40,7 +40,9 @@ std::shared_ptr<const TextureBytes> CopyLevels(const GfxTexture& texture) {
 }  // namespace
 
 SurfaceShape ShapeOf(const GfxSurface* surface) {
-  return surface ? SurfaceShape{surface->serial, surface->width, surface->height, surface->format} : SurfaceShape{};
+  if (!surface) return {};
+  const uint32_t samples = surface->multisample_type == 2 ? 4 : surface->multisample_type == 1 ? 2 : 1;
+  return {surface->serial, surface->width, surface->height, surface->format, samples};
 }
 
 std::unique_ptr<DeviceBackend> DeviceBackend::Create(gfx::output::Mode mode, std::string* why) {
@@ -140,6 +142,8 @@ void DeviceBackend::RecordDraw(const GfxDevice& d, const DrawCall& call) {
   c.vertex_shader = ShaderOf(d.vertex_shader);
   c.pixel_shader = ShaderOf(d.pixel_shader);
   c.constants = {d.constants, {c.vertex_shader.code.get(), c.pixel_shader.code.get()}};
+  for (uint32_t i = 0; i < kGfxClipPlaneCount; ++i)
+    if (c.states[kGfxRsClipPlaneEnable] & (1u << i)) c.clip_planes[i] = d.clip_planes[i];
   for (uint32_t s = 0; s < kGfxSamplerCount; ++s) c.textures[s] = UseTexture(d.textures[s]);
   if (d.declaration) c.elements = d.declaration->elements;
   // Only the streams the declaration reads; the user's vertices stand in for stream 0.

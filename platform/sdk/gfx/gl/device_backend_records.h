@@ -43,10 +43,12 @@ struct DrawCall {
   bool operator==(const DrawCall&) const = default;
 };
 
-// A surface (render target or depth-stencil) as the replay needs it; serial 0 for none.
+// A surface (render target or depth-stencil) as the replay needs it; serial 0 for none. `samples` a pixel:
+// 1, or 2 and 4 for the device's multisample types 1 and 2.
 struct SurfaceShape {
   uint64_t serial = 0;
   uint32_t width = 0, height = 0, format = 0;
+  uint32_t samples = 1;
   explicit operator bool() const { return serial != 0; }
   bool operator==(const SurfaceShape&) const = default;
 };
@@ -126,6 +128,9 @@ struct Command {
   ShaderUse vertex_shader, pixel_shader;
   GfxViewport viewport{};
   ConstantsUse constants;
+  // The planes enabled by states[kGfxRsClipPlaneEnable], in the space of the vertex shader's position; the
+  // others are zero, so that planes left set but off do not tell two draws apart.
+  std::array<std::array<float, 4>, kGfxClipPlaneCount> clip_planes{};
 
   // Resolves: `source` is the colour target or depth surface copied into level `level` of `destination`,
   // whose extent `level_width` x `level_height` is (0 when the texture has no such level).

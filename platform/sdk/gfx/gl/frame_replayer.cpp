@@ -11,7 +11,6 @@
 #include "platform/sdk/gfx/gl/frame_replayer.h"
 #include "platform/sdk/gfx/gl/gl_program.h"
 #include "platform/sdk/gfx/gl/gl_states.h"
-#include "platform/sdk/gfx/gl/rectangle_list.h"
 #include "platform/sdk/gfx/gl/shader_compiler.h"
 #include "platform/sdk/gfx/gl/texture_formats.h"
 
@@ -85,6 +84,7 @@ void FrameReplayer::Start() {
   glGenSamplers(kGfxSamplerCount, samplers_);
   glGenFramebuffers(1, &read_framebuffer_);
   glGenFramebuffers(1, &copy_framebuffer_);
+  glGetIntegerv(GL_MAX_SAMPLES, &max_samples_);
   glGenTextures(1, &white_texture_);
   glBindTexture(GL_TEXTURE_2D, white_texture_);
   const uint8_t white[4] = {255, 255, 255, 255};
@@ -106,6 +106,7 @@ void FrameReplayer::Start() {
 void FrameReplayer::Drop(uint64_t serial) {
   if (auto t = textures_.find(serial); t != textures_.end()) {
     glDeleteTextures(1, &t->second->name);
+    if (t->second->renderbuffer) glDeleteRenderbuffers(1, &t->second->renderbuffer);
     textures_.erase(t);
   }
   if (auto b = buffers_.find(serial); b != buffers_.end()) {
@@ -151,6 +152,8 @@ void FrameReplayer::Replay(RecordedFrame frame) {
     bound_framebuffer_ = 0;
     glEnable(GL_PROGRAM_POINT_SIZE);
     glDisable(GL_SCISSOR_TEST);
+    for (uint32_t i = 0; i < kGfxClipPlaneCount; ++i) glDisable(GL_CLIP_DISTANCE0 + i);
+    clip_distances_ = 0;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -261,7 +264,46 @@ FrameReplayer::GlTexture* FrameReplayer::SurfaceTexture(const SurfaceShape& surf
   slot->height = std::max(slot->height, height);
   slot->format = surface.format;
   MakeStorage(slot->name, slot->width, slot->height, 1, surface.format);
+  if (surface.samples > 1) {
+    int32_t samples = static_cast<int32_t>(surface.samples);
+    if (samples > max_samples_) {
+      if (!samples_said_)
+        quor::log::Write("gfx", quor::log::kWarning,
+                         "drawing: surfaces of {} samples a pixel draw with {}: the most GL gives", samples,
+                         max_samples_);
+      samples_said_ = true;
+      samples = max_samples_;
+    }
+    if (!slot->renderbuffer) glGenRenderbuffers(1, &slot->renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, slot->renderbuffer);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, FormatOf(KindOf(surface.format)).internal,
+                                     static_cast<GLsizei>(slot->width), static_cast<GLsizei>(slot->height));
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  }
   return slot.get();
+}
+
+void FrameReplayer::ResolveSamples(const GlTexture& surface, bool depth, const GfxRect& r) {
+  if (!surface.renderbuffer) return;
+  const GLenum attachment = depth ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0;
+  const GLenum other = depth ? GL_COLOR_ATTACHMENT0 : GL_DEPTH_STENCIL_ATTACHMENT;
+  bound_framebuffer_ = 0;  // the copy binds framebuffers of its own
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, read_framebuffer_);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, other, GL_TEXTURE_2D, 0, 0);
+  glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, attachment, GL_RENDERBUFFER, surface.renderbuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copy_framebuffer_);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, other, GL_TEXTURE_2D, 0, 0);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, surface.name, 0);
+  if (!depth) {
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    const GLenum buffer = GL_COLOR_ATTACHMENT0;
+    glDrawBuffers(1, &buffer);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glBlitFramebuffer(r.left, r.top, r.right, r.bottom, r.left, r.top, r.right, r.bottom,
+                    depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, attachment, GL_RENDERBUFFER, 0);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
 }
 
 uint32_t FrameReplayer::BufferFor(const BufferUse& use, uint32_t target) {
@@ -311,20 +353,26 @@ uint32_t FrameReplayer::BindTargets(const Command& c, uint32_t* width, uint32_t*
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     GLenum buffers[kGfxRenderTargetCount] = {GL_NONE, GL_NONE, GL_NONE, GL_NONE};
+    // A multisampled surface is drawn through its renderbuffer.
+    auto attach = [](GLenum attachment, const GlTexture& t) {
+      if (t.renderbuffer) glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, t.renderbuffer);
+      else glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, t.name, 0);
+    };
     for (uint32_t i = 0; i < kGfxRenderTargetCount; ++i) {
       if (const GlTexture* t = SurfaceTexture(c.targets[i])) {
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, t->name, 0);
+        attach(GL_COLOR_ATTACHMENT0 + i, *t);
         buffers[i] = GL_COLOR_ATTACHMENT0 + i;
       }
     }
     glDrawBuffers(kGfxRenderTargetCount, buffers);
     if (const GlTexture* t = SurfaceTexture(c.depth_stencil)) {
       const bool depth = KindOf(c.depth_stencil.format) == TexelKind::kDepthStencil;
-      if (depth) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, t->name, 0);
+      if (depth) attach(GL_DEPTH_STENCIL_ATTACHMENT, *t);
     }
     complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (!complete)
-      quor::log::Write("gfx", quor::log::kError, "drawing: render targets of different sizes or formats cannot be drawn together");
+      quor::log::Write("gfx", quor::log::kError,
+                       "drawing: render targets of different sizes, formats or sample counts cannot be drawn together");
   }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   bound_key_ = key;
@@ -344,7 +392,7 @@ uint32_t FrameReplayer::ShaderObject(const std::shared_ptr<const CompiledShader>
   return slot.second;
 }
 
-const FrameReplayer::GlProgram* FrameReplayer::ProgramFor(const ShaderUse& vs, const ShaderUse& ps) {
+FrameReplayer::GlProgram* FrameReplayer::ProgramFor(const ShaderUse& vs, const ShaderUse& ps) {
   if (!vs.serial || !vs.code) return nullptr;
   if (ps.serial && !ps.code) return nullptr;
   std::unique_ptr<GlProgram>& slot = programs_[{vs.serial, ps.serial}];
@@ -365,6 +413,7 @@ const FrameReplayer::GlProgram* FrameReplayer::ProgramFor(const ShaderUse& vs, c
   glUseProgram(slot->name);
   slot->position_transform = glGetUniformLocation(slot->name, kPositionTransformUniform);
   slot->alpha_test = glGetUniformLocation(slot->name, kAlphaTestUniform);
+  slot->clip_planes = glGetUniformLocation(slot->name, kClipPlanesUniform);
   const CompiledShader* stages[2] = {slot->vertex.get(), slot->pixel.get()};
   for (int s = 0; s < 2; ++s) {
     if (!stages[s]) continue;
@@ -381,89 +430,6 @@ const FrameReplayer::GlProgram* FrameReplayer::ProgramFor(const ShaderUse& vs, c
     }
   }
   return slot.get();
-}
-
-void FrameReplayer::ApplyStates(const Command& c, bool has_depth) {
-  const auto& s = c.states;
-  if (has_depth && s[kGfxRsZEnable]) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(CompareFunction(s[kGfxRsZFunc]));
-  } else {
-    glDisable(GL_DEPTH_TEST);
-  }
-  glDepthMask(has_depth && s[kGfxRsZWriteEnable] ? GL_TRUE : GL_FALSE);
-  if (has_depth && s[kGfxRsStencilEnable]) {
-    glEnable(GL_STENCIL_TEST);
-    const bool two_sided = s[kGfxRsTwoSidedStencil] != 0;
-    const GfxRenderState front[] = {kGfxRsStencilFail, kGfxRsStencilZFail, kGfxRsStencilPass, kGfxRsStencilFunc,
-                                    kGfxRsStencilRef, kGfxRsStencilMask, kGfxRsStencilWriteMask};
-    const GfxRenderState back[] = {kGfxRsCcwStencilFail, kGfxRsCcwStencilZFail, kGfxRsCcwStencilPass,
-                                   kGfxRsCcwStencilFunc, kGfxRsCcwStencilRef, kGfxRsCcwStencilMask,
-                                   kGfxRsCcwStencilWriteMask};
-    auto side = [&](GLenum face, const GfxRenderState* st) {
-      glStencilOpSeparate(face, StencilOperation(s[st[0]]), StencilOperation(s[st[1]]), StencilOperation(s[st[2]]));
-      glStencilFuncSeparate(face, CompareFunction(s[st[3]]), static_cast<GLint>(s[st[4]] & 0xFF), s[st[5]] & 0xFF);
-      glStencilMaskSeparate(face, s[st[6]] & 0xFF);
-    };
-    side(GL_FRONT, front);
-    side(GL_BACK, two_sided ? back : front);
-  } else {
-    glDisable(GL_STENCIL_TEST);
-  }
-  const GLenum cull = CullFace(s[kGfxRsCullMode]);
-  if (cull == GL_NONE) {
-    glDisable(GL_CULL_FACE);
-  } else {
-    glEnable(GL_CULL_FACE);
-    glCullFace(cull);
-  }
-  if (s[kGfxRsAlphaBlendEnable]) {
-    glEnable(GL_BLEND);
-    glBlendFunc(BlendFactor(s[kGfxRsSrcBlend]), BlendFactor(s[kGfxRsDestBlend]));
-    glBlendEquation(BlendEquation(s[kGfxRsBlendOp]));
-  } else {
-    glDisable(GL_BLEND);
-  }
-  const uint32_t mask = s[kGfxRsColorWriteEnable];
-  glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
-              mask & 8 ? GL_TRUE : GL_FALSE);
-}
-
-bool FrameReplayer::BindVertices(const Command& c, const GlProgram& program, const std::vector<uint8_t>& user_vertices,
-                                 uint32_t* first_vertex) {
-  glBindVertexArray(vertex_array_);
-  *first_vertex = c.call.indexed ? 0 : c.call.start;
-  uint32_t user = 0;
-  if (!user_vertices.empty()) {
-    glBindBuffer(GL_ARRAY_BUFFER, user_buffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(user_vertices.size()), user_vertices.data(),
-                 GL_STREAM_DRAW);
-    user = user_buffer_;
-    *first_vertex = 0;
-  }
-  std::array<uint32_t, kGfxStreamCount> names{};
-  for (uint32_t s = 0; s < kGfxStreamCount; ++s) names[s] = BufferFor(c.streams[s], GL_ARRAY_BUFFER);
-  for (const VertexInput& input : program.vertex->inputs) {
-    const GLuint location = input.location;
-    const GfxVertexElement* element = nullptr;
-    for (const GfxVertexElement& e : c.elements)
-      if (e.usage == input.usage && e.usage_index == input.usage_index) element = &e;
-    const AttributeFormat format = element ? AttributeFormatOf(element->type) : AttributeFormat{};
-    const bool user_stream = element && user && element->stream == 0;
-    const uint32_t buffer = !element ? 0 : user_stream ? user : element->stream < kGfxStreamCount ? names[element->stream] : 0;
-    if (!element || !buffer || format.size == 0) {
-      glDisableVertexAttribArray(location);
-      glVertexAttrib4f(location, 0.0f, 0.0f, 0.0f, 1.0f);
-      continue;
-    }
-    const uint32_t stride = user_stream ? c.call.user_stride : c.stream_strides[element->stream];
-    const uint64_t offset = (user_stream ? 0 : c.stream_offsets[element->stream]) + element->offset;
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glEnableVertexAttribArray(location);
-    glVertexAttribPointer(location, format.size, format.type, format.normalised, static_cast<GLsizei>(stride),
-                          reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)));
-  }
-  return true;
 }
 
 void FrameReplayer::FillUniforms(const Command& c, const GlProgram& program) {
@@ -530,7 +496,7 @@ void FrameReplayer::ReplayDraw(const Command& c) {
   HandOver(c);
   for (const SurfaceShape& t : c.targets) Settle(t.serial);
   if (c.depth_stencil && (c.states[kGfxRsZEnable] || c.states[kGfxRsStencilEnable])) Settle(c.depth_stencil.serial);
-  const GlProgram* program = ProgramFor(c.vertex_shader, c.pixel_shader);
+  GlProgram* program = ProgramFor(c.vertex_shader, c.pixel_shader);
   if (!program) return;
   uint32_t width = 0, height = 0;
   if (!BindTargets(c, &width, &height)) return;
@@ -556,21 +522,18 @@ void FrameReplayer::ReplayDraw(const Command& c) {
   glUniform4f(program->alpha_test, c.states[kGfxRsAlphaTestEnable] ? 1.0f : 0.0f,
               static_cast<float>(std::min<uint32_t>(c.states[kGfxRsAlphaFunc], 7)),
               static_cast<float>(c.states[kGfxRsAlphaRef] & 0xFF) / 255.0f, 0.0f);
-  // A rectangle list of the caller's vertices gets its fourth corners here; GL has no such primitive.
-  const bool rectangles = c.call.primitive == kGfxRectList && !c.user_vertices.empty();
-  const std::vector<uint8_t> expanded =
-      rectangles ? ExpandRectangleList(c.user_vertices.data(), c.user_vertices.size(), c.call.user_stride, c.elements)
-                 : std::vector<uint8_t>{};
-  uint32_t first = 0;
-  BindVertices(c, *program, rectangles ? expanded : c.user_vertices, &first);
+  ApplyClipPlanes(c, program);
+  StreamSources sources;
+  uint32_t first = 0, count = 0;
+  SourcesFor(c, &sources, &first, &count);
+  BindVertices(c, *program, sources);
   FillUniforms(c, *program);
   BindTextures(c, *program);
 
   const GLenum mode = PrimitiveMode(c.call.primitive);
-  const uint32_t count =
-      rectangles ? (c.call.user_stride != 0 ? static_cast<uint32_t>(expanded.size() / c.call.user_stride) : 0)
-                 : c.call.count;
-  if (c.call.indexed) {
+  if (c.call.primitive == kGfxRectList) {
+    if (count != 0) glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+  } else if (c.call.indexed) {
     const uint32_t indices = BufferFor(c.indices, GL_ELEMENT_ARRAY_BUFFER);
     if (!indices) return;
     const uint32_t size = c.index_format == kGfxFormatIndex32 ? 4 : 2;
@@ -617,6 +580,7 @@ void FrameReplayer::ReplayResolve(const Command& c) {
       const int32_t h = std::min<int64_t>(r.bottom - r.top, static_cast<int64_t>(c.level_height) - c.point.y);
       const bool depth_source = KindOf(c.source.format) == TexelKind::kDepthStencil;
       if (w > 0 && h > 0 && c.point.x >= 0 && c.point.y >= 0) {
+        ResolveSamples(*source, depth_source, {r.left, r.top, r.left + w, r.top + h});
         glBindFramebuffer(GL_FRAMEBUFFER, copy_framebuffer_);
         if (kind == TexelKind::kDepthStencil) {
           glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
@@ -653,7 +617,7 @@ void FrameReplayer::ReplayResolve(const Command& c) {
                                  static_cast<GLint>(c.level));
           const GLenum buffer = GL_COLOR_ATTACHMENT0;
           glDrawBuffers(1, &buffer);
-          UsePlainPass();
+          PlainPass();
           glViewport(c.point.x, c.point.y, w, h);
           glUseProgram(copy_program_);
           glUniform2i(copy_offset_uniform_, r.left - c.point.x, r.top - c.point.y);

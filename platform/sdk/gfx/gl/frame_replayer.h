@@ -42,6 +42,9 @@ class FrameReplayer {
     uint32_t name = 0;
     uint32_t width = 0, height = 0, levels = 1, format = 0;
     uint64_t version = 0;  // of the bytes GL holds; 0 for what a resolve wrote
+    // A multisampled surface is drawn into this renderbuffer of its size; the texture holds what was
+    // resolved out of it.
+    uint32_t renderbuffer = 0;
   };
   struct GlBuffer {
     uint32_t name = 0;
@@ -51,14 +54,22 @@ class FrameReplayer {
   struct GlProgram {
     uint32_t name = 0;  // 0: the pair does not link and draws nothing
     std::shared_ptr<const CompiledShader> vertex, pixel;
-    int32_t position_transform = -1, alpha_test = -1;
+    int32_t position_transform = -1, alpha_test = -1, clip_planes = -1;
     int32_t blocks[2] = {-1, -1};
+    std::array<std::array<float, 4>, kGfxClipPlaneCount> planes_given{};  // the clip planes uniform holds
   };
   // What the last frame shows: a GL texture of that size, and the ramp it is seen through.
   struct Picture {
     uint32_t texture = 0, width = 0, height = 0;
     GfxGammaRamp gamma{};
   };
+  // Where a draw's vertices of one stream come from.
+  struct StreamSource {
+    uint32_t buffer = 0;
+    uint64_t offset = 0;
+    uint32_t stride = 0;
+  };
+  using StreamSources = std::array<StreamSource, kGfxStreamCount>;
 
   void Start();
   // Storage of `levels` levels for a texture of the runtime's `format`.
@@ -96,12 +107,28 @@ class FrameReplayer {
   // A surface's GL texture, at least `width` x `height` (a surface tiled over a larger screen holds all of
   // it, as the tiles resolved one by one would).
   GlTexture* SurfaceTexture(const SurfaceShape& surface, uint32_t width = 0, uint32_t height = 0);
+  // The samples of a multisampled surface's rectangle resolved into its texture, at the same place.
+  void ResolveSamples(const GlTexture& surface, bool depth, const GfxRect& r);
   uint32_t BufferFor(const BufferUse& use, uint32_t target);
-  const GlProgram* ProgramFor(const ShaderUse& vs, const ShaderUse& ps);
+  GlProgram* ProgramFor(const ShaderUse& vs, const ShaderUse& ps);
   uint32_t ShaderObject(const std::shared_ptr<const CompiledShader>& shader);
   void ApplyStates(const Command& c, bool has_depth);
-  bool BindVertices(const Command& c, const GlProgram& program, const std::vector<uint8_t>& user_vertices,
-                    uint32_t* user_buffer_base);
+  // The device's enabled planes clip the draw; a shader that writes clip distances of its own is not clipped.
+  void ApplyClipPlanes(const Command& c, GlProgram* program);
+  void SetClipDistances(uint32_t mask);
+  // The state of a pass of the back end's own.
+  void PlainPass();
+  // Where the draw's vertices come from (`sources`, by stream), and the first vertex and the count to draw.
+  void SourcesFor(const Command& c, StreamSources* sources, uint32_t* first, uint32_t* count);
+  void BindVertices(const Command& c, const GlProgram& program, const StreamSources& sources);
+  // `bytes` in the scratch buffer, for this draw only.
+  void Scratch(const std::vector<uint8_t>& bytes);
+  // A rectangle list read from the draw's buffers (through its indices when it has them), each three
+  // corners given their fourth, in the scratch buffer: the triangles' vertex count, with `sources` pointing
+  // at them; 0 when there is nothing to draw.
+  uint32_t ExpandBufferRectangles(const Command& c, StreamSources* sources);
+  // `bytes` bytes of what GL holds of buffer `serial`, from `offset` on, as far as it holds them.
+  std::vector<uint8_t> ReadBuffer(uint64_t serial, uint64_t offset, uint64_t bytes);
   void FillUniforms(const Command& c, const GlProgram& program);
   void BindTextures(const Command& c, const GlProgram& program);
   void KeepPicture(const RecordedFrame& frame);
@@ -125,6 +152,9 @@ class FrameReplayer {
   uint32_t bound_framebuffer_ = 0;
   uint32_t vertex_array_ = 0, user_buffer_ = 0, quad_indices_ = 0, uniform_buffers_[2] = {0, 0};
   uint32_t quad_index_count_ = 0;
+  uint32_t clip_distances_ = 0;  // enabled in GL
+  int32_t max_samples_ = 1;
+  bool samples_said_ = false;
   uint32_t samplers_[kGfxSamplerCount] = {};
   uint32_t white_texture_ = 0, read_framebuffer_ = 0, copy_framebuffer_ = 0;
   uint32_t null_pixel_shader_ = 0, copy_program_ = 0;

@@ -51,6 +51,7 @@ void FrameReplayer::KeepPicture(const RecordedFrame& frame) {
     }
   } else if (const GlTexture* t = SurfaceTexture(frame.target)) {
     Settle(frame.target.serial);
+    ResolveSamples(*t, false, {0, 0, static_cast<int32_t>(t->width), static_cast<int32_t>(t->height)});
     picture_.texture = t->name;
     picture_.width = frame.target.width;  // the surface's own size, should its texture have held a tiled screen
     picture_.height = frame.target.height;
@@ -125,7 +126,7 @@ bool FrameReplayer::ShowPicture(uint32_t framebuffer, int width, int height) {
   const int shown_width = std::max(1, static_cast<int>(picture_.width * scale + 0.5));
   const int shown_height = std::max(1, static_cast<int>(picture_.height * scale + 0.5));
   const int left = (width - shown_width) / 2, bottom = (height - shown_height) / 2;
-  UsePlainPass();
+  PlainPass();
   // Black beside the picture, or above and below it.
   const int right = left + shown_width, top = bottom + shown_height;
   const int bars[4][4] = {{0, 0, left, height}, {right, 0, width, height}, {0, 0, width, bottom}, {0, top, width, height}};
@@ -173,7 +174,7 @@ bool FrameReplayer::ShowPicture(uint32_t framebuffer, int width, int height) {
 void FrameReplayer::Tidy() {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   bound_framebuffer_ = 0;
-  UsePlainPass();
+  PlainPass();
   glDepthMask(GL_TRUE);
   for (uint32_t unit = 0; unit < kGfxSamplerCount; ++unit) glBindSampler(unit, 0);
   glActiveTexture(GL_TEXTURE0);
@@ -182,7 +183,10 @@ void FrameReplayer::Tidy() {
 }
 
 void FrameReplayer::Release() {
-  for (auto& [serial, t] : textures_) glDeleteTextures(1, &t->name);
+  for (auto& [serial, t] : textures_) {
+    glDeleteTextures(1, &t->name);
+    if (t->renderbuffer) glDeleteRenderbuffers(1, &t->renderbuffer);
+  }
   for (auto& [serial, b] : buffers_) glDeleteBuffers(1, &b->name);
   for (auto& [key, p] : programs_)
     if (p->name) glDeleteProgram(p->name);
@@ -215,7 +219,7 @@ void FrameReplayer::Release() {
   stencil_.clear();
   pending_.clear();
   bound_key_ = {};
-  bound_framebuffer_ = vertex_array_ = user_buffer_ = quad_indices_ = quad_index_count_ = 0;
+  bound_framebuffer_ = vertex_array_ = user_buffer_ = quad_indices_ = quad_index_count_ = clip_distances_ = 0;
   uniform_buffers_[0] = uniform_buffers_[1] = 0;
   std::fill(std::begin(samplers_), std::end(samplers_), 0u);
   white_texture_ = read_framebuffer_ = copy_framebuffer_ = null_pixel_shader_ = copy_program_ = 0;

@@ -11,10 +11,11 @@
 namespace gfx::gl {
 namespace {
 
-// A whole clear of colour target 0 alone, untiled: what comes after it does not see the last picture.
+// A whole clear of colour target 0 alone, untiled: what comes after it does not see the last picture. A
+// multisampled target is left out: a copy of its picture holds one sample a pixel, not the draws' samples.
 bool StartsPicture(const Command& c) {
   if (c.kind != Command::Kind::kClear || !(c.flags & kGfxClearTarget0) || !c.rects.empty() || !c.targets[0] ||
-      c.tiled_width != 0)
+      c.tiled_width != 0 || c.targets[0].samples != 1)
     return false;
   return std::none_of(c.targets.begin() + 1, c.targets.end(), [](const SurfaceShape& t) { return bool(t); });
 }

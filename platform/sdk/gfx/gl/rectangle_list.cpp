@@ -55,7 +55,7 @@ void OppositeCorner(uint32_t type, const uint8_t* first, const uint8_t* second, 
 }  // namespace
 
 std::vector<uint8_t> ExpandRectangleList(const uint8_t* vertices, size_t bytes, uint32_t stride,
-                                         const std::vector<GfxVertexElement>& elements) {
+                                         const std::vector<GfxVertexElement>& elements, uint32_t stream) {
   std::vector<uint8_t> out;
   if (!vertices || stride == 0) return out;
   const size_t rectangles = bytes / stride / 3;
@@ -67,7 +67,7 @@ std::vector<uint8_t> ExpandRectangleList(const uint8_t* vertices, size_t bytes, 
     const uint8_t* c = b + stride;
     std::memcpy(fourth.data(), b, stride);
     for (const GfxVertexElement& e : elements) {
-      if (e.stream != 0) continue;
+      if (e.stream != stream) continue;
       const uint32_t size = GfxUtil_GetDeclTypeSize(e.type);
       if (size == 0 || e.offset + size > stride) continue;
       OppositeCorner(e.type, a + e.offset, b + e.offset, c + e.offset, fourth.data() + e.offset);
@@ -79,6 +79,22 @@ std::vector<uint8_t> ExpandRectangleList(const uint8_t* vertices, size_t bytes, 
       std::memcpy(at, v, stride);
       at += stride;
     }
+  }
+  return out;
+}
+
+std::vector<uint8_t> GatherVertices(const uint8_t* read, size_t size, int64_t base, uint32_t stride,
+                                    uint32_t vertex_bytes, const std::vector<int64_t>& vertices) {
+  std::vector<uint8_t> out(vertices.size() * vertex_bytes, 0);
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    const int64_t v = vertices[i];
+    // In the read bytes, as far as they reach (a vertex wholly past them is not worked out, nor overflows).
+    if (v < 0 || (stride != 0 && v > (base + static_cast<int64_t>(size)) / stride)) continue;
+    const int64_t from = v * stride - base;
+    const int64_t begin = std::max<int64_t>(from, 0);
+    const int64_t end = std::min<int64_t>(from + vertex_bytes, static_cast<int64_t>(size));
+    if (begin < end)
+      std::memcpy(out.data() + i * vertex_bytes + (begin - from), read + begin, static_cast<size_t>(end - begin));
   }
   return out;
 }

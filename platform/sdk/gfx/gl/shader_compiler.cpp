@@ -9,6 +9,7 @@
 #include <mutex>
 #include <tuple>
 
+#include "platform/sdk/gfx/gfx.h"
 #include "platform/sdk/gfx/gl/shader_front_end.h"
 
 namespace gfx::gl {
@@ -175,11 +176,24 @@ bool WrapEntry(CompiledShader* out, bool writes_depth, bool writes_point_size, s
   // Built by appending: g++ 12 sees a false overflow in a long chain of string additions here.
   std::string& glsl = out->glsl;
   if (out->stage == ShaderStage::kVertex) {
+    // The device's planes are given in the space of the position the entry writes, before it is turned
+    // into GL's; a shader with clip distances of its own keeps them.
+    out->takes_clip_planes = glsl.find("gl_ClipDistance") == std::string::npos;
     glsl.append("uniform vec4 ").append(kPositionTransformUniform).append(";\n");
+    const std::string planes = std::to_string(kGfxClipPlaneCount);
+    if (out->takes_clip_planes) {
+      glsl.append("uniform vec4 ").append(kClipPlanesUniform).append("[").append(planes).append("];\n");
+      glsl.append("out float gl_ClipDistance[").append(planes).append("];\n");
+    }
     glsl.append("void main()\n{\n    gfx_entry();\n    vec4 p = gfx_position;\n    vec4 t = ");
     glsl.append(kPositionTransformUniform).append(";\n");
     glsl.append("    gl_Position = vec4(p.x * t.x + p.w * t.z, p.y * t.y + p.w * t.w, 2.0 * p.z - p.w, p.w);\n");
     if (writes_point_size) glsl.append("    gl_PointSize = gfx_point_size;\n");
+    if (out->takes_clip_planes) {
+      glsl.append("    for (int i = 0; i < ").append(planes).append("; ++i) gl_ClipDistance[i] = dot(");
+      glsl.append(kClipPlanesUniform);
+      glsl.append("[i], p);\n");
+    }
     glsl.append("}\n");
   } else {
     // x: on, y: the compare function, z: the reference (0 to 1).

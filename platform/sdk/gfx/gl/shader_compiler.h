@@ -52,11 +52,16 @@ struct CompiledShader {
   std::vector<UniformMember> members;
   std::vector<VertexInput> inputs;
   std::vector<SamplerBinding> samplers;
+  // A vertex shader clips by the device's planes (kClipPlanesUniform), unless it writes clip distances of
+  // its own.
+  bool takes_clip_planes = false;
 };
 
 // Names the back end gives what it adds to every translated shader.
 inline constexpr const char* kPositionTransformUniform = "gfx_position_transform";
 inline constexpr const char* kAlphaTestUniform = "gfx_alpha_test";
+// The device's user clip planes (one vec4 each): clip distance i is plane i dotted with the shader's position.
+inline constexpr const char* kClipPlanesUniform = "gfx_clip_planes";
 
 // Compiles the function `entry` of `text` for `stage`. Null, with the compiler's message in `error`, when it
 // does not compile. Results are kept by text, entry and stage, so a second request compiles nothing.
