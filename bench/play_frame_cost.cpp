@@ -151,10 +151,11 @@ int main(int argc, char** argv) {
     const gfx::control::ReplayWork after = gfx::control::Replayed(device);
     std::printf("frames %d  wall %.2f ms a frame  processor %.2f ms a frame (%.0f %% of a core)\n", steps,
                 1000 * wall / steps, 1000 * used / steps, 100 * used / wall);
-    std::printf("drawn %llu repeated %llu draws kept %llu textures %llu buffers %llu\n",
+    std::printf("drawn %llu repeated %llu draws kept %llu copies blitted %llu textures %llu buffers %llu\n",
                 static_cast<unsigned long long>(after.frames_drawn - before.frames_drawn),
                 static_cast<unsigned long long>(after.frames_repeated - before.frames_repeated),
                 static_cast<unsigned long long>(after.draws_kept - before.draws_kept),
+                static_cast<unsigned long long>(after.copies_blitted - before.copies_blitted),
                 static_cast<unsigned long long>(after.texture_uploads - before.texture_uploads),
                 static_cast<unsigned long long>(after.buffer_uploads - before.buffer_uploads));
     if (argc > 5 && !WritePicture(argv[5], gfx::control::LastPresentedImage(device)))

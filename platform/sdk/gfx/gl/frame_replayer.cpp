@@ -120,6 +120,14 @@ void FrameReplayer::Drop(uint64_t serial) {
       ++p;
     }
   }
+  for (auto p = capture_programs_.begin(); p != capture_programs_.end();) {
+    if (p->first.first == serial) {
+      if (p->second->name) glDeleteProgram(p->second->name);
+      p = capture_programs_.erase(p);
+    } else {
+      ++p;
+    }
+  }
   DropFramebuffersOf(serial);
   stencil_.erase(serial);
   pending_.erase(serial);
@@ -528,6 +536,7 @@ void FrameReplayer::BindTextures(const Command& c, const GlProgram& program) {
 void FrameReplayer::ReplayDraw(const Command& c) {
   // Bytes handed over are given to GL even when the draw itself cannot run, so later draws find them.
   HandOver(c);
+  if (ReplayAsBlit(c)) return;
   for (const SurfaceShape& t : c.targets) Settle(t.serial);
   if (c.depth_stencil && (c.states[kGfxRsZEnable] || c.states[kGfxRsStencilEnable])) Settle(c.depth_stencil.serial);
   const GlProgram* program = ProgramFor(c.vertex_shader, c.pixel_shader);
