@@ -426,6 +426,53 @@ TEST_F(GfxDrawingTest, ARenderTargetResolvedIntoATextureDrawsAsThatTexture) {
   Gfx_Resource_Release(texture);
 }
 
+// A resolve that clears its surface after may hand the surface's storage to the texture instead of copying:
+// either way the texture holds what the surface held, and the surface then holds the clear, or, when the
+// resolve does not clear, what it held, for more to be drawn over.
+TEST_F(GfxDrawingTest, AResolvedTextureHoldsWhatItsSurfaceHeldAndTheSurfaceTheResolvesClearOrItself) {
+  const GfxSurfaceParameters at{0, 0, 0};
+  GfxSurface* target = Gfx_CreateEdramSurface(kSize, kSize, kColourFormat, 0, &at);
+  GfxTexture* first = Gfx_CreateTexture(kSize, kSize, 1, 1, 0, kColourFormat, 0, 0);
+  GfxTexture* second = Gfx_CreateTexture(kSize, kSize, 1, 1, 0, kColourFormat, 0, 0);
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  GfxSurface* back = nullptr;
+  GfxSurface* depth = nullptr;
+  const float yellow[4] = {1, 1, 0, 1};
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    uint32_t ground;  // the surface's clear, a colour of each case's own
+    bool cleared;
+  };
+  // Twice over, so that storage handed over in one frame is drawn into in the next.
+  const Case cases[] = {{"cleared", kGfxResolveClearColour, 0xFF0000FF, true},
+                        {"kept", 0, 0xFF000080, false},
+                        {"cleared again", kGfxResolveClearColour, 0xFF008080, true},
+                        {"kept again", 0, 0xFF800080, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t ground = c.ground << 8 | 0xFF;
+    DrawInto(target, &back, &depth);
+    Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0, c.ground, 1.0f, 0);
+    Draw("Colour", Quad(-1, 0, 0, 1, 0.5f, 0xFF00FF00));  // a green top-left quarter
+    Gfx_Resolve(device_, c.flags, nullptr, first, nullptr, 0, 0, yellow, 0, 0, nullptr);
+    Draw("Colour", Quad(0, -1, 1, 0, 0.5f, 0xFFFF0000));  // then red over the bottom-right quarter
+    Gfx_Resolve(device_, 0, nullptr, second, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+    const golden::Image shown_first = ShowOnTheFrame(first, back, depth);
+    EXPECT_EQ(golden::Pixel(shown_first, 4, 4), 0x00FF00FFu);
+    EXPECT_EQ(golden::Pixel(shown_first, 28, 4), ground);
+    const golden::Image shown_second = ShowOnTheFrame(second, back, depth);
+    EXPECT_EQ(golden::Pixel(shown_second, 4, 4), c.cleared ? 0xFFFF00FFu : 0x00FF00FFu);
+    EXPECT_EQ(golden::Pixel(shown_second, 28, 4), c.cleared ? 0xFFFF00FFu : ground);
+    EXPECT_EQ(golden::Pixel(shown_second, 28, 28), 0xFF0000FFu);
+    Gfx_Resource_Release(back);
+    Gfx_Resource_Release(depth);
+  }
+  for (GfxResource* r : std::initializer_list<GfxResource*>{target, first, second}) Gfx_Resource_Release(r);
+}
+
 TEST_F(GfxDrawingTest, ATiledSceneResolvesWholeThoughItsTileSurfaceHoldsOneTile) {
   // Four tiles of eight rows over the frame, drawn through a surface one tile high: blue, with a green
   // bottom-right quarter that lies in the last two tiles only. The tiles gathered into a texture fill the frame.

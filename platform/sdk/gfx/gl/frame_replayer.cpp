@@ -611,7 +611,9 @@ void FrameReplayer::ReplayResolve(const Command& c) {
   Settle(c.source.serial);
   bound_framebuffer_ = 0;  // the copy binds framebuffers of its own
   const GlTexture* source = SurfaceTexture(c.source, c.tiled_width, c.tiled_height);
-  if (source && c.destination) {
+  if (ResolveBySwap(c)) {
+    // Nothing moved: the texture holds what the surface held.
+  } else if (source && c.destination) {
     const TexelKind kind = KindOf(c.destination.format);
     GlTexture* dest = TextureFor(TextureUse{c.destination, 0, nullptr});
     const GfxRect whole{0, 0, static_cast<int32_t>(std::max(c.source.width, c.tiled_width)),

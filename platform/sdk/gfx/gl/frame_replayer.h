@@ -84,6 +84,9 @@ class FrameReplayer {
   std::optional<BlitRects> CopyRegionOf(const Command& c, const TexelCopy& copy, uint32_t width, uint32_t height);
   // The draw's vertex stage alone, handing on the clip-space position and the copy's coordinate.
   const GlProgram* CaptureProgramFor(const ShaderUse& vs, const std::string& coordinate);
+  // A resolve of a whole colour surface into a texture of its very shape that clears the surface after:
+  // the two trade their GL storage instead of copying; false when the resolve is to copy.
+  bool ResolveBySwap(const Command& c);
   void Drop(uint64_t serial);
   void DropFramebuffersOf(uint64_t serial);
   void Replay(const Command& c);

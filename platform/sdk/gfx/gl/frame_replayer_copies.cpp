@@ -1,6 +1,7 @@
-// Draws that only copy texels, texel for pixel, carried out as framebuffer blits: the rasteriser then moves
-// rows of texels instead of shading every pixel (a full-screen copy of the scene costs a software
-// rasteriser as much as a layer of the scene itself).
+// Copies a frame need not make as it asks: draws that only copy texels, texel for pixel, carried out as
+// framebuffer blits (the rasteriser then moves rows of texels instead of shading every pixel: a full-screen
+// copy of the scene costs a software rasteriser as much as a layer of the scene itself), and resolves whose
+// surface is cleared after them, which hand the surface's storage to the texture.
 
 #include <epoxy/gl.h>
 
@@ -205,6 +206,31 @@ const FrameReplayer::GlProgram* FrameReplayer::CaptureProgramFor(const ShaderUse
     if (at >= 0) glUniform1i(at, static_cast<GLint>(b.unit));
   }
   return slot.get();
+}
+
+bool FrameReplayer::ResolveBySwap(const Command& c) {
+  // The surface's texels are cleared after the resolve: what its storage holds then matters to nobody.
+  if (!(c.flags & kGfxResolveClearColour) || c.source_index >= kGfxRenderTargetCount ||
+      c.targets[c.source_index].serial != c.source.serial)
+    return false;
+  const TexelKind kind = KindOf(c.source.format);
+  if (!c.whole_source || c.point.x != 0 || c.point.y != 0 || c.level != 0 || !c.destination ||
+      c.destination.levels != 1 || KindOf(c.destination.format) != kind || kind == TexelKind::kDepthStencil ||
+      IsBlockCompressed(kind))
+    return false;
+  GlTexture* source = SurfaceTexture(c.source, c.tiled_width, c.tiled_height);
+  GlTexture* dest = TextureFor(TextureUse{c.destination, 0, nullptr});
+  // All of the surface's storage is the resolved screen, and it is all of the texture.
+  const uint32_t width = std::max(c.source.width, c.tiled_width), height = std::max(c.source.height, c.tiled_height);
+  if (!source || !dest || source == dest || source->width != width || source->height != height ||
+      dest->width != width || dest->height != height)
+    return false;
+  std::swap(source->name, dest->name);
+  DropFramebuffersOf(c.source.serial);
+  DropFramebuffersOf(c.destination.serial);
+  bound_framebuffer_ = 0;
+  dest->version = 0;
+  return true;
 }
 
 }  // namespace gfx::gl
