@@ -47,6 +47,7 @@ at() {  # waits until T seconds after the host started
   sleep "$left"
 }
 at 28; hold Return  # START at the prompt (shown from about second 16): the main menu
+at 32; hold space   # the storage device dialog the menu opens first: "Hard Drive"
 at 48; hold space   # "start", once the menu's items are in view: the level list
 at 50; hold space   # the first level: its loading page
 at 58; hold space   # play, once the level is built

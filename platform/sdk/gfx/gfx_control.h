@@ -124,10 +124,12 @@ struct PresentedImage {
 PresentedImage LastPresentedImage(GfxDevice* device);
 // What the device's drawing did so far: frames drawn on OpenGL, frames that were the same as the one before
 // and were not drawn again (the picture stays), draws not drawn again because the picture started as the
-// last one did (put back from a copy), and what was handed to OpenGL: texture uploads (a texture's levels
-// count once) and buffer uploads; a draw's own vertices (Gfx_DrawVerticesUP) are not counted.
+// last one did (put back from a copy), draws that only copied texels, texel for pixel, and were carried out
+// as framebuffer blits, and what was handed to OpenGL: texture uploads (a texture's levels count once) and
+// buffer uploads; a draw's own vertices (Gfx_DrawVerticesUP) are not counted.
 struct ReplayWork {
-  uint64_t frames_drawn = 0, frames_repeated = 0, draws_kept = 0, texture_uploads = 0, buffer_uploads = 0;
+  uint64_t frames_drawn = 0, frames_repeated = 0, draws_kept = 0, copies_blitted = 0, texture_uploads = 0,
+           buffer_uploads = 0;
 };
 ReplayWork Replayed(GfxDevice* device);
 

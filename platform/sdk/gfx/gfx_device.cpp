@@ -954,6 +954,7 @@ ReplayWork Replayed(GfxDevice* device) {
   out.frames_drawn = counts.frames_drawn.load();
   out.frames_repeated = counts.frames_repeated.load();
   out.draws_kept = counts.draws_kept.load();
+  out.copies_blitted = counts.copies_blitted.load();
   out.texture_uploads = counts.textures.load();
   out.buffer_uploads = counts.buffers.load();
   return out;

@@ -44,8 +44,10 @@ Out PlainVS(float3 position : POSITION, float4 colour : COLOR0, float2 uv : TEXC
 }
 float4 ColourPS(float4 colour : COLOR0) : COLOR0 { return colour; }
 float4 TexturedPS(float4 colour : COLOR0, float2 uv : TEXCOORD0) : COLOR0 { return tex2D(PictureSampler, uv) * colour; }
+float4 CopyPS(float2 uv : TEXCOORD0) : COLOR0 { return tex2D(PictureSampler, uv); }
 technique Colour { pass P0 { VertexShader = compile vs_3_0 PlainVS(); PixelShader = compile ps_3_0 ColourPS(); } }
 technique Textured { pass P0 { VertexShader = compile vs_3_0 PlainVS(); PixelShader = compile ps_3_0 TexturedPS(); } }
+technique Copy { pass P0 { VertexShader = compile vs_3_0 PlainVS(); PixelShader = compile ps_3_0 CopyPS(); } }
 )";
 
 class DrawingFixture : public testing::Test {

@@ -326,10 +326,14 @@ TEST_F(GfxDrawStateTest, AMultisampledTargetResolvesWithItsEdgesBlended) {
     const char* what;
     uint32_t multisample_type;
     const char* golden;
+    uint32_t resolve_flags = 0;
   };
+  // A resolve that clears the target after may hand its storage over rather than copy it.
   const Case cases[] = {{"single-sampled", 0, nullptr},
                         {"two samples a pixel", 1, nullptr},
-                        {"four samples a pixel", 2, "multisampled_resolved"}};
+                        {"four samples a pixel", 2, "multisampled_resolved"},
+                        {"four samples a pixel, cleared by the resolve", 2, "multisampled_resolved",
+                         kGfxResolveClearColour}};
   for (const Case& c : cases) {
     const GfxSurfaceParameters at{0, 0, 0}, below{64, 0, 0};
     GfxSurface* target = Gfx_CreateEdramSurface(kSize, kSize, kColourFormat, c.multisample_type, &at);
@@ -353,7 +357,7 @@ TEST_F(GfxDrawStateTest, AMultisampledTargetResolvesWithItsEdgesBlended) {
       Gfx_SetZWriteEnable(device_, 1);
       Draw("Colour", Quad(-0.25f, 0.25f, 1, 1, 0.25f, 0xFF0000FF));
       Draw("Colour", Quad(-0.25f, 0.25f, 1, 1, 0.5f, 0xFFFFFFFF));
-      Gfx_Resolve(device_, 0, nullptr, texture, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+      Gfx_Resolve(device_, c.resolve_flags, nullptr, texture, nullptr, 0, 0, nullptr, 0, 0, nullptr);
       Gfx_SetZEnable(device_, 0);
       frames.push_back(ShowOnTheFrame(texture, back, depth));
       Gfx_Resource_Release(back);

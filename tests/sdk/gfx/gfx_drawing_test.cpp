@@ -305,6 +305,53 @@ TEST_F(GfxDrawingTest, ARenderTargetResolvedIntoATextureDrawsAsThatTexture) {
   Gfx_Resource_Release(texture);
 }
 
+// A resolve that clears its surface after may hand the surface's storage to the texture instead of copying:
+// either way the texture holds what the surface held, and the surface then holds the clear, or, when the
+// resolve does not clear, what it held, for more to be drawn over.
+TEST_F(GfxDrawingTest, AResolvedTextureHoldsWhatItsSurfaceHeldAndTheSurfaceTheResolvesClearOrItself) {
+  const GfxSurfaceParameters at{0, 0, 0};
+  GfxSurface* target = Gfx_CreateEdramSurface(kSize, kSize, kColourFormat, 0, &at);
+  GfxTexture* first = Gfx_CreateTexture(kSize, kSize, 1, 1, 0, kColourFormat, 0, 0);
+  GfxTexture* second = Gfx_CreateTexture(kSize, kSize, 1, 1, 0, kColourFormat, 0, 0);
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  GfxSurface* back = nullptr;
+  GfxSurface* depth = nullptr;
+  const float yellow[4] = {1, 1, 0, 1};
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    uint32_t ground;  // the surface's clear, a colour of each case's own
+    bool cleared;
+  };
+  // Twice over, so that storage handed over in one frame is drawn into in the next.
+  const Case cases[] = {{"cleared", kGfxResolveClearColour, 0xFF0000FF, true},
+                        {"kept", 0, 0xFF000080, false},
+                        {"cleared again", kGfxResolveClearColour, 0xFF008080, true},
+                        {"kept again", 0, 0xFF800080, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t ground = c.ground << 8 | 0xFF;
+    DrawInto(target, &back, &depth);
+    Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0, c.ground, 1.0f, 0);
+    Draw("Colour", Quad(-1, 0, 0, 1, 0.5f, 0xFF00FF00));  // a green top-left quarter
+    Gfx_Resolve(device_, c.flags, nullptr, first, nullptr, 0, 0, yellow, 0, 0, nullptr);
+    Draw("Colour", Quad(0, -1, 1, 0, 0.5f, 0xFFFF0000));  // then red over the bottom-right quarter
+    Gfx_Resolve(device_, 0, nullptr, second, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+    const golden::Image shown_first = ShowOnTheFrame(first, back, depth);
+    EXPECT_EQ(golden::Pixel(shown_first, 4, 4), 0x00FF00FFu);
+    EXPECT_EQ(golden::Pixel(shown_first, 28, 4), ground);
+    const golden::Image shown_second = ShowOnTheFrame(second, back, depth);
+    EXPECT_EQ(golden::Pixel(shown_second, 4, 4), c.cleared ? 0xFFFF00FFu : 0x00FF00FFu);
+    EXPECT_EQ(golden::Pixel(shown_second, 28, 4), c.cleared ? 0xFFFF00FFu : ground);
+    EXPECT_EQ(golden::Pixel(shown_second, 28, 28), 0xFF0000FFu);
+    Gfx_Resource_Release(back);
+    Gfx_Resource_Release(depth);
+  }
+  for (GfxResource* r : std::initializer_list<GfxResource*>{target, first, second}) Gfx_Resource_Release(r);
+}
+
 TEST_F(GfxDrawingTest, ATiledSceneResolvesWholeThoughItsTileSurfaceHoldsOneTile) {
   // Four tiles of eight rows over the frame, drawn through a surface one tile high: blue, with a green
   // bottom-right quarter that lies in the last two tiles only. The tiles gathered into a texture fill the frame.
@@ -745,6 +792,118 @@ TEST_F(GfxDrawingTest, APictureStartsFromACopyOfTheLastOnesStartOnlyWhenItWouldD
   Gfx_SetRenderTarget(device_, 0, back);
   Gfx_SetDepthStencilSurface(device_, depth);
   for (GfxResource* r : std::initializer_list<GfxResource*>{depth, back, small, sampled, shown}) Gfx_Resource_Release(r);
+}
+
+// A draw that only copies texels, texel for pixel, is carried out as a blit and leaves what drawing it would;
+// one that does more than copy, or lands otherwise, is drawn.
+TEST_F(GfxDrawingTest, ADrawThatOnlyCopiesTexelForPixelIsBlittedAndLeavesWhatDrawingWould) {
+  // Every texel its own: red across, green down, blue and alpha half on every other one.
+  auto texel = [](uint32_t size, uint32_t x, uint32_t y) {
+    const uint32_t step = 256 / size, odd = (x + y) & 1;
+    return (odd ? 0x80000000u : 0xFF000000u) | (x * step) << 16 | (y * step) << 8 | (odd ? 0xC0u : 0x40u);
+  };
+  auto make = [&](uint32_t size, uint32_t levels) {
+    GfxTexture* t = Gfx_CreateTexture(size, size, 1, levels, 0, kColourFormat, 0, 0);
+    for (uint32_t level = 0; t && level < levels; ++level) {
+      const uint32_t side = size >> level;
+      auto* texels = reinterpret_cast<uint32_t*>(Gfx_GetLevelData(t, level));
+      for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x) texels[y * side + x] = level ? 0xFFFFFFFFu : texel(side, x, y);
+    }
+    return t;
+  };
+  GfxTexture* whole = make(kSize, 1);
+  GfxTexture* mipmapped = make(kSize, 2);
+  GfxTexture* half = make(kSize / 2, 1);
+  ASSERT_NE(whole, nullptr);
+  ASSERT_NE(mipmapped, nullptr);
+  ASSERT_NE(half, nullptr);
+  auto rgba = [](uint32_t argb) { return argb << 8 | argb >> 24; };
+  const uint32_t clear = 0xFF203040;
+  auto copied = [&](uint32_t x, uint32_t y) { return rgba(texel(kSize, x, y)); };
+  struct Case {
+    const char* what;
+    std::function<void()> state;
+    const char* technique;
+    std::vector<Vertex> quad;
+    GfxTexture* source;
+    bool blitted;
+    std::function<uint32_t(uint32_t, uint32_t)> expected;  // none: not compared
+  };
+  const auto frame = Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF);
+  const auto off = [](std::vector<Vertex> q, float du) {
+    for (Vertex& v : q) v.u += du;
+    return q;
+  };
+  const Case cases[] = {
+      {"the whole texture over the whole frame", [] {}, "Copy", frame, whole, true, copied},
+      {"through the linear filter",
+       [&] {
+         Gfx_SetSamplerMinFilter(device_, 0, 1);
+         Gfx_SetSamplerMagFilter(device_, 0, 1);
+       },
+       "Copy", frame, whole, true, copied},
+      {"over the left half, the texture's left half", [] {}, "Copy",
+       {{-1, -1, 0.5f, 0, 0, 1}, {-1, 1, 0.5f, 0, 0, 0}, {0, 1, 0.5f, 0, 0.5f, 0}, {-1, -1, 0.5f, 0, 0, 1},
+        {0, 1, 0.5f, 0, 0.5f, 0}, {0, -1, 0.5f, 0, 0.5f, 1}},
+       whole, true, [&](uint32_t x, uint32_t y) { return x < kSize / 2 ? copied(x, y) : rgba(clear); }},
+      {"culled", [&] { Gfx_SetCullMode(device_, 2); }, "Copy", frame, whole, false,
+       [&](uint32_t, uint32_t) { return rgba(clear); }},
+      {"facing the way that is not culled", [&] { Gfx_SetCullMode(device_, 6); }, "Copy", frame, whole, true, copied},
+      {"blended over the clear",
+       [&] {
+         Gfx_SetAlphaBlendEnable(device_, 1);
+         Gfx_SetSrcBlend(device_, 1);  // one
+         Gfx_SetDestBlend(device_, 1);
+       },
+       "Copy", frame, whole, false, nullptr},
+      {"red alone written",
+       [&] { Gfx_SetColorWriteEnable(device_, 0x1); }, "Copy", frame, whole, false,
+       [&](uint32_t x, uint32_t y) { return (copied(x, y) & 0xFF000000u) | (rgba(clear) & 0x00FFFFFFu); }},
+      {"alpha tested",
+       [&] {
+         Gfx_SetAlphaTestEnable(device_, 1);
+         Gfx_SetAlphaFunc(device_, 4);  // greater
+         Gfx_SetAlphaRef(device_, 0xC0);
+       },
+       "Copy", frame, whole, false, [&](uint32_t x, uint32_t y) { return (x + y) & 1 ? rgba(clear) : copied(x, y); }},
+      {"depth tested",
+       [&] {
+         Gfx_SetZEnable(device_, 1);
+         Gfx_SetZFunc(device_, 1);  // less: the quad is nearer than the clear
+       },
+       "Copy", frame, whole, false, copied},
+      {"tinted on the way", [] {}, "Textured", Quad(-1, -1, 1, 1, 0.5f, 0xFF808080), whole, false, nullptr},
+      {"half a texel off", [] {}, "Copy", off(frame, 0.5f / kSize), whole, false, nullptr},
+      {"a texture half the frame's size, each texel over four pixels", [] {}, "Copy", frame, half, false,
+       [&](uint32_t x, uint32_t y) { return rgba(texel(kSize / 2, x / 2, y / 2)); }},
+      {"a texture of two levels, blended between them",
+       [&] { Gfx_SetSamplerMipFilter(device_, 0, 2); }, "Copy", frame, mipmapped, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Gfx_SetAlphaBlendEnable(device_, 0);
+    Gfx_SetAlphaTestEnable(device_, 0);
+    Gfx_SetColorWriteEnable(device_, 0xF);
+    Gfx_SetZEnable(device_, 0);
+    Gfx_SetCullMode(device_, 0);
+    PointSampling();
+    ClearTo(clear);
+    c.state();
+    const uint64_t before = gfx::control::Replayed(device_).copies_blitted;
+    Draw(c.technique, c.quad, c.source);
+    const golden::Image image = Present();
+    EXPECT_EQ(gfx::control::Replayed(device_).copies_blitted - before, c.blitted ? 1u : 0u);
+    if (!c.expected) continue;
+    int wrong = 0;
+    for (uint32_t y = 0; y < kSize; ++y)
+      for (uint32_t x = 0; x < kSize; ++x)
+        if (golden::Pixel(image, x, y) != c.expected(x, y) && ++wrong <= 3)
+          ADD_FAILURE() << "at " << x << ", " << y << ": " << std::hex << golden::Pixel(image, x, y) << " for "
+                        << c.expected(x, y);
+  }
+  Gfx_SetCullMode(device_, 0);
+  for (GfxTexture* t : {whole, mipmapped, half}) Gfx_Resource_Release(t);
 }
 
 // A depth clear may take the stencil with it only where the stencil holds nothing anyone will see: one set

@@ -125,6 +125,8 @@ TEST_F(GfxWindowFeedTest, ThePresentedPictureFillsTheWindowsMiddleTheRightWayUpO
     EXPECT_TRUE(painted_);
     EXPECT_EQ(At(window, 20, 2), 0xFF0000FFu);   // the picture's top row is the window's
     EXPECT_EQ(At(window, 44, 29), 0x0000FFFFu);
+    EXPECT_EQ(At(window, 20, 15), 0xFF0000FFu);  // and every row in its place
+    EXPECT_EQ(At(window, 20, 16), 0x0000FFFFu);
     EXPECT_EQ(At(window, 8, 16), 0x000000FFu);   // black beside it, to the window's edges
     EXPECT_EQ(At(window, 56, 16), 0x000000FFu);
     EXPECT_EQ(At(window, 0, 0), 0x000000FFu);

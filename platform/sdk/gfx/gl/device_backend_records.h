@@ -170,9 +170,10 @@ bool RepeatsAlike(const std::vector<Command>& commands);
 
 // What the replays of a device's frames did (on whichever thread carries them out): frames drawn, frames
 // that were the same as the one before and left GL as it was, draws put back from a picture's start kept
-// from the frame before, and textures and buffers uploaded.
+// from the frame before, draws that only copied texels and were carried out as blits, and textures and
+// buffers uploaded.
 struct ReplayCounts {
-  std::atomic<uint64_t> frames_drawn{0}, frames_repeated{0}, draws_kept{0}, textures{0}, buffers{0};
+  std::atomic<uint64_t> frames_drawn{0}, frames_repeated{0}, draws_kept{0}, copies_blitted{0}, textures{0}, buffers{0};
 };
 
 }  // namespace gfx::gl

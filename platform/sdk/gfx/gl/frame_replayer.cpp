@@ -121,6 +121,14 @@ void FrameReplayer::Drop(uint64_t serial) {
       ++p;
     }
   }
+  for (auto p = capture_programs_.begin(); p != capture_programs_.end();) {
+    if (p->first.first == serial) {
+      if (p->second->name) glDeleteProgram(p->second->name);
+      p = capture_programs_.erase(p);
+    } else {
+      ++p;
+    }
+  }
   DropFramebuffersOf(serial);
   stencil_.erase(serial);
   pending_.erase(serial);
@@ -494,6 +502,7 @@ void FrameReplayer::BindTextures(const Command& c, const GlProgram& program) {
 void FrameReplayer::ReplayDraw(const Command& c) {
   // Bytes handed over are given to GL even when the draw itself cannot run, so later draws find them.
   HandOver(c);
+  if (ReplayAsBlit(c)) return;
   for (const SurfaceShape& t : c.targets) Settle(t.serial);
   if (c.depth_stencil && (c.states[kGfxRsZEnable] || c.states[kGfxRsStencilEnable])) Settle(c.depth_stencil.serial);
   GlProgram* program = ProgramFor(c.vertex_shader, c.pixel_shader);
@@ -565,7 +574,9 @@ void FrameReplayer::ReplayResolve(const Command& c) {
   Settle(c.source.serial);
   bound_framebuffer_ = 0;  // the copy binds framebuffers of its own
   const GlTexture* source = SurfaceTexture(c.source, c.tiled_width, c.tiled_height);
-  if (source && c.destination) {
+  if (ResolveBySwap(c)) {
+    // Nothing moved: the texture holds what the surface held.
+  } else if (source && c.destination) {
     const TexelKind kind = KindOf(c.destination.format);
     GlTexture* dest = TextureFor(TextureUse{c.destination, 0, nullptr});
     const GfxRect whole{0, 0, static_cast<int32_t>(std::max(c.source.width, c.tiled_width)),

@@ -3,18 +3,21 @@
 // for the resources (by serial) from frame to frame: a texture or buffer is uploaded only when a frame hands
 // over a version GL does not hold; a frame the same as the one before is not drawn again when drawing it
 // twice leaves what drawing it once does (RepeatsAlike); and a picture that starts as the last one started
-// (a clear, then a backdrop of unchanged draws) starts from a copy kept of it. All its calls are made with its
+// (a clear, then a backdrop of unchanged draws) starts from a copy kept of it; a draw that only copies
+// texels, texel for pixel, is carried out as a framebuffer blit. All its calls are made with its
 // context current; the picture of the last frame can be read back or drawn into a framebuffer.
 
 #include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/sdk/gfx/gfx.h"
+#include "platform/sdk/gfx/gl/copy_draw.h"
 #include "platform/sdk/gfx/gl/device_backend_records.h"
 
 namespace gfx::gl {
@@ -84,6 +87,17 @@ class FrameReplayer {
   // else drawn and kept.
   void ReplayStart(const std::vector<Command>& commands, size_t at, size_t count);
   void CopyTexture(uint32_t from, uint32_t to, uint32_t width, uint32_t height);
+  void Blit(uint32_t from, uint32_t to, const BlitRects& rects);
+  // A draw that only copies texels, carried out as a blit when its triangles land texel for pixel; false
+  // when it is to be drawn.
+  bool ReplayAsBlit(const Command& c);
+  // The blit a copy's triangles make, from its vertex stage run through GL's transform feedback.
+  std::optional<BlitRects> CopyRegionOf(const Command& c, const TexelCopy& copy, uint32_t width, uint32_t height);
+  // The draw's vertex stage alone, handing on the clip-space position and the copy's coordinate.
+  const GlProgram* CaptureProgramFor(const ShaderUse& vs, const std::string& coordinate);
+  // A resolve of a whole colour surface into a texture of its very shape that clears the surface after:
+  // the two trade their GL storage instead of copying; false when the resolve is to copy.
+  bool ResolveBySwap(const Command& c);
   void Drop(uint64_t serial);
   void DropFramebuffersOf(uint64_t serial);
   void Replay(const Command& c);
@@ -176,6 +190,15 @@ class FrameReplayer {
     uint32_t texture = 0, width = 0, height = 0;
   };
   KeptStart kept_;
+  // Copies found among the last draws (the draw without its bytes and versions, and the unit and blit when
+  // it copies), and the programs and buffer that find where their vertices land.
+  struct CopyFound {
+    Command draw;
+    std::optional<std::pair<uint32_t, BlitRects>> blit;
+  };
+  std::vector<CopyFound> copies_;
+  std::map<std::pair<uint64_t, std::string>, std::unique_ptr<GlProgram>> capture_programs_;
+  uint32_t capture_buffer_ = 0, capture_query_ = 0;
 };
 
 }  // namespace gfx::gl

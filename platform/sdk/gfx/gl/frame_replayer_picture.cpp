@@ -193,6 +193,12 @@ void FrameReplayer::Release() {
   for (auto& [code, shader] : shaders_)
     if (shader.second) glDeleteShader(shader.second);
   for (auto& [key, framebuffer] : framebuffers_) glDeleteFramebuffers(1, &framebuffer.first);
+  for (auto& [key, p] : capture_programs_)
+    if (p->name) glDeleteProgram(p->name);
+  if (capture_buffer_) {
+    glDeleteBuffers(1, &capture_buffer_);
+    glDeleteQueries(1, &capture_query_);
+  }
   if (started_) {
     glDeleteVertexArrays(1, &vertex_array_);
     const GLuint buffers[] = {user_buffer_, quad_indices_, uniform_buffers_[0], uniform_buffers_[1]};
@@ -216,6 +222,9 @@ void FrameReplayer::Release() {
   programs_.clear();
   shaders_.clear();
   framebuffers_.clear();
+  capture_programs_.clear();
+  copies_.clear();
+  capture_buffer_ = capture_query_ = 0;
   stencil_.clear();
   pending_.clear();
   bound_key_ = {};

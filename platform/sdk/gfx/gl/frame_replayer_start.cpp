@@ -84,6 +84,11 @@ void FrameReplayer::ReplayStart(const std::vector<Command>& commands, size_t at,
 }
 
 void FrameReplayer::CopyTexture(uint32_t from, uint32_t to, uint32_t width, uint32_t height) {
+  const auto w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
+  Blit(from, to, BlitRects{{0, 0, w, h}, {0, 0, w, h}});
+}
+
+void FrameReplayer::Blit(uint32_t from, uint32_t to, const BlitRects& r) {
   bound_framebuffer_ = 0;  // the copy binds framebuffers of its own
   glBindFramebuffer(GL_READ_FRAMEBUFFER, read_framebuffer_);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from, 0);
@@ -94,8 +99,8 @@ void FrameReplayer::CopyTexture(uint32_t from, uint32_t to, uint32_t width, uint
   const GLenum buffer = GL_COLOR_ATTACHMENT0;
   glDrawBuffers(1, &buffer);
   glDisable(GL_SCISSOR_TEST);
-  const auto w = static_cast<GLint>(width), h = static_cast<GLint>(height);
-  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBlitFramebuffer(r.source[0], r.source[1], r.source[2], r.source[3], r.destination[0], r.destination[1],
+                    r.destination[2], r.destination[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
 }
