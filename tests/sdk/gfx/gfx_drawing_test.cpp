@@ -352,6 +352,75 @@ TEST_F(GfxDrawingTest, AResolvedTextureHoldsWhatItsSurfaceHeldAndTheSurfaceTheRe
   for (GfxResource* r : std::initializer_list<GfxResource*>{target, first, second}) Gfx_Resource_Release(r);
 }
 
+// A resolve that clears its surface but is not of all of it into all of a texture of its own kind and one
+// level copies what it says: the texture's other texels, levels and kind stay.
+TEST_F(GfxDrawingTest, AResolveOfPartOrIntoATextureOfAnotherKindOrLevelsKeepsTheRestOfTheTexture) {
+  const GfxSurfaceParameters at{0, 0, 0};
+  GfxSurface* target = Gfx_CreateEdramSurface(kSize, kSize, kColourFormat, 0, &at);
+  GfxTexture* grey = Gfx_CreateTexture(kSize, kSize, 1, 1, 0, kGfxFormatL8, 0, 0);
+  GfxTexture* levels = Gfx_CreateTexture(kSize, kSize, 1, 2, 0, kColourFormat, 0, 0);
+  GfxTexture* halves = Gfx_CreateTexture(kSize, kSize, 1, 1, 0, kColourFormat, 0, 0);
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(grey, nullptr);
+  ASSERT_NE(levels, nullptr);
+  ASSERT_NE(halves, nullptr);
+  // The second level white, handed to GL by a frame that shows it before the resolve.
+  auto* second = reinterpret_cast<uint32_t*>(Gfx_GetLevelData(levels, 1));
+  std::fill(second, second + kSize * kSize / 4, 0xFFFFFFFFu);
+  GfxSurface* back = Gfx_GetRenderTarget(device_, 0);
+  GfxSurface* depth = Gfx_GetDepthStencilSurface(device_);
+  ShowOnTheFrame(levels, back, depth);
+  Gfx_Resource_Release(back);
+  Gfx_Resource_Release(depth);
+  const float black[4] = {0, 0, 0, 1};
+  auto resolve = [&](uint32_t ground, GfxTexture* into, const GfxRect* part = nullptr, const GfxPoint* to = nullptr,
+                     uint32_t flags = kGfxResolveClearColour) {
+    DrawInto(target, &back, &depth);
+    Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0, ground, 1.0f, 0);
+    Gfx_Resolve(device_, flags, part, into, to, 0, 0, black, 0, 0, nullptr);
+  };
+  {
+    SCOPED_TRACE("into grey texels: their red");
+    resolve(0xFF80FF00, grey);
+    const golden::Image image = ShowOnTheFrame(grey, back, depth);
+    EXPECT_EQ(golden::Pixel(image, 8, 8), 0x808080FFu);
+    Gfx_Resource_Release(back);
+    Gfx_Resource_Release(depth);
+  }
+  {
+    SCOPED_TRACE("into the first of two levels: the second stays");
+    resolve(0xFF0000FF, levels);
+    Gfx_SetRenderTarget(device_, 0, back);
+    Gfx_SetDepthStencilSurface(device_, depth);
+    GfxViewport whole{0, 0, kSize, kSize, 0, 1};
+    Gfx_SetViewport(device_, &whole);
+    ClearTo(0xFF000000);
+    PointSampling();
+    Gfx_SetSamplerMipFilter(device_, 0, 0);  // the nearest level: the second, drawn at half size
+    Draw("Textured", Quad(-1, 0, 0, 1, 0.5f, 0xFFFFFFFF), levels);
+    Gfx_SetTexture(device_, 0, nullptr);
+    const golden::Image image = Present();
+    EXPECT_EQ(golden::Pixel(image, 8, 8), 0xFFFFFFFFu);
+    Gfx_Resource_Release(back);
+    Gfx_Resource_Release(depth);
+  }
+  {
+    SCOPED_TRACE("the left half into the right half: the left half stays");
+    resolve(0xFFFF0000, halves, nullptr, nullptr, 0);  // red all over first
+    Gfx_Resource_Release(back);
+    Gfx_Resource_Release(depth);
+    const GfxRect left{0, 0, static_cast<int32_t>(kSize / 2), static_cast<int32_t>(kSize)};
+    const GfxPoint right{static_cast<int32_t>(kSize / 2), 0};
+    resolve(0xFF00FF00, halves, &left, &right);
+    const golden::Image image = ShowOnTheFrame(halves, back, depth);
+    EXPECT_EQ(golden::Pixel(image, 8, 8), 0xFF0000FFu);
+    EXPECT_EQ(golden::Pixel(image, 24, 8), 0x00FF00FFu);
+    Gfx_Resource_Release(back);
+    Gfx_Resource_Release(depth);
+  }
+  for (GfxResource* r : std::initializer_list<GfxResource*>{target, grey, levels, halves}) Gfx_Resource_Release(r);
+}
+
 TEST_F(GfxDrawingTest, ATiledSceneResolvesWholeThoughItsTileSurfaceHoldsOneTile) {
   // Four tiles of eight rows over the frame, drawn through a surface one tile high: blue, with a green
   // bottom-right quarter that lies in the last two tiles only. The tiles gathered into a texture fill the frame.
@@ -850,6 +919,10 @@ TEST_F(GfxDrawingTest, ADrawThatOnlyCopiesTexelForPixelIsBlittedAndLeavesWhatDra
       {"culled", [&] { Gfx_SetCullMode(device_, 2); }, "Copy", frame, whole, false,
        [&](uint32_t, uint32_t) { return rgba(clear); }},
       {"facing the way that is not culled", [&] { Gfx_SetCullMode(device_, 6); }, "Copy", frame, whole, true, copied},
+      {"in screen pixels, the viewport transform off", [&] { Gfx_SetViewportEnable(device_, 0); }, "Copy",
+       {{-0.5f, -0.5f, 0.5f, 0, 0, 0}, {-0.5f, 31.5f, 0.5f, 0, 0, 1}, {31.5f, 31.5f, 0.5f, 0, 1, 1},
+        {-0.5f, -0.5f, 0.5f, 0, 0, 0}, {31.5f, 31.5f, 0.5f, 0, 1, 1}, {31.5f, -0.5f, 0.5f, 0, 1, 0}},
+       whole, true, copied},
       {"blended over the clear",
        [&] {
          Gfx_SetAlphaBlendEnable(device_, 1);
@@ -887,6 +960,7 @@ TEST_F(GfxDrawingTest, ADrawThatOnlyCopiesTexelForPixelIsBlittedAndLeavesWhatDra
     Gfx_SetColorWriteEnable(device_, 0xF);
     Gfx_SetZEnable(device_, 0);
     Gfx_SetCullMode(device_, 0);
+    Gfx_SetViewportEnable(device_, 1);
     PointSampling();
     ClearTo(clear);
     c.state();
@@ -903,6 +977,17 @@ TEST_F(GfxDrawingTest, ADrawThatOnlyCopiesTexelForPixelIsBlittedAndLeavesWhatDra
                         << c.expected(x, y);
   }
   Gfx_SetCullMode(device_, 0);
+  // The effect goes, and what was found of its copies with it; a new one's copy is found anew.
+  effect_->Release();
+  effect_ = nullptr;
+  Present();
+  PointSampling();
+  ClearTo(clear);
+  const uint64_t before = gfx::control::Replayed(device_).copies_blitted;
+  Draw("Copy", frame, whole);
+  const golden::Image image = Present();
+  EXPECT_EQ(gfx::control::Replayed(device_).copies_blitted - before, 1u);
+  EXPECT_EQ(golden::Pixel(image, 5, 9), copied(5, 9));
   for (GfxTexture* t : {whole, mipmapped, half}) Gfx_Resource_Release(t);
 }
 
