@@ -286,6 +286,10 @@ struct GfxTexture : GfxResource {
   uint32_t data_size = 0;    // bytes of all levels
   uint8_t* base_data = nullptr;
   uint8_t* mip_data = nullptr;
+  // The one value a resolve last gave every texel of level `filled_level`, while `version` is still the
+  // one that resolve left: a resolve of the same value over all of that level again finds it done.
+  uint32_t filled_level = UINT32_MAX, filled_value = 0;
+  uint64_t filled_version = 0;
 };
 int32_t Gfx_GetLevelDesc(GfxTexture* texture, uint32_t level, GfxSurfaceDesc* desc);
 // Texels of a level, for writing (the texture counts as changed); null when the level does not exist or the

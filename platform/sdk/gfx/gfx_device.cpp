@@ -231,9 +231,8 @@ void DoResolve(GfxDevice* d, const char* call, EventKind kind, uint32_t flags, c
     RecordError(d, call, "no usable surface bound for the resolve source");
   } else if (destination) {
     gfx::internal::LevelInfo li;
-    uint8_t* texels = Gfx_GetLevelData(destination, level);
     const GfxFormatInfo f = Gfx_GetFormatInfo(destination->format);
-    if (!texels || !gfx::internal::LevelLayout(*destination, level, &li)) {
+    if (!Gfx_ReadLevelData(destination, level) || !gfx::internal::LevelLayout(*destination, level, &li)) {
       RecordError(d, call, "destination texture level has no memory");
     } else if (f.block_width == 1) {
       const GfxRect whole{0, 0, static_cast<int32_t>(src->width), static_cast<int32_t>(src->height)};
@@ -247,8 +246,17 @@ void DoResolve(GfxDevice* d, const char* call, EventKind kind, uint32_t flags, c
         const int64_t x_to = std::min<int64_t>(r.right, r.left - dx + static_cast<int64_t>(li.width));
         // A source that holds one value all over gives it to every texel copied (whole texels only).
         const bool fill = src->filled && src_bytes == dst_bytes;
+        const bool whole_level = dx + (x_from - r.left) == 0 && dx + (x_to - r.left) == li.width && dy <= 0 &&
+                                 dy + (r.bottom - r.top) >= li.height;
+        const bool done = fill && whole_level && destination->filled_level == level &&
+                          destination->filled_value == src->fill && destination->filled_version == destination->version;
         if (!fill) WriteOut(src);
-        for (int32_t y = r.top; y < r.bottom && x_from < x_to; ++y) {
+        // The resolve writes the level, texels copied or found as they would be.
+        uint8_t* texels = Gfx_GetLevelData(destination, level);
+        destination->filled_level = fill && whole_level ? level : UINT32_MAX;
+        destination->filled_value = src->fill;
+        destination->filled_version = destination->version;
+        for (int32_t y = r.top; y < r.bottom && x_from < x_to && !done; ++y) {
           const int64_t ty = dy + (y - r.top);
           if (ty < 0 || ty >= li.height) continue;
           uint8_t* out = texels + ty * li.pitch + (dx + (x_from - r.left)) * dst_bytes;

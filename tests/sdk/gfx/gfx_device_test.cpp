@@ -406,6 +406,44 @@ TEST_F(GfxDeviceTest, ResolveCopiesTheTargetAndClearsIt) {
   Gfx_Resource_Release(texture);
 }
 
+// A target that holds one value all over gives it to every texel a resolve copies; a resolve of that value
+// over all of a texture that holds it from the last one finds it done, unless the texture was written since.
+TEST_F(GfxDeviceTest, AResolveOfOneValueOverAWholeTextureGivesEveryTexelItWhateverWasWrittenSince) {
+  GfxTexture* texture = Gfx_CreateTexture(64, 32, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 3);
+  ASSERT_NE(texture, nullptr);
+  auto blue = [&](int x, int y) { return Gfx_ReadLevelData(texture, 0)[(y * 64 + x) * 4]; };
+  const GfxRect corner{0, 0, 4, 4};
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+    uint32_t value;  // the target's all over, for the second resolve
+  };
+  const Case cases[] = {
+      {"nothing written since", [] {}, 0xFF112233},
+      {"a texel written since", [&] { Gfx_GetLevelData(texture, 0)[(5 * 64 + 5) * 4] = 0x99; }, 0xFF112233},
+      {"a texel written, then a part resolved with the value",
+       [&] {
+         Gfx_GetLevelData(texture, 0)[(5 * 64 + 5) * 4] = 0x99;
+         Gfx_Resolve(device_, 0, &corner, texture, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+       },
+       0xFF112233},
+      {"another value", [] {}, 0xFF445566},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0, 0xFF112233, 0, 0);
+    Gfx_Resolve(device_, 0, nullptr, texture, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+    c.between();
+    const uint64_t before = texture->version.load();
+    Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0, c.value, 0, 0);
+    Gfx_Resolve(device_, 0, nullptr, texture, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+    EXPECT_EQ(blue(5, 5), c.value & 0xFF);
+    EXPECT_EQ(blue(63, 31), c.value & 0xFF);
+    EXPECT_GT(texture->version.load(), before) << "a resolve writes the texture";
+  }
+  Gfx_Resource_Release(texture);
+}
+
 // A resolve of the depth buffer asked to clear a colour clears no target: only a colour source has one.
 TEST_F(GfxDeviceTest, ADepthResolveClearsNoColourTarget) {
   GfxSurface* depth = Gfx_GetDepthStencilSurface(device_);
