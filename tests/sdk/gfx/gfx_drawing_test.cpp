@@ -988,6 +988,25 @@ TEST_F(GfxDrawingTest, ADrawThatOnlyCopiesTexelForPixelIsBlittedAndLeavesWhatDra
   const golden::Image image = Present();
   EXPECT_EQ(gfx::control::Replayed(device_).copies_blitted - before, 1u);
   EXPECT_EQ(golden::Pixel(image, 5, 9), copied(5, 9));
+
+  // Into a multisampled target the copy is drawn, into its samples, which its resolve then averages.
+  const GfxSurfaceParameters at{0, 0, 0};
+  GfxSurface* samples = Gfx_CreateEdramSurface(kSize, kSize, kColourFormat, 2, &at);
+  GfxTexture* resolved = Gfx_CreateTexture(kSize, kSize, 1, 1, 0, kColourFormat, 0, 0);
+  ASSERT_NE(samples, nullptr);
+  ASSERT_NE(resolved, nullptr);
+  GfxSurface* back = nullptr;
+  GfxSurface* depth = nullptr;
+  DrawInto(samples, &back, &depth);
+  Gfx_Clear(device_, 0, nullptr, kGfxClearTarget0, clear, 1.0f, 0);
+  const uint64_t into_samples = gfx::control::Replayed(device_).copies_blitted;
+  Draw("Copy", frame, whole);
+  Gfx_Resolve(device_, 0, nullptr, resolved, nullptr, 0, 0, nullptr, 0, 0, nullptr);
+  const golden::Image shown = ShowOnTheFrame(resolved, back, depth);
+  EXPECT_EQ(gfx::control::Replayed(device_).copies_blitted - into_samples, 0u);
+  EXPECT_EQ(golden::Pixel(shown, 5, 9), copied(5, 9));
+  EXPECT_EQ(golden::Pixel(shown, 30, 2), copied(30, 2));
+  for (GfxResource* r : std::initializer_list<GfxResource*>{back, depth, samples, resolved}) Gfx_Resource_Release(r);
   for (GfxTexture* t : {whole, mipmapped, half}) Gfx_Resource_Release(t);
 }
 

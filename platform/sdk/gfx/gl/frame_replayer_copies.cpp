@@ -96,7 +96,8 @@ bool FrameReplayer::ReplayAsBlit(const Command& c) {
   const auto [unit, rects] = *found->blit;
   const GlTexture* from = TextureFor(c.textures[unit]);
   const GlTexture* to = SurfaceTexture(c.targets[0], c.tiled_width, c.tiled_height);
-  if (!from || !to || from == to) return false;
+  // A multisampled target is drawn into its samples, which a blit from a texture cannot reach.
+  if (!from || !to || from == to || to->renderbuffer) return false;
   // A copy over all of the target leaves nothing of a clear waiting on it to be seen.
   const std::array<int32_t, 4> all{0, 0, static_cast<int32_t>(to->width), static_cast<int32_t>(to->height)};
   if (rects.destination == all) {
