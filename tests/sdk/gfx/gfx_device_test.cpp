@@ -412,7 +412,15 @@ TEST_F(GfxDeviceTest, AResolveOfOneValueOverAWholeTextureGivesEveryTexelItWhatev
   GfxTexture* texture = Gfx_CreateTexture(64, 32, 1, 1, 0, kGfxFormatA8R8G8B8, 0, 3);
   ASSERT_NE(texture, nullptr);
   auto blue = [&](int x, int y) { return Gfx_ReadLevelData(texture, 0)[(y * 64 + x) * 4]; };
-  const GfxRect corner{0, 0, 4, 4};
+  // The texel at (5, 5) written, then a part of the texture beside it resolved with the value.
+  auto written_then_part = [&](const GfxRect* part, const GfxPoint* at) {
+    return [this, texture, part, at] {
+      Gfx_GetLevelData(texture, 0)[(5 * 64 + 5) * 4] = 0x99;
+      Gfx_Resolve(device_, 0, part, texture, at, 0, 0, nullptr, 0, 0, nullptr);
+    };
+  };
+  static const GfxRect corner{0, 0, 4, 4}, columns{0, 0, 4, 32}, rows{0, 0, 64, 4};
+  static const GfxPoint across{8, 0}, down{0, 8};
   struct Case {
     const char* what;
     std::function<void()> between;
@@ -421,12 +429,11 @@ TEST_F(GfxDeviceTest, AResolveOfOneValueOverAWholeTextureGivesEveryTexelItWhatev
   const Case cases[] = {
       {"nothing written since", [] {}, 0xFF112233},
       {"a texel written since", [&] { Gfx_GetLevelData(texture, 0)[(5 * 64 + 5) * 4] = 0x99; }, 0xFF112233},
-      {"a texel written, then a part resolved with the value",
-       [&] {
-         Gfx_GetLevelData(texture, 0)[(5 * 64 + 5) * 4] = 0x99;
-         Gfx_Resolve(device_, 0, &corner, texture, nullptr, 0, 0, nullptr, 0, 0, nullptr);
-       },
-       0xFF112233},
+      {"a corner resolved since", written_then_part(&corner, nullptr), 0xFF112233},
+      {"the first columns resolved since", written_then_part(&columns, nullptr), 0xFF112233},
+      {"the first rows resolved since", written_then_part(&rows, nullptr), 0xFF112233},
+      {"all of it resolved further across since", written_then_part(nullptr, &across), 0xFF112233},
+      {"all of it resolved further down since", written_then_part(nullptr, &down), 0xFF112233},
       {"another value", [] {}, 0xFF445566},
   };
   for (const Case& c : cases) {
