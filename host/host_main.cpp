@@ -4,6 +4,7 @@
 
 #include "host/image_descriptor.h"
 #include "host/orvandel_app.h"
+#include "host/rasteriser_threads.h"
 #include "platform/quor/app/entry.h"
 #include "platform/sdk/gfx/gfx_output.h"
 
@@ -11,6 +12,7 @@ namespace host {
 namespace {
 
 int RunApp(const quor::CLIArgList& args) {
+  LimitRasteriserThreads();
   // The program's graphics device draws its frames into the window, and only while there is one.
   gfx::output::SetDrawing(gfx::output::Mode::kWhenShown);
   OrvandelApp app("orvandel", kImageDescriptor);

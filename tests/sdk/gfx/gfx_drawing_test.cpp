@@ -193,15 +193,21 @@ TEST_F(GfxDrawingTest, AlphaBlendingMixesByTheSourceAlpha) {
 }
 
 TEST_F(GfxDrawingTest, TheAlphaTestDiscardsWhatFailsItsComparison) {
+  // The same shaders drawn with the test off, on, and off again in one frame.
   ClearTo(0xFF000000);
-  Gfx_SetAlphaTestEnable(device_, 1);
   Gfx_SetAlphaFunc(device_, 4);  // greater
   Gfx_SetAlphaRef(device_, 0x80);
-  Draw("Colour", Quad(-1, -1, 0, 1, 0.5f, 0x40FFFFFF));  // fails
-  Draw("Colour", Quad(0, -1, 1, 1, 0.5f, 0xC0FFFFFF));   // passes
+  Draw("Colour", Quad(-1, -1, 0, 0, 0.5f, 0x40FFFFFF));  // the lower left, untested
+  Gfx_SetAlphaTestEnable(device_, 1);
+  Draw("Colour", Quad(-1, 0, 0, 1, 0.5f, 0x40FFFFFF));   // the upper left fails
+  Draw("Colour", Quad(0, 0, 1, 1, 0.5f, 0xC0FFFFFF));    // the upper right passes
+  Gfx_SetAlphaTestEnable(device_, 0);
+  Draw("Colour", Quad(0, -1, 1, 0, 0.5f, 0x40FF0000));   // the lower right, untested
   const golden::Image image = Present();
-  EXPECT_EQ(golden::Pixel(image, 4, 16), 0x000000FFu);
-  EXPECT_EQ(golden::Pixel(image, 28, 16) >> 8, 0xFFFFFFu);
+  EXPECT_EQ(golden::Pixel(image, 4, 8), 0x000000FFu);
+  EXPECT_EQ(golden::Pixel(image, 28, 8) >> 8, 0xFFFFFFu);
+  EXPECT_EQ(golden::Pixel(image, 4, 24) >> 8, 0xFFFFFFu);
+  EXPECT_EQ(golden::Pixel(image, 28, 24) >> 8, 0xFF0000u);
 }
 
 TEST_F(GfxDrawingTest, BufferDrawsReadFromTheirStreamOffsetStartAndBaseVertex) {

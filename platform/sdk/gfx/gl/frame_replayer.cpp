@@ -114,7 +114,7 @@ void FrameReplayer::Drop(uint64_t serial) {
     buffers_.erase(b);
   }
   for (auto p = programs_.begin(); p != programs_.end();) {
-    if (p->first.first == serial || p->first.second == serial) {
+    if (std::get<0>(p->first) == serial || std::get<1>(p->first) == serial) {
       if (p->second->name) glDeleteProgram(p->second->name);
       p = programs_.erase(p);
     } else {
@@ -388,28 +388,35 @@ uint32_t FrameReplayer::BindTargets(const Command& c, uint32_t* width, uint32_t*
   return bound_framebuffer_;
 }
 
-uint32_t FrameReplayer::ShaderObject(const std::shared_ptr<const CompiledShader>& shader) {
-  auto& slot = shaders_[shader.get()];
+uint32_t FrameReplayer::ShaderObject(const std::shared_ptr<const CompiledShader>& shader, bool alpha_test) {
+  alpha_test |= shader->stage == ShaderStage::kVertex;
+  auto& slot = shaders_[{shader.get(), alpha_test}];
   if (slot.first) return slot.second;
   slot.first = shader;
+  std::string text = shader->glsl;
+  if (!alpha_test) {
+    const size_t line = text.find('\n');  // after the version line, which comes first
+    text.insert(line == std::string::npos ? text.size() : line + 1, std::string("#define ") + kNoAlphaTestDefine + "\n");
+  }
   std::string log;
   slot.second = CompileStage(shader->stage == ShaderStage::kVertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER,
-                             shader->glsl.c_str(), &log);
+                             text.c_str(), &log);
   if (!slot.second)
     quor::log::Write("gfx", quor::log::kError, "drawing: translated shader {} does not build: {}", shader->entry, log);
   return slot.second;
 }
 
-FrameReplayer::GlProgram* FrameReplayer::ProgramFor(const ShaderUse& vs, const ShaderUse& ps) {
+FrameReplayer::GlProgram* FrameReplayer::ProgramFor(const ShaderUse& vs, const ShaderUse& ps, bool alpha_test) {
   if (!vs.serial || !vs.code) return nullptr;
   if (ps.serial && !ps.code) return nullptr;
-  std::unique_ptr<GlProgram>& slot = programs_[{vs.serial, ps.serial}];
+  alpha_test &= ps.serial != 0;  // the null pixel shader has no alpha test
+  std::unique_ptr<GlProgram>& slot = programs_[{vs.serial, ps.serial, alpha_test}];
   if (slot) return slot->name ? slot.get() : nullptr;
   slot = std::make_unique<GlProgram>();
   slot->vertex = vs.code;
   slot->pixel = ps.code;
   const uint32_t v = ShaderObject(vs.code);
-  const uint32_t p = ps.serial ? ShaderObject(ps.code) : null_pixel_shader_;
+  const uint32_t p = ps.serial ? ShaderObject(ps.code, alpha_test) : null_pixel_shader_;
   if (!v || !p) return nullptr;
   std::string log;
   slot->name = LinkProgram(v, p, &log);
@@ -505,7 +512,7 @@ void FrameReplayer::ReplayDraw(const Command& c) {
   if (ReplayAsBlit(c)) return;
   for (const SurfaceShape& t : c.targets) Settle(t.serial);
   if (c.depth_stencil && (c.states[kGfxRsZEnable] || c.states[kGfxRsStencilEnable])) Settle(c.depth_stencil.serial);
-  GlProgram* program = ProgramFor(c.vertex_shader, c.pixel_shader);
+  GlProgram* program = ProgramFor(c.vertex_shader, c.pixel_shader, c.states[kGfxRsAlphaTestEnable] != 0);
   if (!program) return;
   uint32_t width = 0, height = 0;
   if (!BindTargets(c, &width, &height)) return;

@@ -124,8 +124,9 @@ class FrameReplayer {
   // The samples of a multisampled surface's rectangle resolved into its texture, at the same place.
   void ResolveSamples(const GlTexture& surface, bool depth, const GfxRect& r);
   uint32_t BufferFor(const BufferUse& use, uint32_t target);
-  GlProgram* ProgramFor(const ShaderUse& vs, const ShaderUse& ps);
-  uint32_t ShaderObject(const std::shared_ptr<const CompiledShader>& shader);
+  // The program of the two stages; without the alpha test's discard unless `alpha_test`.
+  GlProgram* ProgramFor(const ShaderUse& vs, const ShaderUse& ps, bool alpha_test);
+  uint32_t ShaderObject(const std::shared_ptr<const CompiledShader>& shader, bool alpha_test = true);
   void ApplyStates(const Command& c, bool has_depth);
   // The device's enabled planes clip the draw; a shader that writes clip distances of its own is not clipped.
   void ApplyClipPlanes(const Command& c, GlProgram* program);
@@ -153,8 +154,9 @@ class FrameReplayer {
   bool started_ = false;
   std::map<uint64_t, std::unique_ptr<GlTexture>> textures_;
   std::map<uint64_t, std::unique_ptr<GlBuffer>> buffers_;
-  std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<GlProgram>> programs_;
-  std::map<const CompiledShader*, std::pair<std::shared_ptr<const CompiledShader>, uint32_t>> shaders_;
+  // By vertex and pixel shader, and whether the alpha test is in.
+  std::map<std::tuple<uint64_t, uint64_t, bool>, std::unique_ptr<GlProgram>> programs_;
+  std::map<std::pair<const CompiledShader*, bool>, std::pair<std::shared_ptr<const CompiledShader>, uint32_t>> shaders_;
   std::map<std::array<uint64_t, 5>, std::pair<uint32_t, bool>> framebuffers_;  // and whether it is complete
   // By depth-stencil surface: the one value its stencil holds all over since a clear set it, or
   // kStencilInUse once a draw used it (or clears left more than one value); none while it was never set.

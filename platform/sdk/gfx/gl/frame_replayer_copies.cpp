@@ -70,7 +70,7 @@ bool ScaleIsOne(const Command& c, const std::string& scale) {
 }  // namespace
 
 bool FrameReplayer::ReplayAsBlit(const Command& c) {
-  if (!LeavesTexelsAsGiven(c) || !c.pixel_shader.code || !ProgramFor(c.vertex_shader, c.pixel_shader)) return false;
+  if (!LeavesTexelsAsGiven(c) || !c.pixel_shader.code || !ProgramFor(c.vertex_shader, c.pixel_shader, false)) return false;
   // What the draw copies depends on its shapes, not on the bytes its textures hold.
   Command key = c;
   LetBytesGo(&key);

@@ -210,8 +210,9 @@ bool WrapEntry(CompiledShader* out, bool writes_depth, bool writes_point_size, s
                 "    return true;\n}\n"
                 "void main()\n{\n    gfx_entry();\n");
     if (writes_depth) glsl.append("    gl_FragDepth = gfx_depth;\n");
+    glsl.append("#ifndef ").append(kNoAlphaTestDefine).append("\n");
     glsl.append("    if (").append(kAlphaTestUniform).append(".x > 0.5 && !gfx_alpha_passes(gfx_colour0.a, ");
-    glsl.append(kAlphaTestUniform).append(")) discard;\n}\n");
+    glsl.append(kAlphaTestUniform).append(")) discard;\n#endif\n}\n");
   }
   return true;
 }

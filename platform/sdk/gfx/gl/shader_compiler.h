@@ -60,6 +60,9 @@ struct CompiledShader {
 // Names the back end gives what it adds to every translated shader.
 inline constexpr const char* kPositionTransformUniform = "gfx_position_transform";
 inline constexpr const char* kAlphaTestUniform = "gfx_alpha_test";
+// Defined (after the version line) in a pixel shader built for draws with the alpha test off: it then has no
+// discard, which lets the rasteriser test depth before it shades.
+inline constexpr const char* kNoAlphaTestDefine = "GFX_NO_ALPHA_TEST";
 // The device's user clip planes (one vec4 each): clip distance i is plane i dotted with the shader's position.
 inline constexpr const char* kClipPlanesUniform = "gfx_clip_planes";
 
