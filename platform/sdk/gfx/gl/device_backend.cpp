@@ -234,7 +234,7 @@ const Image& DeviceBackend::LastImage() {
     quor::log::Write("gfx", quor::log::kError, "drawing: the GL context is current on another thread; no picture read");
     return image_;
   }
-  image_ = replayer_->ReadPicture();
+  replayer_->ReadPicture(&image_);
   context_->Release();
   return image_;
 }

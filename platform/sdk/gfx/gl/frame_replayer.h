@@ -31,8 +31,9 @@ class FrameReplayer {
   FrameReplayer& operator=(const FrameReplayer&) = delete;
 
   void Replay(RecordedFrame frame);
-  // The last frame's picture read back, through that frame's gamma ramp; empty before the first frame.
-  Image ReadPicture();
+  // The last frame's picture read back into `into` (its bytes reused), through that frame's gamma ramp;
+  // empty before the first frame.
+  void ReadPicture(Image* into);
   // Draws the last frame's picture into GL framebuffer `framebuffer` (0 the default one) of `width` x
   // `height` pixels, fitted with its shape kept and centred, through its gamma ramp, opaque, and the rest of
   // the framebuffer black. False, with nothing drawn, before the first frame.

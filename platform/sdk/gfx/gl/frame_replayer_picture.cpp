@@ -58,16 +58,19 @@ void FrameReplayer::KeepPicture(const RecordedFrame& frame) {
   }
 }
 
-Image FrameReplayer::ReadPicture() {
-  Image image;
-  if (!picture_.texture) return image;
+void FrameReplayer::ReadPicture(Image* into) {
+  Image& image = *into;
+  if (!picture_.texture) {
+    image = Image{};
+    return;
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, read_framebuffer_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture_.texture, 0);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   image.width = picture_.width;
   image.height = picture_.height;
-  image.rgba.resize(static_cast<size_t>(image.width) * image.height * 4);
+  image.rgba.resize(static_cast<size_t>(image.width) * image.height * 4);  // the last picture's bytes, read over
   glReadPixels(0, 0, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), GL_RGBA, GL_UNSIGNED_BYTE,
                image.rgba.data());
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
@@ -81,7 +84,6 @@ Image FrameReplayer::ReadPicture() {
       image.rgba[i + 2] = static_cast<uint8_t>(ramp.blue[image.rgba[i + 2]] >> 8);
     }
   }
-  return image;
 }
 
 bool FrameReplayer::ShowPicture(uint32_t framebuffer, int width, int height) {
