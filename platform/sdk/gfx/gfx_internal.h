@@ -20,6 +20,10 @@ struct LevelInfo {
 // Layout of a level of `t`; false when the level does not exist.
 bool LevelLayout(const GfxTexture& t, uint32_t level, LevelInfo* info);
 uint64_t TotalSize(const GfxTexture& t);
+// The samples of a pixel of a surface of `multisample_type` (0 to 2), as columns and rows: 2x doubles the
+// rows, 4x the rows and the columns.
+inline uint32_t SampleColumns(uint32_t multisample_type) { return multisample_type == 2 ? 2 : 1; }
+inline uint32_t SampleRows(uint32_t multisample_type) { return multisample_type >= 1 ? 2 : 1; }
 // Checks the extents and fills in a level count of 0 as the full chain; false for a shape the runtime refuses.
 bool CheckTextureShape(uint32_t width, uint32_t height, uint32_t depth, uint32_t* levels);
 

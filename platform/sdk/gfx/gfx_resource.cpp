@@ -256,9 +256,9 @@ GfxSurface* Gfx_CreateEdramSurface(uint32_t width, uint32_t height, uint32_t for
                      multisample_type);
     return nullptr;
   }
-  // Tiles hold 80 x 16 samples of 32 bits; 2x doubles the rows, 4x the rows and the columns.
-  const uint32_t sx = multisample_type == 2 ? 2 : 1;
-  const uint32_t sy = multisample_type >= 1 ? 2 : 1;
+  // Tiles hold 80 x 16 samples of 32 bits.
+  const uint32_t sx = gfx::internal::SampleColumns(multisample_type);
+  const uint32_t sy = gfx::internal::SampleRows(multisample_type);
   const uint32_t bytes = Gfx_GetFormatInfo(format).block_bytes;
   const uint32_t tiles_x = (width * sx + 79) / 80, tiles_y = (height * sy + 15) / 16;
   const uint64_t tiles = static_cast<uint64_t>(tiles_x) * tiles_y * std::max(1u, bytes / 4);

@@ -32,6 +32,7 @@ inline constexpr GfxVertexElement kElements[] = {{0, 0, kGfxDeclTypeFloat3, 0, k
 
 inline constexpr const char* kEffectText = R"(
 float4 Tint = {1, 1, 1, 1};
+float4 Offset = {0, 0, 0, 0};
 texture Picture;
 sampler PictureSampler : register(s0) = sampler_state { Texture = <Picture>; };
 struct Out { float4 position : POSITION; float4 colour : COLOR0; float2 uv : TEXCOORD0; };
@@ -42,12 +43,18 @@ Out PlainVS(float3 position : POSITION, float4 colour : COLOR0, float2 uv : TEXC
   o.uv = uv;
   return o;
 }
+Out PlacedVS(float3 position : POSITION, float4 colour : COLOR0, float2 uv : TEXCOORD0) {
+  Out o = PlainVS(position, colour, uv);
+  o.position.xy += Offset.xy;
+  return o;
+}
 float4 ColourPS(float4 colour : COLOR0) : COLOR0 { return colour; }
 float4 TexturedPS(float4 colour : COLOR0, float2 uv : TEXCOORD0) : COLOR0 { return tex2D(PictureSampler, uv) * colour; }
 float4 CopyPS(float2 uv : TEXCOORD0) : COLOR0 { return tex2D(PictureSampler, uv); }
 technique Colour { pass P0 { VertexShader = compile vs_3_0 PlainVS(); PixelShader = compile ps_3_0 ColourPS(); } }
 technique Textured { pass P0 { VertexShader = compile vs_3_0 PlainVS(); PixelShader = compile ps_3_0 TexturedPS(); } }
 technique Copy { pass P0 { VertexShader = compile vs_3_0 PlainVS(); PixelShader = compile ps_3_0 CopyPS(); } }
+technique PlacedCopy { pass P0 { VertexShader = compile vs_3_0 PlacedVS(); PixelShader = compile ps_3_0 CopyPS(); } }
 )";
 
 class DrawingFixture : public testing::Test {

@@ -922,6 +922,13 @@ TEST_F(GfxDrawingTest, ADrawThatOnlyCopiesTexelForPixelIsBlittedAndLeavesWhatDra
        {{-1, -1, 0.5f, 0, 0, 1}, {-1, 1, 0.5f, 0, 0, 0}, {0, 1, 0.5f, 0, 0.5f, 0}, {-1, -1, 0.5f, 0, 0, 1},
         {0, 1, 0.5f, 0, 0.5f, 0}, {0, -1, 0.5f, 0, 0.5f, 1}},
        whole, true, [&](uint32_t x, uint32_t y) { return x < kSize / 2 ? copied(x, y) : rgba(clear); }},
+      {"moved onto the frame by the vertex stage's globals",
+       [&] {
+         if (!effect_) effect_ = MakeEffect(kEffectText);
+         const float right[4] = {1, 0, 0, 0};
+         ASSERT_EQ(effect_->SetVector(effect_->GetParameterByName(0, "Offset"), right), kGfxOk);
+       },
+       "PlacedCopy", Quad(-2, -1, 0, 1, 0.5f, 0xFFFFFFFF), whole, true, copied},
       {"culled", [&] { Gfx_SetCullMode(device_, 2); }, "Copy", frame, whole, false,
        [&](uint32_t, uint32_t) { return rgba(clear); }},
       {"facing the way that is not culled", [&] { Gfx_SetCullMode(device_, 6); }, "Copy", frame, whole, true, copied},

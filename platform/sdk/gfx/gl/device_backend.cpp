@@ -41,7 +41,8 @@ std::shared_ptr<const TextureBytes> CopyLevels(const GfxTexture& texture) {
 
 SurfaceShape ShapeOf(const GfxSurface* surface) {
   if (!surface) return {};
-  const uint32_t samples = surface->multisample_type == 2 ? 4 : surface->multisample_type == 1 ? 2 : 1;
+  const uint32_t samples =
+      gfx::internal::SampleColumns(surface->multisample_type) * gfx::internal::SampleRows(surface->multisample_type);
   return {surface->serial, surface->width, surface->height, surface->format, samples};
 }
 

@@ -146,6 +146,9 @@ struct Command {
   bool operator==(const Command&) const = default;
 };
 
+// Bytes of one of a draw's indices.
+inline uint32_t IndexBytes(const Command& c) { return c.index_format == kGfxFormatIndex32 ? 4 : 2; }
+
 // Drops the bytes a command handed over; what it compares by stays.
 void LetBytesGo(Command* c);
 // Whether the draw's shaders sample the texture bound to `unit` (textures left bound elsewhere are not read).

@@ -113,22 +113,15 @@ void FrameReplayer::Drop(uint64_t serial) {
     glDeleteBuffers(1, &b->second->name);
     buffers_.erase(b);
   }
-  for (auto p = programs_.begin(); p != programs_.end();) {
-    if (std::get<0>(p->first) == serial || std::get<1>(p->first) == serial) {
-      if (p->second->name) glDeleteProgram(p->second->name);
-      p = programs_.erase(p);
-    } else {
-      ++p;
-    }
-  }
-  for (auto p = capture_programs_.begin(); p != capture_programs_.end();) {
-    if (p->first.first == serial) {
-      if (p->second->name) glDeleteProgram(p->second->name);
-      p = capture_programs_.erase(p);
-    } else {
-      ++p;
-    }
-  }
+  // Programs made with the shader go with it.
+  auto let_go = [](const std::unique_ptr<GlProgram>& p) {
+    if (p->name) glDeleteProgram(p->name);
+    return true;
+  };
+  std::erase_if(programs_, [&](const auto& p) {
+    return (std::get<0>(p.first) == serial || std::get<1>(p.first) == serial) && let_go(p.second);
+  });
+  std::erase_if(capture_programs_, [&](const auto& p) { return p.first.first == serial && let_go(p.second); });
   DropFramebuffersOf(serial);
   stencil_.erase(serial);
   pending_.erase(serial);
@@ -429,22 +422,23 @@ FrameReplayer::GlProgram* FrameReplayer::ProgramFor(const ShaderUse& vs, const S
   slot->position_transform = glGetUniformLocation(slot->name, kPositionTransformUniform);
   slot->alpha_test = glGetUniformLocation(slot->name, kAlphaTestUniform);
   slot->clip_planes = glGetUniformLocation(slot->name, kClipPlanesUniform);
-  const CompiledShader* stages[2] = {slot->vertex.get(), slot->pixel.get()};
-  for (int s = 0; s < 2; ++s) {
-    if (!stages[s]) continue;
-    if (!stages[s]->block_name.empty()) {
-      const GLuint index = glGetUniformBlockIndex(slot->name, stages[s]->block_name.c_str());
-      if (index != GL_INVALID_INDEX) {
-        glUniformBlockBinding(slot->name, index, static_cast<GLuint>(s));
-        slot->blocks[s] = static_cast<int32_t>(index);
-      }
-    }
-    for (const SamplerBinding& b : stages[s]->samplers) {
-      const GLint at = glGetUniformLocation(slot->name, b.name.c_str());
-      if (at >= 0) glUniform1i(at, static_cast<GLint>(b.unit));
+  BindStageInputs(slot.get(), 0, *slot->vertex);
+  if (slot->pixel) BindStageInputs(slot.get(), 1, *slot->pixel);
+  return slot.get();
+}
+
+void FrameReplayer::BindStageInputs(GlProgram* program, int stage, const CompiledShader& code) {
+  if (!code.block_name.empty()) {
+    const GLuint index = glGetUniformBlockIndex(program->name, code.block_name.c_str());
+    if (index != GL_INVALID_INDEX) {
+      glUniformBlockBinding(program->name, index, static_cast<GLuint>(stage));
+      program->blocks[stage] = static_cast<int32_t>(index);
     }
   }
-  return slot.get();
+  for (const SamplerBinding& b : code.samplers) {
+    const GLint at = glGetUniformLocation(program->name, b.name.c_str());
+    if (at >= 0) glUniform1i(at, static_cast<GLint>(b.unit));
+  }
 }
 
 void FrameReplayer::FillUniforms(const Command& c, const GlProgram& program) {
@@ -552,7 +546,7 @@ void FrameReplayer::ReplayDraw(const Command& c) {
   } else if (c.call.indexed) {
     const uint32_t indices = BufferFor(c.indices, GL_ELEMENT_ARRAY_BUFFER);
     if (!indices) return;
-    const uint32_t size = c.index_format == kGfxFormatIndex32 ? 4 : 2;
+    const uint32_t size = IndexBytes(c);
     if ((static_cast<uint64_t>(c.call.start) + count) * size > c.indices.size) return;
     glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(static_cast<uintptr_t>(c.call.start) * size),

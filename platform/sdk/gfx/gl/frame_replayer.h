@@ -128,6 +128,9 @@ class FrameReplayer {
   // The program of the two stages; without the alpha test's discard unless `alpha_test`.
   GlProgram* ProgramFor(const ShaderUse& vs, const ShaderUse& ps, bool alpha_test);
   uint32_t ShaderObject(const std::shared_ptr<const CompiledShader>& shader, bool alpha_test = true);
+  // The linked program's uniform block of `stage` (0 vertex, 1 pixel) bound to that stage's buffer, and its
+  // samplers to their device units.
+  void BindStageInputs(GlProgram* program, int stage, const CompiledShader& code);
   void ApplyStates(const Command& c, bool has_depth);
   // The device's enabled planes clip the draw; a shader that writes clip distances of its own is not clipped.
   void ApplyClipPlanes(const Command& c, GlProgram* program);

@@ -23,12 +23,13 @@ constexpr size_t kCopiesKept = 8;
 // A rectangle takes a few vertices; a draw of more is drawn.
 constexpr uint32_t kMostCopyVertices = 64;
 
-// The draw's state leaves the texels it writes as the pixel stage gives them: one target, every colour
+// The draw's state leaves the texels it writes as the pixel stage gives them: one target of a sample a pixel
+// (a multisampled one is drawn into its samples, which a blit from a texture cannot reach), every colour
 // channel written, no blending, alpha, depth or stencil test, nothing clipped by the game's planes, and
 // triangles the vertex stage can be run over alone (a draw of indices is drawn).
 bool LeavesTexelsAsGiven(const Command& c) {
   const auto& s = c.states;
-  if (c.kind != Command::Kind::kDraw || !c.targets[0] || c.call.indexed) return false;
+  if (c.kind != Command::Kind::kDraw || !c.targets[0] || c.targets[0].samples != 1 || c.call.indexed) return false;
   if (std::any_of(c.targets.begin() + 1, c.targets.end(), [](const SurfaceShape& t) { return bool(t); })) return false;
   const bool depth = c.depth_stencil && KindOf(c.depth_stencil.format) == TexelKind::kDepthStencil;
   if (depth && (s[kGfxRsZEnable] || s[kGfxRsStencilEnable])) return false;
@@ -96,8 +97,7 @@ bool FrameReplayer::ReplayAsBlit(const Command& c) {
   const auto [unit, rects] = *found->blit;
   const GlTexture* from = TextureFor(c.textures[unit]);
   const GlTexture* to = SurfaceTexture(c.targets[0], c.tiled_width, c.tiled_height);
-  // A multisampled target is drawn into its samples, which a blit from a texture cannot reach.
-  if (!from || !to || from == to || to->renderbuffer) return false;
+  if (!from || !to || from == to) return false;
   // A copy over all of the target leaves nothing of a clear waiting on it to be seen.
   const std::array<int32_t, 4> all{0, 0, static_cast<int32_t>(to->width), static_cast<int32_t>(to->height)};
   if (rects.destination == all) {
@@ -191,17 +191,7 @@ const FrameReplayer::GlProgram* FrameReplayer::CaptureProgramFor(const ShaderUse
   slot->name = name;
   glUseProgram(name);
   slot->position_transform = glGetUniformLocation(name, kPositionTransformUniform);
-  if (!vs.code->block_name.empty()) {
-    const GLuint index = glGetUniformBlockIndex(name, vs.code->block_name.c_str());
-    if (index != GL_INVALID_INDEX) {
-      glUniformBlockBinding(name, index, 0);
-      slot->blocks[0] = static_cast<int32_t>(index);
-    }
-  }
-  for (const SamplerBinding& b : vs.code->samplers) {
-    const GLint at = glGetUniformLocation(name, b.name.c_str());
-    if (at >= 0) glUniform1i(at, static_cast<GLint>(b.unit));
-  }
+  BindStageInputs(slot.get(), 0, *vs.code);
   return slot.get();
 }
 

@@ -88,8 +88,7 @@ uint32_t FrameReplayer::ExpandBufferRectangles(const Command& c, StreamSources* 
   uint64_t corners = c.call.count;
   if (c.call.indexed) {
     // As many as the index buffer holds from the first one, as the draw of other lists asks.
-    const uint32_t size = c.index_format == kGfxFormatIndex32 ? 4 : 2;
-    if ((uint64_t{c.call.start} + corners) * size > c.indices.size) return 0;
+    if ((uint64_t{c.call.start} + corners) * IndexBytes(c) > c.indices.size) return 0;
   } else {
     // As many as some stream holds from the first: past them nothing is read. Streams that do not move on
     // (stride 0) give every corner the same vertex, so one rectangle shows what all of them would.
@@ -108,7 +107,7 @@ uint32_t FrameReplayer::ExpandBufferRectangles(const Command& c, StreamSources* 
   // The vertex each corner is: the next one, or the next index's plus the base vertex.
   std::vector<int64_t> vertices(corners);
   if (c.call.indexed) {
-    const uint32_t size = c.index_format == kGfxFormatIndex32 ? 4 : 2;
+    const uint32_t size = IndexBytes(c);
     const std::vector<uint8_t> raw = ReadBuffer(c.indices.serial, uint64_t{c.call.start} * size, corners * size);
     if (raw.size() != corners * size) return 0;
     for (uint64_t i = 0; i < corners; ++i) {
